@@ -1,0 +1,52 @@
+// A loopback HTTP front for a container folder: reads are open, saves and deletes need the token
+// given at start. Plain POSIX sockets, one thread per connection.
+#pragma once
+
+#include "FolderDatabase.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Cloud {
+
+struct CloudHttpServerOptions {
+    // Empty: every save and delete is refused.
+    std::string writeToken;
+    std::size_t maximumJsonBytes = 16u << 20;
+    std::size_t maximumAssetBytes = 256u << 20;
+    int ioTimeoutSeconds = 30;
+    int maximumConnections = 64;
+};
+
+class CloudHttpServer {
+public:
+    CloudHttpServer(std::shared_ptr<FolderDatabase> database, CloudHttpServerOptions options);
+    ~CloudHttpServer();
+    CloudHttpServer(const CloudHttpServer&) = delete;
+    CloudHttpServer& operator=(const CloudHttpServer&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port. Throws std::system_error.
+    std::uint16_t start(std::uint16_t port = 0);
+    void stop();
+
+private:
+    struct Connection;
+
+    void acceptLoop();
+    void serve(int socket);
+
+    const std::shared_ptr<FolderDatabase> database_;
+    const CloudHttpServerOptions options_;
+    int listener_ = -1;
+    std::atomic<bool> running_{false};
+    std::thread acceptor_;
+    std::mutex connectionsMutex_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+};
+
+}  // namespace Cloud

@@ -1,0 +1,465 @@
+#include "HttpDatabase.h"
+
+#include "ContentHash.h"
+#include "RecordJson.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace Cloud {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TextSink {
+    std::string text;
+    std::size_t limit;
+    bool overflowed = false;
+};
+
+std::size_t appendText(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<TextSink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->text.size() + bytes > sink->limit) {
+        sink->overflowed = true;
+        return 0;
+    }
+    sink->text.append(data, bytes);
+    return bytes;
+}
+
+struct FileSink {
+    std::FILE* file;
+    std::uint64_t written = 0;
+    std::uint64_t limit;
+};
+
+std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<FileSink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->written + bytes > sink->limit) {
+        return 0;
+    }
+    sink->written += bytes;
+    return std::fwrite(data, 1, bytes, sink->file);
+}
+
+using Transfer = std::function<void(curl_off_t downloaded, curl_off_t uploaded)>;
+
+int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    (*static_cast<Transfer*>(user))(downloaded, uploaded);
+    return 0;
+}
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::ostringstream out;
+    out << std::hex << generator();
+    return out.str();
+}
+
+std::string dump(const json& body)
+{
+    try {
+        return body.dump();
+    } catch (const json::exception&) {
+        throw CloudError(ErrorCode::invalidArguments, "Record text is not valid UTF-8");
+    }
+}
+
+// The server's error form, or a plain failure naming the status.
+[[noreturn]] void throwAnswer(long status, const std::string& body)
+{
+    const json answer = json::parse(body, nullptr, false);
+    if (answer.is_object() && answer.contains("error")) {
+        throw errorFromJson(answer["error"]);
+    }
+    throw CloudError(ErrorCode::serverRejectedRequest, "The server answered with HTTP status " + std::to_string(status));
+}
+
+json parseAnswer(const std::string& body)
+{
+    json answer = json::parse(body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) {
+        throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer is not JSON");
+    }
+    return answer;
+}
+
+QueryPage pageFrom(const json& answer)
+{
+    QueryPage page;
+    if (!answer.contains("results") || !answer["results"].is_array()) {
+        throw CloudError(ErrorCode::serverRejectedRequest, "The server's page has no results");
+    }
+    for (const auto& result : answer["results"]) {
+        page.results.push_back(resultFromJson(result));
+    }
+    if (answer.contains("cursor") && answer["cursor"].is_string()) {
+        page.cursor = QueryCursor{answer["cursor"].get<std::string>()};
+    }
+    return page;
+}
+
+}  // namespace
+
+// An easy handle borrowed from the pool, so connections are reused between calls.
+class HttpDatabase::Handle {
+public:
+    Handle(HttpDatabase& owner, CURL* curl) : owner_(owner), curl_(curl) {}
+    Handle(Handle&& other) noexcept : owner_(other.owner_), curl_(std::exchange(other.curl_, nullptr)) {}
+    ~Handle()
+    {
+        if (headers_) {
+            curl_slist_free_all(headers_);
+        }
+        if (curl_) {
+            curl_easy_reset(curl_);
+            std::lock_guard lock(owner_.handlesMutex_);
+            owner_.idleHandles_.push_back(curl_);
+        }
+    }
+    CURL* get() const { return curl_; }
+
+    void prepare(const std::string& url, bool authorised, const char* contentType)
+    {
+        const auto& options = owner_.options_;
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeout.count()));
+        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTimeout.count()));
+        headers_ = curl_slist_append(headers_, "Expect:");
+        if (contentType) {
+            headers_ = curl_slist_append(headers_, (std::string("Content-Type: ") + contentType).c_str());
+        }
+        if (authorised) {
+            headers_ = curl_slist_append(headers_, ("Authorization: Bearer " + options.writeToken).c_str());
+        }
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    }
+
+    // Runs the transfer; a transport failure becomes a network failure.
+    long perform()
+    {
+        const CURLcode code = curl_easy_perform(curl_);
+        if (code != CURLE_OK) {
+            throw CloudError(ErrorCode::networkFailure, std::string("Network failure: ") + curl_easy_strerror(code));
+        }
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+
+private:
+    HttpDatabase& owner_;
+    CURL* curl_;
+    curl_slist* headers_ = nullptr;
+};
+
+HttpDatabase::HttpDatabase(HttpDatabaseOptions options) : options_(std::move(options))
+{
+    initialiseCurl();
+    std::string pattern = (fs::temp_directory_path() / "cloud-downloads-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        throw CloudError(ErrorCode::internalError, "Cannot make a download folder");
+    }
+    downloads_ = pattern;
+}
+
+HttpDatabase::~HttpDatabase()
+{
+    for (void* handle : idleHandles_) {
+        curl_easy_cleanup(static_cast<CURL*>(handle));
+    }
+    std::error_code ignored;
+    fs::remove_all(downloads_, ignored);
+}
+
+HttpDatabase::Handle HttpDatabase::acquire()
+{
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (!idleHandles_.empty()) {
+            CURL* curl = static_cast<CURL*>(idleHandles_.back());
+            idleHandles_.pop_back();
+            return Handle(*this, curl);
+        }
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        throw CloudError(ErrorCode::internalError, "Cannot start an HTTP transfer");
+    }
+    return Handle(*this, curl);
+}
+
+std::string HttpDatabase::post(const std::string& path, const std::string& body, bool authorised)
+{
+    Handle handle = acquire();
+    handle.prepare(options_.baseURL + path, authorised, "application/json");
+    TextSink sink{{}, options_.maximumJsonBytes};
+    curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, static_cast<long>(options_.requestTimeout.count()));
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendText);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+    long status = 0;
+    try {
+        status = handle.perform();
+    } catch (const CloudError&) {
+        if (sink.overflowed) {
+            throw CloudError(ErrorCode::limitExceeded, "The server's answer is too large");
+        }
+        throw;
+    }
+    if (status != 200 && status != 201) {
+        throwAnswer(status, sink.text);
+    }
+    return sink.text;
+}
+
+bool HttpDatabase::downloadAssets(Record& record, const RecordProgress& progress)
+{
+    std::uint64_t total = 0;
+    for (const auto& [key, value] : record.fields) {
+        if (const auto* asset = std::get_if<AssetFile>(&value)) {
+            total += asset->size;
+        }
+    }
+    std::uint64_t done = 0;
+    auto report = [&](std::uint64_t bytes) {
+        if (progress && total > 0) {
+            progress(record.recordID, std::min(1.0, static_cast<double>(bytes) / static_cast<double>(total)));
+        }
+    };
+    for (auto& [key, value] : record.fields) {
+        auto* asset = std::get_if<AssetFile>(&value);
+        if (!asset) {
+            continue;
+        }
+        const fs::path target = downloads_ / asset->contentHash;
+        const fs::path partial = downloads_ / (asset->contentHash + ".part-" + randomSuffix());
+        std::FILE* file = std::fopen(partial.c_str(), "wb");
+        if (!file) {
+            throw CloudError(ErrorCode::internalError, "Cannot write into the download folder");
+        }
+        FileSink sink{file, 0, asset->size};
+        Transfer transfer = [&](curl_off_t downloaded, curl_off_t) {
+            report(done + std::min<std::uint64_t>(static_cast<std::uint64_t>(downloaded), asset->size));
+        };
+        long status = 0;
+        try {
+            Handle handle = acquire();
+            handle.prepare(options_.baseURL + "/assets/" + asset->contentHash, false, nullptr);
+            curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeFile);
+            curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+            curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, reportTransfer);
+            curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &transfer);
+            status = handle.perform();
+        } catch (...) {
+            std::fclose(file);
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            throw;
+        }
+        const bool closed = std::fclose(file) == 0;
+        std::error_code ignored;
+        if (status == 404) {
+            fs::remove(partial, ignored);
+            return false;
+        }
+        if (status != 200 || !closed || sink.written != asset->size || fileContentHash(partial) != asset->contentHash) {
+            fs::remove(partial, ignored);
+            throw CloudError(ErrorCode::networkFailure, "The asset of " + record.recordName() + " arrived damaged");
+        }
+        fs::rename(partial, target);
+        asset->fileURL = target;
+        done += asset->size;
+    }
+    report(total);
+    if (progress && total == 0) {
+        progress(record.recordID, 1.0);
+    }
+    return true;
+}
+
+std::vector<RecordResult> HttpDatabase::fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
+                                                     const RecordProgress& progress)
+{
+    json names = json::array();
+    for (const auto& id : ids) {
+        names.push_back(id.recordName);
+    }
+    const json answer = parseAnswer(
+        post("/fetch", dump({{"recordNames", names}, {"desiredKeys", desiredKeysToJson(desiredKeys)}}), false));
+    if (!answer.contains("results") || !answer["results"].is_array() || answer["results"].size() != ids.size()) {
+        throw CloudError(ErrorCode::serverRejectedRequest, "The server answered for other records");
+    }
+    std::vector<RecordResult> results;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        RecordResult result = resultFromJson(answer["results"][i]);
+        if (result.recordID != ids[i] || (result.record && result.record->recordID != ids[i])) {
+            throw CloudError(ErrorCode::serverRejectedRequest, "The server answered for other records");
+        }
+        if (result.record && !downloadAssets(*result.record, progress)) {
+            result.record.reset();
+            result.error = CloudError(ErrorCode::assetFileNotFound, "The asset of " + ids[i].recordName + " is missing");
+        }
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+Record HttpDatabase::fetchRecord(const RecordID& id)
+{
+    auto results = fetchRecords({id}, std::nullopt);
+    if (results.front().error) {
+        throw *results.front().error;
+    }
+    return std::move(*results.front().record);
+}
+
+QueryPage HttpDatabase::query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit)
+{
+    json body = {{"recordType", query.recordType},
+                 {"prefix", query.hashpathPrefix},
+                 {"desiredKeys", desiredKeysToJson(desiredKeys)},
+                 {"limit", resultsLimit}};
+    if (query.modifiedAfter) {
+        body["modifiedAfter"] = unixSeconds(*query.modifiedAfter);
+    }
+    QueryPage page = pageFrom(parseAnswer(post("/query", dump(body), false)));
+    for (auto& result : page.results) {
+        if (result.record) {
+            downloadAssets(*result.record, {});
+        }
+    }
+    return page;
+}
+
+QueryPage HttpDatabase::continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit)
+{
+    const json body = {{"cursor", cursor.token}, {"desiredKeys", desiredKeysToJson(desiredKeys)}, {"limit", resultsLimit}};
+    QueryPage page = pageFrom(parseAnswer(post("/continue", dump(body), false)));
+    for (auto& result : page.results) {
+        if (result.record) {
+            downloadAssets(*result.record, {});
+        }
+    }
+    return page;
+}
+
+void HttpDatabase::upload(const AssetFile& asset, const std::function<void(std::uint64_t)>& sent)
+{
+    std::FILE* file = std::fopen(asset.fileURL.c_str(), "rb");
+    if (!file) {
+        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
+    }
+    TextSink answer{{}, options_.maximumJsonBytes};
+    Transfer transfer = [&](curl_off_t, curl_off_t uploaded) { sent(static_cast<std::uint64_t>(uploaded)); };
+    long status = 0;
+    try {
+        Handle handle = acquire();
+        handle.prepare(options_.baseURL + "/assets/" + asset.contentHash, true, "application/octet-stream");
+        curl_easy_setopt(handle.get(), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(handle.get(), CURLOPT_READDATA, file);
+        curl_easy_setopt(handle.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(asset.size));
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendText);
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+        curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, reportTransfer);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &transfer);
+        status = handle.perform();
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    if (status != 200 && status != 201) {
+        throwAnswer(status, answer.text);
+    }
+}
+
+ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes,
+                                  SavePolicy policy, bool atomic, const RecordProgress& progress)
+{
+    json savesOut = json::array();
+    for (const auto& original : saves) {
+        Record record = original;
+        std::uint64_t total = 0;
+        for (auto& [key, value] : record.fields) {
+            if (auto* asset = std::get_if<AssetFile>(&value)) {
+                std::error_code error;
+                asset->size = fs::file_size(asset->fileURL, error);
+                if (error) {
+                    throw CloudError(ErrorCode::assetFileNotFound,
+                                     "Cannot read the asset file " + asset->fileURL.string());
+                }
+                asset->contentHash = fileContentHash(asset->fileURL);
+                total += asset->size;
+            }
+        }
+        std::uint64_t done = 0;
+        for (auto& [key, value] : record.fields) {
+            if (const auto* asset = std::get_if<AssetFile>(&value)) {
+                upload(*asset, [&](std::uint64_t sent) {
+                    if (progress && total > 0) {
+                        progress(record.recordID,
+                                 std::min(1.0, static_cast<double>(done + sent) / static_cast<double>(total)));
+                    }
+                });
+                done += asset->size;
+            }
+        }
+        if (progress) {
+            progress(record.recordID, 1.0);
+        }
+        savesOut.push_back(recordToJson(record));
+    }
+    json deletesOut = json::array();
+    for (const auto& id : deletes) {
+        deletesOut.push_back(id.recordName);
+    }
+    const char* policyText = policy == SavePolicy::allKeys       ? "allKeys"
+                             : policy == SavePolicy::changedKeys ? "changedKeys"
+                                                                 : "ifServerRecordUnchanged";
+    const json answer = parseAnswer(post(
+        "/modify", dump({{"saves", savesOut}, {"deletes", deletesOut}, {"policy", policyText}, {"atomic", atomic}}),
+        true));
+    ModifyResult result;
+    if (!answer.contains("saved") || !answer["saved"].is_array() || !answer.contains("deleted") ||
+        !answer["deleted"].is_array()) {
+        throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer to a save is incomplete");
+    }
+    for (const auto& saved : answer["saved"]) {
+        result.saved.push_back(resultFromJson(saved));
+    }
+    for (const auto& name : answer["deleted"]) {
+        if (name.is_string()) {
+            result.deleted.push_back({{name.get<std::string>()}, std::nullopt, std::nullopt});
+        }
+    }
+    return result;
+}
+
+}  // namespace Cloud

@@ -1,0 +1,56 @@
+// A small pool of worker threads for tasks; in inline mode a task runs at once on the spawning thread.
+#pragma once
+
+#include "Task.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace Kit {
+
+class TaskPool {
+public:
+    // Tasks may block (waits, fetches), so the pool adds a worker whenever none is idle.
+    explicit TaskPool(std::size_t workers = 4);
+    static std::shared_ptr<TaskPool> makeInline();
+    ~TaskPool();
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
+
+    static const std::shared_ptr<TaskPool>& shared();
+
+    bool isInline() const { return inline_; }
+    void post(std::function<void()> job);
+
+    template <class F>
+    auto spawn(F&& body) -> Task<std::invoke_result_t<F>>
+    {
+        using Result = std::invoke_result_t<F>;
+        auto work = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(body));
+        Task<Result> task(work->get_future().share());
+        post([work] { (*work)(); });
+        return task;
+    }
+
+private:
+    struct InlineTag {};
+    explicit TaskPool(InlineTag);
+    void addWorkerLocked();
+    void work();
+
+    const bool inline_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace Kit
