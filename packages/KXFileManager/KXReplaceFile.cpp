@@ -1,0 +1,112 @@
+#include "KXReplaceFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "KXFileManagerError.h"
+#include "KXUserAttributes.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error)
+{
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A temporary name beside the destination that no store lists as one of its own files for long.
+std::filesystem::path temporaryName(const std::filesystem::path& destination)
+{
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string stem = destination.filename().string().substr(0, 200);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".kxtmp-%016llx", static_cast<unsigned long long>(generator()));
+    return destination.parent_path() / ("." + stem + suffix);
+}
+
+void writeAll(int fd, const Data& bytes, const std::filesystem::path& path)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", path, errno);
+        }
+        written += static_cast<size_t>(count);
+    }
+}
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+void carryOver(const std::filesystem::path& from, int toFd, const std::filesystem::path& toPath)
+{
+    struct stat info {};
+    if (::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    ::fchmod(toFd, info.st_mode & 07777);
+    // Keeping the owner needs privileges; without them the new file stays the writer's, which is harmless.
+    [[maybe_unused]] const int ownerKept = ::fchown(toFd, info.st_uid, info.st_gid);
+    for (const std::string& name : KXUserAttributes::list(from)) {
+        KXUserAttributes::setOnDescriptor(toFd, toPath, name, KXUserAttributes::get(from, name));
+    }
+}
+
+}  // namespace
+
+namespace KXReplaceFile {
+
+void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey)
+{
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName(destination);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail("cannot create", temporary, errno);
+    }
+    if (fd < 0) fail("cannot create", temporary, EEXIST);
+    Descriptor file(fd);
+
+    std::optional<KXFileManagerError> keyError;
+    try {
+        writeAll(fd, bytes, temporary);
+        carryOver(destination, fd, temporary);
+        if (encryptionKey) {
+            try {
+                KXUserAttributes::setOnDescriptor(fd, destination, "EncryptionKey", *encryptionKey);
+            } catch (const KXFileManagerError& error) {
+                keyError = error;
+            }
+        }
+        if (::fsync(fd) != 0) fail("cannot write", temporary, errno);
+        if (::rename(temporary.c_str(), destination.c_str()) != 0) fail("cannot replace", destination, errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    syncFolder(destination.parent_path());
+    if (keyError) throw *keyError;
+}
+
+}  // namespace KXReplaceFile

@@ -1,0 +1,18 @@
+// Rewriting a file so that a crash leaves either the old content or the new, never a torn one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "QDFoundation.h"
+
+namespace KXReplaceFile {
+
+// Writes the bytes to a temporary file beside the destination, carries the destination's user
+// attributes and permissions over, sets encryptionKey (when given) on the new file, then renames
+// it into place. Content failures throw std::filesystem::filesystem_error and leave the old file;
+// a refused encryptionKey still puts the content in place and then throws
+// KXFileManagerError::writeExtendedAttributeError.
+void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey);
+
+}  // namespace KXReplaceFile
