@@ -1,0 +1,128 @@
+// orvane-archive: writes, lists and extracts resource archives ("resource.orvane-archive").
+// Packing compiles every Lua script of a game folder into a ".lu" record named after
+// its module and stores the other files at the top of the folder as they are.
+#include "ChunkCompilerProcess.h"
+#include "GameFolder.h"
+
+#include "Vyr_Archive.h"
+#include "Vyr_File.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace OrvaneArchive;
+
+constexpr const char* kUsage =
+	"usage: orvane-archive pack FOLDER OUT.orvane-archive\n"
+	"         compiles each .lua file of FOLDER (sub-folders too) into the record MODULE.lu,\n"
+	"         where scenes/menu.lua is the module scenes.menu; other files at the top of\n"
+	"         FOLDER are stored under their names; OUT is replaced\n"
+	"       orvane-archive list ARCHIVE\n"
+	"         prints the size and name of each record\n"
+	"       orvane-archive extract ARCHIVE FOLDER\n"
+	"         writes each record into FOLDER as a file of its name\n";
+
+int Usage()
+{
+	fputs(kUsage, stderr);
+	return 2;
+}
+
+bool WriteArchive(const std::vector<PackedFile>& files, const std::string& staging, const std::string& destination)
+{
+	std::vector<std::string> inputs;
+	for (const PackedFile& file : files)
+	{
+		if (!file.compile)
+		{
+			inputs.push_back(file.source);
+			continue;
+		}
+		const std::string chunk = staging + "/" + file.record;
+		if (!CompileScript(file.source, chunk))
+		{
+			return false;
+		}
+		inputs.push_back(chunk);
+	}
+	std::vector<const char*> paths;
+	for (const std::string& input : inputs)
+	{
+		paths.push_back(input.c_str());
+	}
+	// A fresh archive, not one merged with the old OUT, which stays whole until the new one is done.
+	const std::string fresh = destination + ".new";
+	unlink(fresh.c_str());
+	if (!Vyr::Archive::Serialize(fresh.c_str(), int(paths.size()), paths.data()))
+	{
+		return false;
+	}
+	if (rename(fresh.c_str(), destination.c_str()) != 0)
+	{
+		fprintf(stderr, "vxa: cannot open archive '%s' for writing\n", destination.c_str());
+		unlink(fresh.c_str());
+		return false;
+	}
+	return true;
+}
+
+int Pack(const std::string& folder, const std::string& destination)
+{
+	std::vector<PackedFile> files;
+	if (!CollectGameFolder(folder, files))
+	{
+		return 1;
+	}
+	std::string pathTemplate = std::string(Vyr_GetTemporaryDirectory()) + "/orvane-archive-XXXXXX";
+	if (Vyr_MakeTemporaryDirectory(pathTemplate.data()) == nullptr)
+	{
+		fprintf(stderr, "orvane-archive: cannot make a temporary folder (%s)\n", strerror(errno));
+		return 1;
+	}
+	const bool written = WriteArchive(files, pathTemplate, destination);
+	Vyr_DeleteDirectory(pathTemplate.c_str());
+	return written ? 0 : 1;
+}
+
+int Extract(const std::string& archive, const std::string& folder)
+{
+	if (!Vyr_MakeDirectory(folder.c_str()))
+	{
+		fprintf(stderr, "orvane-archive: cannot make the folder '%s'\n", folder.c_str());
+		return 1;
+	}
+	int failures = 0;
+	Vyr::Archive::Deserialize(folder.c_str(), archive.c_str(), &failures);
+	return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2)
+	{
+		return Usage();
+	}
+	const std::string command = argv[1];
+	if (command == "pack" && argc == 4)
+	{
+		return Pack(argv[2], argv[3]);
+	}
+	if (command == "list" && argc == 3)
+	{
+		return Vyr::Archive::List(argv[2]) ? 0 : 1;
+	}
+	if (command == "extract" && argc == 4)
+	{
+		return Extract(argv[2], argv[3]);
+	}
+	return Usage();
+}
