@@ -162,18 +162,7 @@ public:
 	}
 
 protected:
-	void GrowBy(int32_t needed)
-	{
-		void* old = Grow(sizeof(T), needed);
-		if (old != nullptr)
-		{
-			if (fLength > 0)
-			{
-				std::memcpy(fData, old, fLength * sizeof(T));
-			}
-			Vyr_Free(fAllocator, old);
-		}
-	}
+	void GrowBy(int32_t needed) { GrowKeepingContents(sizeof(T), needed); }
 };
 
 } // namespace Vyr

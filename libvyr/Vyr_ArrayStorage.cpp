@@ -44,6 +44,13 @@ void* ArrayStorage::Grow(size_t elementSize, int32_t needed)
 	return old;
 }
 
+void ArrayStorage::GrowKeepingContents(size_t elementSize, int32_t needed)
+{
+	int32_t capacity = GrownCapacity(fCapacity, needed);
+	fData = Vyr_Realloc(fAllocator, fData, size_t(capacity) * elementSize);
+	fCapacity = capacity;
+}
+
 void ArrayStorage::Shift(int32_t index, int32_t delta, size_t elementSize)
 {
 	int32_t count = fLength - index;
@@ -64,12 +71,7 @@ bool ArrayStorage::Expand(size_t elementSize, int32_t n)
 	bool reallocated = false;
 	if (fCapacity < n)
 	{
-		void* old = Grow(elementSize, n);
-		if (old != nullptr && fLength > 0)
-		{
-			std::memcpy(fData, old, fLength * elementSize);
-		}
-		Vyr_Free(fAllocator, old);
+		GrowKeepingContents(elementSize, n);
 		reallocated = true;
 	}
 	std::memset(static_cast<char*>(fData) + fLength * elementSize, 0, (n - fLength) * elementSize);

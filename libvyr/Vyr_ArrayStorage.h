@@ -29,6 +29,8 @@ public:
 	// Replaces the buffer by a larger uninitialised one and returns the old buffer,
 	// which the caller copies from and then frees with Vyr_Free.
 	void* Grow(size_t elementSize, int32_t needed);
+	// Grows the buffer by the growth rule keeping its contents (realloc may extend it in place).
+	void GrowKeepingContents(size_t elementSize, int32_t needed);
 	// Moves the elements from index to the end by delta places (delta may be negative).
 	void Shift(int32_t index, int32_t delta, size_t elementSize);
 	// Makes the length at least n; new slots are zeroed. True when it reallocated.

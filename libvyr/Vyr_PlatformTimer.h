@@ -1,0 +1,30 @@
+// Vyr::PlatformTimer: the platform's frame timer; while started it calls its callback on
+// the main thread once every interval.
+#pragma once
+
+#include <cstdint>
+
+namespace Vyr
+{
+
+class MCallback;
+
+class PlatformTimer
+{
+public:
+	explicit PlatformTimer(MCallback& callback) : fCallback(callback) {}
+	virtual ~PlatformTimer() = default;
+
+	PlatformTimer(const PlatformTimer&) = delete;
+	PlatformTimer& operator=(const PlatformTimer&) = delete;
+
+	virtual void Start() = 0;
+	virtual void Stop() = 0;
+	virtual void SetInterval(uint32_t milliseconds) = 0;
+	virtual bool IsRunning() const = 0;
+
+protected:
+	MCallback& fCallback;
+};
+
+} // namespace Vyr
