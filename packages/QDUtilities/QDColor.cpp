@@ -31,7 +31,7 @@ std::vector<icu::UnicodeString> characters(std::string_view text)
     iterator->setText(unicode);
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-        result.push_back(unicode.tempSubStringBetween(start, end));
+        result.emplace_back(unicode, start, end - start);
     }
     return result;
 }

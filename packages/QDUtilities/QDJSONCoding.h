@@ -1,4 +1,4 @@
-// The packages' default JSON coding: compact output, keys as the object gives them, dates as
+// The packages' default JSON coding: compact output (keys in the JSON library's order), dates as
 // seconds since 2001-01-01 00:00:00 UTC, bytes as Base64 text; non-finite numbers cannot be encoded.
 #pragma once
 
