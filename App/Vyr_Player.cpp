@@ -1,0 +1,87 @@
+#include "Vyr_Player.h"
+
+#include "Vyr_LinuxPlatform.h"
+#include "Vyr_Log.h"
+#include "Vyr_Runtime.h"
+#include "Vyr_RuntimeDelegate.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace Vyr
+{
+
+namespace
+{
+
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void OnTerminate(int)
+{
+	sStopRequested = 1;
+}
+
+// The player steps the frames itself, so a platform timer must never step them too.
+class NoFrameCallback : public MCallback
+{
+public:
+	void operator()() override {}
+};
+
+class PlayerDelegate : public MRuntimeDelegate
+{
+};
+
+} // namespace
+
+int Player::Run(const PlayerOptions& options)
+{
+	namespace fs = std::filesystem;
+	std::error_code failure;
+	fs::path folder = fs::absolute(options.gamePath, failure);
+	if (failure || !fs::is_directory(folder, failure))
+	{
+		Vyr_Log("ERROR: '%s' is not a folder", options.gamePath.c_str());
+		return 1;
+	}
+	bool hasArchive = fs::is_regular_file(folder / "resource.orvane-archive", failure);
+	if (!hasArchive && !fs::is_regular_file(folder / "main.lua", failure))
+	{
+		Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", options.gamePath.c_str());
+		return 1;
+	}
+
+	LinuxPlatform platform;
+	platform.SetResourceDirectory(folder.c_str());
+	NoFrameCallback noFrames;
+	PlayerDelegate delegate;
+	Runtime runtime(platform, &noFrames);
+	runtime.SetDelegate(&delegate);
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
+	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+
+	int result = runtime.LoadApplication(Runtime::LoadParameters());
+	if (result != Runtime::kMainQueued)
+	{
+		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
+		return 1;
+	}
+	std::signal(SIGTERM, OnTerminate);
+	runtime.BeginRunLoop();
+	const auto interval = std::chrono::milliseconds(1000 / runtime.GetFPS());
+	auto due = std::chrono::steady_clock::now();
+	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
+	{
+		if (options.frames < 0)
+		{
+			due += interval;
+			std::this_thread::sleep_until(due);
+		}
+		runtime();
+	}
+	return 0;
+}
+
+} // namespace Vyr

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the player on a game folder and checks its exit status and its log.
+# usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--expect RE]... [--reject RE]... [-- ARGS...]
+set -uo pipefail
+orvane=$1 status=$2 game=$3
+shift 3
+expects=() rejects=() args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --pack) packed=$(mktemp -d); trap 'rm -rf "$packed"' EXIT
+            "$2" pack "$game" "$packed/resource.orvane-archive" || exit 1
+            game=$packed; shift 2 ;;
+    --expect) expects+=("$2"); shift 2 ;;
+    --reject) rejects+=("$2"); shift 2 ;;
+    --) shift; args=("$@"); break ;;
+    *) echo "run_player.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+log=$("$orvane" "${args[@]}" "$game" 2>&1)
+actual=$?
+printf '%s\n' "$log"
+failed=0
+if [ "$actual" -ne "$status" ]; then
+  echo "FAIL: exit status $actual, expected $status"; failed=1
+fi
+for re in "${expects[@]}"; do
+  grep -Eq -- "$re" <<<"$log" || { echo "FAIL: log lacks /$re/"; failed=1; }
+done
+for re in "${rejects[@]}"; do
+  if grep -Eq -- "$re" <<<"$log"; then echo "FAIL: log has /$re/"; failed=1; fi
+done
+exit $failed
