@@ -154,7 +154,7 @@ TypedResult<PreferenceValue> PreferenceValue::ToValueType(Type type) const
 	auto wrap = [](const auto& converted)
 	{
 		return converted.HasSucceeded() ? Result::SucceededWith(PreferenceValue(converted.GetValue()))
-		                                : Result::FailedWith(converted.GetMessageString());
+										: Result::FailedWith(converted.GetMessageString());
 	};
 	switch (type)
 	{

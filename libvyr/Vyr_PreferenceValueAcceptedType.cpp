@@ -11,14 +11,14 @@ using Result = TypedResult<PreferenceValue>;
 
 // Integer kinds from narrow to wide, signed before unsigned of each width.
 constexpr Type kIntegerOrder[] = {
-    PreferenceValue::kTypeSignedInt8,
-    PreferenceValue::kTypeUnsignedInt8,
-    PreferenceValue::kTypeSignedInt16,
-    PreferenceValue::kTypeUnsignedInt16,
-    PreferenceValue::kTypeSignedInt32,
-    PreferenceValue::kTypeUnsignedInt32,
-    PreferenceValue::kTypeSignedInt64,
-    PreferenceValue::kTypeUnsignedInt64,
+	PreferenceValue::kTypeSignedInt8,
+	PreferenceValue::kTypeUnsignedInt8,
+	PreferenceValue::kTypeSignedInt16,
+	PreferenceValue::kTypeUnsignedInt16,
+	PreferenceValue::kTypeSignedInt32,
+	PreferenceValue::kTypeUnsignedInt32,
+	PreferenceValue::kTypeSignedInt64,
+	PreferenceValue::kTypeUnsignedInt64,
 };
 
 bool IsUnsigned(Type type)

@@ -4,16 +4,16 @@ namespace Vyr
 {
 
 const PreferenceValueResult PreferenceValueResult::kPreferenceNotFound(
-    false, "Preference not found.", PreferenceValue(), true);
+	false, "Preference not found.", PreferenceValue(), true);
 
 PreferenceValueResult::PreferenceValueResult(
-    bool hasSucceeded, const char* message, const PreferenceValue& value, bool notFound)
+	bool hasSucceeded, const char* message, const PreferenceValue& value, bool notFound)
 : TypedResult<PreferenceValue>(hasSucceeded, message, value), fIsNotFound(notFound)
 {
 }
 
 PreferenceValueResult::PreferenceValueResult(
-    bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound)
+	bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound)
 : TypedResult<PreferenceValue>(hasSucceeded, message, value), fIsNotFound(notFound)
 {
 }

@@ -13,7 +13,7 @@ class PreferenceValueResult : public TypedResult<PreferenceValue>
 public:
 	PreferenceValueResult(bool hasSucceeded, const char* message, const PreferenceValue& value, bool notFound);
 	PreferenceValueResult(
-	    bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound);
+		bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound);
 	PreferenceValueResult(const PreferenceValueResult& other) = default;
 	PreferenceValueResult& operator=(const PreferenceValueResult& other) = default;
 	~PreferenceValueResult() override;

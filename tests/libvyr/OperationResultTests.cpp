@@ -27,8 +27,8 @@ TEST(OperationResultTest, NullOrEmptyMessageIsNoMessage)
 		EXPECT_EQ(*result.GetMessageString(), "");
 	}
 	// One process-wide empty string stands in for every missing message.
-	EXPECT_EQ(OperationResult::kSucceeded.GetMessageString().Get(),
-		OperationResult::FailedWith("").GetMessageString().Get());
+	EXPECT_EQ(
+		OperationResult::kSucceeded.GetMessageString().Get(), OperationResult::FailedWith("").GetMessageString().Get());
 	EXPECT_TRUE(OperationResult::kSucceeded.HasSucceeded());
 }
 

@@ -81,7 +81,8 @@ TEST(PreferenceValueAcceptedTypeTest, Table)
 		{"text to boolean first", Text("yes"), SetOf({0, 3}), PreferenceValue(true)},
 		{"int32 to double", PreferenceValue(int32_t(7)), SetOf({10}), PreferenceValue(7.0)},
 		{"same width, unsigned", PreferenceValue(int16_t(300)), SetOf({1, 5, 6}), PreferenceValue(uint16_t(300))},
-		{"wider when the same width fails", PreferenceValue(int16_t(-1)), SetOf({5, 6, 4}), PreferenceValue(int64_t(-1))},
+		{"wider when the same width fails", PreferenceValue(int16_t(-1)), SetOf({5, 6, 4}),
+			PreferenceValue(int64_t(-1))},
 		{"double to float", PreferenceValue(1.5), SetOf({9}), PreferenceValue(1.5f)},
 		{"float to text", PreferenceValue(1.5f), SetOf({11}), Text("1.5")},
 		{"boolean to text", PreferenceValue(true), SetOf({11}), Text("true")},
@@ -112,7 +113,8 @@ TEST(PreferenceValueAcceptedTypeTest, Failures)
 		{"empty set", PreferenceValue(1.0), SetOf({}), "Given an empty type set."},
 		{"text that is no number", Text("abc"), SetOf({3}), kFailed},
 		{"text with an e that is no number", Text("yes"), SetOf({3}), kFailed},
-		{"too large for every accepted kind", PreferenceValue(std::numeric_limits<uint64_t>::max()), SetOf({1, 3, 9}), kFailed},
+		{"too large for every accepted kind", PreferenceValue(std::numeric_limits<uint64_t>::max()), SetOf({1, 3, 9}),
+			kFailed},
 		{"NaN to an integer", PreferenceValue(std::numeric_limits<double>::quiet_NaN()), SetOf({3}), kFailed},
 	};
 	for (const Case& c : cases)

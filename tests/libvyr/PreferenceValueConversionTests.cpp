@@ -14,6 +14,7 @@ namespace
 
 using Vyr::PreferenceValue;
 using Type = PreferenceValue::Type;
+using P = PreferenceValue;
 
 PreferenceValue Text(const std::string& text)
 {
@@ -22,15 +23,21 @@ PreferenceValue Text(const std::string& text)
 
 std::string Bounds(Type target)
 {
-	return std::string("Cannot convert to ") + PreferenceValue::GetTypeName(target)
-		+ ". Preference value exceeds its bounds.";
+	return std::string("Cannot convert to ") + PreferenceValue::GetTypeName(target) +
+		   ". Preference value exceeds its bounds.";
 }
 
 std::string Unreadable(Type target)
 {
-	return std::string("Preference's string value cannot be converted to ") + PreferenceValue::GetTypeName(target)
-		+ ".";
+	return std::string("Preference's string value cannot be converted to ") + PreferenceValue::GetTypeName(target) +
+		   ".";
 }
+
+enum Failure
+{
+	kBounds,
+	kUnreadable,
+};
 
 struct Conversion
 {
@@ -47,9 +54,9 @@ Conversion Succeeds(const char* name, PreferenceValue source, PreferenceValue ex
 	return {name, source, expected.GetType(), expected, ""};
 }
 
-Conversion Fails(const char* name, PreferenceValue source, Type target, std::string failure)
+Conversion Fails(const char* name, PreferenceValue source, Type target, Failure failure)
 {
-	return {name, source, target, PreferenceValue(), failure};
+	return {name, source, target, PreferenceValue(), failure == kBounds ? Bounds(target) : Unreadable(target)};
 }
 
 const double kTwoTo31 = std::ldexp(1.0, 31);
@@ -61,7 +68,6 @@ const double kDoubleInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<Conversion> ConversionTable()
 {
-	using P = PreferenceValue;
 	return {
 		// Booleans.
 		Succeeds("true to int8", P(true), P(int8_t(1))),
@@ -77,51 +83,51 @@ std::vector<Conversion> ConversionTable()
 		Succeeds("small double is true", P(1e-15), P(true)),
 
 		// Integers between widths and signedness.
-		Fails("int16 -1 to uint8", P(int16_t(-1)), PreferenceValue::kTypeUnsignedInt8, Bounds(PreferenceValue::kTypeUnsignedInt8)),
-		Fails("int16 -1 to uint16", P(int16_t(-1)), PreferenceValue::kTypeUnsignedInt16, Bounds(PreferenceValue::kTypeUnsignedInt16)),
-		Fails("int16 -1 to uint32", P(int16_t(-1)), PreferenceValue::kTypeUnsignedInt32, Bounds(PreferenceValue::kTypeUnsignedInt32)),
-		Fails("int16 -1 to uint64", P(int16_t(-1)), PreferenceValue::kTypeUnsignedInt64, Bounds(PreferenceValue::kTypeUnsignedInt64)),
-		Fails("int16 300 to int8", P(int16_t(300)), PreferenceValue::kTypeSignedInt8, Bounds(PreferenceValue::kTypeSignedInt8)),
-		Fails("int16 300 to uint8", P(int16_t(300)), PreferenceValue::kTypeUnsignedInt8, Bounds(PreferenceValue::kTypeUnsignedInt8)),
+		Fails("int16 -1 to uint8", P(int16_t(-1)), P::kTypeUnsignedInt8, kBounds),
+		Fails("int16 -1 to uint16", P(int16_t(-1)), P::kTypeUnsignedInt16, kBounds),
+		Fails("int16 -1 to uint32", P(int16_t(-1)), P::kTypeUnsignedInt32, kBounds),
+		Fails("int16 -1 to uint64", P(int16_t(-1)), P::kTypeUnsignedInt64, kBounds),
+		Fails("int16 300 to int8", P(int16_t(300)), P::kTypeSignedInt8, kBounds),
+		Fails("int16 300 to uint8", P(int16_t(300)), P::kTypeUnsignedInt8, kBounds),
 		Succeeds("int16 300 to uint16", P(int16_t(300)), P(uint16_t(300))),
-		Fails("uint64 max to int64", P(std::numeric_limits<uint64_t>::max()), PreferenceValue::kTypeSignedInt64, Bounds(PreferenceValue::kTypeSignedInt64)),
+		Fails("uint64 max to int64", P(std::numeric_limits<uint64_t>::max()), P::kTypeSignedInt64, kBounds),
 		Succeeds("int64 min stays", P(std::numeric_limits<int64_t>::min()), P(std::numeric_limits<int64_t>::min())),
 		Succeeds("uint32 max to int64", P(std::numeric_limits<uint32_t>::max()), P(int64_t(4294967295LL))),
 
 		// Rounding floating point to integers.
-		Fails("float 127.5 to int8", P(127.5f), PreferenceValue::kTypeSignedInt8, Bounds(PreferenceValue::kTypeSignedInt8)),
+		Fails("float 127.5 to int8", P(127.5f), P::kTypeSignedInt8, kBounds),
 		Succeeds("float 127.5 to uint8", P(127.5f), P(uint8_t(128))),
 		Succeeds("float -0.5 to int32", P(-0.5f), P(int32_t(-1))),
 		Succeeds("double 2.5 rounds away from zero", P(2.5), P(int32_t(3))),
 		Succeeds("double -2.5 rounds away from zero", P(-2.5), P(int32_t(-3))),
-		Fails("float NaN to int32", P(kFloatNaN), PreferenceValue::kTypeSignedInt32, Bounds(PreferenceValue::kTypeSignedInt32)),
-		Fails("double infinity to int64", P(kDoubleInfinity), PreferenceValue::kTypeSignedInt64, Bounds(PreferenceValue::kTypeSignedInt64)),
-		Fails("negative double to uint8", P(-0.6), PreferenceValue::kTypeUnsignedInt8, Bounds(PreferenceValue::kTypeUnsignedInt8)),
+		Fails("float NaN to int32", P(kFloatNaN), P::kTypeSignedInt32, kBounds),
+		Fails("double infinity to int64", P(kDoubleInfinity), P::kTypeSignedInt64, kBounds),
+		Fails("negative double to uint8", P(-0.6), P::kTypeUnsignedInt8, kBounds),
 		Succeeds("double 2147483647.4 to int32", P(2147483647.4), P(int32_t(2147483647))),
-		Fails("double 2147483647.5 to int32", P(2147483647.5), PreferenceValue::kTypeSignedInt32, Bounds(PreferenceValue::kTypeSignedInt32)),
-		Fails("double 2^31 to int32", P(kTwoTo31), PreferenceValue::kTypeSignedInt32, Bounds(PreferenceValue::kTypeSignedInt32)),
-		Fails("float 2^31 to int32", P(float(kTwoTo31)), PreferenceValue::kTypeSignedInt32, Bounds(PreferenceValue::kTypeSignedInt32)),
+		Fails("double 2147483647.5 to int32", P(2147483647.5), P::kTypeSignedInt32, kBounds),
+		Fails("double 2^31 to int32", P(kTwoTo31), P::kTypeSignedInt32, kBounds),
+		Fails("float 2^31 to int32", P(float(kTwoTo31)), P::kTypeSignedInt32, kBounds),
 		Succeeds("double -2^31 to int32", P(-kTwoTo31), P(std::numeric_limits<int32_t>::min())),
 		Succeeds("double 2^31 to uint32", P(kTwoTo31), P(uint32_t(2147483648u))),
-		Fails("double 2^32 to uint32", P(kTwoTo32), PreferenceValue::kTypeUnsignedInt32, Bounds(PreferenceValue::kTypeUnsignedInt32)),
-		Fails("double 2^63 to int64", P(kTwoTo63), PreferenceValue::kTypeSignedInt64, Bounds(PreferenceValue::kTypeSignedInt64)),
+		Fails("double 2^32 to uint32", P(kTwoTo32), P::kTypeUnsignedInt32, kBounds),
+		Fails("double 2^63 to int64", P(kTwoTo63), P::kTypeSignedInt64, kBounds),
 		Succeeds("double -2^63 to int64", P(-kTwoTo63), P(std::numeric_limits<int64_t>::min())),
 		Succeeds("double 2^63 to uint64", P(kTwoTo63), P(uint64_t(1) << 63)),
-		Fails("double 2^64 to uint64", P(kTwoTo64), PreferenceValue::kTypeUnsignedInt64, Bounds(PreferenceValue::kTypeUnsignedInt64)),
-		Fails("float 2^64 to uint64", P(float(kTwoTo64)), PreferenceValue::kTypeUnsignedInt64, Bounds(PreferenceValue::kTypeUnsignedInt64)),
+		Fails("double 2^64 to uint64", P(kTwoTo64), P::kTypeUnsignedInt64, kBounds),
+		Fails("float 2^64 to uint64", P(float(kTwoTo64)), P::kTypeUnsignedInt64, kBounds),
 
 		// Integers to floating point.
-		Fails("int32 1000000 to float", P(int32_t(1000000)), PreferenceValue::kTypeFloatSingle, Bounds(PreferenceValue::kTypeFloatSingle)),
+		Fails("int32 1000000 to float", P(int32_t(1000000)), P::kTypeFloatSingle, kBounds),
 		Succeeds("int32 1000000 to double", P(int32_t(1000000)), P(1000000.0)),
 		Succeeds("int32 999999 to float", P(int32_t(999999)), P(999999.0f)),
 		Succeeds("int32 -999999 to float", P(int32_t(-999999)), P(-999999.0f)),
-		Fails("int64 -1000000 to float", P(int64_t(-1000000)), PreferenceValue::kTypeFloatSingle, Bounds(PreferenceValue::kTypeFloatSingle)),
+		Fails("int64 -1000000 to float", P(int64_t(-1000000)), P::kTypeFloatSingle, kBounds),
 		Succeeds("uint32 999999 to float", P(uint32_t(999999)), P(999999.0f)),
-		Fails("uint32 1000000 to float", P(uint32_t(1000000)), PreferenceValue::kTypeFloatSingle, Bounds(PreferenceValue::kTypeFloatSingle)),
+		Fails("uint32 1000000 to float", P(uint32_t(1000000)), P::kTypeFloatSingle, kBounds),
 		Succeeds("uint32 max to double", P(std::numeric_limits<uint32_t>::max()), P(4294967295.0)),
 		Succeeds("int64 999999999999999 to double", P(int64_t(999999999999999LL)), P(999999999999999.0)),
-		Fails("int64 10^15 to double", P(int64_t(1000000000000000LL)), PreferenceValue::kTypeFloatDouble, Bounds(PreferenceValue::kTypeFloatDouble)),
-		Fails("uint64 max to double", P(std::numeric_limits<uint64_t>::max()), PreferenceValue::kTypeFloatDouble, Bounds(PreferenceValue::kTypeFloatDouble)),
+		Fails("int64 10^15 to double", P(int64_t(1000000000000000LL)), P::kTypeFloatDouble, kBounds),
+		Fails("uint64 max to double", P(std::numeric_limits<uint64_t>::max()), P::kTypeFloatDouble, kBounds),
 		Succeeds("int16 min to float", P(std::numeric_limits<int16_t>::min()), P(-32768.0f)),
 
 		// Text to booleans.
@@ -129,36 +135,36 @@ std::vector<Conversion> ConversionTable()
 		Succeeds("NO", Text("NO"), P(false)),
 		Succeeds("TRUE", Text("TRUE"), P(true)),
 		Succeeds("false", Text("false"), P(false)),
-		Fails("leading blank", Text(" true"), PreferenceValue::kTypeBoolean, Unreadable(PreferenceValue::kTypeBoolean)),
-		Fails("text 1", Text("1"), PreferenceValue::kTypeBoolean, Unreadable(PreferenceValue::kTypeBoolean)),
-		Fails("empty text to boolean", Text(""), PreferenceValue::kTypeBoolean, Unreadable(PreferenceValue::kTypeBoolean)),
+		Fails("leading blank", Text(" true"), P::kTypeBoolean, kUnreadable),
+		Fails("text 1", Text("1"), P::kTypeBoolean, kUnreadable),
+		Fails("empty text to boolean", Text(""), P::kTypeBoolean, kUnreadable),
 
 		// Text to integers.
 		Succeeds("empty text to int8", Text(""), P(int8_t(0))),
 		Succeeds("empty text to uint64", Text(""), P(uint64_t(0))),
 		Succeeds("  42xyz", Text("  42xyz"), P(int32_t(42))),
-		Fails("x42", Text("x42"), PreferenceValue::kTypeSignedInt32, Unreadable(PreferenceValue::kTypeSignedInt32)),
+		Fails("x42", Text("x42"), P::kTypeSignedInt32, kUnreadable),
 		Succeeds("12abc", Text("12abc"), P(int64_t(12))),
 		Succeeds("0x10 reads 0", Text("0x10"), P(int32_t(0))),
 		Succeeds("+7", Text("+7"), P(int16_t(7))),
-		Fails("sign alone", Text("-"), PreferenceValue::kTypeSignedInt32, Unreadable(PreferenceValue::kTypeSignedInt32)),
-		Fails("blanks only", Text("   "), PreferenceValue::kTypeSignedInt32, Unreadable(PreferenceValue::kTypeSignedInt32)),
+		Fails("sign alone", Text("-"), P::kTypeSignedInt32, kUnreadable),
+		Fails("blanks only", Text("   "), P::kTypeSignedInt32, kUnreadable),
 		Succeeds("-1 to uint8", Text("-1"), P(uint8_t(255))),
 		Succeeds("-1 to uint32", Text("-1"), P(uint32_t(4294967295u))),
 		Succeeds("-1 to uint64", Text("-1"), P(std::numeric_limits<uint64_t>::max())),
 		Succeeds("-255 to uint8", Text("-255"), P(uint8_t(1))),
-		Fails("-256 to uint8", Text("-256"), PreferenceValue::kTypeUnsignedInt8, Unreadable(PreferenceValue::kTypeUnsignedInt8)),
+		Fails("-256 to uint8", Text("-256"), P::kTypeUnsignedInt8, kUnreadable),
 		Succeeds("100 to int8", Text("100"), P(int8_t(100))),
-		Fails("200 to int8", Text("200"), PreferenceValue::kTypeSignedInt8, Unreadable(PreferenceValue::kTypeSignedInt8)),
+		Fails("200 to int8", Text("200"), P::kTypeSignedInt8, kUnreadable),
 		Succeeds("200 to uint8", Text("200"), P(uint8_t(200))),
 		Succeeds("-128 to int8", Text("-128"), P(int8_t(-128))),
-		Fails("-129 to int8", Text("-129"), PreferenceValue::kTypeSignedInt8, Unreadable(PreferenceValue::kTypeSignedInt8)),
+		Fails("-129 to int8", Text("-129"), P::kTypeSignedInt8, kUnreadable),
 		Succeeds("int64 min text", Text("-9223372036854775808"), P(std::numeric_limits<int64_t>::min())),
-		Fails("2^63 to int64", Text("9223372036854775808"), PreferenceValue::kTypeSignedInt64, Unreadable(PreferenceValue::kTypeSignedInt64)),
+		Fails("2^63 to int64", Text("9223372036854775808"), P::kTypeSignedInt64, kUnreadable),
 		Succeeds("uint64 max text", Text("18446744073709551615"), P(std::numeric_limits<uint64_t>::max())),
-		Fails("2^64 to uint64", Text("18446744073709551616"), PreferenceValue::kTypeUnsignedInt64, Unreadable(PreferenceValue::kTypeUnsignedInt64)),
+		Fails("2^64 to uint64", Text("18446744073709551616"), P::kTypeUnsignedInt64, kUnreadable),
 		Succeeds("2^31 to int64", Text("2147483648"), P(int64_t(2147483648LL))),
-		Fails("2^31 to int32", Text("2147483648"), PreferenceValue::kTypeSignedInt32, Unreadable(PreferenceValue::kTypeSignedInt32)),
+		Fails("2^31 to int32", Text("2147483648"), P::kTypeSignedInt32, kUnreadable),
 
 		// Text to floating point.
 		Succeeds("empty text to double", Text(""), P(0.0)),
@@ -168,12 +174,12 @@ std::vector<Conversion> ConversionTable()
 		Succeeds("trailing point", Text("5."), P(5.0)),
 		Succeeds("blanks and plus", Text(" +3.25"), P(3.25)),
 		Succeeds("exponent marker without digits", Text("1e"), P(1.0)),
-		Fails("no number", Text("abc"), PreferenceValue::kTypeFloatDouble, Unreadable(PreferenceValue::kTypeFloatDouble)),
-		Fails("inf is not a number", Text("inf"), PreferenceValue::kTypeFloatDouble, Unreadable(PreferenceValue::kTypeFloatDouble)),
+		Fails("no number", Text("abc"), P::kTypeFloatDouble, kUnreadable),
+		Fails("inf is not a number", Text("inf"), P::kTypeFloatDouble, kUnreadable),
 		Succeeds("hexadecimal float reads its leading zero", Text("0x1p3"), P(0.0)),
-		Fails("double overflow", Text("1e400"), PreferenceValue::kTypeFloatDouble, Unreadable(PreferenceValue::kTypeFloatDouble)),
-		Fails("float overflow", Text("1e39"), PreferenceValue::kTypeFloatSingle, Unreadable(PreferenceValue::kTypeFloatSingle)),
-		Fails("double underflow", Text("1e-400"), PreferenceValue::kTypeFloatDouble, Unreadable(PreferenceValue::kTypeFloatDouble)),
+		Fails("double overflow", Text("1e400"), P::kTypeFloatDouble, kUnreadable),
+		Fails("float overflow", Text("1e39"), P::kTypeFloatSingle, kUnreadable),
+		Fails("double underflow", Text("1e-400"), P::kTypeFloatDouble, kUnreadable),
 
 		// Values to text.
 		Succeeds("double 0.1", P(0.1), Text("0.1")),
@@ -243,7 +249,7 @@ TEST(PreferenceValueConversionTest, IntegerWidthsRoundTripThroughTheirOwnConvers
 TEST(PreferenceValueConversionTest, TextConversionSharesTheStoredString)
 {
 	const PreferenceValue text = Text("abc");
-	const auto asText = text.ToValueType(PreferenceValue::kTypeString);
+	const auto asText = text.ToValueType(P::kTypeString);
 	ASSERT_TRUE(asText.HasSucceeded());
 	EXPECT_EQ(asText.GetValue().ToString().GetValue().Get(), text.ToString().GetValue().Get());
 }
@@ -269,11 +275,11 @@ TEST(PreferenceValueConstructionTest, NullTextsBecomeEmptyStrings)
 	const PreferenceValue fromEmptyShared{Vyr::SharedPtr<std::string>()};
 	for (const PreferenceValue* value : {&fromNullPointer, &fromEmptyShared})
 	{
-		EXPECT_EQ(value->GetType(), PreferenceValue::kTypeString);
+		EXPECT_EQ(value->GetType(), P::kTypeString);
 		ASSERT_TRUE(value->ToString().GetValue().IsValid());
 		EXPECT_EQ(*value->ToString().GetValue(), "");
 	}
-	EXPECT_EQ(PreferenceValue().GetType(), PreferenceValue::kTypeBoolean);
+	EXPECT_EQ(PreferenceValue().GetType(), P::kTypeBoolean);
 	EXPECT_FALSE(PreferenceValue().ToBoolean().GetValue());
 }
 

@@ -28,8 +28,14 @@ class LocaleLoading
 {
 public:
 #if VYR_HAS_LEAK_CHECKER
-	LocaleLoading() { __lsan_disable(); }
-	~LocaleLoading() { __lsan_enable(); }
+	LocaleLoading()
+	{
+		__lsan_disable();
+	}
+	~LocaleLoading()
+	{
+		__lsan_enable();
+	}
 #endif
 };
 
@@ -69,7 +75,8 @@ protected:
 			GTEST_SKIP() << "no temporary folder for a generated locale";
 		}
 		fFolder = pattern;
-		const std::string command = "localedef -i de_DE -f UTF-8 '" + fFolder + "/" + kCommaLocale + "' >/dev/null 2>&1";
+		const std::string command =
+			"localedef -i de_DE -f UTF-8 '" + fFolder + "/" + kCommaLocale + "' >/dev/null 2>&1";
 		const int status = std::system(command.c_str());
 		::setenv("LOCPATH", fFolder.c_str(), 1);
 		if (!TryLocale(kCommaLocale, fLocale))
@@ -122,11 +129,13 @@ TEST_F(CommaLocaleTest, NumbersAreReadTheSameUnderAnyProcessLocale)
 	ASSERT_TRUE(comma.HasSucceeded());
 	EXPECT_EQ(comma.GetValue(), 2.0f);
 	EXPECT_EQ(PreferenceValue("1.234").ToSignedInt32().GetValue(), 1);
-	const auto accepted = PreferenceValue("3.7").ToAcceptedType([] {
-		PreferenceValue::TypeSet set;
-		set.Add(PreferenceValue::kTypeSignedInt32);
-		return set;
-	}());
+	const auto accepted = PreferenceValue("3.7").ToAcceptedType(
+		[]
+		{
+			PreferenceValue::TypeSet set;
+			set.Add(PreferenceValue::kTypeSignedInt32);
+			return set;
+		}());
 	EXPECT_EQ(accepted.GetValue(), PreferenceValue(int32_t(4)));
 }
 
