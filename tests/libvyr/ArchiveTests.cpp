@@ -1,6 +1,9 @@
 #include "Vyr_Archive.h"
 #include "Vyr_ArchiveReader.h"
 #include "Vyr_File.h"
+#include "Vyr_Lua.h"
+
+#include "lualib.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +475,89 @@ TEST_F(ArchiveTest, AFailedSerializeLeavesTheDestinationWhole)
 	EXPECT_FALSE(Vyr::Archive::Serialize(fresh.c_str(), 1, folder));
 	EXPECT_FALSE(Vyr_FileExists(fresh.c_str()));
 	EXPECT_FALSE(Vyr_FileExists((fresh + ".partial").c_str()));
+}
+
+// Lua source loads through luaL_loadbuffer as well as a precompiled chunk does.
+class ArchiveLuaTest : public ArchiveTest
+{
+protected:
+	void SetUp() override
+	{
+		ArchiveTest::SetUp();
+		const std::string mod = WriteFile("mod.lu", "return 40 + 2");
+		const std::string bad = WriteFile("bad.lu", "x = = 1");
+		const std::string main = WriteFile("main.lu", "ran_with = select('#', ...) .. ':' .. tostring((...))");
+		const char* paths[] = {mod.c_str(), bad.c_str(), main.c_str()};
+		fArchivePath = PathFor("resource.orvane-archive");
+		ASSERT_TRUE(Vyr::Archive::Serialize(fArchivePath.c_str(), 3, paths));
+		L = luaL_newstate();
+		luaL_openlibs(L);
+	}
+
+	void TearDown() override
+	{
+		lua_close(L);
+		ArchiveTest::TearDown();
+	}
+
+	std::string fArchivePath;
+	lua_State* L = nullptr;
+};
+
+TEST_F(ArchiveLuaTest, LoadResourceNamesTheChunkAfterItsEntry)
+{
+	const Vyr::Archive archive(fAllocator, fArchivePath.c_str());
+
+	ASSERT_EQ(archive.LoadResource(L, "mod.lu"), 0);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+	EXPECT_EQ(lua_tointeger(L, -1), 42);
+	lua_settop(L, 0);
+
+	EXPECT_EQ(archive.LoadResource(L, "bad.lu"), LUA_ERRSYNTAX);
+	EXPECT_NE(std::string(lua_tostring(L, -1)).find("[string \"bad.lu\"]:1:"), std::string::npos);
+	lua_settop(L, 0);
+
+	EXPECT_EQ(archive.LoadResource(L, "missing.lu"), Vyr::Archive::kLookupFailedStatus);
+	EXPECT_STREQ(lua_tostring(L, -1), "resource (missing.lu) does not exist in archive");
+	lua_settop(L, 0);
+
+	const Vyr::Archive unmapped(fAllocator, PathFor("none").c_str());
+	EXPECT_EQ(unmapped.LoadResource(L, "mod.lu"), Vyr::Archive::kLookupFailedStatus);
+	EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ArchiveLuaTest, ADamagedRecordIsReportedAsCorruption)
+{
+	Bytes bytes = GoldenArchive();
+	PutWord(bytes, kFirstRecordTagOffset, 7);
+	const Vyr::Archive archive(fAllocator, WriteFile("damaged", bytes).c_str());
+	EXPECT_EQ(archive.LoadResource(L, "abc"), Vyr::Archive::kLookupFailedStatus);
+	EXPECT_STREQ(lua_tostring(L, -1), "archive is corrupted. could not resolve resource (abc)");
+}
+
+TEST_F(ArchiveLuaTest, DoResourceRunsTheChunkWithItsArguments)
+{
+	const Vyr::Archive archive(fAllocator, fArchivePath.c_str());
+	lua_pushstring(L, "launch");
+	EXPECT_EQ(archive.DoResource(L, "main.lu", 1), 0);
+	EXPECT_EQ(lua_gettop(L), 0);
+	lua_getglobal(L, "ran_with");
+	EXPECT_STREQ(lua_tostring(L, -1), "1:launch");
+}
+
+TEST_F(ArchiveLuaTest, RequireFindsModulesThroughTheFirstLoader)
+{
+	Vyr::Archive archive(fAllocator, fArchivePath.c_str());
+	Vyr::Lua::InsertPackageLoader(L, Vyr::Archive::ResourceLoader, 1, &archive);
+	// A module of the same name elsewhere loses to the archive's.
+	ASSERT_EQ(luaL_dostring(L, "package.preload.mod = function() return 'preloaded' end "
+							   "return require('mod')"), 0);
+	EXPECT_EQ(lua_tointeger(L, -1), 42);
+	lua_settop(L, 0);
+
+	ASSERT_NE(luaL_dostring(L, "return require('missing')"), 0);
+	EXPECT_NE(std::string(lua_tostring(L, -1)).find("resource (missing.lu) does not exist in archive"),
+		std::string::npos);
 }
 
 } // namespace
