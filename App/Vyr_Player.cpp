@@ -1,5 +1,6 @@
 #include "Vyr_Player.h"
 
+#include "Vyr_Archive.h"
 #include "Vyr_LinuxPlatform.h"
 #include "Vyr_Log.h"
 #include "Vyr_Runtime.h"
@@ -34,6 +35,21 @@ class PlayerDelegate : public MRuntimeDelegate
 {
 };
 
+// A game whose archive cannot give its main chunk would run nothing and say nothing.
+bool HasMainChunk(const std::filesystem::path& archivePath)
+{
+	Vyr_Allocator* allocator = Vyr_AllocatorCreate();
+	bool found = false;
+	{
+		Archive archive(allocator, archivePath.c_str());
+		const uint8_t* data = nullptr;
+		uint32_t size = 0;
+		found = archive.Find("main.lu", data, size) == Archive::kFound;
+	}
+	Vyr_AllocatorDestroy(allocator);
+	return found;
+}
+
 } // namespace
 
 int Player::Run(const PlayerOptions& options)
@@ -50,6 +66,12 @@ int Player::Run(const PlayerOptions& options)
 	if (!hasArchive && !fs::is_regular_file(folder / "main.lua", failure))
 	{
 		Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", options.gamePath.c_str());
+		return 1;
+	}
+
+	if (hasArchive && !HasMainChunk(folder / "resource.orvane-archive"))
+	{
+		Vyr_Log("ERROR: the archive in '%s' holds no main.lu", options.gamePath.c_str());
 		return 1;
 	}
 

@@ -1,5 +1,6 @@
 #include "Vyr_Event.h"
 
+#include "Vyr_Log.h"
 #include "Vyr_Lua.h"
 #include "Vyr_LuaContext.h"
 #include "Vyr_Runtime.h"
@@ -19,6 +20,13 @@ void MEvent::Dispatch(lua_State* L, Runtime&) const
 {
 	int top = lua_gettop(L);
 	Lua::PushRuntime(L);
+	// Indexing a missing Runtime would raise outside any protected call and end the process.
+	if (!lua_istable(L, -1))
+	{
+		Vyr_Log("ERROR: 'Runtime' is not valid; the \"%s\" event was not dispatched.\n", Name());
+		lua_settop(L, top);
+		return;
+	}
 	lua_getfield(L, -1, "dispatchEvent");
 	lua_insert(L, -2);
 	int n = Push(L);

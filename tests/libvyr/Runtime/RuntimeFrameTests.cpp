@@ -62,6 +62,14 @@ TEST(RuntimeFrame, TaskThatSuspendsSkipsTheUpdateButStillRenders)
 	EXPECT_EQ(2u, game.runtime->GetFrame());
 }
 
+TEST(RuntimeFrame, FramesGoOnWhenAScriptRemovesRuntime)
+{
+	Game game({{"main.lua", "Runtime = nil"}});
+	game.Run(3);
+	EXPECT_EQ(3u, game.runtime->GetFrame());
+	EXPECT_GE(game.CountLogLines("ERROR: 'Runtime' is not valid; the \"enterFrame\" event was not dispatched."), 1);
+}
+
 TEST(RuntimeFrame, NoRenderPropertySkipsRendering)
 {
 	Game game({{"main.lua", ""}});

@@ -1,0 +1,1 @@
+application = { content = { fps = 30 } }
