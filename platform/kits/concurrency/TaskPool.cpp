@@ -8,7 +8,7 @@ constexpr std::size_t maximumWorkers = 256;
 
 TaskPool::TaskPool(std::size_t workers)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     for (std::size_t i = 0; i < workers; ++i) {
         addWorkerLocked();
     }
@@ -30,13 +30,19 @@ const std::shared_ptr<TaskPool>& TaskPool::shared()
 
 TaskPool::~TaskPool()
 {
+    std::vector<std::thread> workers;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        workers.swap(state_->workers);
     }
-    wake_.notify_all();
-    for (auto& worker : workers_) {
-        worker.join();
+    state_->wake.notify_all();
+    for (auto& worker : workers) {
+        if (worker.get_id() == std::this_thread::get_id()) {
+            worker.detach();
+        } else {
+            worker.join();
+        }
     }
 }
 
@@ -47,36 +53,37 @@ void TaskPool::post(std::function<void()> job)
         return;
     }
     {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (idle_ < jobs_.size() && workers_.size() < maximumWorkers) {
+        std::lock_guard lock(state_->mutex);
+        state_->jobs.push_back(std::move(job));
+        if (state_->idle < state_->jobs.size() && state_->workers.size() < maximumWorkers) {
             addWorkerLocked();
         }
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
 void TaskPool::addWorkerLocked()
 {
-    ++idle_;
-    workers_.emplace_back([this] { work(); });
+    ++state_->idle;
+    state_->workers.emplace_back([state = state_] { work(state); });
 }
 
-void TaskPool::work()
+void TaskPool::work(const std::shared_ptr<State>& state)
 {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) {
+        state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+        if (state->jobs.empty()) {
             return;
         }
-        --idle_;
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
+        --state->idle;
+        auto job = std::move(state->jobs.front());
+        state->jobs.pop_front();
         lock.unlock();
         job();
+        job = nullptr;
         lock.lock();
-        ++idle_;
+        ++state->idle;
     }
 }
 

@@ -40,17 +40,22 @@ public:
 
 private:
     struct InlineTag {};
+    // Shared with the workers, so the last owner of the pool may let go of it inside a task.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        std::vector<std::thread> workers;
+        std::size_t idle = 0;
+        bool stopping = false;
+    };
+
     explicit TaskPool(InlineTag);
     void addWorkerLocked();
-    void work();
+    static void work(const std::shared_ptr<State>& state);
 
     const bool inline_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> workers_;
-    std::size_t idle_ = 0;
-    bool stopping_ = false;
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace Kit

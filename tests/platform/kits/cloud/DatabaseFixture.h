@@ -60,7 +60,8 @@ protected:
         database.reset();
         server.reset();
         storage.reset();
-        std::filesystem::remove_all(folder_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
 
     std::filesystem::path local(const std::string& name, const std::string& content)
