@@ -112,13 +112,4 @@ BlendMode::BlendMode( RenderTypes::_BlendType type, bool premultipliedAlpha )
 	}
 }
 
-bool
-BlendMode::operator==( const BlendMode& other ) const
-{
-	return fSrcColor == other.fSrcColor
-		&& fDstColor == other.fDstColor
-		&& fSrcAlpha == other.fSrcAlpha
-		&& fDstAlpha == other.fDstAlpha;
-}
-
 } // namespace Vyr

@@ -36,7 +36,11 @@ class BlendMode
 		BlendMode( _Param srcColor, _Param dstColor, _Param srcAlpha, _Param dstAlpha );
 		BlendMode( RenderTypes::_BlendType type, bool premultipliedAlpha );
 
-		bool operator==( const BlendMode& other ) const;
+		bool operator==( const BlendMode& other ) const
+		{
+			return fSrcColor == other.fSrcColor && fDstColor == other.fDstColor
+				&& fSrcAlpha == other.fSrcAlpha && fDstAlpha == other.fDstAlpha;
+		}
 		bool operator!=( const BlendMode& other ) const { return ! ( *this == other ); }
 
 	public:

@@ -438,9 +438,13 @@ FormatExtensionList::FindCorrespondingInstanceGroup( const Group* group, const A
 bool
 FormatExtensionList::Match( const FormatExtensionList* a, const FormatExtensionList* b )
 {
+	if ( a == b )
+	{
+		return true;
+	}
 	if ( ! a || ! b )
 	{
-		return a == b;
+		return false;
 	}
 	return a->fGroupCount == b->fGroupCount
 		&& a->fAttributeCount == b->fAttributeCount

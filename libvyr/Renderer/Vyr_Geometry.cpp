@@ -235,12 +235,6 @@ Geometry::EnsureExtension()
 	return fExtension;
 }
 
-FormatExtensionList*
-Geometry::GetExtensionList() const
-{
-	return fExtension ? fExtension->GetList() : nullptr;
-}
-
 const Array< Geometry::Vertex >*
 Geometry::GetExtendedVertexData() const
 {

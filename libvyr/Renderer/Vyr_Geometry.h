@@ -115,7 +115,7 @@ class Geometry : public CPUResource
 
 		ExtensionBlock* EnsureExtension();
 		const ExtensionBlock* GetExtensionBlock() const { return fExtension; }
-		FormatExtensionList* GetExtensionList() const;
+		FormatExtensionList* GetExtensionList() const { return fExtension ? fExtension->GetList() : nullptr; }
 		const Array< Vertex >* GetExtendedVertexData() const;
 		Array< Vertex >* GetWritableExtendedVertexData( int* count );
 

@@ -105,7 +105,8 @@ Renderer::Renderer( Vyr_Allocator* allocator )
 	fStateBlocksDirty( false ),
 	fGeometryWriters( allocator ),
 	fLastGeometryWriterList( nullptr ),
-	fWritersAccepted( false )
+	fWritersAccepted( false ),
+	fOnlyDefaultWriter( false )
 {
 	memset( fViewMatrix, 0, sizeof( fViewMatrix ) );
 	memset( fProjMatrix, 0, sizeof( fProjMatrix ) );
@@ -334,12 +335,6 @@ Renderer::Clear( float r, float g, float b, float a, const ExtraClearOptions* op
 }
 
 // Masks
-
-uint32_t
-Renderer::CurrentMaskCount() const
-{
-	return (uint32_t)fMaskCount[fMaskCountIndex];
-}
 
 void
 Renderer::WarnMaskOverflow()

@@ -189,14 +189,16 @@ class Renderer
 			int32_t fNext;
 		};
 
-		uint32_t CurrentMaskCount() const;
+		uint32_t CurrentMaskCount() const { return (uint32_t)fMaskCount[fMaskCountIndex]; }
 		uint32_t MaskCountWith( bool extraMask );
 		void WarnMaskOverflow();
 
 		void IssuePendingDraw();
 		void UpdateBatch( bool spaceFits, bool previousStoredOnGPU, unsigned size );
 		void FlushBatch();
-		void CopyVertices( const Geometry* geometry, unsigned extraCount );
+		bool AppendsToPendingStrip( const RenderData& data, unsigned vertexCount ) const;
+		void GrowBatch( unsigned space );
+		void CopyVertices( const Geometry* geometry, unsigned extraCount, unsigned vertexCount );
 		void CopyWireframe( const Geometry* geometry, unsigned extraCount );
 		void CopyOne( Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount );
 		void QueueCreateIfNeeded( CPUResource* resource );
@@ -211,6 +213,7 @@ class Renderer
 		void InsertInstancing( const Geometry::ExtensionBlock* block, const FormatExtensionList* programList, const FormatExtensionList* geometryList );
 		void IssueCaptures( Texture* fill );
 		void RemoveWriterScope();
+		void UpdateWriterFastPath();
 
 	private:
 		Vyr_Allocator* fAllocator;
@@ -281,6 +284,7 @@ class Renderer
 		Array< GeometryWriter > fGeometryWriters;
 		const GeometryWriter* fLastGeometryWriterList;
 		bool fWritersAccepted;
+		bool fOnlyDefaultWriter;
 };
 
 } // namespace Vyr

@@ -19,6 +19,9 @@ enum
 	kUserData0UniformIndex = 9,
 };
 
+// Largest batch a merged draw may grow to (about 46 MB of vertices).
+static constexpr unsigned kMaxBatchVertices = 1U << 20;
+
 static const FormatExtensionList*
 ProgramList( const Program* program )
 {
@@ -144,6 +147,22 @@ Renderer::UpdateBatch( bool spaceFits, bool previousStoredOnGPU, unsigned size )
 }
 
 void
+Renderer::GrowBatch( unsigned space )
+{
+	const unsigned used = fBatchGeometry->GetVerticesUsed();
+	unsigned capacity = fBatchGeometry->GetVerticesAllocated();
+	while ( capacity < used + space )
+	{
+		capacity *= 2;
+	}
+	const ptrdiff_t cursor = fWriteCursor - fBatchGeometry->GetVertexData();
+	fBatchGeometry->Resize( capacity < kMaxBatchVertices ? capacity : kMaxBatchVertices, true );
+	fWriteCursor = fBatchGeometry->GetVertexData() + cursor;
+	// The GPU side picks up the new vertex array at the swap.
+	fBatchGeometry->Invalidate();
+}
+
+void
 Renderer::FlushBatch()
 {
 	const bool storedOnGPU = fPrevious.fGeometry && fPrevious.fGeometry->GetStoredOnGPU();
@@ -179,6 +198,34 @@ BatchVertexCount( const Geometry* geometry, bool wireframe )
 	}
 }
 
+// The common case of the merge rules below, tested first because it is most draws:
+// a plain strip whose every piece of state equals the pending strip's.
+bool
+Renderer::AppendsToPendingStrip( const RenderData& data, unsigned vertexCount ) const
+{
+	const RenderData& current = fPrevious;
+	const Geometry* geometry = data.fGeometry;
+	const Geometry* previous = current.fGeometry;
+	return fPendingDrawCount > 0
+		&& Geometry::kTriangleStrip == fCurrentMode
+		&& Geometry::kTriangleStrip == geometry->GetPrimitiveType()
+		&& ! fWireframeEnabled
+		&& ! geometry->GetStoredOnGPU() && ! geometry->GetExtensionBlock()
+		&& previous && ! previous->GetStoredOnGPU() && ! previous->GetExtensionBlock()
+		&& data.fProgram == current.fProgram && ! ProgramList( data.fProgram )
+		&& CurrentMaskCount() == fCurrentProgramMaskCount
+		&& ( ! data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0 )
+		&& ( ! data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1 )
+		&& data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform
+		&& ( ! data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0 )
+		&& ( ! data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1 )
+		&& ( ! data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2 )
+		&& ( ! data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3 )
+		&& data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation
+		&& fCaptureGroups.IsEmpty() && ! fStateBlocksDirty
+		&& fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+}
+
 void
 Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 {
@@ -201,6 +248,17 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 	}
 
 	RenderData& current = fPrevious;
+
+	if ( AppendsToPendingStrip( *data, vertexCount ) )
+	{
+		// Same state as the pending strip: copy the vertices and nothing else changes.
+		current.fGeometry = geometry;
+		CopyVertices( geometry, 0, vertexCount );
+		fCount += vertexCount;
+		fBatchGeometry->SetVerticesUsed( fBatchGeometry->GetVerticesUsed() + vertexCount );
+		++fPendingDrawCount;
+		return;
+	}
 
 	const bool blendDirty = data->fBlendMode != current.fBlendMode;
 	const bool equationDirty = data->fBlendEquation != current.fBlendEquation;
@@ -275,7 +333,13 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 		current.fGeometry = geometry;
 
 		const unsigned space = vertexCount * ( 1 + extraCount );
-		const bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+		bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+		if ( ! fits && append && fBatchGeometry && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices )
+		{
+			// A draw that merges keeps merging: the batch grows rather than splitting the draw.
+			GrowBatch( space );
+			fits = true;
+		}
 		if ( ! fits || ! append )
 		{
 			UpdateBatch( fits, previousStoredOnGPU, space );
@@ -290,7 +354,7 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 		}
 		else
 		{
-			CopyVertices( geometry, extraCount );
+			CopyVertices( geometry, extraCount, vertexCount );
 		}
 		if ( usesInstancing )
 		{
@@ -453,19 +517,18 @@ Renderer::CopyOne( Geometry::Vertex*& destination, const Geometry* geometry, uns
 }
 
 void
-Renderer::CopyVertices( const Geometry* geometry, unsigned extraCount )
+Renderer::CopyVertices( const Geometry* geometry, unsigned extraCount, unsigned vertexCount )
 {
 	const unsigned n = geometry->GetVerticesUsed();
 	const Geometry::_Mode mode = geometry->GetPrimitiveType();
 	Geometry::Vertex* cursor = fWriteCursor;
-	const unsigned space = BatchVertexCount( geometry, false ) * ( 1 + extraCount );
+	const unsigned space = vertexCount * ( 1 + extraCount );
 
 	if ( Geometry::kIndexedTriangles == mode )
 	{
 		// Without an index buffer of its own, the triangles are spelled out vertex by vertex.
 		const Geometry::Index* indices = geometry->GetIndexData();
-		const unsigned count = BatchVertexCount( geometry, false );
-		for ( unsigned i = 0; i < count; i++ )
+		for ( unsigned i = 0; i < vertexCount; i++ )
 		{
 			CopyOne( cursor, geometry, indices[i] < n ? indices[i] : 0, extraCount );
 		}

@@ -185,6 +185,7 @@ Renderer::SetGeometryWriters( const GeometryWriter* writers, unsigned count )
 		copy.fSaved = copy.fMask;
 		fGeometryWriters.Append( copy );
 		fLastGeometryWriterList = &GeometryWriter::CopyGeometryWriter();
+		UpdateWriterFastPath();
 		return;
 	}
 	for ( unsigned i = 0; i < count; i++ )
@@ -194,6 +195,17 @@ Renderer::SetGeometryWriters( const GeometryWriter* writers, unsigned count )
 		fGeometryWriters.Append( copy );
 	}
 	fLastGeometryWriterList = writers;
+	UpdateWriterFastPath();
+}
+
+void
+Renderer::UpdateWriterFastPath()
+{
+	const GeometryWriter& copy = GeometryWriter::CopyGeometryWriter();
+	fOnlyDefaultWriter = 1 == fGeometryWriters.Length()
+		&& fGeometryWriters[0].fWriter == copy.fWriter
+		&& ! fGeometryWriters[0].fContext
+		&& 0 == fGeometryWriters[0].fOffset;
 }
 
 bool
@@ -209,6 +221,7 @@ Renderer::AddGeometryWriter( const GeometryWriter& writer, bool mustBeLast )
 	{
 		copy.fSaved = GeometryWriter::kMustBeLast;
 		fGeometryWriters.Append( copy );
+		UpdateWriterFastPath();
 		return true;
 	}
 	int32_t firstLast = fGeometryWriters.Length();
@@ -225,6 +238,7 @@ Renderer::AddGeometryWriter( const GeometryWriter& writer, bool mustBeLast )
 		fGeometryWriters[i].fMask &= (uint16_t)~writer.fMask;
 	}
 	fGeometryWriters.Insert( firstLast, copy );
+	UpdateWriterFastPath();
 	return true;
 }
 
@@ -256,11 +270,17 @@ Renderer::RemoveWriterScope()
 		writer.fMask = saved;
 	}
 	fGeometryWriters.Remove( i, fGeometryWriters.Length() - i );
+	UpdateWriterFastPath();
 }
 
 void
 Renderer::WriteGeometry( void* destination, const void* source, unsigned stride, unsigned first, unsigned count, unsigned short mask ) const
 {
+	if ( fOnlyDefaultWriter )
+	{
+		memcpy( destination, (const unsigned char*)source + (size_t)first * stride, (size_t)count * stride );
+		return;
+	}
 	for ( const GeometryWriter& writer : fGeometryWriters )
 	{
 		if ( 0 == ( writer.fMask & mask ) )

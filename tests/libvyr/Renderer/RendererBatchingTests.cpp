@@ -4,6 +4,7 @@
 
 #include "Vyr_Log.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,29 @@ TEST_F( RendererBatchingTest, ABatchThatOverflowsTakesANewGeometryFromThePool )
 		"Draw 0 1000 2", "BindGeometry", "BindVertexFormat 0 44 0", "Draw 0 1000 2" } ) );
 	const auto& commands = renderer.Back().GetCommands();
 	EXPECT_NE( commands[kFrameSetUp].object, commands[kFrameSetUp + 6].object );
+}
+
+TEST_F( RendererBatchingTest, MergingStripsGrowTheBatchInsteadOfSplittingTheDraw )
+{
+	BeginFrame();
+	std::vector< Vyr::RenderData > quads;
+	for ( int i = 0; i < 300; i++ )
+	{
+		quads.push_back( Data( MakeGeometry( Geometry::kTriangleStrip, 4 ), &texture ) );
+	}
+	for ( const Vyr::RenderData& quad : quads )
+	{
+		renderer.Insert( &quad );
+	}
+	renderer.EndFrame();
+
+	const Strings frame = Frame();
+	EXPECT_EQ( "Draw 0 1799 0", frame.back() ); // 300 x 6 - 1
+	EXPECT_EQ( 1, std::count( frame.begin(), frame.end(), std::string( "BindGeometry" ) ) );
+	const Geometry* batch = static_cast< const Geometry* >( renderer.Back().GetCommands()[kFrameSetUp].object );
+	EXPECT_EQ( 1800u, batch->GetVerticesUsed() );
+	EXPECT_EQ( 3.f, batch->GetVertexData()[1799].x ) << "the grown batch kept every quad";
+	EXPECT_EQ( 2.f, batch->GetVertexData()[1203].x );
 }
 
 TEST_F( RendererBatchingTest, RenderDataLimitZeroDrawsOnlyTheFirst )
