@@ -64,7 +64,11 @@ const LateUpdateEvent& LateUpdateEvent::Constant()
 const char* SystemEvent::StringForType(int type)
 {
 	static const char* const kTypes[] = {
-		"applicationExit", "applicationStart", "applicationSuspend", "applicationResume", "applicationOpen",
+		"applicationExit",
+		"applicationStart",
+		"applicationSuspend",
+		"applicationResume",
+		"applicationOpen",
 	};
 	return (type >= 0 && type < int(sizeof(kTypes) / sizeof(kTypes[0]))) ? kTypes[type] : nullptr;
 }

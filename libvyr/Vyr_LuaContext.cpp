@@ -117,9 +117,7 @@ void LuaContext::Delete(LuaContext* context)
 	delete context;
 }
 
-LuaContext::LuaContext(lua_State* L) : fState{AliveMarker::Create(), L}
-{
-}
+LuaContext::LuaContext(lua_State* L) : fState{AliveMarker::Create(), L} {}
 
 LuaContext::~LuaContext()
 {

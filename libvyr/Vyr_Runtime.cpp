@@ -19,32 +19,34 @@
 namespace Vyr
 {
 
-Runtime::Runtime(MPlatform& platform, MCallback* callback)
-	: fLaunchAnalytics(platform.GetAllocator()),
-	  fAllocator(platform.GetAllocator()),
-	  fPlatform(platform),
-	  fStartTime(Vyr_GetAbsoluteTime()),
-	  fTotalSuspendedTime(0),
-	  fSuspendStartTime(0),
-	  fDisplay(new Display(*this)),
-	  fLuaContext(LuaContext::New(fAllocator, platform, this)),
-	  fTimer(platform.CreateTimerWithCallback(callback ? *callback : *this)),
-	  fScheduler(new Scheduler(fAllocator)),
-	  fArchive(nullptr),
-	  fPhysicsWorld(new PhysicsWorld(fAllocator)),
-	  fBackend("glBackend"),
-	  fBackendParameter(nullptr),
-	  fAudioPlayer(nullptr),
-	  fAudioPlayFrequency(0),
-	  fFPS(30),
-	  fSuspendState(kNeverStarted),
-	  fProperties(0),
-	  fSuspendOverrides(0),
-	  fFrame(0),
-	  fLaunchArgsRef(LUA_NOREF),
-	  fDelegate(nullptr),
-	  fReportingError(false)
+Runtime::Runtime(MPlatform& platform, MCallback* callback) :
+	fLaunchAnalytics(platform.GetAllocator()),
+	fAllocator(platform.GetAllocator()),
+	fPlatform(platform),
+	fStartTime(Vyr_GetAbsoluteTime()),
+	fTotalSuspendedTime(0),
+	fSuspendStartTime(0),
+	fCachedResources(new CachedResource(*this, nullptr)),
+	fDisplay(new Display(*this)),
+	fLuaContext(LuaContext::New(fAllocator, platform, this)),
+	fTimer(platform.CreateTimerWithCallback(callback ? *callback : *this)),
+	fScheduler(new Scheduler(fAllocator)),
+	fArchive(nullptr),
+	fPhysicsWorld(new PhysicsWorld(fAllocator)),
+	fBackend("glBackend"),
+	fBackendParameter(nullptr),
+	fAudioPlayer(nullptr),
+	fAudioPlayFrequency(0),
+	fFPS(30),
+	fSuspendState(kNeverStarted),
+	fProperties(0),
+	fSuspendOverrides(0),
+	fFrame(0),
+	fLaunchArgsRef(LUA_NOREF),
+	fDelegate(nullptr),
+	fReportingError(false)
 {
+	fCachedResources->Retain();
 	if (!fLuaContext || !fTimer)
 	{
 		fPlatform.ReportRuntimeCreationFailure();
@@ -80,6 +82,7 @@ Runtime::~Runtime()
 	delete fDisplay;
 	fPhysicsWorld->StopWorld();
 	delete fPhysicsWorld;
+	fCachedResources->Release();
 }
 
 lua_State* Runtime::L() const
@@ -303,6 +306,74 @@ void Runtime::SetSuspendOverrideProperty(uint32_t mask, bool on)
 void Runtime::OnOrientationChanged(int orientation)
 {
 	fDisplay->OnOrientationChanged(orientation);
+}
+
+void Runtime::PushResourceTable(lua_State* L, bool create) const
+{
+	void* key = const_cast<Runtime*>(this);
+	lua_pushlightuserdata(L, key);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1) || !create)
+	{
+		return;
+	}
+	lua_pop(L, 1);
+	lua_newtable(L);
+	lua_pushlightuserdata(L, key);
+	lua_pushvalue(L, -2);
+	lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+CachedResource* Runtime::GetCachedResource(const char* name) const
+{
+	lua_State* L = this->L();
+	if (!name || !L)
+	{
+		return nullptr;
+	}
+	PushResourceTable(L, false);
+	CachedResource* resource = nullptr;
+	if (lua_istable(L, -1))
+	{
+		lua_getfield(L, -1, name);
+		resource = static_cast<CachedResource*>(lua_touserdata(L, -1));
+		lua_pop(L, 1);
+	}
+	lua_pop(L, 1);
+	return resource;
+}
+
+void Runtime::SetCachedResource(CachedResource* resource, const char* name)
+{
+	lua_State* L = this->L();
+	if (resource)
+	{
+		resource->LinkBefore(*fCachedResources);
+	}
+	else if (CachedResource* stored = GetCachedResource(name))
+	{
+		stored->Unlink();
+	}
+	if (!name || !L)
+	{
+		return;
+	}
+	PushResourceTable(L, true);
+	if (resource)
+	{
+		lua_pushlightuserdata(L, resource);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_setfield(L, -2, name);
+	lua_pop(L, 1);
+}
+
+void Runtime::AttachCachedResource(CachedResource* resource)
+{
+	resource->LinkBefore(*fCachedResources);
 }
 
 void Runtime::Begin() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Vyr_Allocator.h"
+#include "Vyr_RuntimeCachedResource.h"
 #include "Vyr_RuntimeInterfaces.h"
 #include "Vyr_String.h"
 
@@ -25,7 +26,7 @@ class PlatformOpenALPlayer;
 class PlatformTimer;
 class Scheduler;
 
-class Runtime : public MCallback, public MCriticalSection, public MFrameDelegate
+class Runtime : public MCallback, public MCachedResourceOwner, public MCriticalSection, public MFrameDelegate
 {
 public:
 	enum Property : uint16_t
@@ -134,7 +135,6 @@ public:
 	LuaContext* GetLuaContext() const { return fLuaContext; }
 	lua_State* L() const;
 	MPlatform& GetPlatform() const { return fPlatform; }
-	Vyr_Allocator* GetAllocator() const { return fAllocator; }
 	Scheduler& GetScheduler() const { return *fScheduler; }
 	Archive* GetArchive() const { return fArchive; }
 	PhysicsWorld& GetPhysicsWorld() const { return *fPhysicsWorld; }
@@ -149,6 +149,11 @@ public:
 	bool IsReportingError() const { return fReportingError; }
 	void SetReportingError(bool reporting) { fReportingError = reporting; }
 
+	// MCachedResourceOwner
+	CachedResource* GetCachedResource(const char* name) const override;
+	void SetCachedResource(CachedResource* resource, const char* name) override;
+	Vyr_Allocator* GetAllocator() const override { return fAllocator; }
+	void AttachCachedResource(CachedResource* resource) override;
 	// MCriticalSection
 	void Begin() const override;
 	void End() const override;
@@ -158,7 +163,8 @@ public:
 private:
 	friend class MainLoadTask;
 	void LoadMain();
-	void DispatchWithoutGuard(const MEvent& event);
+	// Pushes the table of named resources, made on first use when create is set (else nil).
+	void PushResourceTable(lua_State* L, bool create) const;
 
 	String fLaunchAnalytics;
 	Vyr_Allocator* fAllocator;
@@ -166,6 +172,7 @@ private:
 	uint64_t fStartTime;
 	uint64_t fTotalSuspendedTime;
 	uint64_t fSuspendStartTime;
+	CachedResource* fCachedResources;
 	Display* fDisplay;
 	LuaContext* fLuaContext;
 	PlatformTimer* fTimer;

@@ -9,16 +9,16 @@
 namespace Vyr
 {
 
-Display::Display(Runtime& runtime)
-	: fRuntime(runtime),
-	  fFrameDelegate(nullptr),
-	  fContentWidth(0),
-	  fContentHeight(0),
-	  fLaunchOrientation(1),
-	  fOrientation(1),
-	  fRenderCount(0),
-	  fInitialized(false),
-	  fMultisample(false)
+Display::Display(Runtime& runtime) :
+	fRuntime(runtime),
+	fFrameDelegate(nullptr),
+	fContentWidth(0),
+	fContentHeight(0),
+	fLaunchOrientation(1),
+	fOrientation(1),
+	fRenderCount(0),
+	fInitialized(false),
+	fMultisample(false)
 {
 }
 
@@ -38,9 +38,7 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 	return first;
 }
 
-void Display::WillBeginRunLoop()
-{
-}
+void Display::WillBeginRunLoop() {}
 
 void Display::Update()
 {
@@ -58,13 +56,9 @@ void Display::Render()
 	++fRenderCount;
 }
 
-void Display::CollectOrphans(lua_State*)
-{
-}
+void Display::CollectOrphans(lua_State*) {}
 
-void Display::Teardown()
-{
-}
+void Display::Teardown() {}
 
 void Display::OnOrientationChanged(int orientation)
 {

@@ -58,8 +58,8 @@ TEST(LuaError, SyntaxErrorInMainIsShownUnlessDisabled)
 {
 	for (bool disabled : {false, true})
 	{
-		Game game({{"main.lua", "local = 1"},
-			{"config.lua", disabled ? "application = { showRuntimeErrors = false }" : ""}});
+		Game game(
+			{{"main.lua", "local = 1"}, {"config.lua", disabled ? "application = { showRuntimeErrors = false }" : ""}});
 		game.Run(1);
 		EXPECT_EQ(1, game.CountLogLines("ERROR: Syntax error\n"));
 		EXPECT_EQ(disabled ? 0u : 1u, game.platform->alerts.size());
@@ -77,8 +77,8 @@ TEST(LuaError, TableErrorValuesPassWithoutReport)
 
 TEST(LuaError, ErrorInsideTheUnhandledErrorListenerIsNotReportedByItself)
 {
-	Game game({{"main.lua", std::string(kFailingFrame)
-			+ "Runtime:addEventListener('unhandledError', function() error('handler fails') end)"}});
+	Game game({{"main.lua", std::string(kFailingFrame) +
+								"Runtime:addEventListener('unhandledError', function() error('handler fails') end)"}});
 	game.Run(1);
 	EXPECT_EQ(1, game.CountLogLines("Preventing recursive custom error handler call!"));
 	EXPECT_EQ(1u, game.platform->alerts.size());
@@ -124,8 +124,8 @@ TEST(LuaErrorDeathTest, ExitOnErrorEndsTheProcessAsAFailure)
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(
 		{
-			Game game({{"config.lua", "application = { content = { exitOnError = true } }"},
-				{"main.lua", "error('fatal')"}});
+			Game game(
+				{{"config.lua", "application = { content = { exitOnError = true } }"}, {"main.lua", "error('fatal')"}});
 			Vyr_LogSetSink(nullptr, nullptr);
 			game.Run(1);
 		},

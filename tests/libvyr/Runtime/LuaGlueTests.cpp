@@ -88,7 +88,8 @@ TEST_F(LoadedGame, PackageLoaderInsertedFirstRunsBeforeThePreloads)
 	ASSERT_EQ(0, luaL_dostring(L, "package.preload.shadowed = function() return 'preload' end"));
 	Vyr::Lua::InsertPackageLoader(
 		L,
-		[](lua_State* S) -> int {
+		[](lua_State* S) -> int
+		{
 			if (std::string(lua_tostring(S, 1)) != "shadowed")
 			{
 				return 0;
@@ -148,14 +149,17 @@ TEST_F(LoadedGame, DispatchEventToFunctionAndTableListeners)
 	EXPECT_STREQ("tick", lua_tostring(L, 2));
 	lua_settop(L, 0);
 
-	lua_pushcfunction(L, [](lua_State* S) -> int {
-		Vyr::Lua::NewEvent(S, "tick");
-		Vyr::Lua::DispatchEvent(S, static_cast<Vyr::Lua::Ref*>(lua_touserdata(S, 1)), 0);
-		return 0;
-	});
+	lua_pushcfunction(L,
+		[](lua_State* S) -> int
+		{
+			Vyr::Lua::NewEvent(S, "tick");
+			Vyr::Lua::DispatchEvent(S, static_cast<Vyr::Lua::Ref*>(lua_touserdata(S, 1)), 0);
+			return 0;
+		});
 	lua_pushlightuserdata(L, empty);
 	EXPECT_NE(0, lua_pcall(L, 1, 0, 0));
-	EXPECT_NE(std::string::npos, std::string(lua_tostring(L, -1)).find("Table listener's property 'tick' is not a function"));
+	EXPECT_NE(
+		std::string::npos, std::string(lua_tostring(L, -1)).find("Table listener's property 'tick' is not a function"));
 	lua_settop(L, 0);
 	EXPECT_EQ(0, game.platform->depth) << "the critical section ends also when an error passes";
 
@@ -246,7 +250,8 @@ TEST_F(LoadedGame, CopyValueCopiesPlainDataAndStopsAtCycles)
 	lua_State* other = Vyr::Lua::New(true);
 	Vyr::Lua::CopyValue(other, L, -1);
 	lua_setglobal(other, "copy");
-	ASSERT_EQ(0, luaL_dostring(other, "return copy.a .. copy.b .. tostring(copy.c[1]) .. tostring(copy.f) .. type(copy.self)"));
+	ASSERT_EQ(0,
+		luaL_dostring(other, "return copy.a .. copy.b .. tostring(copy.c[1]) .. tostring(copy.f) .. type(copy.self)"));
 	EXPECT_STREQ("1twotrueniltable", lua_tostring(other, -1));
 	Vyr::Lua::Delete(other);
 	lua_settop(L, 0);

@@ -13,7 +13,13 @@ TEST(RuntimeConfig, OnlyAnFpsOfSixtySelectsSixtyFramesPerSecond)
 		const char* fps;
 		int expected;
 	} cases[] = {
-		{"60", 60}, {"59", 30}, {"30.0", 30}, {"'60'", 60}, {"nil", 30}, {"'fast'", 30}, {"120", 30},
+		{"60", 60},
+		{"59", 30},
+		{"30.0", 30},
+		{"'60'", 60},
+		{"nil", 30},
+		{"'fast'", 30},
+		{"120", 30},
 	};
 	for (const auto& c : cases)
 	{
@@ -69,8 +75,8 @@ TEST(RuntimeConfig, ApplicationKeysSetTheRuntimeProperties)
 		const char* config;
 		bool showSet, show, exitOnError, multisample;
 	} cases[] = {
-		{"application = { showRuntimeErrors = true, content = { exitOnError = true, multisample = true } }", true,
-		 true, true, true},
+		{"application = { showRuntimeErrors = true, content = { exitOnError = true, multisample = true } }", true, true,
+			true, true},
 		{"application = { showRuntimeErrors = false }", true, false, false, false},
 		{"application = { content = { exitOnError = false } }", false, false, false, false},
 		{"application = 'not a table'", false, false, false, false},
@@ -93,7 +99,8 @@ TEST(RuntimeConfig, ApplicationKeysSetTheRuntimeProperties)
 
 TEST(RuntimeLoading, DeclinedLoadInitialisesTheDisplayButNeverRunsMain)
 {
-	Game game({{"main.lua", "ran = 'yes'"}, {"config.lua", "application = { content = { width = 100, height = 200 } }"}});
+	Game game(
+		{{"main.lua", "ran = 'yes'"}, {"config.lua", "application = { content = { width = 100, height = 200 } }"}});
 	game.delegate.shouldLoadMain = false;
 	EXPECT_EQ(Vyr::Runtime::kLoadDeclined, game.Load());
 	EXPECT_EQ(100, game.runtime->GetDisplay().ContentWidth());

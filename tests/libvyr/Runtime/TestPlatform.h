@@ -44,8 +44,8 @@ private:
 class TestPlatform : public Vyr::MPlatform
 {
 public:
-	explicit TestPlatform(std::string resourceDirectory)
-		: fAllocator(Vyr_AllocatorCreate()), fResourceDirectory(std::move(resourceDirectory))
+	explicit TestPlatform(std::string resourceDirectory) :
+		fAllocator(Vyr_AllocatorCreate()), fResourceDirectory(std::move(resourceDirectory))
 	{
 	}
 	~TestPlatform() override { Vyr_AllocatorDestroy(fAllocator); }
@@ -60,7 +60,8 @@ public:
 		return timer;
 	}
 	Vyr::PlatformBitmap* CreateBitmap(const char*, bool) override { return nullptr; }
-	Vyr::PlatformBitmap* CreateTextBitmap(const char*, const Vyr::PlatformFont&, float, float, const char*, float&) override
+	Vyr::PlatformBitmap* CreateTextBitmap(
+		const char*, const Vyr::PlatformFont&, float, float, const char*, float&) override
 	{
 		return nullptr;
 	}
@@ -87,7 +88,10 @@ public:
 	Vyr::PlatformEventSound* CreateEventSound(const Vyr::LuaStateHandle&, const char*) override { return nullptr; }
 	void ReleaseEventSound(Vyr::PlatformEventSound*) override {}
 	void PlayEventSound(Vyr::PlatformEventSound*) override {}
-	Vyr::PlatformAudioRecorder* CreateAudioRecorder(const Vyr::LuaStateHandle&, const char*) override { return nullptr; }
+	Vyr::PlatformAudioRecorder* CreateAudioRecorder(const Vyr::LuaStateHandle&, const char*) override
+	{
+		return nullptr;
+	}
 	Vyr::PlatformStreamSoundPlayer* GetAudioPlayer(const Vyr::LuaStateHandle&) override { return nullptr; }
 	Vyr::PlatformVideoPlayer* GetVideoPlayer(const Vyr::LuaStateHandle&) override { return nullptr; }
 	Vyr::PlatformImageProvider* GetImageProvider(const Vyr::LuaStateHandle&) override { return nullptr; }
