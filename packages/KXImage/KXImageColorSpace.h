@@ -1,0 +1,4 @@
+// The two bitmap formats the image package draws into.
+#pragma once
+
+enum class KXImageColorSpace { gray, rgba };
