@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <fstream>
 #include <iterator>
@@ -73,7 +74,7 @@ JPEGOutcome decodeJPEG(const Data& bytes, std::vector<std::uint8_t>& pixels, int
 Data readFile(const std::filesystem::path& url)
 {
     std::ifstream in(url, std::ios::binary);
-    if (!in) throw std::filesystem::filesystem_error("cannot read", url, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!in) throw std::filesystem::filesystem_error("cannot read", url, std::error_code(errno ? errno : ENOENT, std::generic_category()));
     Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::filesystem::filesystem_error("cannot read", url, std::make_error_code(std::errc::io_error));
     return bytes;
