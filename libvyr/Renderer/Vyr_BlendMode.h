@@ -9,7 +9,7 @@ namespace Vyr {
 class BlendMode
 {
 	public:
-		enum _Param
+		enum _Param : int
 		{
 			kZero = 0,
 			kOne,

@@ -14,7 +14,7 @@ class Renderer;
 class CPUResource
 {
 	public:
-		enum _ResourceType
+		enum _ResourceType : int
 		{
 			kFrameBufferObject = 0,
 			kGeometry,

@@ -17,7 +17,7 @@ class FormatExtensionList;
 class Geometry : public CPUResource
 {
 	public:
-		enum _Mode
+		enum _Mode : int
 		{
 			kTriangleStrip = 0,
 			kTriangleFan,

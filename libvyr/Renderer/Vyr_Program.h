@@ -13,7 +13,7 @@ class ShaderResource;
 class Program : public CPUResource
 {
 	public:
-		enum _Version
+		enum _Version : int
 		{
 			kMaskCount0 = 0,
 			kMaskCount1,
@@ -24,7 +24,7 @@ class Program : public CPUResource
 			kNumVersions
 		};
 
-		enum _Language
+		enum _Language : int
 		{
 			kDefaultLanguage = 0,
 			kVersion110Language,

@@ -10,7 +10,7 @@ namespace Vyr {
 class ProgramHeader
 {
 	public:
-		enum _Type
+		enum _Type : int
 		{
 			kUnknownType = -1,
 			kDefault = 0,
@@ -23,7 +23,7 @@ class ProgramHeader
 			kNumTypes
 		};
 
-		enum _Precision
+		enum _Precision : int
 		{
 			kUnknown = -1,
 			kLow = 0,

@@ -11,7 +11,7 @@ class BlendMode;
 
 struct RenderTypes
 {
-	enum _BlendType
+	enum _BlendType : int
 	{
 		kNormal = 0,
 		kAdditive,
@@ -34,7 +34,7 @@ struct RenderTypes
 		kNumBlendTypes
 	};
 
-	enum _BlendEquation
+	enum _BlendEquation : int
 	{
 		kAddEquation = 0,
 		kSubtractEquation,
@@ -44,13 +44,13 @@ struct RenderTypes
 		kNumBlendEquations
 	};
 
-	enum _TextureFilter
+	enum _TextureFilter : int
 	{
 		kLinearTextureFilter = 0,
 		kNearestTextureFilter,
 	};
 
-	enum _TextureWrap
+	enum _TextureWrap : int
 	{
 		kClampToEdgeWrap = 0,
 		kRepeatWrap,

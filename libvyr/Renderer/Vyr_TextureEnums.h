@@ -5,7 +5,7 @@
 
 namespace Vyr {
 
-enum TextureFormat
+enum TextureFormat : int
 {
 	kTextureFormatUnknown = 0,
 	kTextureFormatAlpha = 1,
@@ -16,13 +16,13 @@ enum TextureFormat
 	kTextureFormatABGR = 6,
 };
 
-enum TextureFilter
+enum TextureFilter : int
 {
 	kTextureFilterNearest = 0,
 	kTextureFilterLinear = 1,
 };
 
-enum TextureWrap
+enum TextureWrap : int
 {
 	kTextureWrapClampToEdge = 0,
 	kTextureWrapRepeat = 1,

@@ -9,7 +9,7 @@ namespace Vyr {
 class Uniform : public CPUResource
 {
 	public:
-		enum _DataType
+		enum _DataType : int
 		{
 			kScalar = 0,
 			kVec2,
