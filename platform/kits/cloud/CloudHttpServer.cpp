@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,8 +127,8 @@ std::string head(int status, const std::string& contentType, std::uint64_t lengt
 bool sendJson(int socket, int status, const json& body, bool keepAlive)
 {
     const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    const std::string start = head(status, "application/json", text.size(), keepAlive);
-    return sendAll(socket, start.data(), start.size()) && sendAll(socket, text.data(), text.size());
+    const std::string message = head(status, "application/json", text.size(), keepAlive) + text;
+    return sendAll(socket, message.data(), message.size());
 }
 
 // Buffered reads from one client socket.
@@ -376,6 +377,9 @@ void CloudHttpServer::acceptLoop()
         timeval timeout{options_.ioTimeoutSeconds, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        // A head and body sent apart must not wait for the peer's delayed acknowledgement.
+        const int noDelay = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 
         std::lock_guard lock(connectionsMutex_);
         std::erase_if(connections_, [](const std::shared_ptr<Connection>& connection) {
