@@ -44,7 +44,8 @@ Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fFrame(0),
 	fLaunchArgsRef(LUA_NOREF),
 	fDelegate(nullptr),
-	fReportingError(false)
+	fReportingError(false),
+	fLoadStarted(false)
 {
 	fCachedResources->Retain();
 	if (!fLuaContext || !fTimer)

@@ -191,6 +191,7 @@ private:
 	int fLaunchArgsRef;
 	MRuntimeDelegate* fDelegate;
 	bool fReportingError;
+	bool fLoadStarted;
 };
 
 } // namespace Vyr

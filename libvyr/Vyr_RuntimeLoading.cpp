@@ -6,6 +6,7 @@
 #include "Display/Vyr_Display.h"
 #include "Vyr_Archive.h"
 #include "Vyr_Lua.h"
+#include "Vyr_Log.h"
 #include "Vyr_LuaContext.h"
 #include "Vyr_MPlatform.h"
 #include "Vyr_PlatformOpenALPlayer.h"
@@ -37,6 +38,13 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 	{
 		return kLoadFailed;
 	}
+	// A second load would run the start-up chunk again over a live game.
+	if (fLoadStarted)
+	{
+		Vyr_Log("ERROR: Runtime::LoadApplication() was already called for this runtime\n");
+		return kLoadFailed;
+	}
+	fLoadStarted = true;
 	String archivePath(fAllocator);
 	fPlatform.PathForFile(kArchiveName, MPlatform::kSystemResourceDirectory, 0, archivePath);
 

@@ -169,6 +169,14 @@ TEST(RuntimeLoading, CModulesAreNotSearchedInTheWorkingDirectory)
 	EXPECT_NE(std::string::npos, game.Global("path").find("/?.lua;"));
 }
 
+TEST(RuntimeLoading, SecondLoadIsRefused)
+{
+	Game game({{"main.lua", ""}});
+	ASSERT_EQ(0, game.Load());
+	EXPECT_EQ(Vyr::Runtime::kLoadFailed, game.Load());
+	EXPECT_EQ(1, game.CountLogLines("LoadApplication() was already called"));
+}
+
 TEST(RuntimeLoading, LaunchAnalyticsAreNone)
 {
 	Game game({});
