@@ -1,0 +1,10 @@
+-- The hello sample's configuration (Part 1.102): the content area, its
+-- scaling and the frame rate.
+application = {
+  content = {
+    width = 320,
+    height = 480,
+    scale = "letterbox",
+    fps = 30,
+  },
+}
