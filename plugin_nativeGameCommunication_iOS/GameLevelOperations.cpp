@@ -1,0 +1,96 @@
+#include "GameLevel.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "MenuDate.h"
+#include "UnicodeText.h"
+
+std::optional<Date> GameLevel::dailyPuzzleDate() const
+{
+    const std::string_view day = std::string_view(dailyPuzzle).substr(0, dailyPuzzle.find('T'));
+    return MenuDate::parseDayKey(day);
+}
+
+bool GameLevel::isToday(Date now) const
+{
+    const auto date = dailyPuzzleDate();
+    return date && MenuDate::isToday(*date, now);
+}
+
+std::string GameLevel::displayDate(const std::string& locale) const
+{
+    const auto date = dailyPuzzleDate();
+    return date ? MenuDate::format(*date, "EEE MMM d, yyyy", locale) : "";
+}
+
+std::optional<std::string> GameLevel::monthKey() const
+{
+    const auto date = dailyPuzzleDate();
+    if (!date) return std::nullopt;
+    return MenuDate::monthKey(*date);
+}
+
+const std::string& GameLevel::localizedTitleEntry(const std::string& language) const
+{
+    std::string code = language;
+    std::replace(code.begin(), code.end(), '-', '_');
+    for (const auto& entry : localizedTitles()) {
+        if (code == entry.language) return this->*entry.field;
+    }
+    return title;
+}
+
+const std::string& GameLevel::localizedTitle(const std::string& language) const
+{
+    const std::string& entry = localizedTitleEntry(language);
+    return entry.empty() ? title : entry;
+}
+
+bool GameLevel::matches(const std::string& search, const std::string& language) const
+{
+    if (search.empty()) return false;
+    const std::string needle = UnicodeText::lowercased(search);
+    if (UnicodeText::contains(UnicodeText::lowercased(localizedTitle(language)), needle)) return true;
+    if (UnicodeText::contains(UnicodeText::lowercased(artist), needle)) return true;
+    return std::any_of(tags.begin(), tags.end(),
+                       [&](const std::string& tag) { return UnicodeText::contains(UnicodeText::lowercased(tag), needle); });
+}
+
+void GameLevel::applyLocalizations(const GameLevel* other)
+{
+    if (!other) return;
+    for (const auto& entry : localizedTitles()) this->*entry.field = other->*entry.field;
+}
+
+std::vector<std::string> GameLevel::regionNames(const std::vector<GameLevel>& levels)
+{
+    // Composed UTF-8 bytes sort in code point order.
+    std::set<std::string> names;
+    for (const auto& level : levels) {
+        if (auto name = level.regionName()) names.insert(UnicodeText::canonical(*name));
+    }
+    return {names.begin(), names.end()};
+}
+
+std::map<std::string, GameLevel> GameLevel::levelsByPath(const std::vector<GameLevel>& levels)
+{
+    std::map<std::string, GameLevel> byPath;
+    for (const auto& level : levels) byPath.insert_or_assign(level.path, level);
+    return byPath;
+}
+
+std::vector<GameLevel> GameLevel::localizedLevels(const std::vector<GameLevel>& levels,
+                                                  const std::vector<GameLevel>& localizations)
+{
+    std::unordered_map<std::string_view, const GameLevel*> byPath;
+    byPath.reserve(localizations.size());
+    for (const auto& entry : localizations) byPath.insert_or_assign(entry.path, &entry);
+    std::vector<GameLevel> result = levels;
+    for (auto& level : result) {
+        const auto found = byPath.find(level.path);
+        level.applyLocalizations(found == byPath.end() ? nullptr : found->second);
+    }
+    return result;
+}
