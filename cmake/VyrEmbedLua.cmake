@@ -1,7 +1,7 @@
 # vyr_embed_lua(<target> SOURCES <file.lua>... [HEADER <name.h>])
 #
 # Compiles each Lua source at build time with orvane-luac into a C++ source
-# holding the precompiled chunk as a constant byte array (Part 1.143), and adds
+# holding the precompiled chunk as a constant byte array, and adds
 # it to <target>. The module name is the file name without its last extension
 # (timer.lua gives "timer"; it must be a C identifier): errors inside the module
 # read [string "timer"]:line:, and the chunk keeps its line information but no

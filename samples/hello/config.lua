@@ -1,4 +1,4 @@
--- The hello sample's configuration (Part 1.102): the content area, its
+-- The hello sample's configuration: the content area, its
 -- scaling and the frame rate.
 application = {
   content = {

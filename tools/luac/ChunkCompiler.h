@@ -1,4 +1,4 @@
-// Compiles Lua source into the engine's precompiled-chunk format (Part 1.105)
+// Compiles Lua source into the engine's precompiled-chunk format
 // and tells chunks in that format from others; the core of orvane-luac.
 #pragma once
 
@@ -10,7 +10,7 @@ namespace Vyr::Luac {
 // How much debug information a compiled chunk keeps.
 enum class DebugInfo {
   kAll,       // line information, local and upvalue names, source name
-  kNoLocals,  // everything but local-variable names (the embedded modules, Part 1.143)
+  kNoLocals,  // everything but local-variable names (the embedded modules)
   kNone,      // nothing: the stock `luac -s` stripping
 };
 

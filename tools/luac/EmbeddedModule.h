@@ -1,4 +1,4 @@
-// Writes a precompiled chunk as C++ source: the embedded-module form of Part 1.143.
+// Writes a precompiled chunk as C++ source: the form the engine embeds.
 #pragma once
 
 #include <string>

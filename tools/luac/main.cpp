@@ -1,6 +1,6 @@
 // orvane-luac: the build-time chunk compiler. Compiles Lua scripts into the
-// engine's precompiled format (Part 1.105), lists chunks, and writes embedded
-// modules as C++ sources (Part 1.143). Script errors give the compiler's
+// engine's precompiled format, lists chunks, and writes embedded
+// modules as C++ sources. Script errors give the compiler's
 // message and exit status 1.
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The C++ exception types that play the platform's roles in the Lua core's
-// error transport (Part 1.105). C++ only: the core is compiled as C++.
+// error transport. C++ only: the core is compiled as C++.
 //
 // Every protected call of the core (lua_pcall, lua_cpcall, lua_resume, loading)
 // runs inside a C++ handler; an exception thrown inside it never leaves it and

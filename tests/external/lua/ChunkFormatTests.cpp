@@ -1,4 +1,4 @@
-// The precompiled-chunk format (Part 1.105): a fixed 12-byte header with
+// The precompiled-chunk format: a fixed 12-byte header with
 // 4-byte length fields on every platform, and the loader's messages.
 #include <gtest/gtest.h>
 

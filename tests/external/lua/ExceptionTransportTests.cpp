@@ -1,4 +1,4 @@
-// Exception transport (Part 1.105): C++ exceptions thrown inside Lua calls
+// Exception transport: C++ exceptions thrown inside Lua calls
 // become Lua errors with the statuses and texts of Vyr_LuaExceptions.h.
 #include <gtest/gtest.h>
 

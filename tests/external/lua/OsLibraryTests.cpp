@@ -1,4 +1,4 @@
-// The os library's changes (Part 1.105): execute disabled, date conversions validated.
+// The os library's changes: execute disabled, date conversions validated.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// The panic path (Part 1.105): an error outside any protected call prints
+// The panic path: an error outside any protected call prints
 // "PANIC: fatal Lua error: %s\n" and ends the process with status 1.
 #include <gtest/gtest.h>
 

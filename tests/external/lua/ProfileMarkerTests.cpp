@@ -1,4 +1,4 @@
-// Profiling markers (Part 1.105): the per-thread marker stack and the hook
+// Profiling markers: the per-thread marker stack and the hook
 // calls on resume, yield and failed protected calls.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Upvalue names (Part 1.105): functions whose names were stripped from a
+// Upvalue names: functions whose names were stripped from a
 // precompiled chunk report "(*no name*)"; C functions report "".
 #include <gtest/gtest.h>
 

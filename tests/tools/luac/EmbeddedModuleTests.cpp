@@ -1,4 +1,4 @@
-// Modules compiled into this test by vyr_embed_lua (Part 1.143): loaded by
+// Modules compiled into this test by vyr_embed_lua: loaded by
 // name from their byte arrays, with line information and no local names.
 #include <gtest/gtest.h>
 
