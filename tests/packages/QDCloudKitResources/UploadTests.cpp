@@ -26,9 +26,10 @@ public:
     {
         saved = saves;
         policy = savePolicy;
-        for (const auto& [name, fraction] : reports) {
+        for (const auto& report : reports) {
+            const std::string& name = report.first;
             if (std::any_of(saves.begin(), saves.end(), [&](const auto& r) { return r.recordName() == name; })) {
-                progress({name}, fraction);
+                progress({name}, report.second);
             }
         }
         return {};
