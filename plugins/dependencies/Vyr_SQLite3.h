@@ -1,0 +1,7 @@
+// The "sqlite3" module for scripts: connections, prepared statements with bound
+// parameters, row iterators and result codes over libsqlite3.
+#pragma once
+
+#include "Vyr_OrvaneLua.h"
+
+extern "C" ORVANE_EXPORT int luaopen_sqlite3(lua_State* L);

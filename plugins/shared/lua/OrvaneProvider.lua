@@ -1,0 +1,4 @@
+-- The base class of provider modules.
+local Prototype = require("OrvanePrototype")
+
+return Prototype:newClass("OrvaneProvider")
