@@ -5,7 +5,9 @@
 #include "Vyr_Log.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeDelegate.h"
+#include "Vyr_Time.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -34,6 +36,15 @@ public:
 class PlayerDelegate : public MRuntimeDelegate
 {
 };
+
+// A counted run steps its frames as fast as it can; the engine's clock then
+// moves by one frame interval per step, so a run of N frames sees N frames of time.
+std::atomic<uint64_t> sFrameClock{0};
+
+uint64_t FrameClock()
+{
+	return sFrameClock.load(std::memory_order_relaxed);
+}
 
 // A game whose archive cannot give its main chunk would run nothing and say nothing.
 bool HasMainChunk(const std::filesystem::path& archivePath)
@@ -75,6 +86,12 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 
+	if (options.frames >= 0)
+	{
+		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
+		Vyr_SetAbsoluteTimeSource(&FrameClock);
+	}
+
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
 	NoFrameCallback noFrames;
@@ -92,7 +109,7 @@ int Player::Run(const PlayerOptions& options)
 	}
 	std::signal(SIGTERM, OnTerminate);
 	runtime.BeginRunLoop();
-	const auto interval = std::chrono::milliseconds(1000 / runtime.GetFPS());
+	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
 	{
@@ -101,8 +118,13 @@ int Player::Run(const PlayerOptions& options)
 			due += interval;
 			std::this_thread::sleep_until(due);
 		}
+		else
+		{
+			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);
+		}
 		runtime();
 	}
+	Vyr_SetAbsoluteTimeSource(nullptr);
 	return 0;
 }
 

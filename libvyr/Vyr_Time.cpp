@@ -1,5 +1,6 @@
 #include "Vyr_Time.h"
 
+#include <atomic>
 #include <ctime>
 
 // Ticks are nanoseconds of CLOCK_MONOTONIC, so the timebase is 1/1.
@@ -7,10 +8,20 @@ namespace
 {
 constexpr double kTicksPerMillisecond = 1000000.0;
 constexpr double kTicksPerMicrosecond = 1000.0;
+std::atomic<Vyr_AbsoluteTimeSource> sTimeSource{nullptr};
+}
+
+void Vyr_SetAbsoluteTimeSource(Vyr_AbsoluteTimeSource source)
+{
+	sTimeSource.store(source, std::memory_order_release);
 }
 
 uint64_t Vyr_GetAbsoluteTime()
 {
+	if (Vyr_AbsoluteTimeSource source = sTimeSource.load(std::memory_order_acquire))
+	{
+		return source();
+	}
 	timespec now{};
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);

@@ -4,6 +4,12 @@
 #include <cstdint>
 
 uint64_t Vyr_GetAbsoluteTime();
+
+// A host that steps frames faster than real time (the headless player) gives the
+// engine a clock of its own, so timers and transitions see the time of the frames
+// they ran. Null restores the monotonic clock.
+using Vyr_AbsoluteTimeSource = uint64_t (*)();
+void Vyr_SetAbsoluteTimeSource(Vyr_AbsoluteTimeSource source);
 uint64_t Vyr_AbsoluteToMilliseconds(uint64_t ticks);
 uint64_t Vyr_AbsoluteToMicroseconds(uint64_t ticks);
 
