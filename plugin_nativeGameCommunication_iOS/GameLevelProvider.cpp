@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "AppResources.h"
+#include "AppCloudContainer.h"
 #include "MenuDate.h"
 #include "MenuDocuments.h"
 #include "Settings.h"
@@ -16,9 +16,8 @@ const std::string checkedDatePrefix = "_mostRecentCheckedLevelsDate_";
 const std::shared_ptr<GameLevelProvider>& GameLevelProvider::shared()
 {
     static const std::shared_ptr<GameLevelProvider> instance = make({
-        QDCloudKitResources::ckr(AppResources::cloudContainerIdentifier(), "Assets"),
+        QDCloudKitResources::ckr(appCloudContainerIdentifier(), "Assets"),
         documentsStore("LevelsJson"),
-        AppResources::folder(),
     });
     return instance;
 }

@@ -3,13 +3,13 @@
 // An actor: its operations run one at a time on its serial executor, each as a task that callers await.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Bundle.h"
 #include "Clock.h"
 #include "GameLevel.h"
 #include "GameLevelProviderError.h"
@@ -30,7 +30,7 @@ public:
     struct Environment {
         std::shared_ptr<QDCloudKitResources> cloud;
         std::shared_ptr<KXFileManager> levelsStore;
-        std::filesystem::path resourceFolder;
+        Bundle bundle = Bundle::main();
         std::shared_ptr<Kit::Clock> clock = Kit::Clock::system();
         std::shared_ptr<Kit::TaskPool> pool = Kit::TaskPool::shared();
     };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "AppResources.h"
 #include "MenuDate.h"
 #include "MenuText.h"
 #include "QDUTF8.h"
@@ -158,7 +157,7 @@ std::optional<Date> GameLevelProvider::mostRecentCachedDate(bool kind)
 GameLevelProvider::Levels GameLevelProvider::shippedDocument(bool kind)
 {
     const std::string name = kindName(kind);
-    const auto resource = AppResources::url(environment_.resourceFolder, name, "json");
+    const auto resource = environment_.bundle.url(name, "json");
     if (!resource) return {};
     const Data bytes = KXFileManager(resource->parent_path(), false).readData(resource->filename().string());
     try {

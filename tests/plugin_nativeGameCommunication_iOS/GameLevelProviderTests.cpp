@@ -109,7 +109,7 @@ TEST_F(GameLevelProviderTest, NothingInTheCloudFallsBackToTheShippedDocument)
 
 TEST_F(GameLevelProviderTest, WithoutShippedDocumentsTheCatalogueIsEmpty)
 {
-    provider = GameLevelProvider::make({cloud, store, root / "no-bundle", clock, Kit::TaskPool::makeInline()});
+    provider = GameLevelProvider::make({cloud, store, Bundle(root / "no-bundle"), clock, Kit::TaskPool::makeInline()});
     setNow("20260501", 8);
     EXPECT_TRUE(levels().empty());
     EXPECT_EQ(provider->levelCount().get(), 0u);

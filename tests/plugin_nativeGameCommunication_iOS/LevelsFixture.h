@@ -47,7 +47,7 @@ public:
         std::filesystem::remove_all(root, ignored);
     }
 
-    static std::filesystem::path bundle() { return std::filesystem::path(LEVELS_FIXTURE) / "bundle"; }
+    static Bundle bundle() { return Bundle(std::filesystem::path(LEVELS_FIXTURE) / "bundle"); }
 
     void setNow(const std::string& day, int hour) { clock->advance(at(day, hour) - clock->now()); }
 
