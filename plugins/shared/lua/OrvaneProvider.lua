@@ -1,4 +1,5 @@
--- The base class of provider modules.
+-- The base class of provider modules: the table given to new (name, publisherId)
+-- becomes the provider instance.
 local Prototype = require("OrvanePrototype")
 
-return Prototype:newClass("OrvaneProvider")
+return Prototype:newClass("OrvaneProvider", { shouldNewConvertFirstParameterToInstance = true })

@@ -1,0 +1,60 @@
+// The dependency modules checked from Lua: the game under games/dependencies runs in a
+// runtime whose host registers the plug-in searchers, and raises an error at its first
+// failed check.
+
+#include "Vyr_LinuxPlatform.h"
+#include "Vyr_Log.h"
+#include "Vyr_OrvaneIOSLoader.h"
+#include "Vyr_OrvaneLibrary.h"
+#include "Vyr_OrvaneLuaLibrary.h"
+#include "Vyr_Runtime.h"
+#include "Vyr_RuntimeDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace VyrTest
+{
+namespace
+{
+
+class PluginHostDelegate : public Vyr::MRuntimeDelegate
+{
+public:
+	void DidInitLuaLibraries(const Vyr::Runtime& sender) const override
+	{
+		OrvaneLibraryInitialize(sender.L());
+		Orvane::IOSLoader::Register(sender.L(), nullptr);
+		Orvane::LuaLibrary::InitializeMetatable(sender.L());
+	}
+};
+
+void Capture(void* log, Vyr_LogOutputMode, const char* text)
+{
+	*static_cast<std::string*>(log) += text;
+}
+
+TEST(DependencyGame, EveryCheckPasses)
+{
+	std::string log;
+	Vyr_LogSetSink(Capture, &log);
+	{
+		Vyr::LinuxPlatform platform;
+		platform.SetResourceDirectory(VYR_DEPENDENCY_GAME);
+		PluginHostDelegate delegate;
+		Vyr::Runtime runtime(platform);
+		runtime.SetDelegate(&delegate);
+		runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
+		ASSERT_EQ(Vyr::Runtime::kMainQueued, runtime.LoadApplication(Vyr::Runtime::LoadParameters()));
+		runtime.BeginRunLoop();
+		runtime();
+		runtime();
+	}
+	Vyr_LogSetSink(nullptr, nullptr);
+	EXPECT_NE(std::string::npos, log.find("dependency checks passed")) << log;
+	EXPECT_EQ(std::string::npos, log.find("check failed")) << log;
+}
+
+} // namespace
+} // namespace VyrTest
