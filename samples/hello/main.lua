@@ -15,3 +15,44 @@ local function onEnterFrame(event)
   end
 end
 Runtime:addEventListener("enterFrame", onEnterFrame)
+
+-- Dependency modules: a table of high scores kept with sqlite3 in the documents
+-- folder, the sample's folder listed with lfs, and the socket library.
+do
+  local found, sqlite3 = pcall(require, "sqlite3")
+  if not found then
+    print("sqlite3 is not available: " .. tostring(sqlite3))
+  else
+    local path = ":memory:"
+    if system and system.pathForFile and system.DocumentsDirectory then
+      path = system.pathForFile("highscores.db", system.DocumentsDirectory) or path
+    end
+    local db = assert(sqlite3.open(path))
+    db:exec("CREATE TABLE IF NOT EXISTS scores (name TEXT, points INTEGER)")
+    local insert = db:prepare("INSERT INTO scores (name, points) VALUES (?, ?)")
+    insert:bind_values("hello", math.random(100, 999))
+    insert:step()
+    insert:finalize()
+    print("High scores:")
+    for name, points in db:urows("SELECT name, points FROM scores ORDER BY points DESC LIMIT 3") do
+      print(string.format("  %-8s %d", name, points))
+    end
+    db:close()
+  end
+
+  local hasLfs, lfs = pcall(require, "lfs")
+  if hasLfs then
+    local folder = debug.getinfo(1, "S").source:match("^@(.*)/[^/]*$") or "."
+    local names = {}
+    for name in lfs.dir(folder) do
+      if name ~= "." and name ~= ".." then
+        names[#names + 1] = name
+      end
+    end
+    table.sort(names)
+    print("The sample's folder holds: " .. table.concat(names, ", "))
+  end
+
+  local hasSocket, socket = pcall(require, "socket")
+  print(hasSocket and ("socket loaded: " .. tostring(socket._VERSION)) or ("socket is not available: " .. tostring(socket)))
+end
