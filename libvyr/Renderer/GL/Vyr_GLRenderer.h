@@ -1,0 +1,17 @@
+#pragma once
+
+// The OpenGL ES renderer: two GL command buffers and the GL counterpart of each resource.
+
+#include "Vyr_Renderer.h"
+
+namespace Vyr {
+
+class GLRenderer : public Renderer
+{
+	public:
+		explicit GLRenderer( Vyr_Allocator* allocator );
+
+		GPUResource* Create( CPUResource* resource ) override;
+};
+
+} // namespace Vyr
