@@ -144,6 +144,8 @@ private:
     Items buildItems(const std::vector<GameLevel>& levels, bool withStatuses);
     void publish(const GalleryOption& option, Items items);
     bool isAvailable(const std::string& id) const;
+    // The provider records a download under "Levels/" + folder; that status first, else its answer.
+    Status statusOf(const std::string& folder) const;
 
     const Environment environment_;
     std::unique_ptr<Kit::RepeatingTimer> timer_;

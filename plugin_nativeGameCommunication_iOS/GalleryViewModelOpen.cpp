@@ -34,7 +34,7 @@ bool GalleryViewModel::needsDownload(const std::string& folder) { return !isPatt
 
 GalleryViewModel::Status::State GalleryViewModel::downloadState(const std::string& folder)
 {
-    return environment_.gameLevelAssetsProvider->status(folder).state;
+    return statusOf(folder).state;
 }
 
 void GalleryViewModel::play(const std::string& folder)

@@ -1,6 +1,7 @@
 #include <exception>
 
 #include "GalleryViewModel.h"
+#include "MenuText.h"
 
 void GalleryViewModel::startRefresh()
 {
@@ -87,6 +88,13 @@ std::vector<GameLevel> GalleryViewModel::sourceLevels(const GalleryOption& optio
     return levels;
 }
 
+GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder) const
+{
+    auto& assets = *environment_.gameLevelAssetsProvider;
+    if (auto recorded = assets.statuses().status(addingPrefix(folder, "Levels/"))) return *recorded;
+    return assets.status(folder);
+}
+
 GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel>& levels, bool withStatuses)
 {
     Items items;
@@ -97,7 +105,7 @@ GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel
             item.isAvailable = isAvailable(item.id);
             item.status = item.isAvailable
                               ? Status(item.id, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
-                              : environment_.gameLevelAssetsProvider->status(level.levelFolder());
+                              : statusOf(level.levelFolder());
         }
         if (!item.status) item.status = Status::none();
         items.push_back(std::move(item));
