@@ -1,6 +1,8 @@
-// testplugin.class: a library written as an Orvane::LuaLibrary, linked into the test executable.
+// testplugin.class and testplugin.factory: libraries written as Orvane::LuaLibrary classes.
 
 #include "ClassPlugin.h"
+
+#include "Vyr_OrvaneLibrary.h"
 
 #include <cstring>
 
@@ -30,9 +32,45 @@ int ClassPlugin::ValueForKey(lua_State* L)
 	return 0;
 }
 
+namespace
+{
+
+int PushFactoryLibrary(lua_State* L)
+{
+	return OrvaneLibraryNew(L, "testplugin.factory", "com.orvane.factory", 4, 5, nullptr, nullptr);
+}
+
+// count() -> how often it was called, and the library's own name and version.
+int Count(lua_State* L)
+{
+	FactoryPlugin* plugin = static_cast<FactoryPlugin*>(Orvane::LuaLibrary::GetLibrary(L));
+	lua_pushinteger(L, ++plugin->calls);
+	lua_pushstring(L, plugin->GetName());
+	lua_pushinteger(L, plugin->GetVersion());
+	return 3;
+}
+
+} // namespace
+
+lua_CFunction FactoryPlugin::GetFactory() const
+{
+	return PushFactoryLibrary;
+}
+
+const luaL_Reg* FactoryPlugin::GetFunctions() const
+{
+	static const luaL_Reg kFunctions[] = {{"count", Count}, {nullptr, nullptr}};
+	return kFunctions;
+}
+
 } // namespace VyrTest
 
 extern "C" ORVANE_EXPORT int luaopen_testplugin_class(lua_State* L)
 {
 	return Orvane::LuaLibrary::OpenWrapper<VyrTest::ClassPlugin>(L);
+}
+
+extern "C" ORVANE_EXPORT int luaopen_testplugin_factory(lua_State* L)
+{
+	return Orvane::LuaLibrary::OpenWrapper<VyrTest::FactoryPlugin>(L);
 }

@@ -1,4 +1,4 @@
-// A library class that answers "answer" for keys missing on its table and counts its instances.
+// Plug-in libraries written as Orvane::LuaLibrary classes, linked into the test executable.
 #pragma once
 
 #include "Vyr_OrvaneLuaLibrary.h"
@@ -6,6 +6,7 @@
 namespace VyrTest
 {
 
+// Answers "answer" for keys missing on its table and counts its instances.
 class ClassPlugin : public Orvane::LuaLibrary
 {
 public:
@@ -17,6 +18,17 @@ public:
 	int ValueForKey(lua_State* L) override;
 
 	static int sLiving;
+};
+
+// A library class made by a factory: its name and version come from the library the
+// factory pushes, and its function reaches the object through its upvalue.
+class FactoryPlugin : public Orvane::LuaLibrary
+{
+public:
+	lua_CFunction GetFactory() const override;
+	const luaL_Reg* GetFunctions() const override;
+
+	int calls = 0;
 };
 
 } // namespace VyrTest

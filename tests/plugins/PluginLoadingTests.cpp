@@ -76,12 +76,15 @@ TEST_F(PluginLoading, LibraryWithoutTheOpenerIsNoModule)
 	EXPECT_NE(std::string::npos, error.find("luaopen_testplugin_other")) << error;
 }
 
-TEST_F(PluginLoading, NamesThatLeaveThePluginsFolderAreNotLooked_up)
+TEST_F(PluginLoading, NamesWithSlashesAreNotLookedUpAsFiles)
 {
-	// The searchers themselves, as the guarded require refuses names with "/".
+	// Called directly, as the guarded require refuses such names itself.
+	std::filesystem::create_directories(host.PluginsFolder() + "/Orvane_sub");
+	std::ofstream(host.PluginsFolder() + "/Orvane_sub/x.so") << "not a library";
 	EXPECT_EQ("", host.Run("local framework = package.loaders[#package.loaders]\n"
-		"assert(framework('../orvane-plugins/Orvane_testplugin_shared') == 'luaopen___/orvane-plugins/Orvane_testplugin_shared')\n"
+		"assert(framework('sub/x') == 'luaopen_sub/x')\n"
 		"assert(framework('') == 'luaopen_')"));
+	EXPECT_EQ(std::string::npos, host.log.find("Could not load code")) << host.log;
 }
 
 TEST_F(PluginLoading, ContextIsTheHostsPointer)
@@ -99,6 +102,19 @@ TEST(ClassLibrary, AnswersMissingKeysAndLivesUntilTheStateCloses)
 		EXPECT_EQ(1, ClassPlugin::sLiving);
 	}
 	EXPECT_EQ(0, ClassPlugin::sLiving);
+}
+
+TEST(ClassLibrary, FactoryGivesTheMetadata)
+{
+	PluginHost host;
+	EXPECT_EQ("", host.Run("local lib = require('testplugin.factory')\n"
+		"assert(lib.publisherId == 'com.orvane.factory' and lib.revision == 5)\n"
+		"local n, name, version = lib.count()\n"
+		"assert(n == 1 and name == 'testplugin.factory' and version == 4)\n"
+		"assert(lib.count() == 2)"));
+	lua_getfield(host.L, LUA_REGISTRYINDEX, "testplugin.factory");
+	EXPECT_EQ(LUA_TUSERDATA, lua_type(host.L, -1));
+	lua_pop(host.L, 1);
 }
 
 } // namespace

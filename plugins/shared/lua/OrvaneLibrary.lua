@@ -9,7 +9,11 @@ Library.version = 1
 Library.revision = 1
 
 local anonymousCount = 0
-local isSimulator = system and system.getInfo and system.getInfo("environment") == "simulator"
+local isSimulator = false
+if type(system) == "table" and type(system.getInfo) == "function" then
+	local ok, environment = pcall(system.getInfo, "environment")
+	isSimulator = ok and environment == "simulator"
+end
 
 function Library:new(o)
 	o = o or {}
