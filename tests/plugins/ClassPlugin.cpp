@@ -1,4 +1,4 @@
-// testplugin.class and testplugin.factory: libraries written as Orvane::LuaLibrary classes.
+// testplugin.class, testplugin.factory and testplugin.refusing: libraries written as Orvane::LuaLibrary classes.
 
 #include "ClassPlugin.h"
 
@@ -10,6 +10,12 @@ namespace VyrTest
 {
 
 int ClassPlugin::sLiving = 0;
+int RefusingPlugin::sLiving = 0;
+
+bool RefusingPlugin::Initialize(lua_State*, void*)
+{
+	return false;
+}
 
 const char* ClassPlugin::GetName() const
 {
@@ -73,4 +79,9 @@ extern "C" ORVANE_EXPORT int luaopen_testplugin_class(lua_State* L)
 extern "C" ORVANE_EXPORT int luaopen_testplugin_factory(lua_State* L)
 {
 	return Orvane::LuaLibrary::OpenWrapper<VyrTest::FactoryPlugin>(L);
+}
+
+extern "C" ORVANE_EXPORT int luaopen_testplugin_refusing(lua_State* L)
+{
+	return Orvane::LuaLibrary::OpenWrapper<VyrTest::RefusingPlugin>(L);
 }

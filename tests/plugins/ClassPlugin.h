@@ -31,4 +31,15 @@ public:
 	int calls = 0;
 };
 
+// Refuses to initialise, so require gets no library.
+class RefusingPlugin : public Orvane::LuaLibrary
+{
+public:
+	RefusingPlugin() { ++sLiving; }
+	~RefusingPlugin() override { --sLiving; }
+	bool Initialize(lua_State* L, void* context) override;
+
+	static int sLiving;
+};
+
 } // namespace VyrTest

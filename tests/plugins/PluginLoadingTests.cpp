@@ -104,6 +104,13 @@ TEST(ClassLibrary, AnswersMissingKeysAndLivesUntilTheStateCloses)
 	EXPECT_EQ(0, ClassPlugin::sLiving);
 }
 
+TEST(ClassLibrary, RefusedInitializeOpensNothing)
+{
+	PluginHost host;
+	EXPECT_EQ("", host.Run("assert(require('testplugin.refusing') == true)"));
+	EXPECT_EQ(0, RefusingPlugin::sLiving);
+}
+
 TEST(ClassLibrary, FactoryGivesTheMetadata)
 {
 	PluginHost host;
