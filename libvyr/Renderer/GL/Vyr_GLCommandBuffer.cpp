@@ -491,7 +491,7 @@ GLCommandBuffer::IssueCommand( unsigned short id, const void* data, unsigned siz
 	if ( command->writer )
 	{
 		HandleScope scope;
-		void* handle = scope.Encode( this, &CommandBufferHandleKind() );
+		void* handle = scope.Encode( static_cast< CommandBuffer* >( this ), &CommandBufferHandleKind() );
 		command->writer( handle, fBuffer + fBytesUsed - size, data, size );
 	}
 }

@@ -22,7 +22,7 @@ float
 GLCommandBuffer::Execute( bool )
 {
 	HandleScope scope;
-	void* handle = fNumCommands > 0 ? scope.Encode( this, &CommandBufferHandleKind() ) : nullptr;
+	void* handle = fNumCommands > 0 ? scope.Encode( static_cast< CommandBuffer* >( this ), &CommandBufferHandleKind() ) : nullptr;
 	GLExtraUniforms extraUniforms;
 	fExtraUniforms = &extraUniforms;
 	RewindRead();

@@ -1,0 +1,216 @@
+#include "Vyr_OrvaneRenderer.h"
+
+#include "Vyr_CommandBuffer.h"
+#include "Vyr_GeometryWriter.h"
+#include "Vyr_MatrixFunctions.h"
+#include "Vyr_RenderData.h"
+#include "Vyr_Renderer.h"
+#include "Vyr_RendererHandleKinds.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Vyr {
+
+const HandleKind&
+RenderDataHandleKind()
+{
+	static const HandleKind sKind( "RenderData" );
+	return sKind;
+}
+
+} // namespace Vyr
+
+using namespace Vyr;
+
+static_assert( sizeof( OrvaneGeometryWriterLayout ) == sizeof( GeometryWriter::Layout ), "the exported layout is the writer's layout" );
+
+static Renderer*
+DecodeRenderer( void* handle )
+{
+	return static_cast< Renderer* >( HandleScope::Decode( handle, &RendererHandleKind() ) );
+}
+
+static CommandBuffer*
+DecodeCommandBuffer( void* handle )
+{
+	return static_cast< CommandBuffer* >( HandleScope::Decode( handle, &CommandBufferHandleKind() ) );
+}
+
+static unsigned short
+IndexForId( unsigned long id )
+{
+	return (unsigned short)( ( id - 1 ) % 65536 );
+}
+
+int
+OrvaneExternalFormatBPP( int format )
+{
+	switch ( format )
+	{
+		case 1: return 1;
+		case 2: return 3;
+		default: return 4;
+	}
+}
+
+int
+OrvaneRendererReadStateBlock( void* rendererHandle, unsigned long id, void* destination, unsigned* size )
+{
+	Renderer* renderer = DecodeRenderer( rendererHandle );
+	if ( ! renderer || ! size || 0 == id )
+	{
+		return 0;
+	}
+	unsigned char* bytes = nullptr;
+	unsigned blockSize = 0;
+	if ( ! renderer->GetStateBlockInfo( IndexForId( id ), bytes, blockSize, false ) )
+	{
+		return 0;
+	}
+	if ( destination )
+	{
+		memcpy( destination, bytes, std::min( blockSize, *size ) );
+	}
+	*size = blockSize;
+	return 1;
+}
+
+int
+OrvaneRendererWriteStateBlock( void* rendererHandle, unsigned long id, const void* source, unsigned size )
+{
+	Renderer* renderer = DecodeRenderer( rendererHandle );
+	if ( ! renderer || 0 == id )
+	{
+		return 0;
+	}
+	unsigned char* bytes = nullptr;
+	unsigned blockSize = 0;
+	if ( ! renderer->GetStateBlockInfo( IndexForId( id ), bytes, blockSize, 0 != size ) )
+	{
+		return 0;
+	}
+	const unsigned copied = std::min( blockSize, size );
+	if ( copied > 0 && source )
+	{
+		memcpy( bytes, source, copied );
+	}
+	return 1;
+}
+
+int
+OrvaneRendererIssueCommand( void* rendererHandle, unsigned long id, const void* data, unsigned size )
+{
+	Renderer* renderer = DecodeRenderer( rendererHandle );
+	if ( ! renderer || 0 == id )
+	{
+		return 0;
+	}
+	return renderer->IssueCustomCommand( IndexForId( id ), data, size ) ? 1 : 0;
+}
+
+const unsigned char*
+OrvaneCommandBufferGetBaseAddress( void* commandBufferHandle )
+{
+	CommandBuffer* buffer = DecodeCommandBuffer( commandBufferHandle );
+	return buffer ? buffer->GetBaseAddress() : nullptr;
+}
+
+int
+OrvaneCommandBufferWriteNamedUniform( void* commandBufferHandle, const char* name, const OrvaneNamedUniform* uniform, unsigned size )
+{
+	CommandBuffer* buffer = DecodeCommandBuffer( commandBufferHandle );
+	if ( ! buffer || ! uniform )
+	{
+		return 0;
+	}
+	const void* address = uniform->isOffset
+		? (const void*)( buffer->GetBaseAddress() + uniform->value.offset )
+		: uniform->value.pointer;
+	return buffer->WriteNamedUniform( name, address, size ) ? 1 : 0;
+}
+
+namespace {
+
+struct Component
+{
+	const char* name;
+	uint16_t mask;
+	uint16_t offset;
+	uint8_t count;
+	uint8_t isFloat;
+};
+
+const Component kComponents[] =
+{
+	{ "x", 0x1, 0, 1, 1 }, { "y", 0x2, 4, 1, 1 }, { "z", 0x4, 8, 1, 1 },
+	{ "u", 0x8, 12, 1, 1 }, { "v", 0x10, 16, 1, 1 }, { "q", 0x20, 20, 1, 1 },
+	{ "r", 0x40, 24, 1, 0 }, { "g", 0x80, 25, 1, 0 }, { "b", 0x100, 26, 1, 0 }, { "a", 0x200, 27, 1, 0 },
+	{ "ux", 0x400, 28, 1, 1 }, { "uy", 0x800, 32, 1, 1 }, { "uz", 0x1000, 36, 1, 1 }, { "uw", 0x2000, 40, 1, 1 },
+	{ "position", 0x7, 0, 3, 1 }, { "texCoord", 0x38, 12, 3, 1 }, { "color", 0x3C0, 24, 4, 0 }, { "userData", 0x3C00, 28, 4, 1 },
+};
+
+} // namespace
+
+int
+OrvaneGeometrySetComponentWriter( void* rendererHandle, const char* component, OrvaneGeometryWriterCallback writer, void* context, int last )
+{
+	Renderer* renderer = DecodeRenderer( rendererHandle );
+	if ( ! renderer || ! component || '\0' == component[0] )
+	{
+		return 0;
+	}
+	for ( const Component& entry : kComponents )
+	{
+		if ( 0 == strcmp( component, entry.name ) )
+		{
+			GeometryWriter geometryWriter;
+			geometryWriter.fContext = context;
+			// The layout record and the writer's layout reference are passed alike.
+			geometryWriter.fWriter = reinterpret_cast< GeometryWriter::Function >( writer );
+			geometryWriter.fMask = entry.mask;
+			geometryWriter.fSaved = 0;
+			geometryWriter.fOffset = entry.offset;
+			geometryWriter.fComponentCount = entry.count;
+			geometryWriter.fIsFloat = entry.isFloat;
+			return renderer->AddGeometryWriter( geometryWriter, 0 != last ) ? 1 : 0;
+		}
+	}
+	return 0;
+}
+
+int
+OrvaneShaderGetVersion( void* renderDataHandle, void* rendererHandle )
+{
+	const RenderData* data = static_cast< const RenderData* >( HandleScope::Decode( renderDataHandle, &RenderDataHandleKind() ) );
+	Renderer* renderer = DecodeRenderer( rendererHandle );
+	if ( ! data || ! renderer )
+	{
+		return -1;
+	}
+	return renderer->GetVersionCode( nullptr != data->fMaskTexture );
+}
+
+void
+OrvaneMultiplyMatrix4x4( const float* a, const float* b, float* result )
+{
+	Multiply4x4( a, b, result );
+}
+
+void
+OrvaneCreateViewMatrix( const float* eye, const float* center, const float* up, float* result )
+{
+	CreateViewMatrix( eye[0], eye[1], eye[2], center[0], center[1], center[2], up[0], up[1], up[2], result );
+}
+
+void
+OrvaneCreateOrthoMatrix( float left, float right, float bottom, float top, float zNear, float zFar, float* result )
+{
+	CreateOrthoMatrix( left, right, bottom, top, zNear, zFar, result );
+}
+
+void
+OrvaneCreatePerspectiveMatrix( float fovY, float aspect, float zNear, float zFar, float* result )
+{
+	CreatePerspectiveMatrix( fovY, aspect, zNear, zFar, result );
+}

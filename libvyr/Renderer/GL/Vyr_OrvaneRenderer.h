@@ -1,0 +1,65 @@
+#pragma once
+
+// The exported C interface through which compiled plug-ins extend the renderer: state
+// blocks, custom commands, named uniforms, geometry writers, program variants and the
+// matrix helpers. Objects arrive as handles valid only inside the callback given them.
+
+#include "Vyr_RendererRecords.h"
+
+#include <stdint.h>
+
+#ifndef ORVANE_EXPORT
+#define ORVANE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A named uniform's value: an address, or a byte offset from the command buffer's base
+// address when isOffset is set (the stream may move while it is recorded).
+typedef struct OrvaneNamedUniform
+{
+	union
+	{
+		const void* pointer;
+		uint64_t offset;
+	}
+	value;
+	uint32_t isOffset;
+}
+OrvaneNamedUniform;
+
+// How a geometry writer finds one component in the vertices it copies.
+typedef struct OrvaneGeometryWriterLayout
+{
+	uint32_t componentCount;
+	uint32_t sourceStride;
+	uint32_t stride;
+	uint32_t isFloat;
+}
+OrvaneGeometryWriterLayout;
+
+typedef void ( *OrvaneGeometryWriterCallback )( void* destination, const void* source, const OrvaneGeometryWriterLayout* layout, unsigned first, unsigned count );
+
+ORVANE_EXPORT int OrvaneExternalFormatBPP( int format );
+
+ORVANE_EXPORT int OrvaneRendererReadStateBlock( void* renderer, unsigned long id, void* destination, unsigned* size );
+ORVANE_EXPORT int OrvaneRendererWriteStateBlock( void* renderer, unsigned long id, const void* source, unsigned size );
+ORVANE_EXPORT int OrvaneRendererIssueCommand( void* renderer, unsigned long id, const void* data, unsigned size );
+
+ORVANE_EXPORT const unsigned char* OrvaneCommandBufferGetBaseAddress( void* commandBuffer );
+ORVANE_EXPORT int OrvaneCommandBufferWriteNamedUniform( void* commandBuffer, const char* name, const OrvaneNamedUniform* uniform, unsigned size );
+
+ORVANE_EXPORT int OrvaneGeometrySetComponentWriter( void* renderer, const char* component, OrvaneGeometryWriterCallback writer, void* context, int last );
+
+ORVANE_EXPORT int OrvaneShaderGetVersion( void* renderData, void* renderer );
+
+ORVANE_EXPORT void OrvaneMultiplyMatrix4x4( const float* a, const float* b, float* result );
+ORVANE_EXPORT void OrvaneCreateViewMatrix( const float* eye, const float* center, const float* up, float* result );
+ORVANE_EXPORT void OrvaneCreateOrthoMatrix( float left, float right, float bottom, float top, float zNear, float zFar, float* result );
+ORVANE_EXPORT void OrvaneCreatePerspectiveMatrix( float fovY, float aspect, float zNear, float zFar, float* result );
+
+#ifdef __cplusplus
+}
+#endif
