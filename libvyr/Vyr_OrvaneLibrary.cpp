@@ -5,6 +5,7 @@
 
 #include "Vyr_Log.h"
 #include "Vyr_Lua.h"
+#include "Vyr_OrvaneChecks.h"
 #include "Vyr_OrvaneLibraryChunks.h"
 
 #include <cstring>
@@ -79,12 +80,6 @@ bool IsLibrary(lua_State* L, int index)
 	return result;
 }
 
-bool IsStackIndex(lua_State* L, int index)
-{
-	int top = lua_gettop(L);
-	return index != 0 && (index > 0 ? index <= top : -index <= top);
-}
-
 // The signature's letters are known and its stack arguments name values of the stack.
 bool IsValidSignature(lua_State* L, const char* signature, va_list arguments)
 {
@@ -113,7 +108,7 @@ bool IsValidSignature(lua_State* L, const char* signature, va_list arguments)
 		case 't':
 		{
 			int index = va_arg(copy, int);
-			valid = IsStackIndex(L, index) || index == LUA_REGISTRYINDEX || index == LUA_GLOBALSINDEX;
+			valid = Vyr::IsReadableIndex(L, index);
 			break;
 		}
 		default:

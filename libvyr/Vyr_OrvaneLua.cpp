@@ -4,6 +4,7 @@
 
 #include "Vyr_Log.h"
 #include "Vyr_Lua.h"
+#include "Vyr_OrvaneChecks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,18 +24,10 @@ using Vyr::Lua;
 // The status answered for a call that could not be made: never mistaken for success.
 constexpr int kBadCallStatus = LUA_ERRRUN;
 
-bool IsStackIndex(lua_State* L, int index)
-{
-	int top = lua_gettop(L);
-	return index != 0 && (index > 0 ? index <= top : -index <= top);
-}
+using Vyr::IsReadableIndex;
+using Vyr::IsStackIndex;
 
-bool IsReadableIndex(lua_State* L, int index)
-{
-	return IsStackIndex(L, index) || index == LUA_REGISTRYINDEX || index == LUA_GLOBALSINDEX;
-}
-
-bool HasNamedEvent(lua_State* L)
+bool HasValueOnTop(lua_State* L)
 {
 	return lua_gettop(L) >= 1;
 }
@@ -113,7 +106,7 @@ void OrvaneLuaNewEvent(lua_State* L, const char* eventName)
 
 void OrvaneLuaDispatchEvent(lua_State* L, OrvaneLuaRef listenerRef, int nresults)
 {
-	if (!L || !listenerRef || !HasNamedEvent(L))
+	if (!L || !listenerRef || !HasValueOnTop(L))
 	{
 		return;
 	}
@@ -123,7 +116,7 @@ void OrvaneLuaDispatchEvent(lua_State* L, OrvaneLuaRef listenerRef, int nresults
 
 void OrvaneLuaDispatchRuntimeEvent(lua_State* L, int nresults)
 {
-	if (!L || !HasNamedEvent(L))
+	if (!L || !HasValueOnTop(L))
 	{
 		return;
 	}

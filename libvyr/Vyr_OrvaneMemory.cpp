@@ -5,6 +5,7 @@
 #include "Vyr_OrvaneMemory.h"
 
 #include "Vyr_Log.h"
+#include "Vyr_OrvaneChecks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,12 +27,6 @@ enum EnvironmentEntry
 
 constexpr uintptr_t kEncodingMask = 0xC003;
 constexpr uintptr_t kEncodingBits = 0x8001;
-
-bool IsStackIndex(lua_State* L, int index)
-{
-	int top = lua_gettop(L);
-	return index != 0 && (index > 0 ? index <= top : -index <= top);
-}
 
 // The marker's address, made on first use when create is set; null otherwise.
 const void* Marker(lua_State* L, bool create)
@@ -460,7 +455,7 @@ int OrvaneMemoryAcquireInterface(lua_State* L, int index, OrvaneMemoryInterface*
 		return 0;
 	}
 	SetHarmless(memoryInterface);
-	if (!L || !IsStackIndex(L, index))
+	if (!L || !Vyr::IsStackIndex(L, index))
 	{
 		return 0;
 	}

@@ -2,6 +2,8 @@
 
 #include "Vyr_OrvaneLua.h"
 
+#include "Vyr_OrvaneChecks.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -103,7 +105,7 @@ bool HasIndex(lua_State* L, int index)
 
 extern "C" int OrvaneLuaPropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position)
 {
-	if (!L || !key || !buffer || position < 0 || index == 0 || (index > 0 ? index > lua_gettop(L) : -index > lua_gettop(L)))
+	if (!L || !key || !buffer || position < 0 || !Vyr::IsStackIndex(L, index))
 	{
 		return 0;
 	}
