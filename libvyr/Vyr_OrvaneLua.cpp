@@ -7,7 +7,6 @@
 #include "Vyr_OrvaneChecks.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 struct OrvaneLuaRefRecord
