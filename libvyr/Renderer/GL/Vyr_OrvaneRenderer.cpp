@@ -166,8 +166,9 @@ OrvaneGeometrySetComponentWriter( void* rendererHandle, const char* component, O
 		{
 			GeometryWriter geometryWriter;
 			geometryWriter.fContext = context;
-			// The layout record and the writer's layout reference are passed alike.
-			geometryWriter.fWriter = reinterpret_cast< GeometryWriter::Function >( writer );
+			// A pointer to the layout record and a reference to the writer's layout are
+			// passed alike, so the plug-in's C callback serves as the writer.
+			geometryWriter.fWriter = reinterpret_cast< GeometryWriter::Function >( reinterpret_cast< void ( * )() >( writer ) );
 			geometryWriter.fMask = entry.mask;
 			geometryWriter.fSaved = 0;
 			geometryWriter.fOffset = entry.offset;
