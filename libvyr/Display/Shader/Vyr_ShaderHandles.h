@@ -1,0 +1,15 @@
+#pragma once
+
+// The handle kinds effect callbacks of plug-ins receive: the shader, the renderer and
+// the render data of the draw in progress.
+
+#include "Vyr_HandleScope.h"
+
+namespace Vyr {
+
+const HandleKind& ShaderHandleKind();
+// The renderer defines its own kind, which the command hooks hand out too.
+const HandleKind& RendererHandleKind();
+const HandleKind& RenderDataHandleKind();
+
+} // namespace Vyr

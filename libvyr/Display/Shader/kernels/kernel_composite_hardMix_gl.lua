@@ -1,0 +1,51 @@
+-- Hard mix: vivid light, then a step at one half.
+local kernel = {}
+
+kernel.language = "glsl"
+kernel.category = "composite"
+kernel.name = "hardMix"
+
+kernel.vertexData =
+{
+	{ name = "alpha", default = 1, index = 0 },
+}
+
+kernel.fragment = [[
+P_COLOR float Burn( P_COLOR float b, P_COLOR float s )
+{
+	return s <= 0.0 ? 0.0 : max( 1.0 - ( 1.0 - b ) / s, 0.0 );
+}
+
+P_COLOR float Dodge( P_COLOR float b, P_COLOR float s )
+{
+	return s >= 1.0 ? 1.0 : min( b / ( 1.0 - s ), 1.0 );
+}
+
+P_COLOR float Vivid( P_COLOR float b, P_COLOR float s )
+{
+	return s < 0.5 ? Burn( b, 2.0 * s ) : Dodge( b, 2.0 * ( s - 0.5 ) );
+}
+P_COLOR float BlendChannel( P_COLOR float b, P_COLOR float s )
+{
+	return step( 0.5, Vivid( b, s ) );
+}
+
+P_COLOR vec3 Blend( P_COLOR vec3 b, P_COLOR vec3 s )
+{
+	return vec3( BlendChannel( b.r, s.r ), BlendChannel( b.g, s.g ), BlendChannel( b.b, s.b ) );
+}
+
+P_COLOR vec4 FragmentKernel( P_UV vec2 texCoord )
+{
+	// Blend modes work on straight colour; the result is mixed with the base by alpha.
+	P_COLOR vec4 base = texture2D( u_FillSampler0, texCoord );
+	P_COLOR vec4 blend = texture2D( u_FillSampler1, texCoord );
+	P_COLOR vec3 b = base.a > 0.0 ? base.rgb / base.a : vec3( 0.0 );
+	P_COLOR vec3 s = blend.a > 0.0 ? blend.rgb / blend.a : vec3( 0.0 );
+	P_COLOR float alpha = base.a + blend.a - base.a * blend.a;
+	P_COLOR vec4 blended = vec4( clamp( Blend( b, s ), 0.0, 1.0 ) * alpha, alpha );
+	return OrvaneColorScale( mix( base, blended, v_UserData.x ) );
+}
+]]
+
+return kernel

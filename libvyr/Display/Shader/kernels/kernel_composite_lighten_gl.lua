@@ -1,0 +1,32 @@
+-- Lighten: the larger of base and blend.
+local kernel = {}
+
+kernel.language = "glsl"
+kernel.category = "composite"
+kernel.name = "lighten"
+
+kernel.vertexData =
+{
+	{ name = "alpha", default = 1, index = 0 },
+}
+
+kernel.fragment = [[
+P_COLOR vec3 Blend( P_COLOR vec3 b, P_COLOR vec3 s )
+{
+	return max( b, s );
+}
+
+P_COLOR vec4 FragmentKernel( P_UV vec2 texCoord )
+{
+	// Blend modes work on straight colour; the result is mixed with the base by alpha.
+	P_COLOR vec4 base = texture2D( u_FillSampler0, texCoord );
+	P_COLOR vec4 blend = texture2D( u_FillSampler1, texCoord );
+	P_COLOR vec3 b = base.a > 0.0 ? base.rgb / base.a : vec3( 0.0 );
+	P_COLOR vec3 s = blend.a > 0.0 ? blend.rgb / blend.a : vec3( 0.0 );
+	P_COLOR float alpha = base.a + blend.a - base.a * blend.a;
+	P_COLOR vec4 blended = vec4( clamp( Blend( b, s ), 0.0, 1.0 ) * alpha, alpha );
+	return OrvaneColorScale( mix( base, blended, v_UserData.x ) );
+}
+]]
+
+return kernel
