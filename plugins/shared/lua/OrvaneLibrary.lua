@@ -75,8 +75,8 @@ function Library:requireProvider(providerName)
 end
 
 function Library:initializeProvider()
-	local ok, provider = pcall(self.requireProvider, self)
-	if ok and type(provider) == "table" then
+	local provider = self:requireProvider()
+	if type(provider) == "table" then
 		rawset(self, "_provider", provider)
 		rawset(self, "_providerName", nil)
 		self:setExtension(function(t, k)

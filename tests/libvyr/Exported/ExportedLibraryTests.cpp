@@ -145,6 +145,17 @@ TEST_F(ExportedLibrary, Providers)
 	EXPECT_EQ(0, OrvaneLibraryProviderNew(L, "lib", nullptr, "com.example"));
 }
 
+TEST_F(ExportedLibrary, LibraryUsingProvidersResolvesMissingKeysOnIt)
+{
+	EXPECT_EQ("", Run("package.preload['OrvaneProvider.withprovider'] = function() return { answer = 42 } end\n"
+		"local Library = require('OrvaneLibrary')\n"
+		"local lib = Library:new({ name = 'withprovider', publisherId = 'p', usesProviders = true })\n"
+		"assert(lib.answer == 42 and lib:getCurrentProvider() == nil)\n"
+		"local ok, message = pcall(Library.new, Library, { name = 'noprovider', publisherId = 'p', usesProviders = true })\n"
+		"assert(not ok and message:find('Could not load provider (nil)', 1, true), message)\n"
+		"assert(not pcall(Library.new, Library, { name = 3 }))"));
+}
+
 TEST_F(ExportedLibrary, PushPropertyPushesExactlyOneValue)
 {
 	ASSERT_EQ("", Run("package.preload.things = function() return { size = 3 } end"));
