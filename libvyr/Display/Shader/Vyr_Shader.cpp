@@ -95,7 +95,7 @@ Shader::Prepare( RenderData& data, int width, int height, int programSlot )
 	{
 		HandleScope scope;
 		dataType->onPrepare( scope.Encode( this, &ShaderHandleKind() ), fData ? fData->GetBlock() : nullptr,
-			scope.Encode( &data, &RenderDataHandleKind() ), width, height, programSlot );
+			scope.Encode( &data, &ShaderRenderDataHandleKind() ), width, height, programSlot );
 	}
 }
 
@@ -121,7 +121,7 @@ Shader::InsertWithCallbacks( Renderer& renderer, const RenderData& data, const G
 		HandleScope scope;
 		Renderer::GeometryWriterRAII writerScope( renderer );
 		dataType->onBeforeDraw( scope.Encode( this, &ShaderHandleKind() ), block,
-			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &RenderDataHandleKind() ) );
+			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &ShaderRenderDataHandleKind() ) );
 	}
 	if ( quad )
 	{
@@ -137,7 +137,7 @@ Shader::InsertWithCallbacks( Renderer& renderer, const RenderData& data, const G
 		HandleScope scope;
 		Renderer::GeometryWriterRAII writerScope( renderer );
 		dataType->onAfterDraw( scope.Encode( this, &ShaderHandleKind() ), block,
-			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &RenderDataHandleKind() ) );
+			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &ShaderRenderDataHandleKind() ) );
 	}
 	fInCallback = wasInCallback;
 }

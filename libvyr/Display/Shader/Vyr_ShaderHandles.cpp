@@ -10,7 +10,7 @@ ShaderHandleKind()
 }
 
 const HandleKind&
-RenderDataHandleKind()
+ShaderRenderDataHandleKind()
 {
 	static const HandleKind kKind( "RenderData" );
 	return kKind;

@@ -10,6 +10,7 @@ namespace Vyr {
 const HandleKind& ShaderHandleKind();
 // The renderer defines its own kind, which the command hooks hand out too.
 const HandleKind& RendererHandleKind();
-const HandleKind& RenderDataHandleKind();
+// The render data of a draw an effect prepares or surrounds.
+const HandleKind& ShaderRenderDataHandleKind();
 
 } // namespace Vyr
