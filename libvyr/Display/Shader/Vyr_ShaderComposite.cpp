@@ -104,7 +104,8 @@ ShaderComposite::Prepare( RenderData& data, int width, int height, int programSl
 	{
 		const Texture* texture = data.fFillTexture0;
 		const TargetDescription target = { texture->GetWidth(), texture->GetHeight(), texture->GetFormat(), texture->GetFilter(), kTextureWrapClampToEdge };
-		BuildQuad( (float)width, (float)height );
+		// The quad fills the render targets, which take the texture's size, not the object's.
+		BuildQuad( (float)target.width, (float)target.height );
 		PrepareRenderTarget( target, data );
 	}
 	Shader::Prepare( data, width, height, programSlot );
