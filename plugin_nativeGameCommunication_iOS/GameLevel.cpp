@@ -1,16 +1,12 @@
 #include "GameLevel.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "MenuText.h"
 #include "QDJSONCoding.h"
-#include "QDLenientJSON.h"
 #include "UnicodeText.h"
 
 const std::array<GameLevel::LocalizedTitle, 35>& GameLevel::localizedTitles()
 {
-#define VYR_TITLE(code) LocalizedTitle{#code, "loc_" #code, &GameLevel::loc_##code}
+#define VYR_TITLE(code) LocalizedTitle{#code, "loc_" #code, &GameLevel::Fields::loc_##code}
     static const std::array<LocalizedTitle, 35> titles = {
         VYR_TITLE(en_gb), VYR_TITLE(en_au), VYR_TITLE(fr_ca), VYR_TITLE(fr), VYR_TITLE(it), VYR_TITLE(de),
         VYR_TITLE(es), VYR_TITLE(zh_hans), VYR_TITLE(zh_hant), VYR_TITLE(ja), VYR_TITLE(ko), VYR_TITLE(ru),
@@ -25,57 +21,21 @@ const std::array<GameLevel::LocalizedTitle, 35>& GameLevel::localizedTitles()
 
 namespace {
 
-// The plain text fields after path, in field order, with their keys.
+// The plain text fields between originalPath and tags and after tags, in field order.
 struct TextField {
     const char* key;
-    std::string GameLevel::*field;
+    std::string GameLevel::Fields::*field;
 };
 
 const std::array<TextField, 7> leadingTexts = {{
-    {"title", &GameLevel::title},
-    {"artist", &GameLevel::artist},
-    {"artistFolder", &GameLevel::artistFolder},
-    {"city", &GameLevel::city},
-    {"province", &GameLevel::province},
-    {"accentColor", &GameLevel::accentColor},
-    {"dailyPuzzle", &GameLevel::dailyPuzzle},
+    {"title", &GameLevel::Fields::title},
+    {"artist", &GameLevel::Fields::artist},
+    {"artistFolder", &GameLevel::Fields::artistFolder},
+    {"city", &GameLevel::Fields::city},
+    {"province", &GameLevel::Fields::province},
+    {"accentColor", &GameLevel::Fields::accentColor},
+    {"dailyPuzzle", &GameLevel::Fields::dailyPuzzle},
 }};
-
-const std::array<TextField, 4> trailingTexts = {{
-    {"wallpaper", &GameLevel::wallpaper},
-    {"uuid", &GameLevel::uuid},
-    {"odr", &GameLevel::odr},
-    {"odrTag", &GameLevel::odrTag},
-}};
-
-const nlohmann::json* field(const nlohmann::json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::vector<std::string> decodeTags(const nlohmann::json& object)
-{
-    if (const nlohmann::json* tags = field(object, "tags"); tags && tags->is_array()) {
-        std::vector<std::string> list;
-        list.reserve(tags->size());
-        for (const auto& tag : *tags) {
-            if (!tag.is_string()) return {std::string()};
-            list.push_back(tag.get<std::string>());
-        }
-        return list;
-    }
-    return {decodeString(object, "tags")};
-}
-
-std::optional<float> decodeOptionalFloat(const nlohmann::json& object, const char* key)
-{
-    const nlohmann::json* value = field(object, key);
-    if (!value || !value->is_number()) return std::nullopt;
-    const double number = value->get<double>();
-    if (!(std::fabs(number) <= FLT_MAX)) return std::nullopt;
-    return static_cast<float>(number);
-}
 
 void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
@@ -93,27 +53,18 @@ void from_json(const nlohmann::json& json, GameLevel& level)
     if (!json.is_object()) {
         throw JSONDecodingError(std::string("Expected a level object but found ") + json.type_name());
     }
-    level.path = decodeString(json, "path");
-    level.originalPath = decodeString(json, "originalPath");
-    if (level.originalPath.empty()) level.originalPath = level.path;
-    for (const auto& text : leadingTexts) level.*text.field = decodeString(json, text.key);
-    if (const nlohmann::json* bonus = field(json, "weeklyBonus"); bonus && bonus->is_string()) {
-        level.weeklyBonus = bonus->get<std::string>();
-    } else {
-        level.weeklyBonus.reset();
+    std::string text;
+    try {
+        text = json.dump();
+    } catch (const nlohmann::json::exception& error) {
+        throw JSONDecodingError(error.what());
     }
-    level.aowGroup = decodeOptionalFloat(json, "aowGroup");
-    for (const auto& text : trailingTexts) level.*text.field = decodeString(json, text.key);
-    level.milestone = decodeInt(json, "milestone");
-    level.imageWidth = decodeInt(json, "imageWidth");
-    level.imageHeight = decodeInt(json, "imageHeight");
-    level.odrPreservation = decodeFloat(json, "odrPreservation");
-    level.tags = decodeTags(json);
-    for (const auto& title : GameLevel::localizedTitles()) level.*title.field = decodeString(json, title.key);
+    level = decodeGameLevel(text);
 }
 
-void to_json(nlohmann::json& json, const GameLevel& level)
+void to_json(nlohmann::json& json, const GameLevel& gameLevel)
 {
+    const GameLevel::Fields& level = gameLevel.fields();
     json = nlohmann::json::object();
     json["path"] = level.path;
     json["originalPath"] = level.originalPath;
@@ -138,73 +89,77 @@ void to_json(nlohmann::json& json, const GameLevel& level)
     for (const auto& title : GameLevel::localizedTitles()) json[title.key] = level.*title.field;
 }
 
-std::vector<GameLevel> decodeGameLevels(std::string_view text)
-{
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        throw JSONDecodingError(error.what());
-    }
-    if (!document.is_array()) {
-        throw JSONDecodingError(std::string("Expected an array of levels but found ") + document.type_name());
-    }
-    std::vector<GameLevel> levels;
-    levels.reserve(document.size());
-    for (const auto& element : document) levels.push_back(element.get<GameLevel>());
-    return levels;
-}
-
 std::string encodeGameLevels(const std::vector<GameLevel>& levels)
 {
     const Data bytes = QDJSON::encode(nlohmann::json(levels));
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string GameLevel::levelFolder() const { return artistFolder + "/" + originalPath; }
+GameLevel::GameLevel()
+    : fields_([] {
+          static const auto defaults = std::make_shared<const Fields>();
+          return defaults;
+      }())
+{
+}
 
-bool GameLevel::isWeeklyBonus() const { return weeklyBonus && !weeklyBonus->empty(); }
+GameLevel::GameLevel(Fields fields) : fields_(std::make_shared<const Fields>(std::move(fields))) {}
+
+GameLevel::Fields& GameLevel::edit()
+{
+    if (fields_.use_count() != 1) fields_ = std::make_shared<const Fields>(*fields_);
+    return const_cast<Fields&>(*fields_);
+}
+
+std::string GameLevel::levelFolder() const { return fields_->artistFolder + "/" + fields_->originalPath; }
+
+bool GameLevel::isWeeklyBonus() const { return fields_->weeklyBonus && !fields_->weeklyBonus->empty(); }
 
 std::optional<std::string> GameLevel::regionName() const
 {
-    if (!aowGroup) return std::nullopt;
-    return aroundTheWorldRegionName(*aowGroup);
+    if (!fields_->aowGroup) return std::nullopt;
+    return aroundTheWorldRegionName(*fields_->aowGroup);
 }
 
-bool GameLevel::operator==(const GameLevel& other) const
+bool GameLevel::operator==(const GameLevel& otherLevel) const
 {
-    const auto texts = [](const GameLevel& level) {
+    if (fields_ == otherLevel.fields_) return true;
+    const Fields& mine = *fields_;
+    const Fields& other = *otherLevel.fields_;
+    const auto texts = [](const Fields& level) {
         return std::tie(level.path, level.originalPath, level.title, level.artist, level.artistFolder, level.city,
                         level.province, level.accentColor, level.dailyPuzzle, level.wallpaper, level.uuid, level.odr,
                         level.odrTag);
     };
-    if (milestone != other.milestone || imageWidth != other.imageWidth || imageHeight != other.imageHeight ||
-        odrPreservation != other.odrPreservation || aowGroup != other.aowGroup ||
-        weeklyBonus.has_value() != other.weeklyBonus.has_value() || tags.size() != other.tags.size()) {
+    if (mine.milestone != other.milestone || mine.imageWidth != other.imageWidth ||
+        mine.imageHeight != other.imageHeight || mine.odrPreservation != other.odrPreservation ||
+        mine.aowGroup != other.aowGroup || mine.weeklyBonus.has_value() != other.weeklyBonus.has_value() ||
+        mine.tags.size() != other.tags.size()) {
         return false;
     }
     bool equal = true;
-    std::apply([&](const auto&... mine) {
-        std::apply([&](const auto&... theirs) { equal = (sameText(mine, theirs) && ...); }, texts(other));
-    }, texts(*this));
+    std::apply([&](const auto&... ours) {
+        std::apply([&](const auto&... theirs) { equal = (sameText(ours, theirs) && ...); }, texts(other));
+    }, texts(mine));
     if (!equal) return false;
-    if (weeklyBonus && !sameText(*weeklyBonus, *other.weeklyBonus)) return false;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (!sameText(tags[i], other.tags[i])) return false;
+    if (mine.weeklyBonus && !sameText(*mine.weeklyBonus, *other.weeklyBonus)) return false;
+    for (std::size_t i = 0; i < mine.tags.size(); ++i) {
+        if (!sameText(mine.tags[i], other.tags[i])) return false;
     }
     for (const auto& title : localizedTitles()) {
-        if (!sameText(this->*title.field, other.*title.field)) return false;
+        if (!sameText(mine.*title.field, other.*title.field)) return false;
     }
     return true;
 }
 
-std::size_t std::hash<GameLevel>::operator()(const GameLevel& level) const
+std::size_t std::hash<GameLevel>::operator()(const GameLevel& gameLevel) const
 {
+    const GameLevel::Fields& level = gameLevel.fields();
     std::size_t seed = 0;
     mixText(seed, level.path);
     mixText(seed, level.originalPath);
     for (const auto& text : leadingTexts) {
-        if (text.field == &GameLevel::accentColor) {
+        if (text.field == &GameLevel::Fields::accentColor) {
             mix(seed, level.tags.size());
             for (const auto& tag : level.tags) mixText(seed, tag);
         }

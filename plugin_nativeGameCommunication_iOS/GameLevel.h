@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,48 +16,62 @@
 
 #include "QDFoundation.h"
 
-struct GameLevel {
+// Copies share one immutable set of fields, so lists of levels copy cheaply; edit() gives a copy
+// of its own to change.
+class GameLevel {
+public:
     // The kind of a placeholder level that fills a cell without a catalogue level.
     enum class Empty { empty, placeholder };
 
-    std::string path;
-    std::string originalPath;
-    std::string title;
-    std::string artist;
-    std::string artistFolder;
-    std::string city;
-    std::string province;
-    std::vector<std::string> tags{std::string()};
-    std::string accentColor;
-    std::string dailyPuzzle;
-    std::optional<std::string> weeklyBonus;
-    std::optional<float> aowGroup;
-    std::string wallpaper;
-    std::int64_t milestone = 0;
-    std::string uuid;
-    std::int64_t imageWidth = 0;
-    std::int64_t imageHeight = 0;
-    std::string odr;
-    float odrPreservation = 0;
-    std::string odrTag;
+    // The 55 fields, in the order of their JSON keys.
+    struct Fields {
+        std::string path;
+        std::string originalPath;
+        std::string title;
+        std::string artist;
+        std::string artistFolder;
+        std::string city;
+        std::string province;
+        std::vector<std::string> tags{std::string()};
+        std::string accentColor;
+        std::string dailyPuzzle;
+        std::optional<std::string> weeklyBonus;
+        std::optional<float> aowGroup;
+        std::string wallpaper;
+        std::int64_t milestone = 0;
+        std::string uuid;
+        std::int64_t imageWidth = 0;
+        std::int64_t imageHeight = 0;
+        std::string odr;
+        float odrPreservation = 0;
+        std::string odrTag;
 
-    std::string loc_en_gb, loc_en_au, loc_fr_ca, loc_fr, loc_it, loc_de, loc_es, loc_zh_hans, loc_zh_hant, loc_ja,
-        loc_ko, loc_ru, loc_tr, loc_ar, loc_pt, loc_nl, loc_ca, loc_cs, loc_da, loc_el, loc_fi, loc_he, loc_hi,
-        loc_hr, loc_hu, loc_id, loc_ms, loc_no, loc_pl, loc_ro, loc_sk, loc_sv, loc_th, loc_uk, loc_vi;
+        std::string loc_en_gb, loc_en_au, loc_fr_ca, loc_fr, loc_it, loc_de, loc_es, loc_zh_hans, loc_zh_hant, loc_ja,
+            loc_ko, loc_ru, loc_tr, loc_ar, loc_pt, loc_nl, loc_ca, loc_cs, loc_da, loc_el, loc_fi, loc_he, loc_hi,
+            loc_hr, loc_hu, loc_id, loc_ms, loc_no, loc_pl, loc_ro, loc_sk, loc_sv, loc_th, loc_uk, loc_vi;
+    };
 
     struct LocalizedTitle {
         const char* language;  // the code a title is looked up by, e.g. "zh_hans"
         const char* key;       // its JSON key, e.g. "loc_zh_hans"
-        std::string GameLevel::*field;
+        std::string Fields::*field;
     };
     // The 35 localized titles in field order.
     static const std::array<LocalizedTitle, 35>& localizedTitles();
 
-    GameLevel() = default;
+    // Every field at its default, as the empty object {} reads.
+    GameLevel();
+    explicit GameLevel(Fields fields);
+    explicit GameLevel(std::shared_ptr<const Fields> fields) : fields_(std::move(fields)) {}
     // A placeholder: the kind's prefix, then `second`, then `first` as its path; `second` as its day.
     GameLevel(Empty kind, const std::string& first, const std::string& second, bool flag);
 
-    const std::string& id() const { return path; }
+    const Fields& fields() const { return *fields_; }
+    const Fields* operator->() const { return fields_.get(); }
+    // The fields to change, no longer shared with any copy.
+    Fields& edit();
+
+    const std::string& id() const { return fields_->path; }
     std::string levelFolder() const;
     bool isWeeklyBonus() const;
     std::optional<std::string> regionName() const;
@@ -79,11 +94,14 @@ struct GameLevel {
     static std::vector<std::string> regionNames(const std::vector<GameLevel>& levels);
     // Later levels of one path replace earlier ones.
     static std::map<std::string, GameLevel> levelsByPath(const std::vector<GameLevel>& levels);
-    static std::vector<GameLevel> localizedLevels(const std::vector<GameLevel>& levels,
+    static std::vector<GameLevel> localizedLevels(std::vector<GameLevel> levels,
                                                   const std::vector<GameLevel>& localizations);
 
     // Texts compare by canonical equivalence.
     bool operator==(const GameLevel& other) const;
+
+private:
+    std::shared_ptr<const Fields> fields_;
 };
 
 template <>
@@ -93,6 +111,8 @@ struct std::hash<GameLevel> {
 
 // Throws JSONDecodingError when the value is not an object; no field can fail.
 void from_json(const nlohmann::json& json, GameLevel& level);
+// One level object's JSON text; throws JSONDecodingError when it is not one.
+GameLevel decodeGameLevel(std::string_view text);
 void to_json(nlohmann::json& json, const GameLevel& level);
 
 // A catalogue document: a JSON array of levels, rejected as a whole when it is not an array or one

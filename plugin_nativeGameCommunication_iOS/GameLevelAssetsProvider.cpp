@@ -78,7 +78,7 @@ std::optional<CGImage> GameLevelAssetsProvider::assetImage(const std::string& pa
                                                            float downloadPriority,
                                                            const QDCloudKitResources::UpdateClosure& update)
 {
-    return decodedPNG(environment_.cloud->asset(path, downloadPriority, level.odrPreservation, update));
+    return decodedPNG(environment_.cloud->asset(path, downloadPriority, level->odrPreservation, update));
 }
 
 std::optional<CGImage> GameLevelAssetsProvider::patternImage(const std::string& id, const UpdateClosure& update,

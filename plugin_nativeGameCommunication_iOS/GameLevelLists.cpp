@@ -21,13 +21,13 @@ Levels filtered(const Levels& levels, Keep keep)
 
 Levels levels(const Levels& levels, const std::string& artist, const std::string& path)
 {
-    return filtered(levels, [&](const GameLevel& level) { return level.artist == artist && level.path == path; });
+    return filtered(levels, [&](const GameLevel& level) { return level->artist == artist && level->path == path; });
 }
 
 std::optional<GameLevel> level(const Levels& levels, const std::string& folderOrPath)
 {
     const auto found = std::find_if(levels.begin(), levels.end(), [&](const GameLevel& level) {
-        return level.levelFolder() == folderOrPath || level.path == folderOrPath;
+        return level.levelFolder() == folderOrPath || level->path == folderOrPath;
     });
     if (found == levels.end()) return std::nullopt;
     return *found;
@@ -35,13 +35,13 @@ std::optional<GameLevel> level(const Levels& levels, const std::string& folderOr
 
 Levels levels(const Levels& levels, const std::string& artist)
 {
-    return filtered(levels, [&](const GameLevel& level) { return level.artist == artist; });
+    return filtered(levels, [&](const GameLevel& level) { return level->artist == artist; });
 }
 
 Levels levels(const Levels& levels, const std::vector<std::string>& ids)
 {
     Levels kept = filtered(levels, [&](const GameLevel& level) {
-        return std::find(ids.begin(), ids.end(), level.path) != ids.end();
+        return std::find(ids.begin(), ids.end(), level->path) != ids.end();
     });
     std::cout << kept.size() << " levels found for " << ids.size() << " ids" << std::endl;
     return kept;
@@ -50,13 +50,13 @@ Levels levels(const Levels& levels, const std::vector<std::string>& ids)
 Levels levelsWithTag(const Levels& levels, const std::string& tag)
 {
     return filtered(levels, [&](const GameLevel& level) {
-        return std::find(level.tags.begin(), level.tags.end(), tag) != level.tags.end();
+        return std::find(level->tags.begin(), level->tags.end(), tag) != level->tags.end();
     });
 }
 
 std::optional<GameLevel> levelWithUUID(const Levels& levels, const std::string& uuid)
 {
-    const auto found = std::find_if(levels.begin(), levels.end(), [&](const GameLevel& level) { return level.uuid == uuid; });
+    const auto found = std::find_if(levels.begin(), levels.end(), [&](const GameLevel& level) { return level->uuid == uuid; });
     if (found == levels.end()) return std::nullopt;
     return *found;
 }
@@ -64,7 +64,7 @@ std::optional<GameLevel> levelWithUUID(const Levels& levels, const std::string& 
 Levels nonDailyLevels(const Levels& levels, bool excludingAroundTheWorld)
 {
     return filtered(levels, [&](const GameLevel& level) {
-        return !level.dailyPuzzleDate() && !level.weeklyBonus && !(excludingAroundTheWorld && level.aowGroup);
+        return !level.dailyPuzzleDate() && !level->weeklyBonus && !(excludingAroundTheWorld && level->aowGroup);
     });
 }
 
@@ -77,7 +77,7 @@ Levels pastDailyLevels(const Levels& levels, Date now)
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first > b.first;
-        return a.second->weeklyBonus.has_value() && !b.second->weeklyBonus.has_value();
+        return (*a.second)->weeklyBonus.has_value() && !(*b.second)->weeklyBonus.has_value();
     });
     Levels sorted;
     sorted.reserve(dated.size());
@@ -91,10 +91,12 @@ std::map<std::string, GameLevel> dailyLevels(const Levels& levels, std::optional
     for (const auto& level : levels) {
         const auto date = level.dailyPuzzleDate();
         if (!date) continue;
-        if (year && MenuDate::year(*date) != *year) continue;
-        if (month && MenuDate::month(*date) != *month) continue;
-        std::string key = MenuDate::dayKey(*date);
-        if (level.weeklyBonus) key += "-bonus";
+        const auto day = MenuDate::calendarDay(*date);
+        if (!day) continue;
+        if (year && day->year != *year) continue;
+        if (month && day->month != *month) continue;
+        std::string key = MenuDate::dayKey(*day);
+        if (level->weeklyBonus) key += "-bonus";
         byDay.insert_or_assign(std::move(key), level);
     }
     return byDay;
@@ -102,7 +104,7 @@ std::map<std::string, GameLevel> dailyLevels(const Levels& levels, std::optional
 
 Levels aroundTheWorldLevels(const Levels& levels)
 {
-    return filtered(levels, [](const GameLevel& level) { return level.aowGroup.has_value(); });
+    return filtered(levels, [](const GameLevel& level) { return level->aowGroup.has_value(); });
 }
 
 Levels searchLevels(const Levels& levels, const std::string& text, const std::string& language, Date now)
@@ -118,7 +120,7 @@ Levels searchLevels(const Levels& levels, const std::string& text, const std::st
 std::map<std::string, GameLevel> levelsByUUID(const Levels& levels)
 {
     std::map<std::string, GameLevel> byUUID;
-    for (const auto& level : levels) byUUID.insert_or_assign(level.uuid, level);
+    for (const auto& level : levels) byUUID.insert_or_assign(level->uuid, level);
     return byUUID;
 }
 

@@ -9,7 +9,8 @@
 
 std::optional<Date> GameLevel::dailyPuzzleDate() const
 {
-    const std::string_view day = std::string_view(dailyPuzzle).substr(0, dailyPuzzle.find('T'));
+    const std::string& text = fields_->dailyPuzzle;
+    const std::string_view day = std::string_view(text).substr(0, text.find('T'));
     return MenuDate::parseDayKey(day);
 }
 
@@ -37,15 +38,15 @@ const std::string& GameLevel::localizedTitleEntry(const std::string& language) c
     std::string code = language;
     std::replace(code.begin(), code.end(), '-', '_');
     for (const auto& entry : localizedTitles()) {
-        if (code == entry.language) return this->*entry.field;
+        if (code == entry.language) return fields_.get()->*entry.field;
     }
-    return title;
+    return fields_->title;
 }
 
 const std::string& GameLevel::localizedTitle(const std::string& language) const
 {
     const std::string& entry = localizedTitleEntry(language);
-    return entry.empty() ? title : entry;
+    return entry.empty() ? fields_->title : entry;
 }
 
 bool GameLevel::matches(const std::string& search, const std::string& language) const
@@ -53,7 +54,8 @@ bool GameLevel::matches(const std::string& search, const std::string& language) 
     if (search.empty()) return false;
     const std::string needle = UnicodeText::lowercased(search);
     if (UnicodeText::contains(UnicodeText::lowercased(localizedTitle(language)), needle)) return true;
-    if (UnicodeText::contains(UnicodeText::lowercased(artist), needle)) return true;
+    if (UnicodeText::contains(UnicodeText::lowercased(fields_->artist), needle)) return true;
+    const auto& tags = fields_->tags;
     return std::any_of(tags.begin(), tags.end(),
                        [&](const std::string& tag) { return UnicodeText::contains(UnicodeText::lowercased(tag), needle); });
 }
@@ -61,7 +63,8 @@ bool GameLevel::matches(const std::string& search, const std::string& language) 
 void GameLevel::applyLocalizations(const GameLevel* other)
 {
     if (!other) return;
-    for (const auto& entry : localizedTitles()) this->*entry.field = other->*entry.field;
+    Fields& mine = edit();
+    for (const auto& entry : localizedTitles()) mine.*entry.field = other->fields().*entry.field;
 }
 
 std::vector<std::string> GameLevel::regionNames(const std::vector<GameLevel>& levels)
@@ -77,20 +80,19 @@ std::vector<std::string> GameLevel::regionNames(const std::vector<GameLevel>& le
 std::map<std::string, GameLevel> GameLevel::levelsByPath(const std::vector<GameLevel>& levels)
 {
     std::map<std::string, GameLevel> byPath;
-    for (const auto& level : levels) byPath.insert_or_assign(level.path, level);
+    for (const auto& level : levels) byPath.insert_or_assign(level->path, level);
     return byPath;
 }
 
-std::vector<GameLevel> GameLevel::localizedLevels(const std::vector<GameLevel>& levels,
+std::vector<GameLevel> GameLevel::localizedLevels(std::vector<GameLevel> levels,
                                                   const std::vector<GameLevel>& localizations)
 {
     std::unordered_map<std::string_view, const GameLevel*> byPath;
     byPath.reserve(localizations.size());
-    for (const auto& entry : localizations) byPath.insert_or_assign(entry.path, &entry);
-    std::vector<GameLevel> result = levels;
-    for (auto& level : result) {
-        const auto found = byPath.find(level.path);
+    for (const auto& entry : localizations) byPath.insert_or_assign(entry->path, &entry);
+    for (auto& level : levels) {
+        const auto found = byPath.find(level->path);
         level.applyLocalizations(found == byPath.end() ? nullptr : found->second);
     }
-    return result;
+    return levels;
 }

@@ -79,9 +79,9 @@ GameLevelProvider::Levels GameLevelProvider::levelsIsolated()
             return {};
         }
     }
-    const Levels levels = newestDocumentIsolated(levelsKind);
+    Levels levels = newestDocumentIsolated(levelsKind);
     const Levels localizations = newestDocumentIsolated(localizationKind);
-    return GameLevel::localizedLevels(levels, localizations);
+    return GameLevel::localizedLevels(std::move(levels), localizations);
 }
 
 Kit::Task<std::string> GameLevelProvider::sharedCurrentLevelsFilePath() { return shared()->currentLevelsFilePath(); }

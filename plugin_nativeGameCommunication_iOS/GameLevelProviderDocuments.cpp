@@ -130,7 +130,7 @@ std::optional<GameLevelProvider::Levels> GameLevelProvider::cloudDocument(bool k
 std::optional<GameLevelProvider::Levels> GameLevelProvider::cachedDocument(bool kind, Date date)
 {
     try {
-        return environment_.levelsStore->readObject<Levels>(kindName(kind) + "_" + MenuDate::yyyyMMdd(date) + ".json");
+        return decodeGameLevels(environment_.levelsStore->readString(kindName(kind) + "_" + MenuDate::yyyyMMdd(date) + ".json"));
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -47,9 +47,7 @@ icu::GregorianCalendar* calendarAt(Date date)
     return U_FAILURE(status) ? nullptr : calendar;
 }
 
-struct DayParts {
-    int year = 0, month = 0, day = 0;
-};
+using DayParts = CalendarDay;
 
 std::optional<DayParts> parts(Date date)
 {
@@ -187,11 +185,17 @@ std::optional<Date> parseDayText(std::string_view text)
     return exactMidnight(number(text.substr(0, 4)), number(text.substr(4, 2)), number(text.substr(6, 2)));
 }
 
+std::optional<CalendarDay> calendarDay(Date date) { return parts(date); }
+
 std::string dayKey(Date date)
 {
     const auto day = parts(date);
-    if (!day) return "";
-    return padded(day->year, 4) + "-" + padded(day->month, 2) + "-" + padded(day->day, 2);
+    return day ? dayKey(*day) : "";
+}
+
+std::string dayKey(const CalendarDay& day)
+{
+    return padded(day.year, 4) + "-" + padded(day.month, 2) + "-" + padded(day.day, 2);
 }
 
 std::optional<Date> parseDayKey(std::string_view text)

@@ -25,12 +25,18 @@ std::optional<Date> startOfDay(Date date);
 int year(Date date);
 int month(Date date);  // 1 to 12
 
+struct CalendarDay {
+    int year, month, day;
+};
+std::optional<CalendarDay> calendarDay(Date date);
+
 // "yyyyMMdd", the day text of the catalogue's file names.
 std::string yyyyMMdd(Date date);
 // The start of the day of a "yyyyMMdd" text; absent when it is not one.
 std::optional<Date> parseDayText(std::string_view text);
 // "yyyy-MM-dd", the day key of the daily calendar.
 std::string dayKey(Date date);
+std::string dayKey(const CalendarDay& day);
 // The start of the day of a "yyyy-MM-dd" text (one-digit months and days accepted).
 std::optional<Date> parseDayKey(std::string_view text);
 // "yyyyMM".

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <unicode/locid.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 namespace UnicodeText {
 
@@ -22,6 +22,8 @@ const icu::Normalizer2* composer()
     return U_FAILURE(status) ? nullptr : normalizer;
 }
 
+icu::StringPiece piece(std::string_view text) { return {text.data(), static_cast<int32_t>(text.size())}; }
+
 }  // namespace
 
 std::string canonical(std::string_view text)
@@ -29,15 +31,13 @@ std::string canonical(std::string_view text)
     if (isASCII(text)) return std::string(text);
     const icu::Normalizer2* normalizer = composer();
     if (!normalizer) return std::string(text);
-    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) return std::string(text);
-    status = U_ZERO_ERROR;
-    const icu::UnicodeString composed = normalizer->normalize(source, status);
-    if (U_FAILURE(status)) return std::string(text);
+    if (normalizer->isNormalizedUTF8(piece(text), status) && U_SUCCESS(status)) return std::string(text);
     std::string out;
-    composed.toUTF8String(out);
-    return out;
+    icu::StringByteSink<std::string> sink(&out);
+    status = U_ZERO_ERROR;
+    normalizer->normalizeUTF8(0, piece(text), sink, nullptr, status);
+    return U_FAILURE(status) ? std::string(text) : out;
 }
 
 std::string lowercased(std::string_view text)
@@ -48,11 +48,12 @@ std::string lowercased(std::string_view text)
                        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         return out;
     }
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    source.toLower(icu::Locale::getRoot());
     std::string out;
-    source.toUTF8String(out);
-    return out;
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: no language's special rules.
+    icu::CaseMap::utf8ToLower("", 0, piece(text), sink, nullptr, status);
+    return U_FAILURE(status) ? std::string(text) : out;
 }
 
 bool contains(std::string_view haystack, std::string_view needle)

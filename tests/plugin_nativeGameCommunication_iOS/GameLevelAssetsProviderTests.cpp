@@ -67,11 +67,11 @@ const std::string cafeFolder = "Levels/ana-nunez/AnaNunez--Cafe";
 TEST(GameLevelAssetsPaths, PrefixAndSuffixAreNeverDoubled)
 {
     GameLevel level;
-    level.artistFolder = "Artist";
-    level.originalPath = "Artist--Title";
+    level.edit().artistFolder = "Artist";
+    level.edit().originalPath = "Artist--Title";
     EXPECT_EQ(GameLevelAssetsProvider::patternPath(level), "Levels/Artist/Artist--Title/tile-assets/pattern.png");
     EXPECT_EQ(GameLevelAssetsProvider::thumbnailPath(level), "Levels/Artist/Artist--Title/thumbnail-assets/thumbnail.png");
-    level.artistFolder = "Levels/Artist";
+    level.edit().artistFolder = "Levels/Artist";
     EXPECT_EQ(GameLevelAssetsProvider::patternPath(level), "Levels/Artist/Artist--Title/tile-assets/pattern.png");
 }
 
@@ -274,6 +274,6 @@ TEST_F(GameLevelAssetsProviderTest, LevelsFoundOnceAreServedFromMemory)
     ASSERT_TRUE(assets->level(cafe));
     const int fetched = fetches();
     provider->clearMostRecentCheckedLevelsDate();
-    EXPECT_EQ(assets->level(cafe)->path, "AnaNunez--Cafe");
+    EXPECT_EQ((*assets->level(cafe))->path, "AnaNunez--Cafe");
     EXPECT_EQ(fetches(), fetched);
 }

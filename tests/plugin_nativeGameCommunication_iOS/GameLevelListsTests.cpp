@@ -15,7 +15,7 @@ GameLevel level(const json& object) { return object.get<GameLevel>(); }
 std::vector<std::string> paths(const std::vector<GameLevel>& levels)
 {
     std::vector<std::string> out;
-    for (const auto& entry : levels) out.push_back(entry.path);
+    for (const auto& entry : levels) out.push_back(entry->path);
     return out;
 }
 
@@ -49,8 +49,8 @@ TEST_F(GameLevelListsTest, DailyBonusAndPastDays)
         level({{"path", "plain"}}),
     };
     const auto all = GameLevelLists::dailyLevels(catalogue, std::nullopt, std::nullopt);
-    EXPECT_EQ(all.at("2024-03-05").path, "twin") << "the later of one day wins";
-    EXPECT_EQ(all.at("2024-03-05-bonus").path, "bonus") << "an empty weeklyBonus still counts";
+    EXPECT_EQ(all.at("2024-03-05")->path, "twin") << "the later of one day wins";
+    EXPECT_EQ(all.at("2024-03-05-bonus")->path, "bonus") << "an empty weeklyBonus still counts";
     EXPECT_EQ(all.size(), 5u);
     EXPECT_EQ(GameLevelLists::dailyLevels(catalogue, 2024, std::nullopt).size(), 4u);
     EXPECT_EQ(GameLevelLists::dailyLevels(catalogue, std::nullopt, 3).size(), 4u);
@@ -84,14 +84,14 @@ TEST_F(GameLevelListsTest, LookUpsTakeTheFirstAndMapsTheLast)
         level({{"path", "p3"}, {"tags", "y"}}),
         level({{"path", "p3"}, {"artist", "Other"}}),
     };
-    EXPECT_EQ(GameLevelLists::level(catalogue, "a/b")->path, "p1") << "the folder of an earlier level";
+    EXPECT_EQ((*GameLevelLists::level(catalogue, "a/b"))->path, "p1") << "the folder of an earlier level";
     EXPECT_FALSE(GameLevelLists::level(catalogue, "zzz"));
-    EXPECT_EQ(GameLevelLists::levelWithUUID(catalogue, "")->path, "p1");
-    EXPECT_EQ(GameLevelLists::levelWithUUID(catalogue, "u")->path, "a/b");
+    EXPECT_EQ((*GameLevelLists::levelWithUUID(catalogue, ""))->path, "p1");
+    EXPECT_EQ((*GameLevelLists::levelWithUUID(catalogue, "u"))->path, "a/b");
     const auto byUUID = GameLevelLists::levelsByUUID(catalogue);
     EXPECT_EQ(byUUID.size(), 2u);
-    EXPECT_EQ(byUUID.at("").artist, "Other");
-    EXPECT_EQ(GameLevel::levelsByPath(catalogue).at("p3").artist, "Other");
+    EXPECT_EQ(byUUID.at("")->artist, "Other");
+    EXPECT_EQ(GameLevel::levelsByPath(catalogue).at("p3")->artist, "Other");
     EXPECT_EQ(paths(GameLevelLists::levelsWithTag(catalogue, "y")), (std::vector<std::string>{"p1", "p3"}));
     EXPECT_EQ(paths(GameLevelLists::levels(catalogue, "Jo")), (std::vector<std::string>{"p1", "a/b"}));
     EXPECT_EQ(paths(GameLevelLists::levels(catalogue, "Jo", "a/b")), (std::vector<std::string>{"a/b"}));

@@ -21,7 +21,7 @@ protected:
 std::vector<std::string> paths(const std::vector<GameLevel>& levels)
 {
     std::vector<std::string> out;
-    for (const auto& level : levels) out.push_back(level.path);
+    for (const auto& level : levels) out.push_back(level->path);
     return out;
 }
 
@@ -44,10 +44,10 @@ TEST_F(GameLevelProviderTest, WalksBackOverMissingDaysThenAnswersFromTheCache)
     EXPECT_TRUE(contains(lines, "[localization] found cloud levels  for 2026-03-06 23:00:00 +0000"));
     EXPECT_EQ(fetches(), 6);
     ASSERT_EQ(catalogue.size(), 10u);
-    EXPECT_EQ(catalogue[0].path, "PainterJo--Harbour");
-    EXPECT_EQ(catalogue[0].loc_fr, "FR Harbour") << "the localization document's titles replace the level's";
-    EXPECT_EQ(catalogue[0].loc_de, "");
-    EXPECT_EQ(catalogue[0].loc_ja, "JA PainterJo--Harbour 20260307");
+    EXPECT_EQ(catalogue[0]->path, "PainterJo--Harbour");
+    EXPECT_EQ(catalogue[0]->loc_fr, "FR Harbour") << "the localization document's titles replace the level's";
+    EXPECT_EQ(catalogue[0]->loc_de, "");
+    EXPECT_EQ(catalogue[0]->loc_ja, "JA PainterJo--Harbour 20260307");
     EXPECT_TRUE(store->fileExists("levels_20260307.json"));
     EXPECT_TRUE(store->fileExists("localization_20260307.json"));
     EXPECT_FALSE(store->fileExists("_mostRecentCheckedLevelsDate_levels")) << "a found document ends the walk early";
@@ -99,7 +99,7 @@ TEST_F(GameLevelProviderTest, NothingInTheCloudFallsBackToTheShippedDocument)
     EXPECT_EQ(fetches(), 62) << "31 days for each kind";
     EXPECT_TRUE(contains(lines, "[levels] no earlier cloud levels found, returning bundled levels"));
     EXPECT_EQ(paths(catalogue), (std::vector<std::string>{"PainterJo--Harbour", "Kai--Fjord"}));
-    EXPECT_EQ(catalogue[1].loc_fr, "Fjord (app)");
+    EXPECT_EQ(catalogue[1]->loc_fr, "Fjord (app)");
     EXPECT_TRUE(store->fileExists("levels_bundled.json"));
     EXPECT_TRUE(store->fileExists("localization_bundled.json"));
     EXPECT_EQ(store->readString("_mostRecentCheckedLevelsDate_levels"), "20260501");
@@ -289,9 +289,9 @@ TEST_F(GameLevelProviderTest, ListQueriesAnswerFromTheNewestCatalogue)
     EXPECT_EQ(paths(provider->levels("Ana Núñez").get()),
               (std::vector<std::string>{"AnaNunez--Cafe", "AnaNunez--Garden", "AnaNunez--Tiles"}));
     EXPECT_EQ(paths(provider->levelsWithTag("flowers").get()), (std::vector<std::string>{"AnaNunez--Garden"}));
-    EXPECT_EQ(provider->level("kai/Kai--Fjord").get()->path, "Kai--Fjord");
-    EXPECT_EQ(provider->level("Kai--Fjord").get()->path, "Kai--Fjord");
-    EXPECT_EQ(provider->levelWithUUID("uuid-Kai--Reef").get()->title, "Reef");
+    EXPECT_EQ((*provider->level("kai/Kai--Fjord").get())->path, "Kai--Fjord");
+    EXPECT_EQ((*provider->level("Kai--Fjord").get())->path, "Kai--Fjord");
+    EXPECT_EQ((*provider->levelWithUUID("uuid-Kai--Reef").get())->title, "Reef");
     EXPECT_EQ(provider->levelsByPath().get().size(), 10u);
     EXPECT_EQ(provider->levelsByUUID().get().size(), 10u);
     EXPECT_EQ(provider->levels("Kai", "Kai--Reef").get().size(), 1u);

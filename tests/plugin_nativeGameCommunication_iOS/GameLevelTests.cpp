@@ -22,16 +22,16 @@ GameLevel decoded(const char* text) { return decoded(json::parse(text)); }
 TEST(GameLevelDecoding, EmptyObjectGivesEveryDefault)
 {
     const GameLevel level = decoded("{}");
-    EXPECT_EQ(level.path, "");
-    EXPECT_EQ(level.originalPath, "");
-    EXPECT_EQ(level.tags, std::vector<std::string>{""});
-    EXPECT_FALSE(level.weeklyBonus);
-    EXPECT_FALSE(level.aowGroup);
-    EXPECT_EQ(level.milestone, 0);
-    EXPECT_EQ(level.imageWidth, 0);
-    EXPECT_EQ(level.imageHeight, 0);
-    EXPECT_EQ(level.odrPreservation, 0.0f);
-    for (const auto& title : GameLevel::localizedTitles()) EXPECT_EQ(level.*title.field, "") << title.key;
+    EXPECT_EQ(level->path, "");
+    EXPECT_EQ(level->originalPath, "");
+    EXPECT_EQ(level->tags, std::vector<std::string>{""});
+    EXPECT_FALSE(level->weeklyBonus);
+    EXPECT_FALSE(level->aowGroup);
+    EXPECT_EQ(level->milestone, 0);
+    EXPECT_EQ(level->imageWidth, 0);
+    EXPECT_EQ(level->imageHeight, 0);
+    EXPECT_EQ(level->odrPreservation, 0.0f);
+    for (const auto& title : GameLevel::localizedTitles()) EXPECT_EQ(level.fields().*title.field, "") << title.key;
 }
 
 TEST(GameLevelDecoding, FieldTable)
@@ -41,39 +41,67 @@ TEST(GameLevelDecoding, FieldTable)
         std::function<void(const GameLevel&)> check;
     };
     const std::vector<Case> cases = {
-        {R"({"path": "a--b"})", [](const GameLevel& l) { EXPECT_EQ(l.originalPath, "a--b"); }},
-        {R"({"path": "a--b", "originalPath": ""})", [](const GameLevel& l) { EXPECT_EQ(l.originalPath, "a--b"); }},
-        {R"({"path": "a--b", "originalPath": 3})", [](const GameLevel& l) { EXPECT_EQ(l.originalPath, "a--b"); }},
-        {R"({"path": "a", "originalPath": "b"})", [](const GameLevel& l) { EXPECT_EQ(l.originalPath, "b"); }},
-        {R"({"tags": "red, blue"})", [](const GameLevel& l) { EXPECT_EQ(l.tags, std::vector<std::string>{"red, blue"}); }},
-        {R"({"tags": []})", [](const GameLevel& l) { EXPECT_TRUE(l.tags.empty()); }},
-        {R"({"tags": ["a", "b"]})", [](const GameLevel& l) { EXPECT_EQ(l.tags, (std::vector<std::string>{"a", "b"})); }},
-        {R"({"tags": null})", [](const GameLevel& l) { EXPECT_EQ(l.tags, std::vector<std::string>{""}); }},
-        {R"({"tags": 4})", [](const GameLevel& l) { EXPECT_EQ(l.tags, std::vector<std::string>{""}); }},
-        {R"({"tags": ["a", 1]})", [](const GameLevel& l) { EXPECT_EQ(l.tags, std::vector<std::string>{""}); }},
-        {R"({"weeklyBonus": ""})", [](const GameLevel& l) { ASSERT_TRUE(l.weeklyBonus); EXPECT_EQ(*l.weeklyBonus, ""); }},
-        {R"({"weeklyBonus": 1})", [](const GameLevel& l) { EXPECT_FALSE(l.weeklyBonus); }},
-        {R"({"weeklyBonus": null})", [](const GameLevel& l) { EXPECT_FALSE(l.weeklyBonus); }},
-        {R"({"aowGroup": 7})", [](const GameLevel& l) { ASSERT_TRUE(l.aowGroup); EXPECT_EQ(*l.aowGroup, 7.0f); }},
-        {R"({"aowGroup": "7"})", [](const GameLevel& l) { EXPECT_FALSE(l.aowGroup); }},
-        {R"({"aowGroup": 1e300})", [](const GameLevel& l) { EXPECT_FALSE(l.aowGroup); }},
-        {R"({"milestone": "12"})", [](const GameLevel& l) { EXPECT_EQ(l.milestone, 0); }},
+        {R"({"path": "a--b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
+        {R"({"path": "a--b", "originalPath": ""})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
+        {R"({"path": "a--b", "originalPath": 3})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
+        {R"({"path": "a", "originalPath": "b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "b"); }},
+        {R"({"tags": "red, blue"})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{"red, blue"}); }},
+        {R"({"tags": []})", [](const GameLevel& l) { EXPECT_TRUE(l->tags.empty()); }},
+        {R"({"tags": ["a", "b"]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, (std::vector<std::string>{"a", "b"})); }},
+        {R"({"tags": null})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
+        {R"({"tags": 4})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
+        {R"({"tags": ["a", 1]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
+        {R"({"weeklyBonus": ""})", [](const GameLevel& l) { ASSERT_TRUE(l->weeklyBonus); EXPECT_EQ(*l->weeklyBonus, ""); }},
+        {R"({"weeklyBonus": 1})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); }},
+        {R"({"weeklyBonus": null})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); }},
+        {R"({"aowGroup": 7})", [](const GameLevel& l) { ASSERT_TRUE(l->aowGroup); EXPECT_EQ(*l->aowGroup, 7.0f); }},
+        {R"({"aowGroup": "7"})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); }},
+        {R"({"aowGroup": 1e300})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); }},
+        {R"({"milestone": "12"})", [](const GameLevel& l) { EXPECT_EQ(l->milestone, 0); }},
         {R"({"milestone": 12, "imageWidth": 3.0, "imageHeight": 2.5})", [](const GameLevel& l) {
-             EXPECT_EQ(l.milestone, 12);
-             EXPECT_EQ(l.imageWidth, 3);
-             EXPECT_EQ(l.imageHeight, 0);
+             EXPECT_EQ(l->milestone, 12);
+             EXPECT_EQ(l->imageWidth, 3);
+             EXPECT_EQ(l->imageHeight, 0);
          }},
         {R"({"odrPreservation": 0.25, "title": 5, "loc_zh_hant": "標題"})", [](const GameLevel& l) {
-             EXPECT_EQ(l.odrPreservation, 0.25f);
-             EXPECT_EQ(l.title, "");
-             EXPECT_EQ(l.loc_zh_hant, "標題");
+             EXPECT_EQ(l->odrPreservation, 0.25f);
+             EXPECT_EQ(l->title, "");
+             EXPECT_EQ(l->loc_zh_hant, "標題");
          }},
-        {R"({"unknown": {"nested": true}, "city": "Oslo"})", [](const GameLevel& l) { EXPECT_EQ(l.city, "Oslo"); }},
+        {R"({"unknown": {"nested": true}, "city": "Oslo"})", [](const GameLevel& l) { EXPECT_EQ(l->city, "Oslo"); }},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.json);
         testCase.check(decoded(testCase.json));
+        const auto document = decodeGameLevels(std::string("[") + testCase.json + "]");
+        ASSERT_EQ(document.size(), 1u);
+        testCase.check(document[0]);
+        testCase.check(decodeGameLevel(testCase.json));
     }
+}
+
+TEST(GameLevelDecoding, DocumentsFollowTheJSONGrammar)
+{
+    const auto one = [](const std::string& text) { return decodeGameLevels(text).at(0); };
+    EXPECT_EQ(one(R"([{"title": "a\"b\\c\/d\n\u00e9\ud83d\ude00"}])")->title, "a\"b\\c/d\n\u00e9\U0001F600");
+    EXPECT_EQ(one(" \n[ {\"path\" : \"p\" , \"extra\": [1, {\"a\": [true, false, null]}, -0.5e-3, \"\\u0041\"]} ] \t")->path, "p");
+    EXPECT_EQ(one(R"([{"milestone": -12, "imageWidth": 1e2, "imageHeight": 18446744073709551615}])")->milestone, -12);
+    EXPECT_EQ(one(R"([{"imageWidth": 1e2}])")->imageWidth, 100);
+    EXPECT_EQ(one(R"([{"imageHeight": 18446744073709551615}])")->imageHeight, 0);
+    EXPECT_EQ(one(R"([{"milestone": -99999999999999999999}])")->milestone, 0);
+    EXPECT_EQ(one(R"([{"odrPreservation": 1e400}])")->odrPreservation, 0.0f);
+    EXPECT_EQ(one(R"([{"odrPreservation": 1e-400}])")->odrPreservation, 0.0f);
+    EXPECT_EQ(one(R"([{"title": "first", "title": "second"}])")->title, "second");
+    for (const char* bad : {"", "[", "[{}", "[{},]", "[{}] x", R"([{"a" 1}])", R"([{"a": 01}])", R"([{"a": 1.}])",
+                            R"([{"a": .5}])", R"([{"a": tru}])", R"([{"a": "\x"}])", R"([{"a": "\ud800"}])",
+                            R"([{"a": "\udc00"}])", R"([{"a": "\u12"}])", "[{\"a\": \"line\nbreak\"}]",
+                            "[{\"a\": \"\xff\"}]", R"([{'a': 1}])", R"([{"a": [1 2]}])"}) {
+        EXPECT_THROW(decodeGameLevels(bad), JSONDecodingError) << bad;
+    }
+    EXPECT_THROW(decodeGameLevels(std::string("[{}]\0", 5)), JSONDecodingError);
+    std::string deep = R"([{"x": )";
+    for (int i = 0; i < 2000; ++i) deep += "[";
+    EXPECT_THROW(decodeGameLevels(deep), JSONDecodingError) << "bounded nesting, no stack overflow";
 }
 
 TEST(GameLevelDecoding, DocumentFailsWholeOnOneElementThatIsNotAnObject)
@@ -94,14 +122,14 @@ TEST(GameLevelEncoding, OptionalKeysAreLeftOutAndRoundTripsAreEqual)
     EXPECT_FALSE(written.contains("weeklyBonus"));
     EXPECT_FALSE(written.contains("aowGroup"));
     EXPECT_TRUE(written["milestone"].is_number_integer());
-    level.weeklyBonus = "";
-    level.aowGroup = 2.5f;
+    level.edit().weeklyBonus = "";
+    level.edit().aowGroup = 2.5f;
     written = level;
     EXPECT_EQ(written.size(), 55u);
     EXPECT_EQ(decoded(written), level);
 
     GameLevel noTags = level;
-    noTags.tags.clear();
+    noTags.edit().tags.clear();
     EXPECT_TRUE(json(noTags)["tags"].is_array());
     EXPECT_EQ(decoded(json(noTags)), noTags);
 
@@ -112,11 +140,11 @@ TEST(GameLevelEncoding, OptionalKeysAreLeftOutAndRoundTripsAreEqual)
 TEST(GameLevelEncoding, EmptyOriginalPathComesBackAsPath)
 {
     const GameLevel placeholder(GameLevel::Empty::placeholder, "", "2024-11-05", false);
-    ASSERT_EQ(placeholder.originalPath, "");
+    ASSERT_EQ(placeholder->originalPath, "");
     const GameLevel back = decoded(json(placeholder));
-    EXPECT_EQ(back.originalPath, placeholder.path);
+    EXPECT_EQ(back->originalPath, placeholder->path);
     GameLevel expected = placeholder;
-    expected.originalPath = placeholder.path;
+    expected.edit().originalPath = placeholder->path;
     EXPECT_EQ(back, expected);
 }
 
@@ -124,22 +152,22 @@ TEST(GameLevelIdentity, EqualityAndHashFollowEveryFieldWithCanonicalTexts)
 {
     const GameLevel base = decoded(R"({"path": "p", "title": "Caf\u00e9", "loc_fr": "A"})");
     GameLevel decomposed = base;
-    decomposed.title = "Cafe\u0301";
+    decomposed.edit().title = "Cafe\u0301";
     EXPECT_EQ(base, decomposed);
     EXPECT_EQ(std::hash<GameLevel>()(base), std::hash<GameLevel>()(decomposed));
 
     GameLevel otherTitle = base;
-    otherTitle.loc_vi = "B";
+    otherTitle.edit().loc_vi = "B";
     EXPECT_NE(base, otherTitle);
     EXPECT_NE(std::hash<GameLevel>()(base), std::hash<GameLevel>()(otherTitle));
     EXPECT_EQ(base.id(), otherTitle.id());
 
     GameLevel emptyBonus = base;
-    emptyBonus.weeklyBonus = "";
+    emptyBonus.edit().weeklyBonus = "";
     EXPECT_NE(base, emptyBonus);
     EXPECT_NE(std::hash<GameLevel>()(base), std::hash<GameLevel>()(emptyBonus));
     GameLevel zeroGroup = base;
-    zeroGroup.aowGroup = 0.0f;
+    zeroGroup.edit().aowGroup = 0.0f;
     EXPECT_NE(base, zeroGroup);
 
     const std::unordered_set<GameLevel> set = {base, decomposed, otherTitle};
@@ -163,17 +191,17 @@ TEST(GameLevelDerived, FolderBonusAndRegion)
 TEST(GameLevelPlaceholders, KindsPathsAndTests)
 {
     const GameLevel empty(GameLevel::Empty::empty, "3", "2024-11-05", false);
-    EXPECT_EQ(empty.path, "__empty__2024-11-053");
-    EXPECT_EQ(empty.dailyPuzzle, "2024-11-05");
-    ASSERT_TRUE(empty.weeklyBonus);
-    EXPECT_EQ(*empty.weeklyBonus, "");
-    EXPECT_TRUE(empty.tags.empty());
-    EXPECT_FALSE(empty.aowGroup);
+    EXPECT_EQ(empty->path, "__empty__2024-11-053");
+    EXPECT_EQ(empty->dailyPuzzle, "2024-11-05");
+    ASSERT_TRUE(empty->weeklyBonus);
+    EXPECT_EQ(*empty->weeklyBonus, "");
+    EXPECT_TRUE(empty->tags.empty());
+    EXPECT_FALSE(empty->aowGroup);
     EXPECT_TRUE(empty.isEmptyPlaceholder());
     EXPECT_FALSE(empty.isPlaceholder());
 
     const GameLevel bare(GameLevel::Empty::placeholder, "", "", false);
-    EXPECT_EQ(bare.path, "__placeholder__");
+    EXPECT_EQ(bare->path, "__placeholder__");
     EXPECT_FALSE(bare.dailyPuzzleDate());
     EXPECT_TRUE(bare.isPlaceholder());
 
@@ -263,13 +291,13 @@ TEST(GameLevelLocalizations, MergingTakesAllTitlesOfTheLatestEntry)
                                                   decoded(R"({"path": "zzz", "loc_fr": "ignored"})")};
     const auto merged = GameLevel::localizedLevels(levels, localizations);
     ASSERT_EQ(merged.size(), 2u);
-    EXPECT_EQ(merged[0].loc_fr, "");
-    EXPECT_EQ(merged[0].loc_de, "zweite");
-    EXPECT_EQ(merged[0].city, "Rome");
+    EXPECT_EQ(merged[0]->loc_fr, "");
+    EXPECT_EQ(merged[0]->loc_de, "zweite");
+    EXPECT_EQ(merged[0]->city, "Rome");
     EXPECT_EQ(merged[0].localizedTitle("fr"), "A");
-    EXPECT_EQ(merged[1].loc_fr, "kept");
+    EXPECT_EQ(merged[1]->loc_fr, "kept");
 
-    EXPECT_EQ(GameLevel::levelsByPath(localizations).at("a").loc_de, "zweite");
+    EXPECT_EQ(GameLevel::levelsByPath(localizations).at("a")->loc_de, "zweite");
 }
 
 TEST(GameLevelRegions, DistinctSortedNames)
