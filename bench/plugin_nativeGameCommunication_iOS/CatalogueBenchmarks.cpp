@@ -123,9 +123,42 @@ void BM_DecodeAndBuildEveryList(benchmark::State& state)
     for (auto _ : state) buildEveryList(decodeCatalogue(), now);
 }
 
+// Yardsticks: the JSON library's own passes over the levels document alone.
+void BM_JSONLibrarySAXPass(benchmark::State& state)
+{
+    struct Nothing : nlohmann::json_sax<json> {
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    };
+    documents();
+    for (auto _ : state) {
+        Nothing sax;
+        benchmark::DoNotOptimize(json::sax_parse(documents().levels, &sax));
+    }
+}
+
+void BM_JSONLibraryTree(benchmark::State& state)
+{
+    documents();
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(documents().levels));
+}
+
 BENCHMARK(BM_DecodeCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildEveryList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndBuildEveryList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONLibrarySAXPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JSONLibraryTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
