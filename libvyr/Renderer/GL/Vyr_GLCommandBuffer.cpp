@@ -12,7 +12,6 @@
 #include "Vyr_TimeTransform.h"
 #include "Vyr_Uniform.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace Vyr {
@@ -27,43 +26,6 @@ static GPUResource*
 GPU( const CPUResource* resource )
 {
 	return resource ? resource->GetGPUResource() : nullptr;
-}
-
-static float
-TransformTime( const TimeTransform& transform, float t )
-{
-	switch ( transform.fFunc )
-	{
-		case TimeTransform::kModulo:
-			return fmodf( t, transform.fArg1 );
-		case TimeTransform::kPingPong:
-		{
-			const float a = fmodf( t, 2.f * transform.fArg1 );
-			return a > transform.fArg1 ? 2.f * transform.fArg1 - a : a;
-		}
-		case TimeTransform::kSine:
-			return transform.fArg1 * sinf( transform.fArg2 * t + transform.fArg3 );
-		default:
-			return t;
-	}
-}
-
-// Leaves the transformed time in the uniform; the transform is worked out once per binding.
-static bool
-ApplyTimeTransform( const TimeTransform* transform, Uniform* uniform, uint32_t timestamp )
-{
-	if ( ! transform || ! transform->HasFunc() || ! uniform )
-	{
-		return false;
-	}
-	TimeTransform* cache = const_cast< TimeTransform* >( transform );
-	if ( (int32_t)timestamp != cache->fTimestamp )
-	{
-		cache->fTimestamp = (int32_t)timestamp;
-		cache->fCachedValue = TransformTime( *transform, uniform->GetData()[0] );
-	}
-	uniform->GetData()[0] = cache->fCachedValue;
-	return true;
 }
 
 GLenum
@@ -445,7 +407,9 @@ GLCommandBuffer::ApplyUniforms( GLProgram* program )
 		{
 			rawTime = time.fUniform->GetData()[0];
 		}
-		if ( ApplyTimeTransform( GetCurrentTimeTransform(), time.fUniform, time.fTimestamp ) )
+		// The transform caches its result per binding, so it is changed even when applied.
+		TimeTransform* transform = const_cast< TimeTransform* >( GetCurrentTimeTransform() );
+		if ( transform && transform->Apply( time.fUniform, nullptr, (int32_t)time.fTimestamp ) )
 		{
 			restoreTime = true;
 			time.fTimestamp = stale;

@@ -100,6 +100,7 @@ GLProgram::Reset( VersionData& data )
 
 GLProgram::GLProgram()
 :	fProgram( nullptr ),
+	fDestroyHook( nullptr ),
 	fUniformsCache( nullptr )
 {
 	Reset();
@@ -123,6 +124,12 @@ void
 GLProgram::Create( CPUResource* resource )
 {
 	fProgram = static_cast< Program* >( resource );
+	const ShaderResource* shaderResource = fProgram->GetShaderResource();
+	const OrvaneShellTransform* transform = shaderResource ? shaderResource->GetShellTransform() : nullptr;
+	if ( transform && transform->programDestroy )
+	{
+		fDestroyHook = transform->programDestroy;
+	}
 }
 
 void
@@ -150,6 +157,11 @@ GLProgram::Destroy()
 			glDeleteProgram( data.fProgram );
 			Reset( data );
 		}
+	}
+	if ( fDestroyHook )
+	{
+		fDestroyHook( &fDestroyHook );
+		fDestroyHook = nullptr;
 	}
 	delete fUniformsCache;
 	fUniformsCache = nullptr;
@@ -244,13 +256,55 @@ GLProgram::UpdateShaderSource( Program* program, Program::_Version version, Vers
 		data.fHeaderNumLines = CountHeaderLines( inputs );
 	}
 
-	const GLShaderPieces vertex = AssembleVertexShaderText( inputs );
-	const std::vector< const char* > vertexSources = vertex.Sources();
-	glShaderSource( data.fVertexShader, (GLsizei)vertexSources.size(), vertexSources.data(), nullptr );
+	const ShaderResource* resource = program->GetShaderResource();
+	const OrvaneShellTransform* transform = resource ? resource->GetShellTransform() : nullptr;
+	std::vector< unsigned char > workspace;
+	std::vector< OrvaneEffectDetail > details;
+	if ( transform )
+	{
+		workspace.assign( transform->workspaceSize, 0 );
+		for ( int i = 0; i < resource->GetDetailCount(); i++ )
+		{
+			OrvaneEffectDetail detail = { nullptr, nullptr };
+			resource->GetDetail( i, detail.name, detail.value );
+			details.push_back( detail );
+		}
+	}
+	void* workspaceData = workspace.empty() ? nullptr : workspace.data();
 
+	const GLShaderPieces vertex = AssembleVertexShaderText( inputs );
+	SetShaderSource( data.fVertexShader, "vertex", vertex.Sources(), vertex.names, details, workspaceData );
 	const GLShaderPieces fragment = AssembleFragmentShaderText( inputs );
-	const std::vector< const char* > fragmentSources = fragment.Sources();
-	glShaderSource( data.fFragmentShader, (GLsizei)fragmentSources.size(), fragmentSources.data(), nullptr );
+	SetShaderSource( data.fFragmentShader, "fragment", fragment.Sources(), fragment.names, details, workspaceData );
+}
+
+void
+GLProgram::SetShaderSource( GLuint shader, const char* stage, const std::vector< const char* >& pieces, const std::vector< const char* >& names, const std::vector< OrvaneEffectDetail >& details, void* workspace )
+{
+	const ShaderResource* resource = fProgram->GetShaderResource();
+	const OrvaneShellTransform* transform = resource ? resource->GetShellTransform() : nullptr;
+	const GLsizei count = (GLsizei)pieces.size();
+	if ( ! transform || ! transform->begin )
+	{
+		glShaderSource( shader, count, pieces.data(), nullptr );
+		return;
+	}
+	std::vector< const char* > sources = pieces;
+	std::vector< const char* > pieceNames = names;
+	OrvaneShellTransformParams params;
+	params.stage = stage;
+	params.sources = sources.data();
+	params.names = pieceNames.data();
+	params.details = details.empty() ? nullptr : details.data();
+	params.userData = transform->userData;
+	params.count = (uint32_t)count;
+	params.detailCount = (uint32_t)details.size();
+	const char** replaced = transform->begin( &params, workspace, &fDestroyHook );
+	glShaderSource( shader, count, replaced ? replaced : sources.data(), nullptr );
+	if ( transform->finish )
+	{
+		transform->finish( workspace, &fDestroyHook );
+	}
 }
 
 } // namespace Vyr

@@ -5,10 +5,12 @@
 
 #include "Vyr_GPUResource.h"
 #include "Vyr_Program.h"
+#include "Vyr_ShaderResource.h"
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace Vyr {
 
@@ -53,11 +55,14 @@ class GLProgram : public GPUResource
 		void Create( Program::_Version version, VersionData& data );
 		void Update( Program::_Version version, VersionData& data );
 		void UpdateShaderSource( Program* program, Program::_Version version, VersionData& data );
+		void SetShaderSource( GLuint shader, const char* stage, const std::vector< const char* >& pieces, const std::vector< const char* >& names, const std::vector< OrvaneEffectDetail >& details, void* workspace );
 		void Reset();
 
 	private:
 		VersionData fData[Program::kNumVersions];
 		Program* fProgram;
+		// Told when the GL objects go, for a shell transform that keeps state per program.
+		OrvaneShellTransformProgramDestroy fDestroyHook;
 		GLProgramUniformsCache* fUniformsCache;
 };
 

@@ -3,30 +3,18 @@
 #include "Vyr_CommandBuffer.h"
 #include "Vyr_GeometryWriter.h"
 #include "Vyr_MatrixFunctions.h"
-#include "Vyr_RenderData.h"
 #include "Vyr_Renderer.h"
 #include "Vyr_RendererHandleKinds.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace Vyr {
-
-const HandleKind&
-RenderDataHandleKind()
-{
-	static const HandleKind sKind( "RenderData" );
-	return sKind;
-}
-
-} // namespace Vyr
-
 using namespace Vyr;
 
 static_assert( sizeof( OrvaneGeometryWriterLayout ) == sizeof( GeometryWriter::Layout ), "the exported layout is the writer's layout" );
 
-static Renderer*
-DecodeRenderer( void* handle )
+Renderer*
+Vyr::DecodeRendererHandle( void* handle )
 {
 	return static_cast< Renderer* >( HandleScope::Decode( handle, &RendererHandleKind() ) );
 }
@@ -57,7 +45,7 @@ OrvaneExternalFormatBPP( int format )
 int
 OrvaneRendererReadStateBlock( void* rendererHandle, unsigned long id, void* destination, unsigned* size )
 {
-	Renderer* renderer = DecodeRenderer( rendererHandle );
+	Renderer* renderer = DecodeRendererHandle( rendererHandle );
 	if ( ! renderer || ! size || 0 == id )
 	{
 		return 0;
@@ -79,7 +67,7 @@ OrvaneRendererReadStateBlock( void* rendererHandle, unsigned long id, void* dest
 int
 OrvaneRendererWriteStateBlock( void* rendererHandle, unsigned long id, const void* source, unsigned size )
 {
-	Renderer* renderer = DecodeRenderer( rendererHandle );
+	Renderer* renderer = DecodeRendererHandle( rendererHandle );
 	if ( ! renderer || 0 == id )
 	{
 		return 0;
@@ -101,7 +89,7 @@ OrvaneRendererWriteStateBlock( void* rendererHandle, unsigned long id, const voi
 int
 OrvaneRendererIssueCommand( void* rendererHandle, unsigned long id, const void* data, unsigned size )
 {
-	Renderer* renderer = DecodeRenderer( rendererHandle );
+	Renderer* renderer = DecodeRendererHandle( rendererHandle );
 	if ( ! renderer || 0 == id )
 	{
 		return 0;
@@ -155,7 +143,7 @@ const Component kComponents[] =
 int
 OrvaneGeometrySetComponentWriter( void* rendererHandle, const char* component, OrvaneGeometryWriterCallback writer, void* context, int last )
 {
-	Renderer* renderer = DecodeRenderer( rendererHandle );
+	Renderer* renderer = DecodeRendererHandle( rendererHandle );
 	if ( ! renderer || ! component || '\0' == component[0] )
 	{
 		return 0;
@@ -178,18 +166,6 @@ OrvaneGeometrySetComponentWriter( void* rendererHandle, const char* component, O
 		}
 	}
 	return 0;
-}
-
-int
-OrvaneShaderGetVersion( void* renderDataHandle, void* rendererHandle )
-{
-	const RenderData* data = static_cast< const RenderData* >( HandleScope::Decode( renderDataHandle, &RenderDataHandleKind() ) );
-	Renderer* renderer = DecodeRenderer( rendererHandle );
-	if ( ! data || ! renderer )
-	{
-		return -1;
-	}
-	return renderer->GetVersionCode( nullptr != data->fMaskTexture );
 }
 
 void

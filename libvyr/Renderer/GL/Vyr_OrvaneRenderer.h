@@ -1,10 +1,12 @@
 #pragma once
 
 // The exported C interface through which compiled plug-ins extend the renderer: state
-// blocks, custom commands, named uniforms, geometry writers, program variants and the
-// matrix helpers. Objects arrive as handles valid only inside the callback given them.
+// blocks, custom commands, named uniforms, geometry writers, effect details, raw draws,
+// program variants and the matrix helpers. Objects arrive as handles valid only inside
+// the callback given them.
 
 #include "Vyr_RendererRecords.h"
+#include "Vyr_ShaderResource.h"
 
 #include <stdint.h>
 
@@ -53,6 +55,8 @@ ORVANE_EXPORT int OrvaneCommandBufferWriteNamedUniform( void* commandBuffer, con
 
 ORVANE_EXPORT int OrvaneGeometrySetComponentWriter( void* renderer, const char* component, OrvaneGeometryWriterCallback writer, void* context, int last );
 
+ORVANE_EXPORT int OrvaneShaderGetEffectDetail( void* shader, int index, OrvaneEffectDetail* detail );
+ORVANE_EXPORT int OrvaneShaderRawDraw( void* shader, void* renderData, void* renderer );
 ORVANE_EXPORT int OrvaneShaderGetVersion( void* renderData, void* renderer );
 
 ORVANE_EXPORT void OrvaneMultiplyMatrix4x4( const float* a, const float* b, float* result );

@@ -6,8 +6,12 @@
 
 namespace Vyr {
 
+class Renderer;
+
 const HandleKind& RendererHandleKind();
 const HandleKind& CommandBufferHandleKind();
-const HandleKind& RenderDataHandleKind();
+
+// The renderer a "Renderer" handle names, or null.
+Renderer* DecodeRendererHandle( void* handle );
 
 } // namespace Vyr

@@ -9,7 +9,9 @@
 #include "Vyr_GLTexture.h"
 #include "Vyr_Rect.h"
 #include "Vyr_RendererRecords.h"
+#include "Vyr_ShaderResource.h"
 #include "Vyr_TextureBitmap.h"
+#include "Vyr_TimeTransform.h"
 #include "Vyr_Uniform.h"
 
 #include <GLES2/gl2.h>
@@ -166,6 +168,38 @@ TEST_F( CommandStreamTest, DrawsSendEachNewerUniformBindingOnce )
 	expected.Op( 34 ).Add< uint32_t >( GL_TRIANGLES ).Add< uint32_t >( 12 );
 	EXPECT_EQ( expected.Get(), Stream() );
 	EXPECT_EQ( 7u, buffer.GetNumCommands() );
+}
+
+TEST_F( CommandStreamTest, ATimeTransformSendsTheTransformedTimeAndKeepsTheRawOne )
+{
+	Vyr::ShaderResource resource;
+	Vyr::TimeTransform modulo;
+	modulo.fFunc = Vyr::TimeTransform::kModulo;
+	modulo.fArg1 = 2.f;
+	resource.SetTimeDependent( true );
+	resource.SetTimeTransform( &modulo );
+	program.SetShaderResource( &resource );
+	Vyr::Uniform time( nullptr, Vyr::Uniform::kScalar );
+	time.SetValue( 5.5f );
+
+	buffer.PrepareTimeTransforms( nullptr );
+	buffer.BindUniform( &time, 4 );
+	buffer.BindProgram( &program, Vyr::Program::kMaskCount0 );
+	buffer.Draw( 0, 3, Vyr::Geometry::kTriangles );
+	buffer.Draw( 0, 3, Vyr::Geometry::kTriangles );
+
+	Expected expected;
+	expected.Op( 5 ).Add< uint32_t >( 0 ).Pointer( &gpuProgram );
+	expected.Op( 14 ).Pointer( &gpuProgram ).Add< uint32_t >( 4 ).Add( 1.5f );
+	expected.Op( 33 ).Add< uint32_t >( GL_TRIANGLES ).Add< uint32_t >( 0 ).Add< uint32_t >( 3 );
+	// The transformed time is marked stale, so every draw sends it again.
+	expected.Op( 14 ).Pointer( &gpuProgram ).Add< uint32_t >( 4 ).Add( 1.5f );
+	expected.Op( 33 ).Add< uint32_t >( GL_TRIANGLES ).Add< uint32_t >( 0 ).Add< uint32_t >( 3 );
+	EXPECT_EQ( expected.Get(), Stream() );
+	float raw = 0.f;
+	time.GetValue( raw );
+	EXPECT_EQ( 5.5f, raw );
+	program.SetShaderResource( nullptr );
 }
 
 TEST_F( CommandStreamTest, ClearedUserUniformsAreNotSent )

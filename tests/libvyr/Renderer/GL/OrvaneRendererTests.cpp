@@ -129,19 +129,6 @@ TEST_F( OrvaneRendererHandles, ComponentWritersAreTakenByNameInsideADraw )
 	EXPECT_EQ( 0, OrvaneGeometrySetComponentWriter( nullptr, "x", &IgnoreVertices, nullptr, 0 ) );
 }
 
-TEST_F( OrvaneRendererHandles, TheVersionIsTheVariantADrawWillUse )
-{
-	Vyr::RenderData data;
-	Vyr::HandleScope scope;
-	void* rendererHandle = scope.Encode( &renderer, &Vyr::RendererHandleKind() );
-	void* dataHandle = scope.Encode( &data, &Vyr::RenderDataHandleKind() );
-	EXPECT_EQ( -1, OrvaneShaderGetVersion( nullptr, rendererHandle ) );
-	EXPECT_EQ( -1, OrvaneShaderGetVersion( rendererHandle, dataHandle ) );
-	EXPECT_EQ( renderer.GetVersionCode( false ), OrvaneShaderGetVersion( dataHandle, rendererHandle ) );
-	renderer.SetWireframeEnabled( true );
-	EXPECT_EQ( (int)Vyr::Program::kWireframe, OrvaneShaderGetVersion( dataHandle, rendererHandle ) );
-}
-
 // A plug-in command that uploads the tint recorded in its own payload.
 struct TintCommand
 {

@@ -14,6 +14,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstring>
+
 namespace {
 
 using Vyr::GLShaderPieces;
@@ -260,6 +262,63 @@ TEST_F( GLProgramTest, NamedUniformsAreFoundOncePerVariant )
 	EXPECT_TRUE( log.Contains( "WARNING: uniform `u_Missing` not found in effect" ) );
 	EXPECT_EQ( -1, extra.Find( "u_FillSampler0", count, type ) );
 	EXPECT_TRUE( log.Contains( "Location of uniform `u_FillSampler0` found, but type unsupported" ) );
+}
+
+// A transform that records what it was given and paints the fragment green.
+struct TransformLog
+{
+	std::vector< std::string > stages;
+	std::vector< std::vector< std::string > > names;
+	std::vector< std::string > details;
+	std::vector< void* > workspaces;
+	void* userData = nullptr;
+	int finishes = 0;
+	int destroys = 0;
+	std::vector< const char* > replacement;
+};
+TransformLog sTransform;
+
+const char** BeginTransform( const OrvaneShellTransformParams* params, void* workspace, void* )
+{
+	sTransform.stages.push_back( params->stage );
+	sTransform.names.emplace_back( params->names, params->names + params->count );
+	for ( uint32_t i = 0; i < params->detailCount; i++ )
+	{
+		sTransform.details.push_back( std::string( params->details[i].name ) + "=" + params->details[i].value );
+	}
+	sTransform.workspaces.push_back( workspace );
+	sTransform.userData = params->userData;
+	if ( 0 != strcmp( "fragment", params->stage ) )
+	{
+		return nullptr;
+	}
+	sTransform.replacement.assign( params->sources, params->sources + params->count );
+	sTransform.replacement.back() = "precision mediump float;\nvoid main() { gl_FragColor = vec4( 0.0, 1.0, 0.0, 1.0 ); }\n";
+	return sTransform.replacement.data();
+}
+
+void FinishTransform( void*, void* ) { ++sTransform.finishes; }
+void DestroyProgram( void* ) { ++sTransform.destroys; }
+
+TEST_F( GLProgramTest, AShellTransformRewritesThePiecesBeforeCompiling )
+{
+	sTransform = TransformLog();
+	int userData = 0;
+	const OrvaneShellTransform transform = { 48, 16, 0, &BeginTransform, &FinishTransform, &DestroyProgram, &userData };
+	resource.SetShellTransform( &transform );
+	resource.AddDetail( "flavor", "green" );
+	Build( "attribute vec3 a_Position;\nvoid main() { gl_Position = vec4( a_Position, 1.0 ); }\n", "not glsl at all", true );
+	EXPECT_TRUE( Linked( Vyr::Program::kMaskCount0 ) );
+	EXPECT_EQ( ( std::vector< std::string >{ "vertex", "fragment" } ), sTransform.stages );
+	EXPECT_EQ( ( std::vector< std::string >{ "header", "highpSupport", "mask", "texCoordZ", "fragmentSource" } ), sTransform.names[1] );
+	EXPECT_EQ( ( std::vector< std::string >{ "flavor=green", "flavor=green" } ), sTransform.details );
+	ASSERT_EQ( 2u, sTransform.workspaces.size() );
+	EXPECT_NE( nullptr, sTransform.workspaces[0] );
+	EXPECT_EQ( sTransform.workspaces[0], sTransform.workspaces[1] );
+	EXPECT_EQ( &userData, sTransform.userData );
+	EXPECT_EQ( 2, sTransform.finishes );
+	gpu.Destroy();
+	EXPECT_EQ( 1, sTransform.destroys );
 }
 
 } // namespace
