@@ -127,7 +127,6 @@ class ShaderResource
 		void SetProgram( int slot, Program* program );
 
 		FormatExtensionList* GetExtensionList() const { return fVertexExtension.Get(); }
-		const SharedPtr< FormatExtensionList >& GetSharedExtensionList() const { return fVertexExtension; }
 		void SetExtensionList( const SharedPtr< FormatExtensionList >& list ) { fVertexExtension = list; }
 
 		bool IsTimeDependent() const { return fTimeDependent; }

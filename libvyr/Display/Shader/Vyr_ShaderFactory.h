@@ -67,7 +67,6 @@ class ShaderFactory
 		static void ClearExternalInfo( lua_State* L, const char* name, const char* kind );
 
 		lua_State* GetLuaState() const { return fL; }
-		Vyr_Allocator* GetAllocator() const { return fAllocator; }
 
 	private:
 		void PushKernelTable( int category );

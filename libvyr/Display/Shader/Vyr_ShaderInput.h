@@ -20,8 +20,6 @@ class ShaderInput : public Shader
 		void CreateRenderTarget( const TargetDescription& ) override {}
 		int PushProxy( lua_State* ) const override { return 0; }
 
-		const std::string& GetName() const { return fName; }
-
 	private:
 		int fKind;
 		std::string fName;

@@ -38,11 +38,9 @@ class ShellTransformRules
 		static std::string Apply( const Piece& piece, std::string text );
 
 	public:
-		// Rules are sorted by ascending priority when added.
+		// Piece entries apply in the order they were added; rules by ascending priority.
 		Piece& AddPiece( const char* name );
 		static void AddRule( std::vector< Rule >& rules, const Rule& rule );
-
-		const std::vector< Piece >& GetPieces() const { return fPieces; }
 
 		// A record to register: its user data is this rule table, which must outlive it.
 		OrvaneShellTransform MakeRecord();

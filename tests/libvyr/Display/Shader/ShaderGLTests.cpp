@@ -274,6 +274,20 @@ TEST_F( ShaderGLTest, MultiPassEffectsRenderThroughTheirNodes )
 		" second = { effect = 'filter.invert', input1 = 'first' } }, output = 'second' } }" );
 	Draw( Effect( "filter.custom.twice" ), Texture( 1, 1, { { 200, 100, 50, 255 } } ) );
 	EXPECT_TRUE( Near( { 200, 100, 50, 255 }, Pixel( 10, 10 ) ) );
+
+	// A node's vertex parameter, set through the node proxy, reaches the off-screen quad.
+	Define( "{ category = 'filter', name = 'brighter', graph = { nodes = {"
+		" lift = { effect = 'filter.brightness', input1 = 'paint1' },"
+		" keep = { effect = 'filter.contrast', input1 = 'lift' } }, output = 'keep' } }" );
+	Vyr::Shader* brighter = Effect( "filter.custom.brighter" );
+	ASSERT_NE( nullptr, brighter );
+	brighter->PushProxy( L );
+	lua_setglobal( L, "effect" );
+	Push( "effect.lift.intensity = 0.2 return effect.lift.intensity" );
+	EXPECT_NEAR( 0.2, lua_tonumber( L, -1 ), 1e-6 );
+	lua_pop( L, 1 );
+	Draw( brighter, Texture( 1, 1, { { 100, 100, 100, 255 } } ) );
+	EXPECT_TRUE( Near( { 151, 151, 151, 255 }, Pixel( 10, 10 ) ) );
 	EXPECT_EQ( std::string::npos, log.text.find( "ERROR" ) ) << log.text;
 }
 
