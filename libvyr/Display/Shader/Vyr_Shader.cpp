@@ -17,6 +17,20 @@
 
 namespace Vyr {
 
+// Draw callbacks running now, across all shaders: while one runs, the renderer takes the
+// geometry writers it adds, so nested draws leave them alone.
+namespace {
+
+int sCallbackDepth = 0;
+
+struct CallbackDepth
+{
+	CallbackDepth() { ++sCallbackDepth; }
+	~CallbackDepth() { --sCallbackDepth; }
+};
+
+} // namespace
+
 Shader::Shader( Vyr_Allocator* allocator, const SharedPtr< ShaderResource >& resource, ShaderData* data )
 :	fResource( resource ),
 	fAllocator( allocator ),
@@ -106,7 +120,11 @@ Shader::InsertWithCallbacks( Renderer& renderer, const RenderData& data, const G
 	{
 		return;
 	}
-	renderer.SetGeometryWriters( writers, writerCount );
+	// Inside an effect callback the writers the callback added stay in place.
+	if ( 0 == sCallbackDepth )
+	{
+		renderer.SetGeometryWriters( writers, writerCount );
+	}
 
 	const OrvaneEffectDataType* dataType = fResource->GetDataType();
 	const bool useCallbacks = dataType && ! fInCallback
@@ -120,6 +138,7 @@ Shader::InsertWithCallbacks( Renderer& renderer, const RenderData& data, const G
 	{
 		HandleScope scope;
 		Renderer::GeometryWriterRAII writerScope( renderer );
+		CallbackDepth depth;
 		dataType->onBeforeDraw( scope.Encode( this, &ShaderHandleKind() ), block,
 			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &ShaderRenderDataHandleKind() ) );
 	}
@@ -136,6 +155,7 @@ Shader::InsertWithCallbacks( Renderer& renderer, const RenderData& data, const G
 	{
 		HandleScope scope;
 		Renderer::GeometryWriterRAII writerScope( renderer );
+		CallbackDepth depth;
 		dataType->onAfterDraw( scope.Encode( this, &ShaderHandleKind() ), block,
 			scope.Encode( &renderer, &RendererHandleKind() ), scope.Encode( const_cast< RenderData* >( &data ), &ShaderRenderDataHandleKind() ) );
 	}

@@ -6,6 +6,7 @@
 #include "Vyr_RendererRecords.h"
 #include "Vyr_ShaderFactoryHost.h"
 #include "Vyr_ShaderFactoryLua.h"
+#include "Vyr_Shader.h"
 
 #include <cstring>
 #include <new>
@@ -123,6 +124,30 @@ ShaderFactory::RegisterShellTransform( const char* name, const OrvaneShellTransf
 bool
 ShaderFactory::UnregisterShellTransform( const char* name )
 {
+	if ( ! name )
+	{
+		return false;
+	}
+	// Loaded effects stop using the transform first: its callbacks may go with it.
+	PushRegistry( fL, &kShellTransformsKey );
+	lua_getfield( fL, -1, name );
+	const OrvaneShellTransform* record = static_cast< const OrvaneShellTransform* >( lua_touserdata( fL, -1 ) );
+	for ( int category = ShaderResource::kFilter; record && category <= ShaderResource::kGenerator; category++ )
+	{
+		PushKernelTable( category );
+		for ( lua_pushnil( fL ); lua_next( fL, -2 ); lua_pop( fL, 1 ) )
+		{
+			Shader* prototype = ToPrototype( fL, -1 );
+			ShaderResource* resource = prototype ? prototype->GetResource().Get() : nullptr;
+			const OrvaneShellTransform* used = resource ? resource->GetShellTransform() : nullptr;
+			if ( used && 0 == memcmp( used, record, sizeof( OrvaneShellTransform ) ) )
+			{
+				resource->SetShellTransform( nullptr );
+			}
+		}
+		lua_pop( fL, 1 );
+	}
+	lua_pop( fL, 2 );
 	return Unregister( &kShellTransformsKey, name );
 }
 

@@ -330,6 +330,10 @@ TEST_F( ShaderFactoryTest, RegistriesCheckRecordsAndNames )
 	EXPECT_EQ( 5, typed->GetResource()->GetDataIndex( "glow" ) );
 	EXPECT_EQ( -1, typed->GetResource()->GetDataIndex( "dim" ) );
 
+	EXPECT_TRUE( factory->UnregisterShellTransform( "rewrite" ) );
+	EXPECT_EQ( nullptr, typed->GetResource()->GetShellTransform() ) << "loaded effects stop using a transform that goes";
+	EXPECT_FALSE( factory->UnregisterShellTransform( "rewrite" ) );
+
 	EXPECT_TRUE( factory->UnregisterDataType( "sparkle" ) );
 	EXPECT_FALSE( factory->UnregisterDataType( "sparkle" ) );
 	log.text.clear();
