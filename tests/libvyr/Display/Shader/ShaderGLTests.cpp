@@ -13,6 +13,7 @@
 #include "Vyr_Shader.h"
 #include "Vyr_ShaderData.h"
 #include "Vyr_ShaderResource.h"
+#include "Vyr_ShellTransformRules.h"
 #include "Vyr_TextureBitmap.h"
 
 #include <GLES2/gl2.h>
@@ -288,6 +289,19 @@ TEST_F( ShaderGLTest, MultiPassEffectsRenderThroughTheirNodes )
 	lua_pop( L, 1 );
 	Draw( brighter, Texture( 1, 1, { { 100, 100, 100, 255 } } ) );
 	EXPECT_TRUE( Near( { 151, 151, 151, 255 }, Pixel( 10, 10 ) ) );
+	EXPECT_EQ( std::string::npos, log.text.find( "ERROR" ) ) << log.text;
+}
+
+TEST_F( ShaderGLTest, RuleBasedShellTransformsRewriteTheCompiledText )
+{
+	Vyr::ShellTransformRules rules;
+	Vyr::ShellTransformRules::AddRule( rules.AddPiece( "fragmentSource" ).replace, { "vec4( 1.0, 0.0, 0.0, 1.0 )", "vec4( 0.0, 1.0, 0.0, 1.0 )", 0 } );
+	const OrvaneShellTransform record = rules.MakeRecord();
+	ASSERT_TRUE( factory->RegisterShellTransform( "greener", &record ) );
+	Define( "{ category = 'generator', name = 'red', shellTransform = 'greener',"
+		" fragment = 'P_COLOR vec4 FragmentKernel( P_UV vec2 texCoord ) { return vec4( 1.0, 0.0, 0.0, 1.0 ); }' }" );
+	Draw( Effect( "generator.custom.red" ) );
+	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 10, 10 ) ) );
 	EXPECT_EQ( std::string::npos, log.text.find( "ERROR" ) ) << log.text;
 }
 
