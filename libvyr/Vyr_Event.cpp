@@ -1,5 +1,7 @@
 #include "Vyr_Event.h"
 
+#include "Vyr_DeviceOrientation.h"
+#include "Vyr_EventFields.h"
 #include "Vyr_Log.h"
 #include "Vyr_Lua.h"
 #include "Vyr_LuaContext.h"
@@ -9,6 +11,13 @@
 
 namespace Vyr
 {
+
+using namespace EventFields;
+
+const char* MEvent::StringForCode(const char* const names[], int count, int code)
+{
+	return (code >= 0 && code < count) ? names[code] : nullptr;
+}
 
 int MEvent::Push(lua_State* L) const
 {
@@ -35,6 +44,17 @@ void MEvent::Dispatch(lua_State* L, Runtime&) const
 	lua_settop(L, top);
 }
 
+int ErrorEvent::Push(lua_State* L) const
+{
+	int n = MEvent::Push(L);
+	if (fErrorMessage)
+	{
+		SetString(L, "errorMessage", fErrorMessage);
+		SetInteger(L, "errorCode", fErrorCode);
+	}
+	return n;
+}
+
 const FrameEvent& FrameEvent::Constant()
 {
 	static const FrameEvent event;
@@ -47,10 +67,8 @@ int FrameEvent::Push(lua_State* L) const
 	Runtime* runtime = LuaContext::GetRuntime(L);
 	if (runtime)
 	{
-		lua_pushinteger(L, lua_Integer(runtime->GetFrame()));
-		lua_setfield(L, -2, "frame");
-		lua_pushnumber(L, runtime->GetElapsedMS());
-		lua_setfield(L, -2, "time");
+		SetNumber(L, "frame", lua_Number(runtime->GetFrame()));
+		SetNumber(L, "time", runtime->GetElapsedMS());
 	}
 	return n;
 }
@@ -70,17 +88,53 @@ const char* SystemEvent::StringForType(int type)
 		"applicationResume",
 		"applicationOpen",
 	};
-	return (type >= 0 && type < int(sizeof(kTypes) / sizeof(kTypes[0]))) ? kTypes[type] : nullptr;
+	return StringForCode(kTypes, int(sizeof(kTypes) / sizeof(kTypes[0])), type);
 }
 
 int SystemEvent::Push(lua_State* L) const
 {
 	int n = MEvent::Push(L);
-	if (const char* type = StringForType(fType))
+	SetString(L, "type", StringForType(fType));
+	return n;
+}
+
+int SystemOpenEvent::Push(lua_State* L) const
+{
+	int n = MEvent::Push(L);
+	SetString(L, "type", "applicationOpen");
+	SetString(L, "url", fUrl);
+	lua_createtable(L, fArgumentCount > 0 ? fArgumentCount : 0, 0);
+	for (int i = 0; i < fArgumentCount && fArguments; ++i)
 	{
-		lua_pushstring(L, type);
-		lua_setfield(L, -2, "type");
+		lua_pushstring(L, fArguments[i] ? fArguments[i] : "");
+		lua_rawseti(L, -2, i + 1);
 	}
+	lua_setfield(L, -2, "commandLineArgs");
+	SetString(L, "commandLineDir", fCommandLineDir);
+	return n;
+}
+
+int OrientationEvent::Push(lua_State* L) const
+{
+	int n = MEvent::Push(L);
+	SetString(L, "type", DeviceOrientation::StringForType(fCurrent));
+	SetInteger(L, "delta", -DeviceOrientation::CalculateRotation(fPrevious, fCurrent));
+	return n;
+}
+
+int WindowStateEvent::Push(lua_State* L) const
+{
+	int n = MEvent::Push(L);
+	SetString(L, "phase", fForeground ? "foreground" : "background");
+	return n;
+}
+
+int AppNotificationEvent::Push(lua_State* L) const
+{
+	int n = MEvent::Push(L);
+	SetString(L, "type", fType == 1 ? "remote" : (fType == 2 ? "remoteRegistration" : "local"));
+	SetString(L, "applicationState",
+		fApplicationState == 1 ? "active" : (fApplicationState == 2 ? "inactive" : "background"));
 	return n;
 }
 

@@ -1,7 +1,9 @@
-// Vyr::MEvent: an engine event that pushes its Lua table and delivers itself; and the
-// kinds the runtime and the display raise every frame and on life-cycle changes.
-// This is the runtime's seam; the events issue adds the other kinds.
+// Vyr::MEvent: an engine event that pushes its Lua table and delivers itself; the error
+// base shared by several kinds; and the application's own kinds (frames, life cycle,
+// orientation, window and notifications).
 #pragma once
+
+#include <cstdint>
 
 struct lua_State;
 
@@ -19,6 +21,27 @@ public:
 	// Calls Runtime:dispatchEvent(event).
 	virtual void Dispatch(lua_State* L, Runtime& runtime) const;
 	virtual ~MEvent() = default;
+
+	// The name at code in a table of count names, or null outside it.
+	static const char* StringForCode(const char* const names[], int count, int code);
+};
+
+// Adds "errorMessage" and "errorCode" when a message is set. The message is not owned.
+class ErrorEvent : public MEvent
+{
+public:
+	void SetError(const char* message, int code)
+	{
+		fErrorMessage = message;
+		fErrorCode = code;
+	}
+	const char* GetErrorMessage() const { return fErrorMessage; }
+	int GetErrorCode() const { return fErrorCode; }
+	int Push(lua_State* L) const override;
+
+private:
+	const char* fErrorMessage = nullptr;
+	int fErrorCode = 0;
 };
 
 // "enterFrame": the runtime's frame count and clock at the moment of Push.
@@ -56,6 +79,76 @@ class InternalSystemEvent : public SystemEvent
 public:
 	using SystemEvent::SystemEvent;
 	const char* Name() const override { return "_internalSystem"; }
+};
+
+// "system" of type applicationOpen: the URL and command line the application was opened with.
+class SystemOpenEvent : public MEvent
+{
+public:
+	explicit SystemOpenEvent(const char* url) : fUrl(url) {}
+	void SetCommandLineArgs(int count, const char* const* arguments)
+	{
+		fArgumentCount = count;
+		fArguments = arguments;
+	}
+	void SetCommandLineDir(const char* directory) { fCommandLineDir = directory; }
+	const char* Name() const override { return "system"; }
+	int Push(lua_State* L) const override;
+
+private:
+	const char* fUrl;
+	int fArgumentCount = 0;
+	const char* const* fArguments = nullptr;
+	const char* fCommandLineDir = nullptr;
+};
+
+// "orientation": the new orientation's name and the rotation from the previous one.
+class OrientationEvent : public MEvent
+{
+public:
+	OrientationEvent(int current, int previous) : fCurrent(current), fPrevious(previous) {}
+	const char* Name() const override { return "orientation"; }
+	int Push(lua_State* L) const override;
+
+private:
+	int fCurrent;
+	int fPrevious;
+};
+
+class ResizeEvent : public MEvent
+{
+public:
+	const char* Name() const override { return "resize"; }
+};
+
+class WindowStateEvent : public MEvent
+{
+public:
+	explicit WindowStateEvent(bool foreground) : fForeground(foreground) {}
+	const char* Name() const override { return "windowState"; }
+	int Push(lua_State* L) const override;
+
+private:
+	bool fForeground;
+};
+
+class MemoryWarningEvent : public MEvent
+{
+public:
+	const char* Name() const override { return "memoryWarning"; }
+};
+
+// "notification": 1 remote, 2 remoteRegistration, else local; 1 active, 2 inactive, else background.
+class AppNotificationEvent : public MEvent
+{
+public:
+	AppNotificationEvent(int type, int applicationState) : fType(type), fApplicationState(applicationState) {}
+	const char* Name() const override { return "notification"; }
+	int Push(lua_State* L) const override;
+
+private:
+	int fType;
+	int fApplicationState;
 };
 
 } // namespace Vyr

@@ -4,7 +4,9 @@
 #include "Vyr_Lua.h"
 #include "Vyr_LuaLibraryBase.h"
 #include "Vyr_LuaLibraryModules.h"
+#include "Vyr_LuaLibSystem.h"
 #include "Vyr_MPlatform.h"
+#include "Vyr_OrvaneLibrary.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeDelegate.h"
 #include "Vyr_String.h"
@@ -158,6 +160,10 @@ void LuaContext::Initialize(MPlatform& platform, Runtime* runtime)
 	{
 		CollectorStop stop(L);
 		OpenBaseLibraries();
+		if (runtime)
+		{
+			OpenRuntimeLibraries();
+		}
 		SetPackagePaths(platform);
 	}
 	if (runtime && runtime->GetDelegate())
@@ -191,6 +197,13 @@ void LuaContext::OpenBaseLibraries()
 	luaL_openlibs(L);
 	LuaLibraryBase::Open(L);
 	LuaLibraryModules::RegisterPreloads(L);
+}
+
+void LuaContext::OpenRuntimeLibraries()
+{
+	lua_State* L = fState.state;
+	OrvaneLibraryInitialize(L);
+	LuaLibSystem::Initialize(L);
 }
 
 void LuaContext::RunStartupChunk()

@@ -54,6 +54,8 @@ private:
 
 	void SetPackagePaths(MPlatform& platform);
 	void OpenBaseLibraries();
+	// The libraries of a context that has a runtime.
+	void OpenRuntimeLibraries();
 	void RunStartupChunk();
 
 	LuaStateHandle fState;

@@ -9,9 +9,10 @@ namespace Vyr
 namespace
 {
 
-int OpenLaunchpad(lua_State* L)
+template <Lua::ChunkLoader Loader>
+int OpenEmbedded(lua_State* L)
 {
-	return Lua::OpenModule(L, OrvanePluginLuaLoad_launchpad);
+	return Lua::OpenModule(L, Loader);
 }
 
 } // namespace
@@ -19,7 +20,13 @@ int OpenLaunchpad(lua_State* L)
 void LuaLibraryModules::RegisterPreloads(lua_State* L)
 {
 	static const Lua::ModuleLoader kPreloads[] = {
-		{"launchpad", OpenLaunchpad},
+		{"easing", OpenEmbedded<OrvanePluginLuaLoad_easing>},
+		{"launchpad", OpenEmbedded<OrvanePluginLuaLoad_launchpad>},
+		{"dkjson", OpenEmbedded<OrvanePluginLuaLoad_dkjson>},
+		{"json", OpenEmbedded<OrvanePluginLuaLoad_json>},
+		{"timer", OpenEmbedded<OrvanePluginLuaLoad_timer>},
+		{"transition", OpenEmbedded<OrvanePluginLuaLoad_transition>},
+		{"transition-v1", OpenEmbedded<OrvanePluginLuaLoad_transition_v1>},
 	};
 	Lua::RegisterModuleLoaders(L, kPreloads, int(sizeof(kPreloads) / sizeof(kPreloads[0])), 0);
 }

@@ -56,3 +56,33 @@ do
   local hasSocket, socket = pcall(require, "socket")
   print(hasSocket and ("socket loaded: " .. tostring(socket._VERSION)) or ("socket is not available: " .. tostring(socket)))
 end
+
+-- Time-based libraries: a repeating timer and a transition of a plain table's fields,
+-- each printing how far it has come.
+do
+  timer.performWithDelay(250, function(event)
+    print(string.format("timer fired %d of 4 times at %.0f ms", event.count, event.time))
+  end, 4)
+
+  local ball = { x = 0, y = 100, alpha = 1 }
+  local lastPrinted = -1
+  local function report()
+    local step = math.floor(ball.x / 25)
+    if step ~= lastPrinted then
+      lastPrinted = step
+      print(string.format("ball at x = %.1f, y = %.1f, alpha = %.2f", ball.x, ball.y, ball.alpha))
+    end
+  end
+  Runtime:addEventListener("enterFrame", report)
+  transition.to(ball, {
+    x = 100,
+    y = 20,
+    alpha = 0.5,
+    time = 1000,
+    transition = easing.outQuad,
+    onComplete = function(target)
+      Runtime:removeEventListener("enterFrame", report)
+      print(string.format("ball arrived at x = %.1f, y = %.1f, alpha = %.2f", target.x, target.y, target.alpha))
+    end,
+  })
+end
