@@ -94,7 +94,8 @@ SetValueForKey( void* object, lua_State* L, const char* key, int valueIndex )
 		if ( ! data->GetUniform( index ) )
 		{
 			const int type = resource->GetUniformType( key );
-			data->InitializeUniform( nullptr, index, type < 0 ? Uniform::kScalar : (Uniform::_DataType)type );
+			Vyr_Allocator* allocator = data->GetOwner() ? data->GetOwner()->GetAllocator() : nullptr;
+			data->InitializeUniform( allocator, index, type < 0 ? Uniform::kScalar : (Uniform::_DataType)type );
 		}
 		data->SetUniformValue( L, valueIndex, index );
 		return true;
