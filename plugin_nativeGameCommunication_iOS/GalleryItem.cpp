@@ -11,13 +11,13 @@ namespace {
 // A group that is not a number sorts as an absent one, so the order stays well defined.
 float groupOf(const GalleryItem& item)
 {
-    const float group = item.gameLevel.aowGroup.value_or(0);
+    const float group = item.gameLevel->aowGroup.value_or(0);
     return std::isnan(group) ? 0 : group;
 }
 
 }  // namespace
 
-GalleryItem::GalleryItem(GameLevel level) : id(level.originalPath), gameLevel(std::move(level)) {}
+GalleryItem::GalleryItem(GameLevel level) : id(level->originalPath), gameLevel(std::move(level)) {}
 
 std::vector<GalleryItem> GalleryItem::applyingStatus(const Status& status, const std::vector<GalleryItem>& items)
 {

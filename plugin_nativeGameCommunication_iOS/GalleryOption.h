@@ -9,7 +9,7 @@
 struct GalleryOption {
     enum Case { home, today, allPatterns, dailyPatterns, hiddenPatterns, aroundTheWorld, completed, search, artist, list };
 
-    GalleryOption(Case value = allPatterns) : value(value) {}
+    GalleryOption(Case value) : value(value) {}
     static GalleryOption artistNamed(std::string name)
     {
         GalleryOption option(artist);

@@ -270,9 +270,11 @@ double GalleryViewModel::progress(const std::string& id, bool demoteCompleted) c
     return demoteCompleted && value == 1.0 ? -1.0 : value;
 }
 
-void GalleryViewModel::updateAvailable()
+void GalleryViewModel::updateAvailable() { addCachedPatterns(); }
+
+std::vector<std::string> GalleryViewModel::addCachedPatterns()
 {
-    const std::vector<std::string> paths = environment_.gameLevelAssetsProvider->allFilePaths();
+    std::vector<std::string> paths = environment_.gameLevelAssetsProvider->allFilePaths();
     std::vector<std::string> ids;
     for (const auto& path : paths) {
         if (!path.ends_with("tile-assets/pattern.png")) continue;
@@ -280,4 +282,5 @@ void GalleryViewModel::updateAvailable()
     }
     std::lock_guard lock(mutex_);
     available_.insert(ids.begin(), ids.end());
+    return paths;
 }

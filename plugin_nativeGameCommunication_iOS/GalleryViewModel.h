@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Clock.h"
@@ -139,13 +140,18 @@ private:
     // Runs the call on the main queue with the view model kept alive.
     template <class Call>
     void onMain(Call call);
+    // The relative paths of the asset cache, after adding its levels' ids to `available`.
+    std::vector<std::string> addCachedPatterns();
     void refreshOnce(bool withStatuses);
     std::vector<GameLevel> sourceLevels(const GalleryOption& option);
-    Items buildItems(const std::vector<GameLevel>& levels, bool withStatuses);
+    // `cached` is the cache's listing from the start of the refresh.
+    Items buildItems(const std::vector<GameLevel>& levels, bool withStatuses, const std::unordered_set<std::string>& cached);
     void publish(const GalleryOption& option, Items items);
     bool isAvailable(const std::string& id) const;
     // The provider records a download under "Levels/" + folder; that status first, else its answer.
     Status statusOf(const std::string& folder) const;
+    // The same answer, with the refresh's listing of the cache in place of a probe of the disk.
+    Status statusOf(const std::string& folder, const std::unordered_set<std::string>& cached) const;
 
     const Environment environment_;
     std::unique_ptr<Kit::RepeatingTimer> timer_;

@@ -53,12 +53,12 @@ std::vector<const GalleryItem*> taggedItems(const std::vector<GalleryItem>& item
     } else if (choices.tag == GalleryTag::artistSelected && !choices.artist.empty()) {
         const std::string artist = UnicodeText::canonical(choices.artist);
         for (const auto& item : items) {
-            if (UnicodeText::canonical(item.gameLevel.artist) == artist) kept.push_back(&item);
+            if (UnicodeText::canonical(item.gameLevel->artist) == artist) kept.push_back(&item);
         }
     } else {
         const std::string key = UnicodeText::lowercased(choices.tag.name());
         for (const auto& item : items) {
-            const auto& tags = item.gameLevel.tags;
+            const auto& tags = item.gameLevel->tags;
             if (std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) { return UnicodeText::lowercased(tag) == key; })) {
                 kept.push_back(&item);
             }
@@ -107,7 +107,7 @@ GalleryViewModel::Items GalleryViewModel::filterAndSort(const Items& items) cons
     const auto notCompleted = [&](const GalleryItem& item) { return !choices.isCompleted(item); };
     const auto title = [&](const GalleryItem& item) { return choices.title(item); };
     const auto progress = [&](const GalleryItem& item) { return choices.progress(item); };
-    const auto milestone = [](const GalleryItem& item) { return item.gameLevel.milestone; };
+    const auto milestone = [](const GalleryItem& item) { return item.gameLevel->milestone; };
     const auto less = [](const auto& a, const auto& b) { return a < b; };
     const auto greater = [](const auto& a, const auto& b) { return a > b; };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 
 #include "GalleryViewModel.h"
@@ -50,9 +51,13 @@ void GalleryViewModel::refresh(bool withStatuses)
 
 void GalleryViewModel::refreshOnce(bool withStatuses)
 {
-    if (withStatuses) updateAvailable();
+    std::unordered_set<std::string> cached;
+    if (withStatuses) {
+        const std::vector<std::string> paths = addCachedPatterns();
+        cached.insert(paths.begin(), paths.end());
+    }
     std::vector<GameLevel> levels = sourceLevels(galleryOption());
-    Items items = buildItems(levels, withStatuses);
+    Items items = buildItems(levels, withStatuses, cached);
     publish(galleryOption(), std::move(items));
     onMain([](GalleryViewModel& model) { model.setShowProgress(true); });
 }
@@ -81,7 +86,7 @@ std::vector<GameLevel> GalleryViewModel::sourceLevels(const GalleryOption& optio
     case GalleryOption::search: {
         const std::string text = searchText();
         levels = text.empty() ? catalogue.nonDailyLevels(true).get() : catalogue.searchLevels(text, language()).get();
-        std::erase_if(levels, [this](const GameLevel& level) { return progress(level.path, false) == 1.0; });
+        std::erase_if(levels, [this](const GameLevel& level) { return progress(level->path, false) == 1.0; });
         return levels;
     }
     }
@@ -95,7 +100,21 @@ GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder) c
     return assets.status(folder);
 }
 
-GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel>& levels, bool withStatuses)
+GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder, const std::unordered_set<std::string>& cached) const
+{
+    auto& statuses = environment_.gameLevelAssetsProvider->statuses();
+    if (auto recorded = statuses.status(addingPrefix(folder, "Levels/"))) return *recorded;
+    if (auto recorded = statuses.status(folder)) return *recorded;
+    // What the provider makes up for a folder without a status, from one listing instead of a
+    // file-system probe per level.
+    std::string path = folder;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return cached.contains(path) ? Status(folder, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
+                                 : Status(folder, 0, {}, 0, Status::State::make(Status::State::none), 0);
+}
+
+GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel>& levels, bool withStatuses,
+                                                     const std::unordered_set<std::string>& cached)
 {
     Items items;
     items.reserve(levels.size());
@@ -105,7 +124,7 @@ GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel
             item.isAvailable = isAvailable(item.id);
             item.status = item.isAvailable
                               ? Status(item.id, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
-                              : statusOf(level.levelFolder());
+                              : statusOf(level.levelFolder(), cached);
         }
         if (!item.status) item.status = Status::none();
         items.push_back(std::move(item));

@@ -215,17 +215,6 @@ void BM_FilterAndSort(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(shared.model->filterAndSort(items));
 }
 
-void BM_ProbeStatus(benchmark::State& state)
-{
-    auto& shared = gallery();
-    const auto levels = makeLevels();
-    for (auto _ : state) {
-        if (state.range(0) == 0) shared.model->updateAvailable();
-        if (state.range(0) == 1) for (const auto& level : levels) benchmark::DoNotOptimize(shared.model->environment().gameLevelAssetsProvider->status(level.levelFolder()));
-        if (state.range(0) == 2) benchmark::DoNotOptimize(shared.model->environment().gameLevelAssetsProvider->allFilePaths());
-    }
-}
-BENCHMARK(BM_ProbeStatus)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAllPatterns)->DenseRange(0, GallerySortOption::favorites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAllPatternsWithoutStatuses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAllPatternsWithTag)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,7 @@ namespace {
 GalleryItem itemOf(const std::string& id, const std::string& title, std::int64_t milestone,
                    std::vector<std::string> tags = {}, const std::string& artist = "Kai")
 {
-    GameLevel level;
+    GameLevel::Fields level;
     level.path = id;
     level.originalPath = id;
     level.title = title;
@@ -19,7 +19,7 @@ GalleryItem itemOf(const std::string& id, const std::string& title, std::int64_t
     level.tags = std::move(tags);
     level.artist = artist;
     level.artistFolder = "folder";
-    return GalleryItem(level);
+    return GalleryItem(GameLevel(std::move(level)));
 }
 
 class GalleryFilterTest : public ::testing::Test, protected GalleryFixture {
@@ -72,7 +72,7 @@ TEST_F(GalleryFilterTest, EachSortOptionKeepsAndOrders)
 
 TEST_F(GalleryFilterTest, TitlesAreLocalized)
 {
-    items[3].gameLevel.loc_fr = "Omega";
+    items[3].gameLevel.edit().loc_fr = "Omega";
     EXPECT_EQ(shown(SortOption::titleIncrease), (Ids{"over", "fresh", "half", "nearly"}));
 }
 

@@ -96,6 +96,15 @@ TEST_F(GalleryRefreshTest, ItemsCarryTheirAvailabilityAndStatus)
     EXPECT_EQ(items[2].status->state, Status::State::downloading);
     EXPECT_EQ(items[2].status->progress, 0.4);
     EXPECT_EQ(items[2].status->items, 2);
+    // A file at the folder itself makes the fresh status available; the item stays unavailable.
+    cloud->addAsset(Data{1}, "kai/Kai--Fjord");
+    model->reload();
+    drainAll();
+    const auto fjord = model->galleryItems.get()[1];
+    EXPECT_FALSE(fjord.isAvailable);
+    EXPECT_EQ(fjord.status->id, "kai/Kai--Fjord");
+    EXPECT_EQ(fjord.status->state, Status::State::available);
+    EXPECT_EQ(fjord.status->progress, 1.0);
 }
 
 TEST_F(GalleryRefreshTest, WithoutStatusesEveryItemHasTheDefault)

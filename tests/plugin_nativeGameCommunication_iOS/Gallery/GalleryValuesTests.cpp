@@ -32,12 +32,12 @@ std::string decodingError(const std::string& text)
 
 GameLevel levelOf(const std::string& folder, const std::string& id, std::optional<float> group = std::nullopt)
 {
-    GameLevel level;
+    GameLevel::Fields level;
     level.artistFolder = folder;
     level.originalPath = id;
     level.path = id;
     level.aowGroup = group;
-    return level;
+    return GameLevel(std::move(level));
 }
 
 Status statusOf(const std::string& id, Status::State::Case state, double progress)
@@ -117,7 +117,7 @@ TEST(GalleryTagTest, NamesParseBackIgnoringCase)
 TEST(GalleryItemTest, NewItemIsNamedByItsOriginalPath)
 {
     GameLevel level = levelOf("kai", "Kai--Fjord");
-    level.path = "other";
+    level.edit().path = "other";
     const GalleryItem item(level);
     EXPECT_EQ(item.id, "Kai--Fjord");
     EXPECT_FALSE(item.status);

@@ -25,10 +25,10 @@ protected:
 
 GalleryItem itemOf(const std::string& id, std::optional<float> group = std::nullopt)
 {
-    GameLevel level;
+    GameLevel::Fields level;
     level.originalPath = id;
     level.aowGroup = group;
-    return GalleryItem(level);
+    return GalleryItem(GameLevel(std::move(level)));
 }
 
 }  // namespace
