@@ -71,7 +71,9 @@ GLCommandBuffer::GLCommandBuffer( Vyr_Allocator* allocator )
 	fDefaultFBO( 0 ),
 	fTimerQuery( 0.f ),
 	fCustomCommands( allocator ),
-	fExtraUniforms( nullptr )
+	fExtraUniforms( nullptr ),
+	fReplayAttributes( allocator ),
+	fReplayGroups( allocator )
 {
 	for ( UniformSlot& slot : fUniforms )
 	{

@@ -5,6 +5,7 @@
 
 #include "Vyr_Array.h"
 #include "Vyr_CommandBuffer.h"
+#include "Vyr_FormatExtensionList.h"
 
 #include <GLES2/gl2.h>
 
@@ -141,6 +142,9 @@ class GLCommandBuffer : public CommandBuffer
 		int32_t fCachedQuery[kNumQueryableParams];
 		Array< const OrvaneCommand* > fCustomCommands;
 		GLExtraUniforms* fExtraUniforms;
+		// Reused by every vertex-format record of a replay.
+		Array< FormatExtensionList::Attribute > fReplayAttributes;
+		Array< FormatExtensionList::Group > fReplayGroups;
 };
 
 } // namespace Vyr

@@ -109,19 +109,19 @@ GLCommandBuffer::ReplayVertexFormat( ReplayState& state )
 	const uint16_t recordedCount = Read< uint16_t >();
 	const uint16_t stride = Read< uint16_t >();
 	const uint32_t firstVertex = Read< uint32_t >();
-	Array< FormatExtensionList::Attribute > attributes( fAllocator );
+	fReplayAttributes.Clear();
 	const uint16_t attributeCount = Read< uint16_t >();
 	for ( uint16_t i = 0; i < attributeCount; i++ )
 	{
-		attributes.Append( Read< FormatExtensionList::Attribute >() );
+		fReplayAttributes.Append( Read< FormatExtensionList::Attribute >() );
 	}
-	Array< FormatExtensionList::Group > groups( fAllocator );
+	fReplayGroups.Clear();
 	const uint16_t groupCount = Read< uint16_t >();
 	for ( uint16_t i = 0; i < groupCount; i++ )
 	{
-		groups.Append( Read< FormatExtensionList::Group >() );
+		fReplayGroups.Append( Read< FormatExtensionList::Group >() );
 	}
-	const FormatExtensionList list = FormatExtensionList::FromArrays( groups, attributes );
+	const FormatExtensionList list = FormatExtensionList::FromArrays( fReplayGroups, fReplayAttributes );
 
 	const bool clientArrays = ! state.fGeometry || ! state.fGeometry->HasVertexBuffer();
 	unsigned limit = recordedCount;

@@ -76,6 +76,34 @@ TEST_F( GLRendererTest, StoredGeometryRedrawsAfterAnUpdate )
 	EXPECT_TRUE( Near( { 0, 0, 255, 255 }, Pixel( 40, 8 ) ) );
 }
 
+TEST_F( GLRendererTest, StoredGeometryThatGrowsGetsBuffersForAllItsVertices )
+{
+	Geometry* geometry = MakeGeometry( Geometry::kTriangles, { { 0, 0, 0, 0 }, { 16, 0, 0, 0 }, { 0, 16, 0, 0 } }, { 0, 255, 0, 255 }, true );
+	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
+	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
+
+	geometry->Resize( 6, true );
+	const float second[3][2] = { { 32, 32 }, { 48, 32 }, { 32, 48 } };
+	const unsigned char green[4] = { 0, 255, 0, 255 };
+	for ( unsigned i = 0; i < 3; i++ )
+	{
+		geometry->GetVertexData()[3 + i].Zero();
+		geometry->GetVertexData()[3 + i].Set( second[i][0], second[i][1], 0, 0, green, nullptr );
+	}
+	geometry->SetVerticesUsed( 6 );
+	geometry->Invalidate();
+	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
+	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
+	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 36, 36 ) ) );
+
+	// Fewer vertices draw from the buffers already made.
+	geometry->SetVerticesUsed( 3 );
+	geometry->Invalidate();
+	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
+	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
+	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 36, 36 ) ) );
+}
+
 // Rows of 3 RGB or 5 luminance pixels are not a multiple of 4 bytes long.
 TEST_F( GLRendererTest, OddWidthTexturesUploadRowByRow )
 {
