@@ -13,15 +13,15 @@
 #include "Clock.h"
 #include "GameLevel.h"
 #include "GameLevelProviderError.h"
+#include "GameLevelProviderProtocol.h"
 #include "KXFileManager.h"
 #include "QDCloudKitResources.h"
 #include "SerialExecutor.h"
 #include "Task.h"
 #include "TaskPool.h"
 
-class GameLevelProvider : public std::enable_shared_from_this<GameLevelProvider> {
+class GameLevelProvider : public GameLevelProviderProtocol, public std::enable_shared_from_this<GameLevelProvider> {
 public:
-    using Levels = std::vector<GameLevel>;
     // The document kind: false the levels document, true the localization document.
     static constexpr bool levelsKind = false;
     static constexpr bool localizationKind = true;
@@ -37,7 +37,7 @@ public:
 
     static const std::shared_ptr<GameLevelProvider>& shared();
     static std::shared_ptr<GameLevelProvider> make(Environment environment);
-    virtual ~GameLevelProvider() = default;
+    ~GameLevelProvider() override = default;
 
     const std::shared_ptr<QDCloudKitResources>& cloud() const { return environment_.cloud; }
     const std::shared_ptr<KXFileManager>& levelsStore() const { return environment_.levelsStore; }
@@ -47,7 +47,7 @@ public:
     virtual void clearMostRecentCheckedLevelsDate();
     // The path of "levels_<day>.json" (or "levels_bundled.json") in the store; "" without a store folder.
     virtual Kit::Task<std::string> currentLevelsFilePath();
-    virtual Kit::Task<Levels> levels();
+    Kit::Task<Levels> levels() override;
     virtual Kit::Task<Levels> newestDocument(bool kind);
     // Fetches "Json/Levels/<name>[.json]" into the store and gives its path; absent when the cloud
     // has none. Fails with GameLevelProviderError for a name that is not a plain file name, and with
@@ -57,20 +57,20 @@ public:
     static std::string kindName(bool kind);
 
     // List queries over the catalogue of the moment.
-    virtual Kit::Task<std::size_t> levelCount();
-    virtual Kit::Task<Levels> levels(const std::string& artist, const std::string& path);
-    virtual Kit::Task<std::optional<GameLevel>> level(const std::string& folderOrPath);
-    virtual Kit::Task<Levels> levels(const std::string& artist);
+    Kit::Task<std::size_t> levelCount() override;
+    Kit::Task<Levels> levels(const std::string& artist, const std::string& path) override;
+    Kit::Task<std::optional<GameLevel>> level(const std::string& folderOrPath) override;
+    Kit::Task<Levels> levels(const std::string& artist) override;
     virtual Kit::Task<Levels> levels(const std::vector<std::string>& ids);
-    virtual Kit::Task<Levels> levelsWithTag(const std::string& tag);
-    virtual Kit::Task<std::optional<GameLevel>> levelWithUUID(const std::string& uuid);
+    Kit::Task<Levels> levelsWithTag(const std::string& tag) override;
+    Kit::Task<std::optional<GameLevel>> levelWithUUID(const std::string& uuid) override;
     virtual Kit::Task<Levels> nonDailyLevels(bool excludingAroundTheWorld);
-    virtual Kit::Task<Levels> pastDailyLevels();
+    Kit::Task<Levels> pastDailyLevels() override;
     virtual Kit::Task<std::map<std::string, GameLevel>> dailyLevels(std::optional<int> year, std::optional<int> month);
     virtual Kit::Task<Levels> aroundTheWorldLevels();
     virtual Kit::Task<Levels> searchLevels(const std::string& text, const std::string& language);
-    virtual Kit::Task<std::map<std::string, GameLevel>> levelsByPath();
-    virtual Kit::Task<std::map<std::string, GameLevel>> levelsByUUID();
+    Kit::Task<std::map<std::string, GameLevel>> levelsByPath() override;
+    Kit::Task<std::map<std::string, GameLevel>> levelsByUUID() override;
 
     // Shortcuts over the shared provider.
     static Kit::Task<std::string> sharedCurrentLevelsFilePath();
