@@ -86,6 +86,17 @@ transition.ignoreEmptyReference = true
 transition.cancel()
 transition.ignoreEmptyReference = false
 
+-- The earlier library: to, from, cancel and onComplete.
+local v1 = require("transition-v1")
+check(v1 ~= transition and v1.to(nil, {}) == nil, "transition-v1 is its own library")
+local old = { x = 0, alpha = 1 }
+local oldDone = 0
+v1.to(old, { x = 10, time = 100, delay = 0, onComplete = function() oldDone = oldDone + 1 end })
+local oldFrom = { x = 5 }
+v1.from(oldFrom, { x = 0, time = 100 })
+local oldCancelled = { x = 0 }
+v1.cancel(v1.to(oldCancelled, { x = 10, time = 100 }))
+
 local frame = 0
 Runtime:addEventListener("enterFrame", function(event)
 	frame = frame + 1
@@ -118,6 +129,7 @@ Runtime:addEventListener("enterFrame", function(event)
 		check(counts.pause == 1 and counts.resume == 1, "onPause and onResume once each")
 		check(sequenced.x == 10 and sequenced.y == 10 and sequenced.alpha == 0, "sequence ended")
 		check(counts.survivorCancel == nil, "the empty cancel did nothing")
+		check(old.x == 10 and oldDone == 1 and oldFrom.x == 5 and oldCancelled.x == 0, "transition-v1 tweens")
 		transition.cancel("loopers")
 		transition.cancel("loopers")
 	elseif frame == 31 then
