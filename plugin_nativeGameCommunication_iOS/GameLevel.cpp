@@ -97,17 +97,18 @@ std::string encodeGameLevels(const std::vector<GameLevel>& levels)
 
 GameLevel::GameLevel()
     : fields_([] {
-          static const auto defaults = std::make_shared<const Fields>();
+          static const auto defaults = std::make_shared<Fields>();
           return defaults;
       }())
 {
 }
 
-GameLevel::GameLevel(Fields fields) : fields_(std::make_shared<const Fields>(std::move(fields))) {}
+GameLevel::GameLevel(Fields fields) : fields_(std::make_shared<Fields>(std::move(fields))) {}
 
+// Bodies are made mutable and only changed while one level alone holds them.
 GameLevel::Fields& GameLevel::edit()
 {
-    if (fields_.use_count() != 1) fields_ = std::make_shared<const Fields>(*fields_);
+    if (fields_.use_count() != 1) fields_ = std::make_shared<Fields>(*fields_);
     return const_cast<Fields&>(*fields_);
 }
 
