@@ -126,6 +126,24 @@ do
 	check(begun.enterFrame == nil, "enterFrame is no event source")
 end
 
+-- Display objects tell their native side which kinds of listener they have.
+do
+	local prototype = debug.getregistry().DisplayObject
+	check(type(prototype) == "table", "the display-object prototype is registered")
+	local switched = {}
+	local object = setmetatable({}, { __index = prototype })
+	function object:_setHasListener(name, on)
+		switched[#switched + 1] = name .. "=" .. tostring(on)
+	end
+	local f, g = function() end, function() end
+	object:addEventListener("touch", f)
+	object:addEventListener("touch", g)
+	object:removeEventListener("touch", f)
+	object:removeEventListener("touch", g)
+	object:removeEventListener("tap", f)
+	check(table.concat(switched, ",") == "touch=true,touch=false,tap=false", "switched " .. table.concat(switched, ","))
+end
+
 -- Library additions of the start-up chunk.
 do
 	local copy = table.copy({ 1, 2 }, { 3 }, { 4, nil, 5 })
