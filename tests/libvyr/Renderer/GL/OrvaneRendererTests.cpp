@@ -10,6 +10,7 @@
 #include "Vyr_RendererHandleKinds.h"
 
 #include <cstring>
+#include <string>
 
 namespace GLTest {
 namespace {
@@ -140,16 +141,39 @@ struct TintCommand
 		uniform.isOffset = 1;
 		sWritten = OrvaneCommandBufferWriteNamedUniform( commandBuffer, "u_Tint", &uniform, size );
 		sMissing = OrvaneCommandBufferWriteNamedUniform( commandBuffer, "u_Missing", &uniform, size );
+		sTooLong = OrvaneCommandBufferWriteNamedUniform( commandBuffer, std::string( 64, 'x' ).c_str(), &uniform, size );
+		sLongest = OrvaneCommandBufferWriteNamedUniform( commandBuffer, std::string( 63, 'x' ).c_str(), &uniform, size );
+
+		// 30 bytes hold two whole vec3 values of the four the array has.
+		const float triples[12] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+		const OrvaneNamedUniform values = { { triples }, 0 };
+		sTriples = OrvaneCommandBufferWriteNamedUniform( commandBuffer, "u_Triples", &values, 30 );
+		GLint program = 0;
+		glGetIntegerv( GL_CURRENT_PROGRAM, &program );
+		glGetUniformfv( (GLuint)program, glGetUniformLocation( (GLuint)program, "u_Triples[1]" ), sSecondTriple );
+		glGetUniformfv( (GLuint)program, glGetUniformLocation( (GLuint)program, "u_Triples[2]" ), sThirdTriple );
 	}
 	static int sWritten;
 	static int sMissing;
+	static int sTooLong;
+	static int sLongest;
+	static int sTriples;
+	static float sSecondTriple[3];
+	static float sThirdTriple[3];
 };
 int TintCommand::sWritten = -1;
 int TintCommand::sMissing = -1;
+int TintCommand::sTooLong = -1;
+int TintCommand::sLongest = -1;
+int TintCommand::sTriples = -1;
+float TintCommand::sSecondTriple[3] = {};
+float TintCommand::sThirdTriple[3] = {};
 
 TEST_F( GLRendererTest, ACustomCommandUploadsANamedUniformDuringReplay )
 {
-	Vyr::Program* tinted = MakeProgram( StockVertexSource(), StockFragmentSource( false, "uniform vec4 u_Tint;\n", "	color *= u_Tint;\n" ) );
+	Vyr::Program* tinted = MakeProgram( StockVertexSource(), StockFragmentSource( false,
+		"uniform vec4 u_Tint;\nuniform vec3 u_Triples[4];\n",
+		"	color *= u_Tint;\n	color.a *= step( -1.0, u_Triples[0].x + u_Triples[1].x + u_Triples[2].x + u_Triples[3].x );\n" ) );
 	const OrvaneCommand command = { &TintCommand::Read, &TintCommand::Write };
 	const uint16_t id = renderer->AddCustomCommand( command );
 	ASSERT_EQ( 1u, id );
@@ -164,6 +188,14 @@ TEST_F( GLRendererTest, ACustomCommandUploadsANamedUniformDuringReplay )
 	EXPECT_EQ( 0, TintCommand::sMissing );
 	EXPECT_TRUE( log.Contains( "WARNING: uniform `u_Missing` not found in effect" ) );
 	EXPECT_TRUE( log.Contains( "WARNING: Unable to write to uniform `u_Missing`'s range" ) );
+	EXPECT_EQ( 0, TintCommand::sTooLong );
+	EXPECT_TRUE( log.Contains( "ERROR: Uniform name is 64 characters long, maximum length is 63" ) );
+	EXPECT_EQ( 0, TintCommand::sLongest );
+	EXPECT_TRUE( log.Contains( "WARNING: uniform `" + std::string( 63, 'x' ) + "` not found in effect" ) );
+	EXPECT_EQ( 1, TintCommand::sTriples );
+	EXPECT_EQ( 4.f, TintCommand::sSecondTriple[0] );
+	EXPECT_EQ( 6.f, TintCommand::sSecondTriple[2] );
+	EXPECT_EQ( 0.f, TintCommand::sThirdTriple[0] );
 	EXPECT_TRUE( Near( { 0, 255, 128, 255 }, Pixel( 16, 16 ) ) );
 }
 
