@@ -48,6 +48,9 @@ local slow, fast = 0, 0
 local slowTimer = timer.performWithDelay(10, function() slow = slow + 1 end, 0)
 timer.allowIterationsWithinFrame = true
 local fastTimer = timer.performWithDelay(10, function() fast = fast + 1 end, 0)
+-- A zero period would come due again at once: it still fires once per frame.
+local zero = 0
+local zeroTimer = timer.performWithDelay(0, function() zero = zero + 1 end, 0)
 timer.allowIterationsWithinFrame = false
 
 for _, case in ipairs({
@@ -73,6 +76,8 @@ Runtime:addEventListener("enterFrame", function(event)
 		local slowAtSeven, fastAtSeven = slow, fast
 		timer.cancel(slowTimer)
 		timer.cancel(fastTimer)
+		timer.cancel(zeroTimer)
+		check(zero >= 5 and zero < frame, "a zero-period timer fired " .. zero .. " times in " .. frame .. " frames")
 		check(slowAtSeven < frame, "a 10 ms timer fired " .. slowAtSeven .. " times in " .. frame .. " frames")
 		check(fastAtSeven >= 15, "within-frame iterations fired " .. fastAtSeven .. " times")
 	elseif frame == 12 then
