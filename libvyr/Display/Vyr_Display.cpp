@@ -1,71 +1,555 @@
 #include "Display/Vyr_Display.h"
 
+#include "Display/Vyr_ColorProgram.h"
+#include "Display/Vyr_DisplayDefaults.h"
+#include "Display/Vyr_GLRenderingStream.h"
+#include "Display/Vyr_PlatformSurface.h"
+#include "Display/Vyr_Profiling.h"
+#include "Display/Vyr_Scene.h"
+#include "Display/Vyr_StageObject.h"
+#include "Display/Vyr_TextureFactory.h"
+
 #include "Vyr_Event.h"
+#include "Vyr_MPlatform.h"
+#include "Vyr_Program.h"
+#include "Vyr_Renderer.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeInterfaces.h"
+#include "Vyr_Time.h"
 
 #include "lua.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 
 namespace Vyr
 {
 
+namespace
+{
+
+uint8_t ScaleModeForString(const char* text)
+{
+	static const struct
+	{
+		const char* name;
+		uint8_t mode;
+	} kModes[] = {
+		{"zoomEven", GLRenderingStream::kZoomEven},
+		{"zoomStretch", GLRenderingStream::kZoomStretch},
+		{"letterbox", GLRenderingStream::kLetterbox},
+		{"adaptive", GLRenderingStream::kAdaptive},
+	};
+	if (text)
+	{
+		for (const auto& entry : kModes)
+		{
+			if (std::strcmp(entry.name, text) == 0)
+			{
+				return entry.mode;
+			}
+		}
+	}
+	return GLRenderingStream::kNone;
+}
+
+int8_t AlignmentForString(const char* text, const char* low, const char* high)
+{
+	if (text && std::strcmp(text, low) == 0)
+	{
+		return -1;
+	}
+	if (text && std::strcmp(text, high) == 0)
+	{
+		return 1;
+	}
+	return 0;
+}
+
+} // namespace
+
 Display::Display(Runtime& runtime) :
 	fRuntime(runtime),
 	fFrameDelegate(nullptr),
-	fContentWidth(0),
-	fContentHeight(0),
-	fLaunchOrientation(1),
-	fOrientation(1),
+	fDefaults(new DisplayDefaults()),
+	fDeltaSeconds(0),
+	fLastRenderTime(runtime.GetElapsedTime()),
+	fRendererFactory(nullptr),
+	fRenderer(nullptr),
+	fColorProgram(nullptr),
+	fTextureFactory(new TextureFactory(runtime.GetAllocator())),
+	fScene(nullptr),
+	fProfiling(new Profiling(runtime.GetAllocator())),
+	fStream(new GLRenderingStream(runtime.GetAllocator())),
+	fSurface(runtime.GetPlatform().CreateScreenSurface()),
 	fRenderCount(0),
-	fInitialized(false),
-	fMultisample(false)
+	fDrawMode(kNormalDrawMode),
+	fMultisample(false),
+	fCollectingOrphans(false)
 {
+	fScene = new Scene(runtime.GetAllocator(), *this);
+	if (!fSurface)
+	{
+		fSurface = new DetachedSurface();
+	}
 }
 
-Display::~Display() = default;
-
-bool Display::Initialize(lua_State* L, int configIndex, int orientation, const char*, void*)
+Display::~Display()
 {
-	lua_getfield(L, configIndex, "width");
-	fContentWidth = int(lua_tointeger(L, -1));
-	lua_getfield(L, configIndex, "height");
-	fContentHeight = int(lua_tointeger(L, -1));
+	delete fSurface;
+	delete fStream;
+	delete fScene;
+	delete fProfiling;
+	delete fTextureFactory;
+	delete fColorProgram;
+	delete fRenderer;
+	delete fDefaults;
+}
+
+bool Display::Initialize(lua_State* L, int configIndex, int orientation, const char* backend, void* backendParameter)
+{
+	if (fRenderer || fStream->IsInitialized())
+	{
+		return false;
+	}
+	if (fRendererFactory)
+	{
+		fRenderer = fRendererFactory(GetAllocator(), backend, backendParameter);
+	}
+	if (fRenderer)
+	{
+		fRenderer->Initialize();
+		fColorProgram = NewColorProgram(GetAllocator());
+	}
+	if (L && configIndex >= 1)
+	{
+		ReadConfig(L, configIndex);
+		fScene->GetCurrentStage().SetV1Compatibility(fDefaults->IsV1Compatibility());
+	}
+	fStream->Initialize(*fSurface, orientation);
+	return true;
+}
+
+void Display::ReadConfig(lua_State* L, int index)
+{
+	index = index < 0 ? lua_gettop(L) + index + 1 : index;
+	lua_getfield(L, index, "width");
+	int width = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
+	lua_getfield(L, index, "height");
+	int height = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
+	lua_getfield(L, index, "graphicsCompatibility");
+	if (lua_isnumber(L, -1) && lua_tointeger(L, -1) != 0)
+	{
+		fDefaults->SetV1Compatibility(true);
+	}
+	lua_getfield(L, index, "scale");
+	uint8_t mode = lua_type(L, -1) == LUA_TSTRING ? ScaleModeForString(lua_tostring(L, -1)) : uint8_t(GLRenderingStream::kNone);
+	lua_pop(L, 4);
+	if (mode == GLRenderingStream::kAdaptive)
+	{
+		width = fSurface->AdaptiveWidth();
+		height = fSurface->AdaptiveHeight();
+	}
+	if (width <= 0 || height <= 0)
+	{
+		return;
+	}
+	fStream->SetContentSize(width, height);
+	uint8_t effective = mode == GLRenderingStream::kNone ? uint8_t(GLRenderingStream::kZoomStretch) : mode;
+	fStream->SetScaleMode(effective, float(fSurface->ScaledWidth()), float(fSurface->ScaledHeight()));
+
+	fImageSuffixes.clear();
+	lua_getfield(L, index, "imageSuffix");
+	if (lua_istable(L, -1))
+	{
+		lua_pushnil(L);
+		while (lua_next(L, -2) != 0)
+		{
+			// Only string keys with number values; lua_isstring would also take numbers.
+			if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
+			{
+				fImageSuffixes.emplace_back(float(lua_tonumber(L, -1)), lua_tostring(L, -2));
+			}
+			lua_pop(L, 1);
+		}
+		std::stable_sort(fImageSuffixes.begin(), fImageSuffixes.end(),
+			[](const auto& a, const auto& b) { return a.first < b.first; });
+	}
+	lua_pop(L, 1);
+
+	lua_getfield(L, index, "xAlign");
+	int8_t xAlign = lua_type(L, -1) == LUA_TSTRING ? AlignmentForString(lua_tostring(L, -1), "left", "right") : 0;
+	lua_getfield(L, index, "yAlign");
+	int8_t yAlign = lua_type(L, -1) == LUA_TSTRING ? AlignmentForString(lua_tostring(L, -1), "top", "bottom") : 0;
 	lua_pop(L, 2);
-	fLaunchOrientation = orientation;
-	fOrientation = orientation;
-	bool first = !fInitialized;
-	fInitialized = true;
-	return first;
+	fStream->SetAlignment(xAlign, yAlign);
 }
 
-void Display::WillBeginRunLoop() {}
+void Display::WillBeginRunLoop()
+{
+	fStream->Refresh();
+}
 
 void Display::Update()
 {
+	ProfilingScope profile(*fProfiling, Profiling::kUpdateProfile);
+	profile.Add("Display::Update Begin");
+	profile.Add("Run sprite player");
+	fScene->QueueUpdatables();
+	profile.Add("Queue updatables");
 	if (fFrameDelegate)
 	{
 		fFrameDelegate->WillDispatchFrameEvent();
 	}
+	profile.Add("Prepare for frame event");
 	lua_State* L = fRuntime.L();
 	FrameEvent::Constant().Dispatch(L, fRuntime);
+	profile.Add("FrameEvent");
 	LateUpdateEvent::Constant().Dispatch(L, fRuntime);
+	profile.Add("LateUpdate");
+	profile.Add("Display::Update End");
 }
 
 void Display::Render()
 {
 	++fRenderCount;
+	ProfilingScope profile(*fProfiling, Profiling::kRenderProfile);
+	profile.Add("Display::Render Begin");
+	uint64_t now = fRuntime.GetElapsedTime();
+	fDeltaSeconds = float(Vyr_AbsoluteToMilliseconds(now - fLastRenderTime)) / 1000.0f;
+	fLastRenderTime = now;
+	if (fRenderer)
+	{
+		fScene->Render(*fRenderer, *fSurface, &profile);
+	}
+	else
+	{
+		fScene->Collect(GetLuaState());
+	}
+	profile.Add("Display::Render End");
 }
 
-void Display::CollectOrphans(lua_State*) {}
+void Display::Invalidate()
+{
+	fScene->Invalidate();
+}
 
-void Display::Teardown() {}
+void Display::CollectOrphans(lua_State* L)
+{
+	if (fCollectingOrphans || !L)
+	{
+		return;
+	}
+	fCollectingOrphans = true;
+	fScene->GetOrphanage().ReleaseChildren(L);
+	fCollectingOrphans = false;
+}
+
+void Display::Orphan(lua_State* L, DisplayObject& object)
+{
+	GroupObject* parent = object.GetParent();
+	if (!parent)
+	{
+		return;
+	}
+	fScene->ClearFocus(&object);
+	parent->Remove(parent->Find(&object));
+	object.RemovedFromParent(L, parent);
+	StageObject& holder = object.IsProperty(DisplayObject::kIsInHitList) ? GetReserveStage() : GetOrphanage();
+	holder.Insert(-1, &object, false);
+	object.OnBecameOffscreen();
+}
+
+void Display::Teardown()
+{
+	CollectOrphans(GetLuaState());
+}
 
 void Display::OnOrientationChanged(int orientation)
 {
-	if (!fRuntime.IsProperty(Runtime::kFixedOrientationProperty))
+	if (fRuntime.IsProperty(Runtime::kFixedOrientationProperty))
 	{
-		fOrientation = orientation;
+		return;
 	}
+	fStream->SetOrientation(orientation);
+	fScene->Invalidate();
+}
+
+void Display::Restart(int orientation)
+{
+	fStream->Reinitialize(*fSurface, orientation);
+	fStream->Refresh();
+}
+
+void Display::WindowSizeChanged()
+{
+	if (!fStream->IsInitialized())
+	{
+		return;
+	}
+	fStream->SetPixelSize(fSurface->Width(), fSurface->Height());
+	int32_t w = fSurface->ScaledWidth();
+	int32_t h = fSurface->ScaledHeight();
+	bool landscape = GLRenderingStream::IsLandscape(fSurface->GetOrientation());
+	if (landscape)
+	{
+		std::swap(w, h);
+	}
+	if (fStream->GetScaleMode() == GLRenderingStream::kAdaptive || fStream->GetScaleMode() == GLRenderingStream::kNone)
+	{
+		bool adaptive = fStream->GetScaleMode() == GLRenderingStream::kAdaptive;
+		int32_t cw = adaptive ? fSurface->AdaptiveWidth() : fSurface->ScaledWidth();
+		int32_t ch = adaptive ? fSurface->AdaptiveHeight() : fSurface->ScaledHeight();
+		if (landscape)
+		{
+			std::swap(cw, ch);
+		}
+		fStream->SetContentSize(cw, ch);
+	}
+	fStream->UpdateContentScale(float(w), float(h));
+}
+
+void Display::SetDrawMode(uint8_t mode)
+{
+	if (mode <= kDebugDrawMode)
+	{
+		fDrawMode = mode;
+		fScene->Invalidate();
+	}
+}
+
+StageObject& Display::GetStage() const
+{
+	return fScene->GetCurrentStage();
+}
+
+StageObject& Display::GetOffscreenStage() const
+{
+	return fScene->GetOffscreenStage();
+}
+
+StageObject& Display::GetOverlay() const
+{
+	return fScene->GetOverlay();
+}
+
+StageObject& Display::GetOrphanage() const
+{
+	return fScene->GetOrphanage();
+}
+
+StageObject& Display::GetReserveStage() const
+{
+	return fScene->GetReserveStage();
+}
+
+Vyr_Allocator* Display::GetAllocator() const
+{
+	return fRuntime.GetAllocator();
+}
+
+lua_State* Display::GetLuaState() const
+{
+	return fRuntime.L();
+}
+
+double Display::GetElapsedMS() const
+{
+	return fRuntime.GetElapsedMS();
+}
+
+int Display::ContentWidth() const
+{
+	return fStream->ContentWidth();
+}
+
+int Display::ContentHeight() const
+{
+	return fStream->ContentHeight();
+}
+
+int Display::ScreenContentWidth() const
+{
+	return fStream->ScreenContentWidth();
+}
+
+int Display::ScreenContentHeight() const
+{
+	return fStream->ScreenContentHeight();
+}
+
+float Display::ViewableContentWidth() const
+{
+	return std::min(float(ScreenContentWidth()), float(ContentWidth()));
+}
+
+float Display::ViewableContentHeight() const
+{
+	return std::min(float(ScreenContentHeight()), float(ContentHeight()));
+}
+
+float Display::ActualContentWidth() const
+{
+	return fStream->ActualContentWidth();
+}
+
+float Display::ActualContentHeight() const
+{
+	return fStream->ActualContentHeight();
+}
+
+int Display::WindowWidth() const
+{
+	return fSurface->Width();
+}
+
+int Display::WindowHeight() const
+{
+	return fSurface->Height();
+}
+
+float Display::ContentScaleX() const
+{
+	return fStream->GetSx();
+}
+
+float Display::ContentScaleY() const
+{
+	return fStream->GetSy();
+}
+
+float Display::ScreenOriginX() const
+{
+	return fStream->GetXOrigin();
+}
+
+float Display::ScreenOriginY() const
+{
+	return fStream->GetYOrigin();
+}
+
+uint8_t Display::GetScaleMode() const
+{
+	return fStream->GetScaleMode();
+}
+
+void Display::GetContentRect(Rect& rect) const
+{
+	rect = Rect(0, 0, float(ContentWidth()), float(ContentHeight()));
+}
+
+const Rect& Display::GetScreenContentBounds() const
+{
+	return fStream->GetScreenContentBounds();
+}
+
+int Display::GetLaunchOrientation() const
+{
+	return fStream->GetLaunchOrientation();
+}
+
+void Display::CalculateDeviceContentScale(float& sx, float& sy) const
+{
+	float contentWidth = float(ContentWidth());
+	float contentHeight = float(ContentHeight());
+	float width = float(int(fSurface->DeviceWidth()));
+	float height = float(int(fSurface->DeviceHeight()));
+	if (GLRenderingStream::IsLandscape(fStream->GetOrientation()) &&
+		!GLRenderingStream::IsLandscape(fSurface->GetOrientation()))
+	{
+		std::swap(width, height);
+	}
+	sx = sy = 1;
+	if (width <= 0 || height <= 0 || contentHeight <= 0)
+	{
+		return;
+	}
+	bool wider = width / height > contentWidth / contentHeight;
+	switch (GetScaleMode())
+	{
+	case GLRenderingStream::kZoomEven: sx = sy = wider ? contentWidth / width : contentHeight / height; break;
+	case GLRenderingStream::kLetterbox: sx = sy = wider ? contentHeight / height : contentWidth / width; break;
+	case GLRenderingStream::kNone:
+	case GLRenderingStream::kZoomStretch:
+	case GLRenderingStream::kAdaptive:
+		sx = contentWidth / width;
+		sy = contentHeight / height;
+		break;
+	default: break;
+	}
+}
+
+void Display::GetViewProjectionMatrices(float view[16], float projection[16]) const
+{
+	for (int i = 0; i < 16; ++i)
+	{
+		view[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+		projection[i] = 0.0f;
+	}
+	view[14] = -0.5f;
+	float w = float(ScreenContentWidth());
+	float h = float(ScreenContentHeight());
+	if (w <= 0 || h <= 0)
+	{
+		w = h = 1;
+	}
+	projection[0] = 2.0f / w;
+	projection[5] = -2.0f / h;
+	projection[10] = -2.0f;
+	projection[12] = -1.0f;
+	projection[13] = 1.0f;
+	projection[14] = -1.0f;
+	projection[15] = 1.0f;
+	// Moves content (0, 0) to where the alignment put it.
+	float ox = ScreenOriginX();
+	float oy = ScreenOriginY();
+	projection[12] += projection[0] * ox;
+	projection[13] += projection[5] * oy;
+}
+
+void Display::ContentToScreen(float& x, float& y, float& w, float& h) const
+{
+	fStream->ContentToScreen(x, y, w, h);
+}
+
+void Display::GetImageSuffix(std::string& out) const
+{
+	float sx = ContentScaleX();
+	float sy = ContentScaleY();
+	if ((std::fabs(sx - 1) < FLT_EPSILON && std::fabs(sy - 1) < FLT_EPSILON) || fImageSuffixes.empty() || !out.empty())
+	{
+		return;
+	}
+	float threshold = 1.0f / ((sx + sx) * 0.5f);
+	for (size_t i = fImageSuffixes.size(); i > 0; --i)
+	{
+		if (threshold >= fImageSuffixes[i - 1].first)
+		{
+			out = fImageSuffixes[i - 1].second;
+			return;
+		}
+	}
+}
+
+bool Display::PushImageSuffixTable(lua_State* L) const
+{
+	if (fImageSuffixes.empty())
+	{
+		return false;
+	}
+	lua_createtable(L, int(fImageSuffixes.size()), 0);
+	for (size_t i = 0; i < fImageSuffixes.size(); ++i)
+	{
+		lua_createtable(L, 2, 0);
+		lua_pushnumber(L, fImageSuffixes[i].first);
+		lua_rawseti(L, -2, 1);
+		lua_pushstring(L, fImageSuffixes[i].second.c_str());
+		lua_rawseti(L, -2, 2);
+		lua_rawseti(L, -2, int(i + 1));
+	}
+	return true;
 }
 
 } // namespace Vyr

@@ -1,57 +1,151 @@
-// Vyr::Display: content settings and the per-frame update and render of the scene.
-// This is the runtime's seam: it keeps the content size and sends the frame events;
-// the display-list issue gives it the renderer, the scene and the stage.
+// Vyr::Display: the runtime's window onto drawing. It owns the renderer, the scene, the
+// rendering stream with the content scaling of config.lua and the display defaults, runs
+// the per-frame update and hands each frame to the scene's render pass.
 #pragma once
 
+#include "Vyr_Allocator.h"
+#include "Vyr_Rect.h"
+
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct lua_State;
 
 namespace Vyr
 {
 
+class DisplayDefaults;
+class DisplayObject;
+class GLRenderingStream;
 class MFrameDelegate;
+class PlatformSurface;
+class Profiling;
+class Program;
+class Renderer;
 class Runtime;
+class Scene;
+class StageObject;
+class TextureFactory;
 
 class Display
 {
 public:
+	enum DrawMode : uint8_t
+	{
+		kForceRenderDrawMode = 0,
+		kNormalDrawMode,
+		kWireframeDrawMode,
+		kHybridDrawMode,
+		kDebugDrawMode,
+	};
+
+	// Makes the renderer of the chosen back end; null when it cannot.
+	using RendererFactory = Renderer* (*)(Vyr_Allocator* allocator, const char* backend, void* parameter);
+
 	explicit Display(Runtime& runtime);
 	~Display();
 
 	Display(const Display&) = delete;
 	Display& operator=(const Display&) = delete;
 
-	// Reads the content table at configIndex; true on the first call.
+	// Before Initialize: the back end that Initialize makes its renderer with.
+	void SetRendererFactory(RendererFactory factory) { fRendererFactory = factory; }
+
+	// Reads the content table at configIndex and makes the renderer; true the first time.
 	bool Initialize(lua_State* L, int configIndex, int orientation, const char* backend, void* backendParameter);
+	// The run loop begins: the stream's margins are brought up to date.
 	void WillBeginRunLoop();
 	// The frame delegate's hook, then "enterFrame", then "lateUpdate".
 	void Update();
 	void Render();
+	void Invalidate();
 	void CollectOrphans(lua_State* L);
+	// Takes the object out of its group as a script's removal does: its focus is cleared and
+	// it waits in the orphanage, or in the reserve stage while it receives an event.
+	void Orphan(lua_State* L, DisplayObject& object);
+	// The Lua state is about to close: drops what the display keeps in it.
 	void Teardown();
+	// The device turned (ignored while the runtime keeps a fixed content orientation).
 	void OnOrientationChanged(int orientation);
+	void Restart(int orientation);
+	void WindowSizeChanged();
 
 	void SetFrameDelegate(MFrameDelegate* delegate) { fFrameDelegate = delegate; }
 	void SetMultisample(bool multisample) { fMultisample = multisample; }
 	bool IsMultisample() const { return fMultisample; }
-
-	// The content size from config.lua (0 when it gives none) and the launch orientation.
-	int ContentWidth() const { return fContentWidth; }
-	int ContentHeight() const { return fContentHeight; }
-	int GetLaunchOrientation() const { return fLaunchOrientation; }
+	uint8_t GetDrawMode() const { return fDrawMode; }
+	void SetDrawMode(uint8_t mode);
 	uint32_t GetRenderCount() const { return fRenderCount; }
 
+	StageObject& GetStage() const;
+	StageObject& GetOffscreenStage() const;
+	StageObject& GetOverlay() const;
+	StageObject& GetOrphanage() const;
+	StageObject& GetReserveStage() const;
+	Scene& GetScene() const { return *fScene; }
+	Renderer* GetRenderer() const { return fRenderer; }
+	// The program of untextured fills; null without a renderer.
+	Program* GetColorProgram() const { return fColorProgram; }
+	TextureFactory& GetTextureFactory() const { return *fTextureFactory; }
+	Profiling& GetProfiling() const { return *fProfiling; }
+	DisplayDefaults& GetDefaults() const { return *fDefaults; }
+	GLRenderingStream& GetStream() const { return *fStream; }
+	PlatformSurface& GetSurface() const { return *fSurface; }
+	Vyr_Allocator* GetAllocator() const;
+	lua_State* GetLuaState() const;
+	double GetElapsedMS() const;
+	float GetDeltaSeconds() const { return fDeltaSeconds; }
+
+	int ContentWidth() const;
+	int ContentHeight() const;
+	int ScreenContentWidth() const;
+	int ScreenContentHeight() const;
+	float ViewableContentWidth() const;
+	float ViewableContentHeight() const;
+	float ActualContentWidth() const;
+	float ActualContentHeight() const;
+	int WindowWidth() const;
+	int WindowHeight() const;
+	float ContentScaleX() const;
+	float ContentScaleY() const;
+	float ScreenOriginX() const;
+	float ScreenOriginY() const;
+	uint8_t GetScaleMode() const;
+	void GetContentRect(Rect& rect) const;
+	const Rect& GetScreenContentBounds() const;
+	void CalculateDeviceContentScale(float& sx, float& sy) const;
+	void GetViewProjectionMatrices(float view[16], float projection[16]) const;
+	void ContentToScreen(float& x, float& y, float& w, float& h) const;
+	int GetLaunchOrientation() const;
+
+	// The suffix of the largest image scale the screen's density reaches; unchanged when none.
+	void GetImageSuffix(std::string& out) const;
+	// Pushes {{scale, suffix}, ...}; false with nothing pushed when there is no table.
+	bool PushImageSuffixTable(lua_State* L) const;
+
 private:
+	void ReadConfig(lua_State* L, int index);
+
 	Runtime& fRuntime;
 	MFrameDelegate* fFrameDelegate;
-	int fContentWidth;
-	int fContentHeight;
-	int fLaunchOrientation;
-	int fOrientation;
+	DisplayDefaults* fDefaults;
+	float fDeltaSeconds;
+	uint64_t fLastRenderTime;
+	RendererFactory fRendererFactory;
+	Renderer* fRenderer;
+	Program* fColorProgram;
+	TextureFactory* fTextureFactory;
+	Scene* fScene;
+	Profiling* fProfiling;
+	GLRenderingStream* fStream;
+	PlatformSurface* fSurface;
+	std::vector<std::pair<float, std::string>> fImageSuffixes;
 	uint32_t fRenderCount;
-	bool fInitialized;
+	uint8_t fDrawMode;
 	bool fMultisample;
+	bool fCollectingOrphans;
 };
 
 } // namespace Vyr

@@ -1,0 +1,41 @@
+// Vyr::BitmapMask: an alpha image laid over a display object, with its own transform,
+// that hides what lies outside it and can limit hits to its opaque pixels.
+// Carries only a texture and an optional bitmap for hit tests until paints arrive.
+#pragma once
+
+#include "Display/Vyr_Transform.h"
+
+namespace Vyr
+{
+
+class PlatformBitmap;
+class Texture;
+
+class BitmapMask
+{
+public:
+	// The texture and the bitmap are not owned; either may be null.
+	BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight);
+
+	Texture* GetTexture() const { return fTexture; }
+	PlatformBitmap* GetBitmap() const { return fBitmap; }
+	Transform& GetTransform() { return fTransform; }
+	const Transform& GetTransform() const { return fTransform; }
+	float GetContentWidth() const { return fContentWidth; }
+	float GetContentHeight() const { return fContentHeight; }
+	void SetContentSize(float width, float height);
+
+	// The mask's area in the masked object's coordinates.
+	void GetSelfBounds(Rect& rect);
+	// True when the bitmap pixel (column, row) has alpha above 0.
+	bool HitTest(int column, int row) const;
+
+private:
+	Texture* fTexture;
+	PlatformBitmap* fBitmap;
+	Transform fTransform;
+	float fContentWidth;
+	float fContentHeight;
+};
+
+} // namespace Vyr

@@ -1,0 +1,240 @@
+// Vyr::DisplayObject: the abstract node of the retained display list. It caches its
+// transform to content space and its bounds there, and dirty bits drive the update.
+#pragma once
+
+#include "Display/Vyr_Matrix.h"
+#include "Display/Vyr_Transform.h"
+
+#include "Vyr_Allocator.h"
+#include "Vyr_Rect.h"
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class BitmapMask;
+class CPUResource;
+class Display;
+class GroupObject;
+class LuaProxy;
+class MEvent;
+class Renderer;
+class StageObject;
+class Uniform;
+
+class DisplayObject
+{
+public:
+	enum DirtyFlags : uint16_t
+	{
+		kGeometryFlag = 0x0001,
+		kPaintFlag = 0x0002,
+		kColorFlag = 0x0004,
+		kStageMatrixFlag = 0x0008,
+		kProgramFlag = 0x0010,
+		kMaskFlag = 0x0040,
+		kStageBoundsFlag = 0x0080,
+		kContainerFlag = 0x0100,
+
+		kTransformFlags = kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag,
+		kDefaultFlags = 0x001F,
+		kRenderDirtyMask = 0x017F,
+	};
+
+	enum Properties : uint16_t
+	{
+		kIsVisible = 0x0001,
+		kIsHitTestable = 0x0002,
+		kIsInHitList = 0x0004,
+		kIsForceDraw = 0x0008,
+		kIsHitTestMasked = 0x0010,
+		kIsOffscreen = 0x0020,
+		kIsUpdatingFromPhysics = 0x0040,
+		kIsV1Compatibility = 0x0080,
+		kIsUsingReferencePoint = 0x0100,
+		kIsAnchorChildren = 0x0200,
+		kIsRenderedOffscreen = 0x0400,
+		// Set while the orphanage finalizes and deletes the object: it cannot be inserted.
+		kIsBeingReleased = 0x0800,
+		kSkipsCulling = 0x1000,
+		kSkipsHitTesting = 0x2000,
+	};
+
+	enum ListenerMask : uint8_t
+	{
+		kTouchListener = 0x01,
+		kTapListener = 0x02,
+		kSpriteListener = 0x04,
+		kMouseListener = 0x08,
+		kFinalizeListener = 0x10,
+	};
+
+	enum GeometricProperty
+	{
+		kOriginX = 0,
+		kOriginY,
+		kScaleX,
+		kScaleY,
+		kRotation,
+		kWidth,
+		kHeight,
+		kContentWidth,
+		kContentHeight,
+	};
+
+	static int ListenerMaskForEventName(const char* name);
+
+	explicit DisplayObject(Vyr_Allocator* allocator);
+	virtual ~DisplayObject();
+
+	DisplayObject(const DisplayObject&) = delete;
+	DisplayObject& operator=(const DisplayObject&) = delete;
+
+	// The per-frame update; true when the stage matrix was recomputed.
+	virtual bool UpdateTransform(const Matrix& parentToContent);
+	virtual void Prepare(const Display& display);
+	virtual void Translate(float dx, float dy);
+	virtual void Draw(Renderer& renderer) const = 0;
+	virtual void GetSelfBounds(Rect& rect) const = 0;
+	virtual void GetSelfBoundsForAnchor(Rect& rect) const { GetSelfBounds(rect); }
+	virtual void Finalize(lua_State* L);
+	virtual bool GetTrimmedFrameOffset(float& dx, float& dy, bool always) const { return false; }
+	virtual bool GetPivotOffset(float& dx, float& dy) const { return GetTrimmedFrameOffset(dx, dy, false); }
+	virtual bool HitTest(float contentX, float contentY) { return false; }
+	virtual void DidUpdateTransform(Matrix& srcToDst) {}
+	virtual void Scale(float sx, float sy, bool isNewValue);
+	virtual void Rotate(float deltaDegrees);
+	virtual void OnBecameOffscreen() {}
+	virtual void OnBecomingOnscreen() {}
+	virtual bool CanCull() const { return true; }
+	virtual bool CanHitTest() const { return true; }
+	virtual void InitProxy(lua_State* L);
+	virtual LuaProxy* GetProxy() const { return fProxy; }
+	virtual void ReleaseProxy();
+	virtual void AddedToParent(lua_State* L, GroupObject* parent) {}
+	virtual void RemovedFromParent(lua_State* L, GroupObject* parent) {}
+	virtual void SendMessage(const char* message, const void* data, uint32_t size) {}
+	virtual GroupObject* AsGroupObject() { return nullptr; }
+	virtual const GroupObject* AsGroupObject() const { return nullptr; }
+	virtual void DidSetMask(BitmapMask* mask, Uniform* uniform) {}
+	virtual void WillDraw(Renderer& renderer) const {}
+	virtual void DidDraw(Renderer& renderer) const {}
+	virtual void SetSelfBounds(float width, float height);
+	virtual bool ShouldOffsetWithAnchor() const;
+	virtual void SetV1Compatibility(bool on);
+
+	void Invalidate(uint16_t bits);
+	void InvalidateDisplay();
+	StageObject* GetStage();
+	const StageObject* GetStage() const;
+	void QueueRelease(CPUResource* resource);
+
+	GroupObject* GetParent() const { return fParent; }
+	void SetParent(GroupObject* parent);
+
+	bool IsProperty(uint16_t mask) const { return (fProperties & mask) != 0; }
+	void SetProperty(uint16_t mask, bool on);
+	uint16_t GetDirtyFlags() const { return fDirtyFlags; }
+	bool IsDirty(uint16_t mask) const { return (fDirtyFlags & mask) != 0; }
+	void SetDirty(uint16_t mask) { fDirtyFlags |= mask; }
+	void ClearDirty(uint16_t mask) { fDirtyFlags &= ~mask; }
+
+	bool IsVisible() const { return IsProperty(kIsVisible); }
+	void SetVisible(bool on);
+	bool IsHitTestMasked() const { return IsProperty(kIsHitTestMasked); }
+	void SetHitTestMasked(bool on);
+	bool IsHitTestable() const { return IsProperty(kIsHitTestable); }
+	void SetHitTestable(bool on) { SetProperty(kIsHitTestable, on); }
+	void SetUpdatingFromPhysics(bool on) { SetProperty(kIsUpdatingFromPhysics, on); }
+	void SetAnchorChildren(bool on);
+	bool IsOffscreen() const { return IsProperty(kIsOffscreen); }
+
+	uint8_t GetAlpha() const { return fAlpha; }
+	void SetAlpha(uint8_t alpha);
+	uint8_t GetCumulativeAlpha() const { return fCumulativeAlpha; }
+	void UpdateCumulativeAlpha(uint8_t parentCumulativeAlpha);
+
+	// Takes part in the transform update and preparation.
+	bool ShouldUpdate() const;
+	bool ShouldDraw() const;
+	bool ShouldHitTest() const;
+	bool HasPendingWork() const { return IsDirty(kRenderDirtyMask); }
+
+	float GetAnchorX() const { return fAnchorOffsetX + 0.5f; }
+	float GetAnchorY() const { return fAnchorOffsetY + 0.5f; }
+	void SetAnchorX(float value);
+	void SetAnchorY(float value);
+	void SetReferencePoint(int index);
+	void ResetReferencePoint();
+	Vertex2 GetAnchorOffset() const;
+	Matrix GetLocalMatrix() const;
+
+	const Rect& StageBounds();
+	void UpdateStageBounds();
+	void CullOffscreen(const Rect& screenBounds);
+	const Rect& GetCachedStageBounds() const { return fStageBounds; }
+
+	float GetGeometricProperty(int kind) const;
+	void SetGeometricProperty(int kind, float value);
+
+	BitmapMask* GetMask() const { return fMask; }
+	Uniform* GetMaskUniform() const { return fMaskUniform; }
+	// Takes ownership of the mask; null removes the current one.
+	void SetMask(Vyr_Allocator* allocator, BitmapMask* mask);
+	// Maps a content point to the unit square of the mask image.
+	static Matrix MaskTextureMatrix(const Matrix& stageMatrix, BitmapMask& mask);
+	static void UpdateMaskUniform(Uniform& uniform, const Matrix& stageMatrix, BitmapMask& mask);
+
+	void LocalToContent(Vertex2& point) const;
+	bool ContentToLocal(Vertex2& point) const;
+
+	const Matrix& GetStageMatrix() const { return fStageMatrix; }
+	const Transform& GetTransform() const { return fTransform; }
+	void SetTransform(const Transform& transform);
+
+	const void* GetFocusId() const { return fFocusId; }
+	void SetFocusId(const void* id) { fFocusId = id; }
+	uint8_t GetListenerMask() const { return fListenerMask; }
+	bool HasListener(uint8_t mask) const { return (fListenerMask & mask) != 0; }
+	void SetHasListener(uint8_t mask, bool on);
+	const char* GetClassName() const { return fClassName; }
+
+	// Calls the proxy table's "dispatchEvent" with the event; 0 without a proxy.
+	int DispatchEvent(lua_State* L, const MEvent& event, int resultCount) const;
+	// True when a listener answered true or its call failed.
+	bool DispatchEventWithTarget(lua_State* L, const MEvent& event) const;
+
+	Vyr_Allocator* GetAllocator() const { return fAllocator; }
+
+protected:
+	void SetClassName(const char* name) { fClassName = name; }
+	Transform& GetTransformRef() { return fTransform; }
+	// Sets the bounds bit on the object and on ancestors that lack it.
+	void PropagateBoundsFlag();
+	// The first offscreen root above (or this), or the top of the tree.
+	const DisplayObject* TopOfTree() const;
+
+private:
+	Vyr_Allocator* fAllocator;
+	GroupObject* fParent;
+	Matrix fStageMatrix;
+	mutable Transform fTransform;
+	Rect fStageBounds;
+	LuaProxy* fProxy;
+	const void* fFocusId;
+	const char* fClassName;
+	BitmapMask* fMask;
+	Uniform* fMaskUniform;
+	float fAnchorOffsetX;
+	float fAnchorOffsetY;
+	uint16_t fDirtyFlags;
+	uint16_t fProperties;
+	uint8_t fAlpha;
+	uint8_t fCumulativeAlpha;
+	uint8_t fListenerMask;
+};
+
+} // namespace Vyr

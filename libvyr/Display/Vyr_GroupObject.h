@@ -1,0 +1,58 @@
+// Vyr::GroupObject: a display object that owns an ordered list of children, drawn
+// first to last, and forwards the frame's update, preparation and drawing to them.
+#pragma once
+
+#include "Display/Vyr_DisplayObject.h"
+
+#include "Vyr_PtrArray.h"
+
+namespace Vyr
+{
+
+class Scene;
+
+class GroupObject : public DisplayObject
+{
+public:
+	GroupObject(Vyr_Allocator* allocator, StageObject* stage);
+	~GroupObject() override;
+
+	bool UpdateTransform(const Matrix& parentToContent) override;
+	void Prepare(const Display& display) override;
+	void Draw(Renderer& renderer) const override;
+	void GetSelfBounds(Rect& rect) const override;
+	bool HitTest(float, float) override { return true; }
+	bool CanCull() const override { return false; }
+	GroupObject* AsGroupObject() override { return this; }
+	const GroupObject* AsGroupObject() const override { return this; }
+	bool ShouldOffsetWithAnchor() const override { return IsProperty(kIsAnchorChildren); }
+
+	virtual void DidInsert(bool isNewChild);
+	virtual void DidRemove();
+
+	// Moves the child here (index < 0 or past the end appends); false when refused.
+	bool Insert(int index, DisplayObject* child, bool resetTransform);
+	// Takes the child out without deleting it; null for a bad index.
+	DisplayObject* Remove(int index);
+	int Find(const DisplayObject* child) const;
+	// Finalizes and deletes every child, last first.
+	void ReleaseChildren(lua_State* L);
+	void ReleaseChild(int index);
+	void FinalizeChildren(lua_State* L);
+
+	int NumChildren() const { return fChildren.Length(); }
+	DisplayObject& ChildAt(int index) const { return *fChildren[index]; }
+
+	StageObject* GetStagePointer() const { return fStage; }
+	void SetStagePointer(StageObject* stage) { fStage = stage; }
+
+protected:
+	// Deletes the children while the subclass is still whole.
+	void DeleteChildren();
+
+private:
+	StageObject* fStage;
+	PtrArray<DisplayObject> fChildren;
+};
+
+} // namespace Vyr

@@ -1,0 +1,38 @@
+// Vyr::PlatformSurface: the render target the display draws into (the window, or a
+// headless pbuffer), with its pixel, device, adaptive and upright sizes.
+#pragma once
+
+#include <cstdint>
+
+namespace Vyr
+{
+
+class PlatformSurface
+{
+public:
+	virtual ~PlatformSurface() = default;
+
+	virtual void SetCurrent() = 0;
+	virtual void Flush() = 0;
+	virtual int32_t Width() const = 0;
+	virtual int32_t Height() const = 0;
+	virtual int32_t DeviceWidth() const { return Width(); }
+	virtual int32_t DeviceHeight() const { return Height(); }
+	virtual int32_t AdaptiveWidth() const { return ScaledWidth(); }
+	virtual int32_t AdaptiveHeight() const { return ScaledHeight(); }
+	virtual int GetOrientation() const { return 1; }
+	virtual int32_t ScaledWidth() const { return Width(); }
+	virtual int32_t ScaledHeight() const { return Height(); }
+};
+
+// The surface of a display whose platform has no screen: nothing is shown, size 0.
+class DetachedSurface : public PlatformSurface
+{
+public:
+	void SetCurrent() override {}
+	void Flush() override {}
+	int32_t Width() const override { return 0; }
+	int32_t Height() const override { return 0; }
+};
+
+} // namespace Vyr

@@ -1,0 +1,190 @@
+#include "Display/Vyr_Profiling.h"
+
+#include "Vyr_Time.h"
+
+#include "lua.h"
+
+#include <cstring>
+
+namespace Vyr
+{
+
+Profiling::Profile::Profile(Vyr_Allocator* allocator, const char* name) :
+	fListA(allocator), fListB(allocator), fCurrent(&fListA), fPrevious(&fListB), fName(name), fParent(nullptr)
+{
+}
+
+Profiling::Profiling(Vyr_Allocator* allocator) : fAllocator(allocator), fProfiles(allocator), fTop(nullptr)
+{
+	Allocate("update");
+	Allocate("render");
+}
+
+int Profiling::Allocate(const char* name)
+{
+	fProfiles.Append(new Profile(fAllocator, name));
+	return fProfiles.Length() - 1;
+}
+
+Profiling::Profile* Profiling::GetProfile(int index) const
+{
+	return (index >= 0 && index < fProfiles.Length()) ? fProfiles[index] : nullptr;
+}
+
+Profiling::Profile* Profiling::FindByName(const char* name) const
+{
+	if (!name)
+	{
+		return nullptr;
+	}
+	for (int i = 0; i < fProfiles.Length(); ++i)
+	{
+		if (fProfiles[i]->fName && std::strcmp(fProfiles[i]->fName, name) == 0)
+		{
+			return fProfiles[i];
+		}
+	}
+	return nullptr;
+}
+
+bool Profiling::IsActive(const Profile* profile) const
+{
+	for (const Profile* open = fTop; open; open = open->fParent)
+	{
+		if (open == profile)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+Profiling::Profile* Profiling::Begin(int number)
+{
+	Profile* profile = GetProfile(number - 1);
+	if (!profile || IsActive(profile))
+	{
+		return nullptr;
+	}
+	Push(profile);
+	return profile;
+}
+
+void Profiling::Push(Profile* profile)
+{
+	profile->fParent = fTop;
+	fTop = profile;
+}
+
+void Profiling::AddEntry(Profile* profile, const ProfilingEntry& entry)
+{
+	if (profile && profile == fTop)
+	{
+		ProfilingEntry stamped = entry;
+		stamped.time = Vyr_GetAbsoluteTime();
+		profile->fCurrent->Append(stamped);
+	}
+}
+
+void Profiling::End(Profile* profile)
+{
+	if (profile && profile == fTop)
+	{
+		Close(profile);
+	}
+}
+
+void Profiling::Close(Profile* profile)
+{
+	Array<ProfilingEntry>* finished = profile->fCurrent;
+	profile->fCurrent = profile->fPrevious;
+	profile->fPrevious = finished;
+	profile->fCurrent->Clear();
+	if (profile->fParent)
+	{
+		ProfilingEntry entry = {profile->fName, ProfilingEntry::kName, ProfilingEntry::kNoTime};
+		profile->fParent->fCurrent->Append(entry);
+	}
+	if (fTop == profile)
+	{
+		fTop = profile->fParent;
+	}
+	profile->fParent = nullptr;
+}
+
+int Profiling::PushTimings(const Profile& profile, lua_State* L)
+{
+	if (!lua_istable(L, 1))
+	{
+		lua_pushinteger(L, 0);
+		return 1;
+	}
+	const Array<ProfilingEntry>& entries = profile.GetPreviousEntries();
+	uint64_t first = entries.Length() > 0 ? entries[0].time : ProfilingEntry::kNoTime;
+	int c = 1;
+	int groupKind = -1;
+	for (const ProfilingEntry& entry : entries)
+	{
+		bool listener = (entry.kind == ProfilingEntry::kTableListener ||
+							entry.kind == ProfilingEntry::kFunctionListener) &&
+			entry.subject;
+		if (listener)
+		{
+			if (entry.kind != groupKind)
+			{
+				lua_pushstring(L, entry.kind == ProfilingEntry::kTableListener ? "@tableListeners" : "@functionListeners");
+				lua_rawseti(L, 1, c);
+				lua_pushboolean(L, 0);
+				lua_rawseti(L, 1, c + 1);
+				c += 2;
+				groupKind = entry.kind;
+			}
+			lua_pushlightuserdata(L, const_cast<void*>(entry.subject));
+		}
+		else if (entry.kind == ProfilingEntry::kName && entry.subject)
+		{
+			lua_pushstring(L, static_cast<const char*>(entry.subject));
+		}
+		else
+		{
+			lua_pushnil(L);
+		}
+		lua_rawseti(L, 1, c);
+		if (entry.time == ProfilingEntry::kNoTime || first == ProfilingEntry::kNoTime)
+		{
+			lua_pushboolean(L, 0);
+		}
+		else
+		{
+			lua_pushinteger(L, lua_Integer(Vyr_AbsoluteToMicroseconds(entry.time - first)));
+		}
+		lua_rawseti(L, 1, c + 1);
+		c += 2;
+	}
+	lua_pushinteger(L, c - 1);
+	return 1;
+}
+
+ProfilingScope::ProfilingScope(Profiling& profiling, int index) : fProfiling(profiling), fProfile(profiling.GetProfile(index))
+{
+	if (fProfile && !fProfiling.IsActive(fProfile))
+	{
+		fProfiling.Push(fProfile);
+	}
+}
+
+ProfilingScope::~ProfilingScope()
+{
+	if (fProfile)
+	{
+		fProfiling.Close(fProfile);
+	}
+}
+
+void ProfilingScope::Add(const char* name)
+{
+	ProfilingEntry entry = {name, ProfilingEntry::kName, 0};
+	fProfiling.AddEntry(fProfile, entry);
+}
+
+} // namespace Vyr

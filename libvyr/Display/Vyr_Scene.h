@@ -1,0 +1,85 @@
+// Vyr::Scene: the display's five stages, the render pass that turns the current stage
+// into renderer commands when something changed, and the delayed release of resources
+// the renderer's double-buffered commands may still use.
+#pragma once
+
+#include "Vyr_Allocator.h"
+#include "Vyr_Array.h"
+#include "Vyr_PtrArray.h"
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class CPUResource;
+class Display;
+class DisplayObject;
+class PlatformSurface;
+class Renderer;
+class StageObject;
+
+class ProfilingScope;
+
+// Something that must run once a frame; while one is registered every frame is drawn.
+class MUpdatable
+{
+public:
+	virtual void QueueUpdate() = 0;
+	virtual ~MUpdatable() = default;
+};
+
+class Scene
+{
+public:
+	Scene(Vyr_Allocator* allocator, Display& display);
+	~Scene();
+
+	Scene(const Scene&) = delete;
+	Scene& operator=(const Scene&) = delete;
+
+	void Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope* profile);
+	// Draws one object of the current stage into the bound target (captures).
+	void DrawObject(Renderer& renderer, PlatformSurface& surface, DisplayObject& object);
+	void Collect(lua_State* L);
+
+	void QueueRelease(CPUResource* resource);
+	void Invalidate() { fDrawn = false; }
+	bool IsValid() const;
+
+	void AddUpdatable(MUpdatable* updatable);
+	void RemoveUpdatable(MUpdatable* updatable);
+	void QueueUpdatables();
+
+	// Clears the stage-wide and per-touch focus an object holds on any stage.
+	void ClearFocus(DisplayObject* object);
+
+	Display& GetDisplay() const { return fDisplay; }
+	StageObject& GetCurrentStage() const { return *fCurrentStage; }
+	StageObject& GetOffscreenStage() const { return *fOffscreenStage; }
+	StageObject& GetOrphanage() const { return *fOrphanage; }
+	StageObject& GetReserveStage() const { return *fReserveStage; }
+	StageObject& GetOverlay() const { return *fOverlay; }
+	uint8_t GetFrameCounter() const { return fCounter; }
+
+private:
+	void Clear(Renderer& renderer) const;
+
+	Display& fDisplay;
+	PtrArray<CPUResource>* fCollecting;
+	PtrArray<CPUResource>* fReleasing;
+	PtrArray<CPUResource> fListA;
+	PtrArray<CPUResource> fListB;
+	StageObject* fCurrentStage;
+	StageObject* fOffscreenStage;
+	StageObject* fOrphanage;
+	StageObject* fReserveStage;
+	StageObject* fOverlay;
+	Array<MUpdatable*> fUpdatables;
+	bool fDrawn;
+	uint8_t fCounter;
+};
+
+} // namespace Vyr

@@ -1,0 +1,170 @@
+// A runtime on the test platform whose screen is a surface of settable size and
+// orientation, drawing into a recording renderer; the game's files live in a temporary
+// folder and the engine log is captured line by line.
+#pragma once
+
+#include "../Runtime/TestPlatform.h"
+
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_PlatformSurface.h"
+#include "Display/Vyr_Scene.h"
+#include "Display/Vyr_StageObject.h"
+#include "Vyr_Log.h"
+#include "Vyr_RecordingRenderer.h"
+#include "Vyr_Runtime.h"
+#include "Vyr_RuntimeDelegate.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VyrTest
+{
+
+// Poses as a phone or a tablet: pixel size, upright size and orientation as given.
+class TestSurface : public Vyr::PlatformSurface
+{
+public:
+	TestSurface(int width, int height, int orientation) : fWidth(width), fHeight(height), fOrientation(orientation) {}
+
+	void SetCurrent() override {}
+	void Flush() override { ++flushes; }
+	int32_t Width() const override { return fWidth; }
+	int32_t Height() const override { return fHeight; }
+	int GetOrientation() const override { return fOrientation; }
+
+	int flushes = 0;
+
+private:
+	int fWidth;
+	int fHeight;
+	int fOrientation;
+};
+
+class SurfacePlatform : public TestPlatform
+{
+public:
+	SurfacePlatform(std::string folder, int width, int height, int orientation) :
+		TestPlatform(std::move(folder)), fWidth(width), fHeight(height), fOrientation(orientation)
+	{
+	}
+
+	Vyr::PlatformSurface* CreateScreenSurface() override
+	{
+		surface = new TestSurface(fWidth, fHeight, fOrientation);
+		return surface;
+	}
+
+	TestSurface* surface = nullptr;
+
+private:
+	int fWidth;
+	int fHeight;
+	int fOrientation;
+};
+
+class LoadingDelegate : public Vyr::MRuntimeDelegate
+{
+public:
+	bool ShouldLoadMain(const Vyr::Runtime&) const override { return true; }
+};
+
+struct Screen
+{
+	int width = 320;
+	int height = 480;
+	int surfaceOrientation = 1;
+	int launchOrientation = 1;
+};
+
+class DisplayGame
+{
+public:
+	explicit DisplayGame(const std::string& config, Screen screen = Screen(),
+		Vyr::Display::RendererFactory factory = &DisplayGame::MakeRecordingRenderer)
+	{
+		char folderTemplate[] = "/tmp/vyr-display-XXXXXX";
+		fFolder = mkdtemp(folderTemplate);
+		std::ofstream(fFolder + "/main.lua") << "";
+		if (!config.empty())
+		{
+			std::ofstream(fFolder + "/config.lua") << config;
+		}
+		Vyr_LogSetSink(&DisplayGame::Capture, this);
+		platform = std::make_unique<SurfacePlatform>(fFolder, screen.width, screen.height, screen.surfaceOrientation);
+		runtime = std::make_unique<Vyr::Runtime>(*platform);
+		runtime->SetDelegate(&fDelegate);
+		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
+		display().SetRendererFactory(factory);
+		Vyr::Runtime::LoadParameters parameters;
+		parameters.options = Vyr::Runtime::kNoAudioPlayerOption;
+		parameters.orientation = uint32_t(screen.launchOrientation);
+		loadResult = runtime->LoadApplication(parameters);
+	}
+
+	~DisplayGame()
+	{
+		runtime.reset();
+		platform.reset();
+		Vyr_LogSetSink(nullptr, nullptr);
+		std::filesystem::remove_all(fFolder);
+	}
+
+	static Vyr::Renderer* MakeRecordingRenderer(Vyr_Allocator* allocator, const char*, void*)
+	{
+		return new Vyr::RecordingRenderer(allocator);
+	}
+
+	Vyr::Display& display() const { return runtime->GetDisplay(); }
+	Vyr::StageObject& stage() const { return display().GetStage(); }
+	Vyr::RecordingRenderer& renderer() const { return *static_cast<Vyr::RecordingRenderer*>(display().GetRenderer()); }
+	Vyr_Allocator* allocator() const { return runtime->GetAllocator(); }
+	lua_State* L() const { return runtime->L(); }
+
+	// One render pass; answers how many commands it replayed (0 when nothing was drawn).
+	int RenderFrame()
+	{
+		display().Render();
+		int executions = renderer().Front().GetExecuteCount() + renderer().Back().GetExecuteCount();
+		if (executions == fExecutions)
+		{
+			return 0;
+		}
+		fExecutions = executions;
+		return renderer().Front().GetExecutedCommands().Length();
+	}
+
+	int CountLogLines(const std::string& part) const
+	{
+		int count = 0;
+		for (const std::string& line : log)
+		{
+			count += line.find(part) != std::string::npos ? 1 : 0;
+		}
+		return count;
+	}
+
+	std::unique_ptr<SurfacePlatform> platform;
+	std::unique_ptr<Vyr::Runtime> runtime;
+	std::vector<std::string> log;
+	int loadResult = -1;
+
+private:
+	static void Capture(void* userData, Vyr_LogOutputMode, const char* text)
+	{
+		static_cast<DisplayGame*>(userData)->log.push_back(text);
+	}
+
+	LoadingDelegate fDelegate;
+	std::string fFolder;
+	int fExecutions = 0;
+};
+
+} // namespace VyrTest
