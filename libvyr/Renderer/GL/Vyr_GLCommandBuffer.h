@@ -125,7 +125,7 @@ class GLCommandBuffer : public CommandBuffer
 		void ApplyUniform( GLProgram* program, unsigned slot );
 		void ReserveBytes( size_t size );
 
-		void ReplayCommand( uint32_t opcode, ReplayState& state, void* handle );
+		void ReplayCommand( uint32_t opcode, ReplayState& state );
 		void ReplayCustomCommand( uint32_t opcode, void* handle );
 		void ReplayUniform( uint32_t opcode, GLint location );
 		void ReplayCapture( const ReplayState& state );

@@ -37,7 +37,7 @@ GLCommandBuffer::Execute( bool )
 		}
 		else
 		{
-			ReplayCommand( opcode, state, handle );
+			ReplayCommand( opcode, state );
 		}
 	}
 
@@ -175,7 +175,7 @@ GLCommandBuffer::ReplayDraw( bool indexed, ReplayState& state )
 }
 
 void
-GLCommandBuffer::ReplayCommand( uint32_t opcode, ReplayState& state, void* )
+GLCommandBuffer::ReplayCommand( uint32_t opcode, ReplayState& state )
 {
 	switch ( opcode )
 	{

@@ -285,7 +285,7 @@ GLGeometry::UploadContents( Geometry* geometry )
 void
 GLGeometry::Destroy()
 {
-	if ( 0 == fVertexArrayObject && 0 == fVertexBuffer )
+	if ( 0 == fVertexArrayObject )
 	{
 		fPositionStart = fTexCoordStart = fColorScaleStart = fUserDataStart = nullptr;
 	}
