@@ -49,13 +49,13 @@ void main()
 {
 	P_COLOR vec4 color = v_Color;
 #if MASK_COUNT > 0
-	color *= texture2D(u_MaskSampler0, v_MaskUV0).a;
+	color *= texture2D(u_MaskSampler0, v_MaskUV0).r;
 #endif
 #if MASK_COUNT > 1
-	color *= texture2D(u_MaskSampler1, v_MaskUV1).a;
+	color *= texture2D(u_MaskSampler1, v_MaskUV1).r;
 #endif
 #if MASK_COUNT > 2
-	color *= texture2D(u_MaskSampler2, v_MaskUV2).a;
+	color *= texture2D(u_MaskSampler2, v_MaskUV2).r;
 #endif
 	gl_FragColor = color;
 }

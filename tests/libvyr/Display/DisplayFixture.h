@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,16 +49,26 @@ private:
 	int fOrientation;
 };
 
+// The screen is a TestSurface unless the test makes its own.
 class SurfacePlatform : public TestPlatform
 {
 public:
-	SurfacePlatform(std::string folder, int width, int height, int orientation) :
-		TestPlatform(std::move(folder)), fWidth(width), fHeight(height), fOrientation(orientation)
+	SurfacePlatform(std::string folder, int width, int height, int orientation,
+		std::function<Vyr::PlatformSurface*()> makeSurface) :
+		TestPlatform(std::move(folder)),
+		fWidth(width),
+		fHeight(height),
+		fOrientation(orientation),
+		fMakeSurface(std::move(makeSurface))
 	{
 	}
 
 	Vyr::PlatformSurface* CreateScreenSurface() override
 	{
+		if (fMakeSurface)
+		{
+			return fMakeSurface();
+		}
 		surface = new TestSurface(fWidth, fHeight, fOrientation);
 		return surface;
 	}
@@ -68,6 +79,7 @@ private:
 	int fWidth;
 	int fHeight;
 	int fOrientation;
+	std::function<Vyr::PlatformSurface*()> fMakeSurface;
 };
 
 class LoadingDelegate : public Vyr::MRuntimeDelegate
@@ -82,6 +94,7 @@ struct Screen
 	int height = 480;
 	int surfaceOrientation = 1;
 	int launchOrientation = 1;
+	std::function<Vyr::PlatformSurface*()> makeSurface;
 };
 
 class DisplayGame
@@ -98,7 +111,8 @@ public:
 			std::ofstream(fFolder + "/config.lua") << config;
 		}
 		Vyr_LogSetSink(&DisplayGame::Capture, this);
-		platform = std::make_unique<SurfacePlatform>(fFolder, screen.width, screen.height, screen.surfaceOrientation);
+		platform = std::make_unique<SurfacePlatform>(
+			fFolder, screen.width, screen.height, screen.surfaceOrientation, screen.makeSurface);
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&fDelegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
