@@ -30,8 +30,9 @@ class Expected
 		template < typename T >
 		Expected& Add( const T& value )
 		{
-			const unsigned char* bytes = (const unsigned char*)&value;
-			fBytes.insert( fBytes.end(), bytes, bytes + sizeof( T ) );
+			const size_t end = fBytes.size();
+			fBytes.resize( end + sizeof( T ) );
+			memcpy( fBytes.data() + end, &value, sizeof( T ) );
 			return *this;
 		}
 		Expected& Op( uint32_t opcode ) { return Add( opcode ); }
