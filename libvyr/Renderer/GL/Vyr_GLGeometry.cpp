@@ -184,6 +184,8 @@ GLGeometry::Create( CPUResource* resource )
 	{
 		fInstanceBuffer = CreateInstanceBuffer( geometry );
 		fInstanceCapacity = (int32_t)block->fInstanceCount;
+		// The instances a geometry already has are drawn from the first frame on.
+		UploadInstances( geometry );
 		glBindBuffer( GL_ARRAY_BUFFER, 0 );
 	}
 }
@@ -252,25 +254,7 @@ GLGeometry::UploadContents( Geometry* geometry )
 		glBufferSubData( GL_ARRAY_BUFFER, 0, (GLsizeiptr)kVertexSize * fVertexCapacity, geometry->GetVertexData() );
 	}
 
-	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
-	if ( list && list->HasInstanceRateData() && block && block->fInstanceCount > 0 && 0 != fInstanceBuffer )
-	{
-		glBindBuffer( GL_ARRAY_BUFFER, fInstanceBuffer );
-		const unsigned firstArray = list->HasVertexRateData() ? 1 : 0;
-		GLintptr offset = 0;
-		for ( FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups( list ); ! iter.IsDone(); iter.Advance() )
-		{
-			const int arrayIndex = (int)iter.GetGroupIndex() - (int)firstArray;
-			const unsigned size = iter.GetGroup()->GetDataSize( block->fInstanceCount, iter.GetAttribute() );
-			const Array< unsigned char >* data = arrayIndex < block->fInstanceData.Length() ? block->fInstanceData[arrayIndex] : nullptr;
-			if ( data && data->Length() > 0 )
-			{
-				// Short instance data uploads what there is rather than reading past it.
-				glBufferSubData( GL_ARRAY_BUFFER, offset, std::min< GLsizeiptr >( size, data->Length() ), data->ReadAccess() );
-			}
-			offset += (GLintptr)Geometry::Vertex::SizeInVertices( size ) * kVertexSize;
-		}
-	}
+	UploadInstances( geometry );
 	glBindBuffer( GL_ARRAY_BUFFER, 0 );
 
 	if ( geometry->GetIndexData() && 0 != fIndexBuffer )
@@ -279,6 +263,32 @@ GLGeometry::UploadContents( Geometry* geometry )
 		glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer );
 		glBufferSubData( GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)sizeof( Geometry::Index ) * fIndexCapacity, geometry->GetIndexData() );
 		glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, 0 );
+	}
+}
+
+void
+GLGeometry::UploadInstances( const Geometry* geometry )
+{
+	const FormatExtensionList* list = geometry->GetExtensionList();
+	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
+	if ( ! list || ! list->HasInstanceRateData() || ! block || 0 == block->fInstanceCount || 0 == fInstanceBuffer )
+	{
+		return;
+	}
+	glBindBuffer( GL_ARRAY_BUFFER, fInstanceBuffer );
+	const unsigned firstArray = list->HasVertexRateData() ? 1 : 0;
+	GLintptr offset = 0;
+	for ( FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups( list ); ! iter.IsDone(); iter.Advance() )
+	{
+		const int arrayIndex = (int)iter.GetGroupIndex() - (int)firstArray;
+		const unsigned size = iter.GetGroup()->GetDataSize( block->fInstanceCount, iter.GetAttribute() );
+		const Array< unsigned char >* data = arrayIndex < block->fInstanceData.Length() ? block->fInstanceData[arrayIndex] : nullptr;
+		if ( data && data->Length() > 0 )
+		{
+			// Short instance data uploads what there is rather than reading past it.
+			glBufferSubData( GL_ARRAY_BUFFER, offset, std::min< GLsizeiptr >( size, data->Length() ), data->ReadAccess() );
+		}
+		offset += (GLintptr)Geometry::Vertex::SizeInVertices( size ) * kVertexSize;
 	}
 }
 

@@ -45,6 +45,7 @@ class GLGeometry : public GPUResource
 		void MakeBuffers( Geometry* geometry, bool withVertexArrayObject );
 		void DeleteBuffers();
 		void UploadContents( Geometry* geometry );
+		void UploadInstances( const Geometry* geometry );
 		void SetClientPointers( const Geometry* geometry );
 
 	private:

@@ -83,6 +83,7 @@ TEST_F( GLExtensionTest, PerVertexValuesFollowEachVertex )
 	EXPECT_TRUE( Near( { 128, 0, 0, 255 }, Pixel( 40, 8 ) ) );
 }
 
+// Client-side vertices and vertices stored on the GPU take the same instances.
 TEST_F( GLExtensionTest, InstancesTakeTheirOwnValues )
 {
 	if ( ! Vyr::GLGeometry::SupportsInstancing() || ! Vyr::GLGeometry::SupportsDivisors() )
@@ -91,27 +92,31 @@ TEST_F( GLExtensionTest, InstancesTakeTheirOwnValues )
 	}
 	const auto list = MakeList( { "offset", 1, 0, 2, 0, 1 } );
 	Vyr::Program* program = ExtensionProgram( kOffsetVertexSource, list );
-	Vyr::Geometry* geometry = Quad( 0, 0, 8, 8 );
-	Vyr::Geometry::ExtensionBlock* block = geometry->EnsureExtension();
-	block->SetExtensionList( list );
-	const float offsets[] = { 0, 0, 20, 0, 40, 10 };
-	ASSERT_EQ( 1, block->fInstanceData.Length() );
-	block->fInstanceData[0]->Expand( sizeof( offsets ) );
-	memcpy( block->fInstanceData[0]->WriteAccess(), offsets, sizeof( offsets ) );
-	block->fInstanceCount = 3;
-
-	Frame( [&]
+	for ( bool storedOnGPU : { false, true } )
 	{
-		renderer->Insert( &Data( geometry, program ) );
-		// A plain draw after the instanced one draws once, with no extension arrays left on.
-		renderer->Insert( &Data( Quad( 0, 40, 8, 48, { 255, 0, 0, 255 } ), ColorProgram() ) );
-	} );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
-	EXPECT_TRUE( Near( { 0, 255, 64, 255 }, Pixel( 24, 4 ) ) );
-	EXPECT_TRUE( Near( { 0, 255, 128, 255 }, Pixel( 44, 14 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 44, 4 ) ) );
-	EXPECT_TRUE( Near( { 255, 0, 0, 255 }, Pixel( 4, 44 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 24, 44 ) ) );
+		Vyr::Geometry* geometry = MakeGeometry( Vyr::Geometry::kTriangleStrip, { { 0, 0, 0, 0 }, { 0, 8, 0, 1 }, { 8, 0, 1, 0 }, { 8, 8, 1, 1 } }, { 255, 255, 255, 255 }, storedOnGPU );
+		Vyr::Geometry::ExtensionBlock* block = geometry->EnsureExtension();
+		block->SetExtensionList( list );
+		const float offsets[] = { 0, 0, 20, 0, 40, 10 };
+		ASSERT_EQ( 1, block->fInstanceData.Length() );
+		block->fInstanceData[0]->Expand( sizeof( offsets ) );
+		memcpy( block->fInstanceData[0]->WriteAccess(), offsets, sizeof( offsets ) );
+		block->fInstanceCount = 3;
+
+		Frame( [&]
+		{
+			renderer->Insert( &Data( geometry, program ) );
+			// A plain draw after the instanced one draws once, with no extension arrays left on.
+			renderer->Insert( &Data( Quad( 0, 40, 8, 48, { 255, 0, 0, 255 } ), ColorProgram() ) );
+		} );
+		const char* label = storedOnGPU ? "stored on the GPU" : "client vertices";
+		EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) ) << label;
+		EXPECT_TRUE( Near( { 0, 255, 64, 255 }, Pixel( 24, 4 ) ) ) << label;
+		EXPECT_TRUE( Near( { 0, 255, 128, 255 }, Pixel( 44, 14 ) ) ) << label;
+		EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 44, 4 ) ) ) << label;
+		EXPECT_TRUE( Near( { 255, 0, 0, 255 }, Pixel( 4, 44 ) ) ) << label;
+		EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 24, 44 ) ) ) << label;
+	}
 }
 
 } // namespace
