@@ -234,6 +234,18 @@ TEST_F( CommandStreamTest, PrimitiveModesBecomeGLModes )
 	}
 }
 
+TEST( GLTextureFormats, FormatsBeyondTheKnownThreeUploadAsAlpha )
+{
+	const struct { int format; GLenum gl; } cases[] =
+	{
+		{ 0, GL_ALPHA }, { 1, GL_LUMINANCE }, { 2, GL_RGB }, { 3, GL_RGBA }, { 4, GL_ALPHA }, { 6, GL_ALPHA },
+	};
+	for ( const auto& entry : cases )
+	{
+		EXPECT_EQ( entry.gl, Vyr::GLTexture::FormatForTexture( entry.format ) ) << entry.format;
+	}
+}
+
 TEST_F( CommandStreamTest, VertexFormatWritesTheListsRecordsAsHeld )
 {
 	const OrvaneVertexExtensionAttribute attributes[] =
