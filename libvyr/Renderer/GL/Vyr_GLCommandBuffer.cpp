@@ -65,11 +65,11 @@ GLCommandBuffer::PrimitiveModeForMode( Geometry::_Mode mode )
 
 GLCommandBuffer::GLCommandBuffer( Vyr_Allocator* allocator )
 :	CommandBuffer( allocator ),
-	fCurrentProgramVersion( Program::kMaskCount0 ),
-	fCurrentDrawVersion( Program::kMaskCount0 ),
+	fRecordingVersion( Program::kMaskCount0 ),
+	fReplayVersion( Program::kMaskCount0 ),
 	fProgram( nullptr ),
 	fDefaultFBO( 0 ),
-	fTimerQuery( 0.f ),
+	fGPUTime( 0.f ),
 	fCustomCommands( allocator ),
 	fExtraUniforms( nullptr ),
 	fReplayAttributes( allocator ),
@@ -241,7 +241,7 @@ GLCommandBuffer::BindProgram( Program* program, Program::_Version version )
 	Record( kBindProgram );
 	Write< uint32_t >( (uint32_t)version );
 	Write< GPUResource* >( GPU( program ) );
-	fCurrentProgramVersion = version;
+	fRecordingVersion = version;
 	fProgram = program;
 	AcquireTimeTransform( program ? program->GetShaderResource() : nullptr );
 }
@@ -383,7 +383,7 @@ void
 GLCommandBuffer::ApplyUniform( GLProgram* program, unsigned slot )
 {
 	const UniformSlot& bound = fUniforms[slot];
-	program->SetUniformTimestamp( slot, fCurrentProgramVersion, bound.fTimestamp );
+	program->SetUniformTimestamp( slot, fRecordingVersion, bound.fTimestamp );
 	const uint32_t type = (uint32_t)bound.fUniform->GetDataType();
 	Write< uint32_t >( kBindUniformBySlot + type );
 	Write< GPUResource* >( program );
@@ -404,7 +404,7 @@ GLCommandBuffer::ApplyUniforms( GLProgram* program )
 	float rawTime = 0.f;
 	if ( IsTimeTransformInUse() )
 	{
-		const uint32_t stale = program->GetUniformTimestamp( kTotalTimeSlot, fCurrentProgramVersion ) - 1;
+		const uint32_t stale = program->GetUniformTimestamp( kTotalTimeSlot, fRecordingVersion ) - 1;
 		if ( time.fUniform )
 		{
 			rawTime = time.fUniform->GetData()[0];
@@ -425,7 +425,7 @@ GLCommandBuffer::ApplyUniforms( GLProgram* program )
 	for ( unsigned slot = 0; slot < kNumUniformSlots; slot++ )
 	{
 		const UniformSlot& bound = fUniforms[slot];
-		if ( bound.fUniform && bound.fTimestamp != program->GetUniformTimestamp( slot, fCurrentProgramVersion ) )
+		if ( bound.fUniform && bound.fTimestamp != program->GetUniformTimestamp( slot, fRecordingVersion ) )
 		{
 			ApplyUniform( program, slot );
 		}

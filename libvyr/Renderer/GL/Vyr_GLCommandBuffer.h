@@ -116,6 +116,7 @@ class GLCommandBuffer : public CommandBuffer
 			int fViewportHeight;
 			bool fClearDepth;
 			bool fClearStencil;
+			// Extension arrays left enabled for geometries without a vertex buffer.
 			unsigned fExtensionArrays;
 		};
 
@@ -127,18 +128,21 @@ class GLCommandBuffer : public CommandBuffer
 
 		void ReplayCommand( uint32_t opcode, ReplayState& state );
 		void ReplayCustomCommand( uint32_t opcode, void* handle );
-		void ReplayUniform( uint32_t opcode, GLint location );
+		void ReplayUniform( uint32_t type, GLint location );
 		void ReplayCapture( const ReplayState& state );
 		void ReplayVertexFormat( ReplayState& state );
 		void ReplayDraw( bool indexed, ReplayState& state );
 
 	private:
 		UniformSlot fUniforms[kNumUniformSlots];
-		Program::_Version fCurrentProgramVersion;
-		Program::_Version fCurrentDrawVersion;
+		// Variants of the last program bind recorded and of the last one replayed.
+		Program::_Version fRecordingVersion;
+		Program::_Version fReplayVersion;
 		Program* fProgram;
+		// The view's own frame buffer, bound when Initialize ran.
 		GLint fDefaultFBO;
-		float fTimerQuery;
+		// Never measured on this back end.
+		float fGPUTime;
 		int32_t fCachedQuery[kNumQueryableParams];
 		Array< const OrvaneCommand* > fCustomCommands;
 		GLExtraUniforms* fExtraUniforms;

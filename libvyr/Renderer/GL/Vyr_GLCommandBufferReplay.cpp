@@ -47,7 +47,7 @@ GLCommandBuffer::Execute( bool )
 	{
 		glDisableVertexAttribArray( kFirstExtensionArray + i );
 	}
-	return fTimerQuery;
+	return fGPUTime;
 }
 
 void
@@ -214,12 +214,12 @@ GLCommandBuffer::ReplayCommand( uint32_t opcode, ReplayState& state )
 		}
 		case kBindProgram:
 		{
-			fCurrentDrawVersion = (Program::_Version)Read< uint32_t >();
+			fReplayVersion = (Program::_Version)Read< uint32_t >();
 			GLProgram* program = static_cast< GLProgram* >( Read< GPUResource* >() );
 			if ( program )
 			{
-				program->Bind( fCurrentDrawVersion );
-				program->GetExtraUniformsInfo( fCurrentDrawVersion, *fExtraUniforms );
+				program->Bind( fReplayVersion );
+				program->GetExtraUniformsInfo( fReplayVersion, *fExtraUniforms );
 			}
 			break;
 		}
@@ -292,7 +292,7 @@ GLCommandBuffer::ReplayCommand( uint32_t opcode, ReplayState& state )
 			{
 				GLProgram* program = static_cast< GLProgram* >( Read< GPUResource* >() );
 				const uint32_t slot = Read< uint32_t >();
-				const GLint location = program && slot < kNumUniformSlots ? program->GetUniformLocation( slot, fCurrentDrawVersion ) : -1;
+				const GLint location = program && slot < kNumUniformSlots ? program->GetUniformLocation( slot, fReplayVersion ) : -1;
 				ReplayUniform( opcode - kBindUniformBySlot, location );
 			}
 			else
