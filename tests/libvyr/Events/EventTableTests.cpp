@@ -6,6 +6,7 @@
 #include "Vyr_Event.h"
 #include "Vyr_InputEvent.h"
 #include "Vyr_PlatformInputDevice.h"
+#include "Vyr_RelativeTouchEvent.h"
 #include "Vyr_ServiceEvent.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,11 @@ const Case kCases[] = {
 	{"character", Make<CharacterEvent>(nullptr, "é"), "character=s:é name=s:character"},
 	{"axis", Make<AxisEvent>(&kDevice, &kAxis, 0.5f),
 		"axis=s:the axis device=s:the device name=s:axis normalizedValue=n:0.25 rawValue=n:0.5"},
+	{"relative touch ended", Make<RelativeTouchEvent>(3u, 4.5f, -2.0f, int64_t(2)),
+		"name=s:relativeTouch phase=s:ended tapCount=n:2 time=n:0 x=n:4.5 xDelta=n:4 xStart=n:0 y=n:-2 yDelta=n:-2 "
+		"yStart=n:0"},
+	{"relative touch moved", Make<RelativeTouchEvent>(1u, 1.0f, 2.0f, int64_t(2)),
+		"name=s:relativeTouch phase=s:moved time=n:0 x=n:1 xDelta=n:1 xStart=n:0 y=n:2 yDelta=n:2 yStart=n:0"},
 	{"axis without axis", Make<AxisEvent>(nullptr, nullptr, 0.5f), "name=s:axis rawValue=n:0.5"},
 	{"map address", Make<MapAddressEvent>("Main St", nullptr, "Springfield", nullptr, "OR", nullptr, "97403", "USA",
 		"US"),
