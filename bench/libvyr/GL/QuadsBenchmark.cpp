@@ -141,10 +141,8 @@ void Renderer( benchmark::State& state )
 		renderer->Render();
 		glFinish();
 	}
+	// The resources go before the renderer, which was made first.
 	state.counters["fps"] = benchmark::Counter( (double)state.iterations(), benchmark::Counter::kIsRate );
-
-	quads.clear();
-	renderer.reset();
 }
 
 GLuint Compile( GLenum stage, const char* source )
