@@ -41,7 +41,7 @@ if display and display._initProfiling then
 	addProfileEntry, endProfile = display._addProfileEntry, display._endProfile
 end
 
-local profiles, profileLabels = {}, {}
+local profiles = {}
 
 local function beginScope(name)
 	if not allocateProfile or type(name) ~= "string" then
@@ -49,10 +49,8 @@ local function beginScope(name)
 	end
 	local profile = profiles[name]
 	if not profile then
-		local label = name .. " (event)"
-		profile = allocateProfile(label)
+		profile = allocateProfile(name .. " (event)")
 		profiles[name] = profile
-		profileLabels[#profileLabels + 1] = label
 	end
 	return profile and beginProfile(profile)
 end
