@@ -150,6 +150,15 @@ TEST_F( GLRendererTest, ATextureUpdateOfTheSameSizeReplacesThePixels )
 	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 8, 8 ) ) );
 }
 
+TEST_F( GLRendererTest, WireframeDrawsTheEdgesInWhite )
+{
+	renderer->SetWireframeEnabled( true );
+	Frame( [&] { renderer->Insert( &Data( MakeGeometry( Geometry::kTriangles, { { 8.5f, 8.5f, 0, 0 }, { 56.5f, 8.5f, 0, 0 }, { 8.5f, 56.5f, 0, 0 } }, { 255, 0, 0, 255 } ), ColorProgram() ) ); } );
+	EXPECT_TRUE( Near( { 255, 255, 255, 255 }, Pixel( 30, 8 ) ) );
+	EXPECT_TRUE( Near( { 255, 255, 255, 255 }, Pixel( 8, 30 ) ) );
+	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 20, 20 ) ) );
+}
+
 TEST_F( GLRendererTest, AMaskHidesWhatItsTextureIsDarkOver )
 {
 	Vyr::TextureBitmap* mask = MakeTexture( 2, 1, (Vyr::TextureFormat)1, { 255, 0 } );
