@@ -5,7 +5,6 @@
 #include "Vyr_LinuxPlatform.h"
 #include "Vyr_Log.h"
 #include "Vyr_OrvaneIOSLoader.h"
-#include "Vyr_OrvaneLibrary.h"
 #include "Vyr_OrvaneLuaLibrary.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeDelegate.h"
@@ -24,7 +23,6 @@ class PluginHostDelegate : public Vyr::MRuntimeDelegate
 public:
 	void DidInitLuaLibraries(const Vyr::Runtime& sender) const override
 	{
-		OrvaneLibraryInitialize(sender.L());
 		Orvane::IOSLoader::Register(sender.L(), nullptr);
 		Orvane::LuaLibrary::InitializeMetatable(sender.L());
 	}

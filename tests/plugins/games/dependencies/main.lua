@@ -116,6 +116,10 @@ stored:close()
 local none, message2 = sqlite3.open(folder .. "/missing/x.db")
 check(none == nil and type(message2) == "string", "open of an impossible path")
 
+-- the built-in libraries and their base class
+local ads = require("ads")
+check(ads.name == "ads" and ads.isStub and ads:instanceOf(require("OrvaneLibrary")), "the ads library")
+
 os.remove(path)
 os.remove(folder .. "/a.txt")
 lfs.rmdir(folder)
