@@ -200,6 +200,13 @@ private:
 	int fPhase;
 };
 
+// Sent by a display object to itself when it is finalised, if it listens for it.
+class FinalizeEvent : public MEvent
+{
+public:
+	const char* Name() const override { return "finalize"; }
+};
+
 // The base of the platform's completion events, which add their own fields.
 class CompletionEvent : public MEvent
 {

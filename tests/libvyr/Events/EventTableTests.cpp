@@ -146,6 +146,7 @@ const Case kCases[] = {
 	{"popup closed", Make<PopupClosedEvent>("mail", true), "cancelled=b:true name=s:popupClosed type=s:mail"},
 	{"video ended", Make<VideoEvent>(1), "name=s:video phase=s:ended"},
 	{"video phase outside the table", Make<VideoEvent>(5), "name=s:video"},
+	{"finalize", Make<FinalizeEvent>(), "name=s:finalize"},
 	{"completion", Make<CompletionEvent>(), "name=s:completion"},
 	{"game network error", Make<GameNetworkEvent>("signed out", 4),
 		"errorCode=n:4 errorMessage=s:signed out name=s:gameNetwork"},
