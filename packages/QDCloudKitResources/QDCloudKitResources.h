@@ -88,10 +88,13 @@ protected:
 private:
     // Removes the closure it registered when the call that made it ends.
     class Registration;
+    // Holds back the queue's next pick while a caller queues a request and reports it.
+    class Announcement;
     struct ActiveDownload;
 
     void startTimer();
     void waitForRequest(const std::string& id);
+    Registration enqueue(std::shared_ptr<QDCloudRequest> request, UpdateClosure update);
     Registration addUpdateClosure(UpdateClosure closure, const std::string& id);
     void sendUpdate(const std::string& id);
     void pushAssets(const Assets& assets, const std::function<void(const Cloud::RecordID&, double)>& progress);
@@ -114,4 +117,5 @@ private:
 
     std::mutex activeMutex_;
     std::shared_ptr<ActiveDownload> activeRequest_;
+    int announcing_ = 0;
 };

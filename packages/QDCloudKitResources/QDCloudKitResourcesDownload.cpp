@@ -48,6 +48,25 @@ private:
     std::uint64_t key_ = 0;
 };
 
+class QDCloudKitResources::Announcement {
+public:
+    explicit Announcement(QDCloudKitResources& owner) : owner_(owner)
+    {
+        std::lock_guard lock(owner_.activeMutex_);
+        ++owner_.announcing_;
+    }
+    Announcement(const Announcement&) = delete;
+    Announcement& operator=(const Announcement&) = delete;
+    ~Announcement()
+    {
+        std::lock_guard lock(owner_.activeMutex_);
+        --owner_.announcing_;
+    }
+
+private:
+    QDCloudKitResources& owner_;
+};
+
 std::optional<Data> QDCloudKitResources::asset(const std::string& path, float downloadPriority,
                                                float preservationPriority, UpdateClosure update)
 {
@@ -56,10 +75,10 @@ std::optional<Data> QDCloudKitResources::asset(const std::string& path, float do
         return cache_->fileManager->readData(info->path);
     } catch (const std::exception&) {
     }
-    queueManager_->add(std::make_shared<QDCloudRequest>(path, AssetInfos{info}, downloadPriority, preservationPriority,
-                                                        environment_.clock->now()));
-    const Registration registration = addUpdateClosure(std::move(update), path);
-    sendUpdate(path);
+    const Registration registration = enqueue(
+        std::make_shared<QDCloudRequest>(path, AssetInfos{info}, downloadPriority, preservationPriority,
+                                         environment_.clock->now()),
+        std::move(update));
     waitForRequest(path);
     try {
         return cache_->fileManager->readData(info->path);
@@ -78,10 +97,10 @@ void QDCloudKitResources::requestAssets(const std::string& folder, float downloa
     if (allCurrent) {
         return;
     }
-    queueManager_->add(std::make_shared<QDCloudRequest>(folder, infos, downloadPriority, preservationPriority,
-                                                        environment_.clock->now()));
-    const Registration registration = addUpdateClosure(std::move(update), folder);
-    sendUpdate(folder);
+    const Registration registration = enqueue(
+        std::make_shared<QDCloudRequest>(folder, infos, downloadPriority, preservationPriority,
+                                         environment_.clock->now()),
+        std::move(update));
     waitForRequest(folder);
     sendUpdate(folder);
 }
@@ -107,6 +126,19 @@ void QDCloudKitResources::cancelRequest(const std::string& id)
     }
     std::lock_guard lock(closuresMutex_);
     updateClosures_.erase(id);
+}
+
+// No tick may start the request until its first report has reached the closures, so a fresh
+// request is heard as "waiting" before any report of its download.
+QDCloudKitResources::Registration QDCloudKitResources::enqueue(std::shared_ptr<QDCloudRequest> request,
+                                                               UpdateClosure update)
+{
+    const Announcement announcement(*this);
+    const std::string id = request->id;
+    queueManager_->add(std::move(request));
+    Registration registration = addUpdateClosure(std::move(update), id);
+    sendUpdate(id);
+    return registration;
 }
 
 QDCloudKitResources::Registration QDCloudKitResources::addUpdateClosure(UpdateClosure closure, const std::string& id)
@@ -184,6 +216,10 @@ void QDCloudKitResources::processQueue()
             }
             timedOut = std::exchange(activeRequest_, nullptr);
         } else {
+            // A caller is still reporting its new request; the next tick picks.
+            if (announcing_ > 0) {
+                return;
+            }
             const auto next = queueManager_->nextRequest();
             if (!next) {
                 return;

@@ -1,6 +1,11 @@
 // Downloads through the request queue, driven by the store's timer on a hand-moved clock.
 #include "StoreFixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+
 using namespace std::chrono_literals;
 using State = QDCloudRequest::State;
 using StoreTest::Heard;
@@ -228,6 +233,88 @@ TEST_P(FolderDownloadTest, HungFetchTimesOutInsteadOfStallingLaterDownloads)
     storage->releaseDelays();
     ASSERT_TRUE(pumpUntil([&] { return store->isAssetAvailable("Levels/a/x"); }));
     EXPECT_EQ(store->queueManager().request("Levels/a")->state().value, State::error);
+}
+
+TEST_P(FolderDownloadTest, NoTickStartsARequestBeforeItsWaitingReportIsDelivered)
+{
+    seed({{"Levels/a/x", "x"}, {"Menu/b.png", "b"}});
+    store->assetInfoProvider().infos("Levels/a", "Assets");
+    struct Case {
+        std::string id;
+        std::function<void(QDCloudKitResources::UpdateClosure)> ask;
+    };
+    const std::vector<Case> cases{
+        {"Levels/a", [&](auto closure) { store->requestAssets("Levels/a", 0.5f, 0.5f, closure); }},
+        {"Menu/b.png", [&](auto closure) { EXPECT_TRUE(store->asset("Menu/b.png", 1.0f, 1.0f, closure)); }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.id);
+        Heard heard;
+        std::atomic<bool> ticked{false};
+        State::Case stateAfterTick = State::none;
+        const auto record = heard.closure();
+        // A tick that lands while the first report is being delivered.
+        auto closure = [&](const QDCloudRequest::Update& update) {
+            record(update);
+            if (!ticked.exchange(true)) {
+                store->processQueue();
+                stateAfterTick = store->queueManager().request(testCase.id)->state().value;
+            }
+        };
+        auto task = pool->spawn([&] { testCase.ask(closure); });
+        ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+        task.get();
+        EXPECT_EQ(stateAfterTick, State::waiting);
+
+        const auto updates = heard.updates();
+        ASSERT_GE(updates.size(), 2u);
+        EXPECT_EQ(updates.front().state.value, State::waiting);
+        const auto firstDownloading = std::find_if(updates.begin(), updates.end(), [](const auto& update) {
+            return update.state.value == State::downloading;
+        });
+        ASSERT_NE(firstDownloading, updates.end());
+        EXPECT_TRUE(std::none_of(firstDownloading, updates.end(),
+                                 [](const auto& update) { return update.state.value == State::waiting; }));
+    }
+}
+
+TEST_P(FolderDownloadTest, CancelledDownloadStillStoresItsFilesButEndsNoRequest)
+{
+    seed({{"Levels/a/x", "xx"}, {"Levels/a/y", "yyy"}});
+    store->assetInfoProvider().infos("Levels/a", "Assets");
+    storage->setDelay(1h);
+    auto task = requestFolder("Levels/a", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return storage->calls().fetchRecords > 0; }));
+    store->cancelRequest("Levels/a");
+    storage->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+    const auto info = [&](const std::string& path) -> std::optional<nlohmann::json> {
+        try {
+            return store->cache().fileManager->extendedAttributeObject<nlohmann::json>("Info", path);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    // The fetch is not stopped: its files land with their infos, while the request stays withdrawn.
+    ASSERT_TRUE(pumpUntil([&] { return info("Levels/a/x") && info("Levels/a/y"); }));
+    EXPECT_EQ(readFile(cacheFile("Levels/a/y")), "yyy");
+    EXPECT_EQ((*info("Levels/a/y"))["bytes"], 3);
+    EXPECT_EQ(store->queueManager().request("Levels/a"), nullptr);
+    const int fetches = storage->calls().fetchRecords;
+    store->requestAssets("Levels/a");
+    EXPECT_EQ(storage->calls().fetchRecords, fetches);
+}
+
+TEST_P(FolderDownloadTest, AllFilePathsListsFoldersAsWellAsFiles)
+{
+    store->addAsset(Data{'p'}, "Levels/7/tile-assets/pattern.png");
+    const auto paths = store->allFilePaths();
+    const auto position = [&](const std::string& path) { return std::find(paths.begin(), paths.end(), path); };
+    for (const auto* path : {"Levels", "Levels/7", "Levels/7/tile-assets", "Levels/7/tile-assets/pattern.png"}) {
+        EXPECT_NE(position(path), paths.end()) << path;
+    }
+    EXPECT_LT(position("Levels/7"), position("Levels/7/tile-assets/pattern.png")) << "a folder comes before its files";
+    EXPECT_EQ(paths.size(), 4u);
 }
 
 TEST_P(FolderDownloadTest, UnknownAssetIsNotAvailableAndNothingIsQueued)
