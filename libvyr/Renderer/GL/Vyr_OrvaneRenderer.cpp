@@ -1,10 +1,13 @@
 #include "Vyr_OrvaneRenderer.h"
 
 #include "Vyr_CommandBuffer.h"
+#include "Display/Vyr_Display.h"
+#include "Vyr_LuaContext.h"
 #include "Vyr_GeometryWriter.h"
 #include "Vyr_MatrixFunctions.h"
 #include "Vyr_Renderer.h"
 #include "Vyr_RendererHandleKinds.h"
+#include "Vyr_Runtime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +43,81 @@ OrvaneExternalFormatBPP( int format )
 		case 2: return 3;
 		default: return 4;
 	}
+}
+
+// The display of the runtime that owns the Lua state, or null.
+static Display*
+DisplayOf( lua_State* L )
+{
+	Runtime* runtime = L ? LuaContext::GetRuntime( L ) : nullptr;
+	return runtime ? &runtime->GetDisplay() : nullptr;
+}
+
+static Renderer*
+RendererOf( lua_State* L )
+{
+	Display* display = DisplayOf( L );
+	return display ? display->GetRenderer() : nullptr;
+}
+
+static void
+CopyPayload( void*, void* destination, const void* source, unsigned size )
+{
+	if ( source && size > 0 )
+	{
+		memcpy( destination, source, size );
+	}
+}
+
+int
+OrvaneRendererInvalidate( lua_State* L )
+{
+	Display* display = DisplayOf( L );
+	if ( ! display )
+	{
+		return 0;
+	}
+	display->Invalidate();
+	return 1;
+}
+
+int
+OrvaneRendererRegisterStateBlock( lua_State* L, const OrvaneStateBlock* block, unsigned long* id )
+{
+	Renderer* renderer = RendererOf( L );
+	if ( ! block || 0 == block->blockSize || ! block->stateDirty || ! id || ! renderer )
+	{
+		return 0;
+	}
+	const uint16_t added = renderer->AddStateBlock( *block );
+	if ( 0 == added )
+	{
+		return 0;
+	}
+	*id = added;
+	return 1;
+}
+
+int
+OrvaneRendererRegisterCommand( lua_State* L, const OrvaneCommand* command, unsigned long* id )
+{
+	Renderer* renderer = RendererOf( L );
+	if ( ! command || ! command->reader || ! id || ! renderer )
+	{
+		return 0;
+	}
+	OrvaneCommand record = *command;
+	if ( ! record.writer )
+	{
+		record.writer = &CopyPayload;
+	}
+	const uint16_t added = renderer->AddCustomCommand( record );
+	if ( 0 == added )
+	{
+		return 0;
+	}
+	*id = added;
+	return 1;
 }
 
 int

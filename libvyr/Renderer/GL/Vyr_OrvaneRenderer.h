@@ -44,7 +44,13 @@ OrvaneGeometryWriterLayout;
 
 typedef void ( *OrvaneGeometryWriterCallback )( void* destination, const void* source, const OrvaneGeometryWriterLayout* layout, unsigned first, unsigned count );
 
+struct lua_State;
+
 ORVANE_EXPORT int OrvaneExternalFormatBPP( int format );
+
+ORVANE_EXPORT int OrvaneRendererInvalidate( struct lua_State* L );
+ORVANE_EXPORT int OrvaneRendererRegisterStateBlock( struct lua_State* L, const OrvaneStateBlock* block, unsigned long* id );
+ORVANE_EXPORT int OrvaneRendererRegisterCommand( struct lua_State* L, const OrvaneCommand* command, unsigned long* id );
 
 ORVANE_EXPORT int OrvaneRendererReadStateBlock( void* renderer, unsigned long id, void* destination, unsigned* size );
 ORVANE_EXPORT int OrvaneRendererWriteStateBlock( void* renderer, unsigned long id, const void* source, unsigned size );
