@@ -1,10 +1,17 @@
 #include "Vyr_Player.h"
 
+#include "Display/Vyr_Display.h"
 #include "Vyr_Archive.h"
+#include "Vyr_ConfigContentSize.h"
+#include "Vyr_EGLHost.h"
+#include "Vyr_GLRenderer.h"
 #include "Vyr_LinuxPlatform.h"
+#include "Vyr_OrvaneIOSLoader.h"
+#include "Vyr_OrvaneLuaLibrary.h"
 #include "Vyr_Log.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeDelegate.h"
+#include "Vyr_Screenshot.h"
 #include "Vyr_Time.h"
 
 #include <atomic>
@@ -33,8 +40,16 @@ public:
 	void operator()() override {}
 };
 
+// Plug-ins and the dependency modules are found by require: as luaopen_ symbols
+// of the executable, then as shared libraries in the plug-ins folder.
 class PlayerDelegate : public MRuntimeDelegate
 {
+public:
+	void DidInitLuaLibraries(const Runtime& sender) const override
+	{
+		Orvane::IOSLoader::Register(sender.L(), nullptr);
+		Orvane::LuaLibrary::InitializeMetatable(sender.L());
+	}
 };
 
 // A counted run steps its frames as fast as it can; the engine's clock then
@@ -59,6 +74,22 @@ bool HasMainChunk(const std::filesystem::path& archivePath)
 	}
 	Vyr_AllocatorDestroy(allocator);
 	return found;
+}
+
+// The screen when neither the options nor the config give a size.
+constexpr int kDefaultWidth = 320;
+constexpr int kDefaultHeight = 480;
+
+Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new GLRenderer(allocator);
+}
+
+// One host for the process, never terminated: Mesa leaks a block when its display is.
+EGLHost* ScreenHost(int width, int height, std::string& error)
+{
+	static EGLHost* sHost = EGLHost::Create(width, height, error).release();
+	return sHost;
 }
 
 } // namespace
@@ -92,12 +123,32 @@ int Player::Run(const PlayerOptions& options)
 		Vyr_SetAbsoluteTimeSource(&FrameClock);
 	}
 
+	int width = options.width;
+	int height = options.height;
+	if (width <= 0 || height <= 0)
+	{
+		width = kDefaultWidth;
+		height = kDefaultHeight;
+		ReadConfigContentSize(folder, hasArchive, width, height);
+	}
+	std::string hostError;
+	EGLHost* host = ScreenHost(width, height, hostError);
+	if (!host)
+	{
+		Vyr_Log("WARNING: no OpenGL ES context (%s): the game runs without drawing", hostError.c_str());
+	}
+
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
+	platform.SetScreenHost(host, 1);
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate;
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
+	if (host)
+	{
+		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
+	}
 	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
 
@@ -125,6 +176,23 @@ int Player::Run(const PlayerOptions& options)
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);
+	if (!options.screenshotPath.empty())
+	{
+		if (!host)
+		{
+			Vyr_Log("WARNING: no screenshot written to '%s': nothing was drawn", options.screenshotPath.c_str());
+			return 0;
+		}
+		std::string error;
+		host->MakeCurrent();
+		if (!WriteScreenshot(*host, options.screenshotPath.c_str(), error))
+		{
+			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
+			return 1;
+		}
+		Vyr_Log("Screenshot of %dx%d pixels written to '%s'", host->GetWidth(), host->GetHeight(),
+			options.screenshotPath.c_str());
+	}
 	return 0;
 }
 
