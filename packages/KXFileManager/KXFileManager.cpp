@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "KXDirectoryListing.h"
 #include "KXReplaceFile.h"
 #include "KXTargetPath.h"
 #include "QDUTF8.h"
@@ -91,7 +92,7 @@ KXFileManager::KXFileManager(KXSearchPathDirectory kind, const std::string& dire
 
 KXFileManager::URL KXFileManager::target(const std::string& file, const std::optional<std::string>& directory) const
 {
-    return KXTargetPath::resolve(baseURL_, file, directory).location;
+    return KXTargetPath::check(baseURL_, file, directory).location;
 }
 
 void KXFileManager::requireWriteEnabled() const
@@ -126,9 +127,7 @@ void KXFileManager::createParentDirectory(const std::string& file)
 
 std::vector<std::string> KXFileManager::contents(const std::string& directory) const
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(target("", directory))) names.push_back(entry.path().filename().string());
-    return names;
+    return KXDirectoryListing::names(target("", directory));
 }
 
 std::vector<std::string> KXFileManager::enumerate(const std::string& directory) const
@@ -139,7 +138,10 @@ std::vector<std::string> KXFileManager::enumerate(const std::string& directory) 
 bool KXFileManager::isDirectory(const std::string& file, const std::string& directory) const
 {
     try {
-        return isDirectoryURL(target(file, directory));
+        const KXTargetPath::Checked checked = KXTargetPath::check(baseURL_, file, directory);
+        // The check has already looked at the item unless a link lies on the way.
+        if (checked.item == KXTargetPath::Item::unknown) return isDirectoryURL(checked.location);
+        return checked.item == KXTargetPath::Item::directory;
     } catch (const std::exception&) {
         return false;
     }
@@ -181,9 +183,10 @@ void KXFileManager::write(const std::string& file, const std::string& string, bo
 void KXFileManager::excludeFromBackup(const std::string& file)
 {
     // Linux has no per-item backup flag; the mark is accepted for any item that exists.
-    const URL location = target(file);
+    const KXTargetPath::Checked checked = KXTargetPath::check(baseURL_, file, std::nullopt);
+    if (checked.item == KXTargetPath::Item::directory || checked.item == KXTargetPath::Item::other) return;
     std::error_code error;
-    if (!fs::exists(location, error)) fail("cannot exclude from backup", location, error ? error.value() : ENOENT);
+    if (!fs::exists(checked.location, error)) fail("cannot exclude from backup", checked.location, error ? error.value() : ENOENT);
 }
 
 void KXFileManager::append(const std::string& file, const Data& data)
@@ -256,8 +259,12 @@ std::string KXFileManager::readString(const std::string& file, StringEncoding en
 bool KXFileManager::fileExists(const std::string& file) const
 {
     try {
-        std::error_code error;
-        return fs::exists(target(file), error);
+        const KXTargetPath::Checked checked = KXTargetPath::check(baseURL_, file, std::nullopt);
+        if (checked.item == KXTargetPath::Item::unknown) {
+            std::error_code error;
+            return fs::exists(checked.location, error);
+        }
+        return checked.item != KXTargetPath::Item::missing;
     } catch (const std::exception&) {
         return false;
     }
@@ -278,13 +285,7 @@ std::vector<std::string> KXFileManager::tags(const std::string&, const std::opti
 
 std::vector<std::string> KXFileManager::enumerateURL(const URL& url)
 {
-    std::vector<std::string> paths;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(url, fs::directory_options::skip_permission_denied, error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        paths.push_back(walk->path().lexically_relative(url).string());
-    }
-    return paths;
+    return KXDirectoryListing::walk(url);
 }
 
 bool KXFileManager::isDirectoryURL(const URL& url)
