@@ -1,11 +1,42 @@
 #include "Vyr_PlayerOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace Vyr
 {
+
+namespace
+{
+
+// "WxH" with both sides from 1 to the largest size.
+bool ParseSize(const char* text, int& width, int& height)
+{
+	if (!std::isdigit(static_cast<unsigned char>(text[0])))
+	{
+		return false;
+	}
+	char* end = nullptr;
+	errno = 0;
+	long w = std::strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != 'x' || !std::isdigit(static_cast<unsigned char>(end[1])))
+	{
+		return false;
+	}
+	const char* rest = end + 1;
+	long h = std::strtol(rest, &end, 10);
+	if (errno != 0 || *end != '\0' || w < 1 || h < 1 || w > PlayerOptions::kMaxSize || h > PlayerOptions::kMaxSize)
+	{
+		return false;
+	}
+	width = int(w);
+	height = int(h);
+	return true;
+}
+
+} // namespace
 
 bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error)
 {
@@ -33,6 +64,30 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 				return false;
 			}
 			frames = value;
+		}
+		else if (std::strcmp(argument, "--size") == 0)
+		{
+			if (i + 1 >= argc)
+			{
+				error = "--size needs a size WxH";
+				return false;
+			}
+			const char* text = argv[++i];
+			if (!ParseSize(text, width, height))
+			{
+				error = std::string("--size needs a size WxH from 1x1 to ") + std::to_string(kMaxSize) + "x" +
+					std::to_string(kMaxSize) + ", not '" + text + "'";
+				return false;
+			}
+		}
+		else if (std::strcmp(argument, "--screenshot") == 0)
+		{
+			if (i + 1 >= argc || argv[i + 1][0] == '\0')
+			{
+				error = "--screenshot needs a file to write";
+				return false;
+			}
+			screenshotPath = argv[++i];
 		}
 		else if (argument[0] == '-' && argument[1] != '\0')
 		{

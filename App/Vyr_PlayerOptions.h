@@ -11,15 +11,26 @@ struct PlayerOptions
 	std::string gamePath;
 	// Frames to run headless before exiting; negative runs until the process is stopped.
 	long frames = -1;
+	// The headless screen's size in pixels; 0 takes the content size of the game's config.
+	int width = 0;
+	int height = 0;
+	// Where the last frame is written as a PNG; empty writes none.
+	std::string screenshotPath;
 	bool help = false;
 
+	// Large enough for any screen, small enough that a pbuffer of it can be made.
+	static constexpr int kMaxSize = 8192;
+
 	static constexpr const char* kUsage =
-		"Usage: orvane [--frames N] PATH\n"
+		"Usage: orvane [--frames N] [--size WxH] [--screenshot PATH] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
 		"or a resource.orvane-archive, headless.\n"
 		"\n"
-		"  --frames N  run N frames as fast as they go, then exit\n"
-		"  --help      show this text\n"
+		"  --frames N         run N frames as fast as they go, then exit\n"
+		"  --size WxH         draw on a screen of W by H pixels (default: the content\n"
+		"                     size of config.lua, else 320x480)\n"
+		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
+		"  --help             show this text\n"
 		"\n"
 		"Exits with status 1 when the game cannot be loaded or ends on a script error.\n";
 

@@ -1,5 +1,6 @@
 #include "Vyr_LinuxPlatform.h"
 
+#include "Display/Vyr_PbufferSurface.h"
 #include "Vyr_LinuxLocale.h"
 #include "Vyr_LinuxPreferenceStore.h"
 #include "Vyr_String.h"
@@ -58,7 +59,7 @@ MPlatformDevice& LinuxPlatform::GetDevice()
 
 PlatformSurface* LinuxPlatform::CreateScreenSurface()
 {
-	return nullptr;
+	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
 }
 
 OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& parent)

@@ -14,6 +14,7 @@
 namespace Vyr
 {
 
+class EGLHost;
 class LinuxPreferenceStore;
 
 class LinuxPlatform : public MPlatform
@@ -28,6 +29,13 @@ public:
 	// The game folder the host runs the application from; null goes back to the executable's folder.
 	void SetResourceDirectory(const char* path) { fDirectories.SetResourceDirectory(path); }
 	LinuxDirectories& GetDirectories() { return fDirectories; }
+	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
+	// and must outlive them; null leaves the platform without a screen.
+	void SetScreenHost(EGLHost* host, int orientation)
+	{
+		fScreenHost = host;
+		fScreenOrientation = orientation;
+	}
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -141,6 +149,8 @@ private:
 	NoCrypto fCrypto;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
 	std::string fPreferencesFolder;
+	EGLHost* fScreenHost = nullptr;
+	int fScreenOrientation = 1;
 };
 
 } // namespace Vyr

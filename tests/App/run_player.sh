@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Runs the player on a game folder and checks its exit status and its log.
-# usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--expect RE]... [--reject RE]... [-- ARGS...]
+# usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--png PNG_CHECK W H RRGGBBAA]
+#          [--expect RE]... [--reject RE]... [-- ARGS...]
+# --png has the player write a screenshot and checks its size and that every pixel is that colour.
 set -uo pipefail
 orvane=$1 status=$2 game=$3
 shift 3
-expects=() rejects=() args=()
+expects=() rejects=() args=() png=()
+scratch=$(mktemp -d); trap 'rm -rf "$scratch"' EXIT
 while [ $# -gt 0 ]; do
   case "$1" in
-    --pack) packed=$(mktemp -d); trap 'rm -rf "$packed"' EXIT
-            "$2" pack "$game" "$packed/resource.orvane-archive" || exit 1
-            game=$packed; shift 2 ;;
+    --pack) mkdir "$scratch/packed"
+            "$2" pack "$game" "$scratch/packed/resource.orvane-archive" || exit 1
+            game=$scratch/packed; shift 2 ;;
+    --png) png=("$2" "$scratch/screenshot.png" "$3" "$4" "$5"); shift 5 ;;
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;
     --) shift; args=("$@"); break ;;
     *) echo "run_player.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+if [ ${#png[@]} -gt 0 ]; then args+=(--screenshot "${png[1]}"); fi
 log=$("$orvane" "${args[@]}" "$game" 2>&1)
 actual=$?
 printf '%s\n' "$log"
@@ -29,4 +34,7 @@ done
 for re in "${rejects[@]}"; do
   if grep -Eq -- "$re" <<<"$log"; then echo "FAIL: log has /$re/"; failed=1; fi
 done
+if [ ${#png[@]} -gt 0 ]; then
+  "${png[@]}" || failed=1
+fi
 exit $failed
