@@ -79,7 +79,7 @@ Display::Display(Runtime& runtime) :
 	fRendererFactory(nullptr),
 	fRenderer(nullptr),
 	fColorProgram(nullptr),
-	fTextureFactory(new TextureFactory(runtime.GetAllocator())),
+	fTextureFactory(new TextureFactory(runtime, *this)),
 	fScene(nullptr),
 	fProfiling(new Profiling(runtime.GetAllocator())),
 	fStream(new GLRenderingStream(runtime.GetAllocator())),

@@ -2,6 +2,7 @@
 
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
+#include "Display/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
 #include "Display/Vyr_StageObject.h"
@@ -31,6 +32,7 @@ Scene::Scene(Vyr_Allocator* allocator, Display& display) :
 	fReleasing(&fListB),
 	fListA(allocator),
 	fListB(allocator),
+	fProxies(allocator),
 	fCurrentStage(nullptr),
 	fOffscreenStage(nullptr),
 	fOrphanage(nullptr),
@@ -164,6 +166,26 @@ void Scene::Collect(lua_State* L)
 	if (fCounter % 32 == 0 && L)
 	{
 		fOrphanage->ReleaseChildren(L);
+		ReleaseProxies(L);
+	}
+}
+
+void Scene::ReleaseProxies(lua_State* L)
+{
+	// Invalidating can reach adapters: they see a list that no longer holds these proxies.
+	Array<LuaUserdataProxy*> proxies(fProxies);
+	fProxies.Remove(0, fProxies.Length());
+	for (LuaUserdataProxy* proxy : proxies)
+	{
+		proxy->Invalidate(L);
+	}
+}
+
+void Scene::QueueReleaseProxy(LuaUserdataProxy* proxy)
+{
+	if (proxy)
+	{
+		fProxies.Append(proxy);
 	}
 }
 

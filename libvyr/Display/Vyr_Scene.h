@@ -17,6 +17,7 @@ namespace Vyr
 class CPUResource;
 class Display;
 class DisplayObject;
+class LuaUserdataProxy;
 class PlatformSurface;
 class Renderer;
 class StageObject;
@@ -46,6 +47,8 @@ public:
 	void Collect(lua_State* L);
 
 	void QueueRelease(CPUResource* resource);
+	// Lua objects given up by native objects: invalidated at the next proxy collection.
+	void QueueReleaseProxy(LuaUserdataProxy* proxy);
 	void Invalidate() { fDrawn = false; }
 	bool IsValid() const;
 
@@ -66,12 +69,14 @@ public:
 
 private:
 	void Clear(Renderer& renderer) const;
+	void ReleaseProxies(lua_State* L);
 
 	Display& fDisplay;
 	PtrArray<CPUResource>* fCollecting;
 	PtrArray<CPUResource>* fReleasing;
 	PtrArray<CPUResource> fListA;
 	PtrArray<CPUResource> fListB;
+	Array<LuaUserdataProxy*> fProxies;
 	StageObject* fCurrentStage;
 	StageObject* fOffscreenStage;
 	StageObject* fOrphanage;

@@ -1,0 +1,77 @@
+#include "Display/Vyr_TextureResourceAdapter.h"
+
+#include "Display/Vyr_TextureResource.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <cstring>
+
+namespace Vyr
+{
+
+const TextureResourceAdapter& TextureResourceAdapter::Constant()
+{
+	static const TextureResourceAdapter sAdapter;
+	return sAdapter;
+}
+
+const char* TextureResourceAdapter::StringForType(int type)
+{
+	static const char* const kNames[] = {"image", "canvas", "capture", "external"};
+	return type >= 0 && type < 4 ? kNames[type] : "unknown";
+}
+
+int TextureResourceAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const
+{
+	const auto* resource = static_cast<const TextureResource*>(proxy.GetObject());
+	if (!resource)
+	{
+		return 0;
+	}
+	if (std::strcmp(key, "releaseSelf") == 0)
+	{
+		// The method knows its texture object: called on any other value it refuses.
+		lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
+		lua_pushcclosure(L, &ReleaseSelf, 1);
+		return 1;
+	}
+	if (std::strcmp(key, "filename") == 0)
+	{
+		const std::string& name = resource->GetName();
+		lua_pushlstring(L, name.data(), name.size());
+		return 1;
+	}
+	if (std::strcmp(key, "type") == 0)
+	{
+		lua_pushstring(L, StringForType(resource->GetType()));
+		return 1;
+	}
+	return 0;
+}
+
+void TextureResourceAdapter::WillFinalize(LuaUserdataProxy& proxy) const
+{
+	if (auto* resource = static_cast<TextureResource*>(proxy.GetObject()))
+	{
+		resource->DetachProxy();
+	}
+}
+
+int TextureResourceAdapter::ReleaseSelf(lua_State* L)
+{
+	LuaUserdataProxy* proxy = LuaUserdataProxy::ToProxy(L, 1);
+	if (!proxy || proxy != lua_touserdata(L, lua_upvalueindex(1)))
+	{
+		return luaL_error(L, "releaseSelf: expected the texture object it belongs to (use texture:releaseSelf())");
+	}
+	// A second call finds the object released already and does nothing.
+	if (auto* resource = static_cast<TextureResource*>(proxy->GetObject()))
+	{
+		resource->ReleaseLuaReferences(L);
+		resource->ReleaseSelf();
+	}
+	return 0;
+}
+
+} // namespace Vyr

@@ -1,0 +1,29 @@
+// Vyr::TextureResourceAdapter: what scripts see of a texture object: its "filename" and
+// "type", and the "releaseSelf" method that takes the texture out of the factory's cache.
+#pragma once
+
+#include "Display/Vyr_LuaUserdataProxy.h"
+
+namespace Vyr
+{
+
+class TextureResourceAdapter : public MLuaUserdataAdapter
+{
+public:
+	static const TextureResourceAdapter& Constant();
+
+	// "image", "canvas", "capture" or "external" for kinds 0 to 3, else "unknown".
+	static const char* StringForType(int type);
+
+	int ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const override;
+	void WillFinalize(LuaUserdataProxy& proxy) const override;
+
+protected:
+	TextureResourceAdapter() = default;
+	~TextureResourceAdapter() = default;
+
+private:
+	static int ReleaseSelf(lua_State* L);
+};
+
+} // namespace Vyr
