@@ -71,23 +71,13 @@ public:
         skipSpace();
         expect('[', "an array of levels");
         std::vector<GameLevel> levels;
-        skipSpace();
-        if (peek() == ']') {
-            ++p_;
-        } else {
-            for (;;) {
+        if (!closesAt(']')) {
+            do {
                 skipSpace();
                 auto fields = std::make_shared<GameLevel::Fields>();
                 object(*fields);
                 levels.emplace_back(std::move(fields));
-                skipSpace();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect(']', "',' or ']'");
-                break;
-            }
+            } while (more(']', "',' or ']'"));
         }
         finish();
         return levels;
@@ -125,6 +115,27 @@ private:
     {
         skipSpace();
         if (p_ != end_) fail("the end of the document");
+    }
+
+    // Just inside an opening bracket: true, with the closing one read, when the list is empty.
+    bool closesAt(char close)
+    {
+        skipSpace();
+        if (peek() != close) return false;
+        ++p_;
+        return true;
+    }
+
+    // After an element: true, with the ',' read, when another follows; otherwise reads the closing bracket.
+    bool more(char close, const char* what)
+    {
+        skipSpace();
+        if (peek() == ',') {
+            ++p_;
+            return true;
+        }
+        expect(close, what);
+        return false;
     }
 
     static int hexDigit(char c)
@@ -297,44 +308,22 @@ private:
         case '"': string(scratch_); break;
         case '{': {
             ++p_;
-            skipSpace();
-            if (peek() == '}') {
-                ++p_;
-                break;
-            }
-            for (;;) {
+            if (closesAt('}')) break;
+            do {
                 skipSpace();
                 string(scratch_);
                 skipSpace();
                 expect(':', "':'");
                 skipValue(depth + 1);
-                skipSpace();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect('}', "',' or '}'");
-                break;
-            }
+            } while (more('}', "',' or '}'"));
             break;
         }
         case '[': {
             ++p_;
-            skipSpace();
-            if (peek() == ']') {
-                ++p_;
-                break;
-            }
-            for (;;) {
+            if (closesAt(']')) break;
+            do {
                 skipValue(depth + 1);
-                skipSpace();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect(']', "',' or ']'");
-                break;
-            }
+            } while (more(']', "',' or ']'"));
             break;
         }
         case 't': literal("true"); break;
@@ -404,13 +393,9 @@ private:
             return;
         }
         ++p_;
-        skipSpace();
-        if (peek() == ']') {
-            ++p_;
-            return;
-        }
+        if (closesAt(']')) return;
         bool allStrings = true;
-        for (;;) {
+        do {
             skipSpace();
             if (allStrings && peek() == '"') {
                 list.emplace_back();
@@ -419,14 +404,7 @@ private:
                 allStrings = false;
                 skipValue(1);
             }
-            skipSpace();
-            if (peek() == ',') {
-                ++p_;
-                continue;
-            }
-            expect(']', "',' or ']'");
-            break;
-        }
+        } while (more(']', "',' or ']'"));
         if (!allStrings) list.assign(1, std::string());
     }
 
@@ -449,12 +427,9 @@ private:
         if (peek() != '{') fail("a level object");
         ++p_;
         level.tags.assign(1, std::string());
-        skipSpace();
-        if (peek() == '}') {
-            ++p_;
-        } else {
+        if (!closesAt('}')) {
             int previous = -1;
-            for (;;) {
+            do {
                 skipSpace();
                 string(key_);
                 skipSpace();
@@ -463,14 +438,7 @@ private:
                 const int field = lookUp(key_, previous);
                 previous = field;
                 value(level, field);
-                skipSpace();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                expect('}', "',' or '}'");
-                break;
-            }
+            } while (more('}', "',' or '}'"));
         }
         if (level.originalPath.empty()) level.originalPath = level.path;
     }
