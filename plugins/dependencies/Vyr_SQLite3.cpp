@@ -53,6 +53,20 @@ sqlite3_stmt* CheckOpenStatement(lua_State* L, int index)
 	return statement->handle;
 }
 
+// A method answering what the library says of an open connection or statement, as an integer.
+template <typename Handle, Handle (*Check)(lua_State*, int), int (*Query)(Handle)>
+int PushIntegerOf(lua_State* L)
+{
+	lua_pushinteger(L, Query(Check(L, 1)));
+	return 1;
+}
+
+template <int (*Query)(sqlite3*)>
+constexpr lua_CFunction kDatabaseInteger = PushIntegerOf<sqlite3*, CheckOpenDatabase, Query>;
+
+template <int (*Query)(sqlite3_stmt*)>
+constexpr lua_CFunction kStatementInteger = PushIntegerOf<sqlite3_stmt*, CheckOpenStatement, Query>;
+
 void PushDatabase(lua_State* L, sqlite3* handle)
 {
 	Database* database = static_cast<Database*>(lua_newuserdata(L, sizeof(Database)));
@@ -197,12 +211,6 @@ int DatabaseIsOpen(lua_State* L)
 	return 1;
 }
 
-int DatabaseErrorCode(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_errcode(CheckOpenDatabase(L, 1)));
-	return 1;
-}
-
 int DatabaseErrorMessage(lua_State* L)
 {
 	lua_pushstring(L, sqlite3_errmsg(CheckOpenDatabase(L, 1)));
@@ -215,28 +223,28 @@ int DatabaseLastInsertRowid(lua_State* L)
 	return 1;
 }
 
-int DatabaseChanges(lua_State* L)
+// Prepares argument 2 on the connection; on failure the statement is null and nothing is left to finalize.
+int PrepareArgument(lua_State* L, sqlite3* database, sqlite3_stmt*& statement)
 {
-	lua_pushinteger(L, sqlite3_changes(CheckOpenDatabase(L, 1)));
-	return 1;
-}
-
-int DatabaseTotalChanges(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_total_changes(CheckOpenDatabase(L, 1)));
-	return 1;
+	size_t length = 0;
+	const char* sql = luaL_checklstring(L, 2, &length);
+	statement = nullptr;
+	int code = sqlite3_prepare_v2(database, sql, int(length), &statement, nullptr);
+	if (code != SQLITE_OK || !statement)
+	{
+		sqlite3_finalize(statement);
+		statement = nullptr;
+	}
+	return code;
 }
 
 int DatabasePrepare(lua_State* L)
 {
 	sqlite3* database = CheckOpenDatabase(L, 1);
-	size_t length = 0;
-	const char* sql = luaL_checklstring(L, 2, &length);
 	sqlite3_stmt* statement = nullptr;
-	int code = sqlite3_prepare_v2(database, sql, int(length), &statement, nullptr);
-	if (code != SQLITE_OK || !statement)
+	int code = PrepareArgument(L, database, statement);
+	if (!statement)
 	{
-		sqlite3_finalize(statement);
 		lua_pushnil(L);
 		lua_pushinteger(L, code == SQLITE_OK ? SQLITE_MISUSE : code);
 		return 2;
@@ -405,33 +413,15 @@ void PushRowIterator(lua_State* L, int statementIndex, RowKind kind, bool owned)
 int DatabaseRowsOfKind(lua_State* L, RowKind kind)
 {
 	sqlite3* database = CheckOpenDatabase(L, 1);
-	size_t length = 0;
-	const char* sql = luaL_checklstring(L, 2, &length);
 	sqlite3_stmt* statement = nullptr;
-	int code = sqlite3_prepare_v2(database, sql, int(length), &statement, nullptr);
-	if (code != SQLITE_OK || !statement)
+	PrepareArgument(L, database, statement);
+	if (!statement)
 	{
-		sqlite3_finalize(statement);
 		return luaL_error(L, "%s", sqlite3_errmsg(database));
 	}
 	PushStatement(L, statement, 1);
 	PushRowIterator(L, lua_gettop(L), kind, true);
 	return 1;
-}
-
-int DatabaseRows(lua_State* L)
-{
-	return DatabaseRowsOfKind(L, kRowArray);
-}
-
-int DatabaseNamedRows(lua_State* L)
-{
-	return DatabaseRowsOfKind(L, kRowNamed);
-}
-
-int DatabaseUnpackedRows(lua_State* L)
-{
-	return DatabaseRowsOfKind(L, kRowUnpacked);
 }
 
 int DatabaseToString(lua_State* L)
@@ -450,18 +440,6 @@ int DatabaseFinalizer(lua_State* L)
 		database->handle = nullptr;
 	}
 	return 0;
-}
-
-int StatementStep(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_step(CheckOpenStatement(L, 1)));
-	return 1;
-}
-
-int StatementReset(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_reset(CheckOpenStatement(L, 1)));
-	return 1;
 }
 
 int StatementFinalize(lua_State* L)
@@ -537,18 +515,6 @@ int StatementBindNames(lua_State* L)
 	return 1;
 }
 
-int StatementBindParameterCount(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_bind_parameter_count(CheckOpenStatement(L, 1)));
-	return 1;
-}
-
-int StatementColumns(lua_State* L)
-{
-	lua_pushinteger(L, sqlite3_column_count(CheckOpenStatement(L, 1)));
-	return 1;
-}
-
 // Columns count from 0, as in the C interface.
 int StatementGetValue(lua_State* L)
 {
@@ -557,21 +523,6 @@ int StatementGetValue(lua_State* L)
 	luaL_argcheck(L, column >= 0 && column < sqlite3_column_count(statement), 2, "index out of range");
 	PushColumn(L, statement, column);
 	return 1;
-}
-
-int StatementGetValues(lua_State* L)
-{
-	return PushRow(L, CheckOpenStatement(L, 1), kRowArray);
-}
-
-int StatementGetNamedValues(lua_State* L)
-{
-	return PushRow(L, CheckOpenStatement(L, 1), kRowNamed);
-}
-
-int StatementGetUnpackedValues(lua_State* L)
-{
-	return PushRow(L, CheckOpenStatement(L, 1), kRowUnpacked);
 }
 
 int StatementGetNames(lua_State* L)
@@ -587,26 +538,16 @@ int StatementGetNames(lua_State* L)
 	return 1;
 }
 
+int StatementValuesOfKind(lua_State* L, RowKind kind)
+{
+	return PushRow(L, CheckOpenStatement(L, 1), kind);
+}
+
 int StatementRowsOfKind(lua_State* L, RowKind kind)
 {
 	CheckOpenStatement(L, 1);
 	PushRowIterator(L, 1, kind, false);
 	return 1;
-}
-
-int StatementRows(lua_State* L)
-{
-	return StatementRowsOfKind(L, kRowArray);
-}
-
-int StatementNamedRows(lua_State* L)
-{
-	return StatementRowsOfKind(L, kRowNamed);
-}
-
-int StatementUnpackedRows(lua_State* L)
-{
-	return StatementRowsOfKind(L, kRowUnpacked);
 }
 
 int StatementFinalizer(lua_State* L)
@@ -615,45 +556,52 @@ int StatementFinalizer(lua_State* L)
 	return 0;
 }
 
+// The same method for each shape of row.
+template <int (*OfKind)(lua_State*, RowKind), RowKind kind>
+int WithKind(lua_State* L)
+{
+	return OfKind(L, kind);
+}
+
 const luaL_Reg kDatabaseMethods[] = {
 	{"close", DatabaseClose},
 	{"isopen", DatabaseIsOpen},
-	{"errcode", DatabaseErrorCode},
-	{"error_code", DatabaseErrorCode},
+	{"errcode", kDatabaseInteger<sqlite3_errcode>},
+	{"error_code", kDatabaseInteger<sqlite3_errcode>},
 	{"errmsg", DatabaseErrorMessage},
 	{"error_message", DatabaseErrorMessage},
 	{"last_insert_rowid", DatabaseLastInsertRowid},
-	{"changes", DatabaseChanges},
-	{"total_changes", DatabaseTotalChanges},
+	{"changes", kDatabaseInteger<sqlite3_changes>},
+	{"total_changes", kDatabaseInteger<sqlite3_total_changes>},
 	{"prepare", DatabasePrepare},
 	{"exec", DatabaseExec},
 	{"execute", DatabaseExec},
-	{"rows", DatabaseRows},
-	{"nrows", DatabaseNamedRows},
-	{"urows", DatabaseUnpackedRows},
+	{"rows", WithKind<DatabaseRowsOfKind, kRowArray>},
+	{"nrows", WithKind<DatabaseRowsOfKind, kRowNamed>},
+	{"urows", WithKind<DatabaseRowsOfKind, kRowUnpacked>},
 	{"__tostring", DatabaseToString},
 	{"__gc", DatabaseFinalizer},
 	{nullptr, nullptr},
 };
 
 const luaL_Reg kStatementMethods[] = {
-	{"step", StatementStep},
-	{"reset", StatementReset},
+	{"step", kStatementInteger<sqlite3_step>},
+	{"reset", kStatementInteger<sqlite3_reset>},
 	{"finalize", StatementFinalize},
 	{"isopen", StatementIsOpen},
 	{"bind", StatementBind},
 	{"bind_values", StatementBindValues},
 	{"bind_names", StatementBindNames},
-	{"bind_parameter_count", StatementBindParameterCount},
-	{"columns", StatementColumns},
+	{"bind_parameter_count", kStatementInteger<sqlite3_bind_parameter_count>},
+	{"columns", kStatementInteger<sqlite3_column_count>},
 	{"get_value", StatementGetValue},
-	{"get_values", StatementGetValues},
-	{"get_named_values", StatementGetNamedValues},
-	{"get_uvalues", StatementGetUnpackedValues},
+	{"get_values", WithKind<StatementValuesOfKind, kRowArray>},
+	{"get_named_values", WithKind<StatementValuesOfKind, kRowNamed>},
+	{"get_uvalues", WithKind<StatementValuesOfKind, kRowUnpacked>},
 	{"get_names", StatementGetNames},
-	{"rows", StatementRows},
-	{"nrows", StatementNamedRows},
-	{"urows", StatementUnpackedRows},
+	{"rows", WithKind<StatementRowsOfKind, kRowArray>},
+	{"nrows", WithKind<StatementRowsOfKind, kRowNamed>},
+	{"urows", WithKind<StatementRowsOfKind, kRowUnpacked>},
 	{"__gc", StatementFinalizer},
 	{nullptr, nullptr},
 };
