@@ -9,6 +9,7 @@
 #include "Vyr_ShaderData.h"
 #include "Vyr_ShaderFactoryHost.h"
 #include "Vyr_ShaderFactoryLua.h"
+#include "Vyr_ShaderKernels.h"
 
 #include <cstring>
 #include <string>
@@ -57,6 +58,13 @@ OpenBuiltIn( lua_State* L )
 	return OrvaneLuaOpenModule( L, loader );
 }
 
+// Blend helpers in GLSL that several built-in kernels require; only this private state can find them.
+static int
+OpenSharedBlend( lua_State* L )
+{
+	return OrvaneLuaOpenModule( L, &OrvanePluginLuaLoad_kernel_shared_blend );
+}
+
 static void
 PushOpener( lua_State* L, int code )
 {
@@ -94,6 +102,7 @@ ShaderFactory::ShaderFactory( MShaderFactoryHost& display, const ProgramHeader& 
 	fBackend( backend )
 {
 	OrvaneLuaInitializeGCMetatable( fL, kPrototypeMetatable, &DeletePrototype );
+	OrvaneLuaRegisterModuleLoader( fL, "kernel_shared_blend", &OpenSharedBlend, 0 );
 	Initialize();
 }
 

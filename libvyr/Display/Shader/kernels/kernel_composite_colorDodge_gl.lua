@@ -1,5 +1,6 @@
 -- Colour dodge: the base brightened by the blend.
 local kernel = {}
+local shared = require "kernel_shared_blend"
 
 kernel.language = "glsl"
 kernel.category = "composite"
@@ -10,21 +11,7 @@ kernel.vertexData =
 	{ name = "alpha", default = 1, index = 0 },
 }
 
-kernel.fragment = [[
-P_COLOR float Burn( P_COLOR float b, P_COLOR float s )
-{
-	return s <= 0.0 ? 0.0 : max( 1.0 - ( 1.0 - b ) / s, 0.0 );
-}
-
-P_COLOR float Dodge( P_COLOR float b, P_COLOR float s )
-{
-	return s >= 1.0 ? 1.0 : min( b / ( 1.0 - s ), 1.0 );
-}
-
-P_COLOR float Vivid( P_COLOR float b, P_COLOR float s )
-{
-	return s < 0.5 ? Burn( b, 2.0 * s ) : Dodge( b, 2.0 * ( s - 0.5 ) );
-}
+kernel.fragment = shared.burnDodgeHelpers .. [[
 P_COLOR float BlendChannel( P_COLOR float b, P_COLOR float s )
 {
 	return Dodge( b, s );

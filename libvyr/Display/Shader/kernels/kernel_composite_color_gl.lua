@@ -1,5 +1,6 @@
 -- Colour: the hue and saturation of the blend with the luminance of the base.
 local kernel = {}
+local shared = require "kernel_shared_blend"
 
 kernel.language = "glsl"
 kernel.category = "composite"
@@ -10,45 +11,7 @@ kernel.vertexData =
 	{ name = "alpha", default = 1, index = 0 },
 }
 
-kernel.fragment = [[
-P_COLOR float Lum( P_COLOR vec3 c )
-{
-	return dot( c, vec3( 0.3, 0.59, 0.11 ) );
-}
-
-P_COLOR vec3 ClipColor( P_COLOR vec3 c )
-{
-	P_COLOR float l = Lum( c );
-	P_COLOR float n = min( min( c.r, c.g ), c.b );
-	P_COLOR float x = max( max( c.r, c.g ), c.b );
-	if ( n < 0.0 )
-	{
-		c = l + ( c - l ) * l / max( l - n, 0.0001 );
-	}
-	if ( x > 1.0 )
-	{
-		c = l + ( c - l ) * ( 1.0 - l ) / max( x - l, 0.0001 );
-	}
-	return c;
-}
-
-P_COLOR vec3 SetLum( P_COLOR vec3 c, P_COLOR float l )
-{
-	return ClipColor( c + ( l - Lum( c ) ) );
-}
-
-P_COLOR float Sat( P_COLOR vec3 c )
-{
-	return max( max( c.r, c.g ), c.b ) - min( min( c.r, c.g ), c.b );
-}
-
-// The colour rescaled so that its saturation becomes s, keeping its hue.
-P_COLOR vec3 SetSat( P_COLOR vec3 c, P_COLOR float s )
-{
-	P_COLOR float n = min( min( c.r, c.g ), c.b );
-	P_COLOR float range = max( max( c.r, c.g ), c.b ) - n;
-	return range > 0.0 ? ( c - n ) * s / range : vec3( 0.0 );
-}
+kernel.fragment = shared.luminosityHelpers .. [[
 P_COLOR vec3 Blend( P_COLOR vec3 b, P_COLOR vec3 s )
 {
 	return SetLum( s, Lum( b ) );
