@@ -33,6 +33,9 @@ public:
         environment.clock = clock;
         environment.mainQueue = &mainQueue;
         environment.pool = pool;
+        // pumpUntil moves the clock half a second per millisecond: the default fetch
+        // time-out would cut real fetches on a loaded machine.
+        environment.fetchTimeout = std::chrono::hours(1);
         cloud = QDCloudKitResources::make("iCloud.test.levels", "Assets", environment);
         store = std::make_shared<KXFileManager>(root / "Documents" / "LevelsJson", false);
         provider = GameLevelProvider::make({cloud, store, bundle(), clock, Kit::TaskPool::makeInline()});

@@ -41,6 +41,15 @@ protected:
 
 class FolderDownloadTest : public DownloadTest {};
 
+class HungFetchTest : public DownloadTest {
+protected:
+    void SetUp() override
+    {
+        fetchTimeout = std::chrono::seconds(60);
+        DownloadTest::SetUp();
+    }
+};
+
 }  // namespace
 
 TEST_P(DownloadTest, OneMissingFileOfTenFetchesAllTenWithProgressAndInfo)
@@ -208,7 +217,7 @@ TEST_P(FolderDownloadTest, FailingFetchFailsEveryWaiterAndTheQueueGoesOn)
     EXPECT_TRUE(store->isAssetAvailable("Levels/b/y"));
 }
 
-TEST_P(FolderDownloadTest, HungFetchTimesOutInsteadOfStallingLaterDownloads)
+TEST_P(HungFetchTest, HungFetchTimesOutInsteadOfStallingLaterDownloads)
 {
     seed({{"Levels/a/x", "x"}, {"Levels/b/y", "y"}});
     store->assetInfoProvider().infos("Levels/a", "Assets");
@@ -350,4 +359,6 @@ TEST_P(FolderDownloadTest, CachePathsAndRegistry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, FolderDownloadTest, ::testing::Values(false),
+                         [](const auto&) { return "Folder"; });
+INSTANTIATE_TEST_SUITE_P(Folder, HungFetchTest, ::testing::Values(false),
                          [](const auto&) { return "Folder"; });

@@ -79,6 +79,7 @@ TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
     environment.clock = fixture.clock;
     environment.mainQueue = &fixture.mainQueue;
     environment.pool = fixture.pool;
+    environment.fetchTimeout = fixture.fetchTimeout;
     fixture.store = QDCloudKitResources::make("iCloud.com.example.game", "Assets", environment);
     fixture.seed({{"Levels/big/pattern.png", std::string(48 << 20, 'p')}, {"Levels/big/thumb.png", "t"}});
     ASSERT_EQ(fixture.store->assetInfoProvider().infos("Levels/big", "Assets").size(), 2u);

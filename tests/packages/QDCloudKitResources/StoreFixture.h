@@ -65,7 +65,7 @@ public:
         environment.clock = clock;
         environment.mainQueue = &mainQueue;
         environment.pool = pool;
-        environment.fetchTimeout = 60s;
+        environment.fetchTimeout = fetchTimeout;
         store = QDCloudKitResources::make("iCloud.com.example.game", "Assets", environment);
     }
 
@@ -106,6 +106,9 @@ public:
     std::filesystem::path root;
     std::shared_ptr<Cloud::FolderDatabase> storage;
     std::unique_ptr<Cloud::CloudHttpServer> server;
+    // pumpUntil moves the clock half a second per millisecond, so a short time-out
+    // would cut real fetches on a loaded machine; only the time-out tests ask for one.
+    std::chrono::seconds fetchTimeout{std::chrono::hours(1)};
     std::shared_ptr<Kit::ManualClock> clock = std::make_shared<Kit::ManualClock>();
     Kit::MainQueue mainQueue;
     std::shared_ptr<Kit::TaskPool> pool = std::make_shared<Kit::TaskPool>(4);
