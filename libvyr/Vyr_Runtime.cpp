@@ -21,6 +21,7 @@ namespace Vyr
 
 Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fLaunchAnalytics(platform.GetAllocator()),
+	fPluginSource(platform.GetAllocator()),
 	fAllocator(platform.GetAllocator()),
 	fPlatform(platform),
 	fStartTime(Vyr_GetAbsoluteTime()),
@@ -43,6 +44,8 @@ Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fSuspendOverrides(0),
 	fFrame(0),
 	fLaunchArgsRef(LUA_NOREF),
+	fPluginMetadataRef(LUA_NOREF),
+	fPluginCount(0),
 	fDelegate(nullptr),
 	fReportingError(false),
 	fLoadStarted(false)

@@ -126,6 +126,14 @@ public:
 
 	void OnOrientationChanged(int orientation);
 
+	// Reads the plug-in entries of build.settings into an array in the runtime's state; a
+	// file that does not load or run leaves the array as it was. Loading does not call it.
+	void InitializePluginMetadata(const char* source);
+	// Pushes the plug-in metadata array, or nil when there is none.
+	void PushPluginMetadata(lua_State* L) const;
+	bool HasPlugins() const { return fPluginCount > 0; }
+	const char* GetPluginSource() const { return fPluginSource.GetString(); }
+
 	// Reading config.lua: true when application.content was left on top of the stack.
 	bool ReadConfig(lua_State* L);
 	// Reads the keys the runtime itself uses from the content table on top of the stack.
@@ -167,6 +175,7 @@ private:
 	void PushResourceTable(lua_State* L, bool create) const;
 
 	String fLaunchAnalytics;
+	String fPluginSource;
 	Vyr_Allocator* fAllocator;
 	MPlatform& fPlatform;
 	uint64_t fStartTime;
@@ -189,6 +198,8 @@ private:
 	uint32_t fSuspendOverrides;
 	uint32_t fFrame;
 	int fLaunchArgsRef;
+	int fPluginMetadataRef;
+	int fPluginCount;
 	MRuntimeDelegate* fDelegate;
 	bool fReportingError;
 	bool fLoadStarted;
