@@ -1,7 +1,10 @@
 #include "Vyr_Lua.h"
 
 #include "Vyr_Log.h"
+#include "Vyr_LuaLibSystem.h"
+#include "Vyr_MPlatform.h"
 #include "Vyr_RuntimeInterfaces.h"
+#include "Vyr_String.h"
 
 #include "lualib.h"
 
@@ -364,6 +367,124 @@ void Lua::SetNumberField(lua_State* L, const char* key, size_t keyLength, lua_Nu
 	lua_pushlstring(L, key, keyLength);
 	lua_pushnumber(L, value);
 	lua_settable(L, -3);
+}
+
+int Lua::PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& result)
+{
+	index = Normalize(L, index);
+	int type = lua_type(L, index);
+	if (type != LUA_TSTRING && type != LUA_TNUMBER)
+	{
+		result.Set(nullptr);
+		return index;
+	}
+	// A number becomes its text in place, as luaL_checkstring does.
+	const char* name = lua_tostring(L, index);
+	++index;
+	int kind = MPlatform::kResourceDirectory;
+	if (lua_islightuserdata(L, index))
+	{
+		kind = EnumForUserdata(LuaLibSystem::DirectoryConstantsBase(), lua_touserdata(L, index),
+			MPlatform::kDirectoryKindCount, MPlatform::kResourceDirectory);
+		++index;
+	}
+	platform.PathForFile(name, kind, 0, result);
+	return index;
+}
+
+DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
+{
+	// Display objects' tables carry neither their property table nor a way back to their
+	// object yet, so no value is a proxy of the given kind.
+	(void)L;
+	(void)index;
+	(void)propertyTable;
+	return nullptr;
+}
+
+void Lua::PushUserdataWrapperTable(lua_State* L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	if (lua_istable(L, -1))
+	{
+		return;
+	}
+	lua_pop(L, 1);
+	lua_newtable(L);
+	lua_createtable(L, 0, 1);
+	lua_pushliteral(L, "v");
+	lua_setfield(L, -2, "__mode");
+	lua_setmetatable(L, -2);
+	lua_pushvalue(L, -1);
+	lua_setfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+}
+
+LuaUserdataWrapper::LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName) :
+	fHandle(handle),
+	fObject(object)
+{
+	lua_State* L = fHandle.Get();
+	if (!L)
+	{
+		return;
+	}
+	Lua::PushUserdataWrapperTable(L);
+	lua_pushlightuserdata(L, this);
+	void** box = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+	*box = this;
+	if (metatableName)
+	{
+		luaL_getmetatable(L, metatableName);
+		lua_setmetatable(L, -2);
+	}
+	lua_rawset(L, -3);
+	lua_pop(L, 1);
+}
+
+LuaUserdataWrapper::~LuaUserdataWrapper()
+{
+	lua_State* L = fHandle.Get();
+	if (!L)
+	{
+		return;
+	}
+	Lua::PushUserdataWrapperTable(L);
+	lua_pushlightuserdata(L, this);
+	lua_rawget(L, -2);
+	if (lua_type(L, -1) == LUA_TUSERDATA)
+	{
+		*static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+	}
+	lua_pop(L, 1);
+	lua_pushlightuserdata(L, this);
+	lua_pushnil(L);
+	lua_rawset(L, -3);
+	lua_pop(L, 1);
+}
+
+LuaUserdataWrapper& LuaUserdataWrapper::GetNullWrapper()
+{
+	static LuaUserdataWrapper nullWrapper;
+	return nullWrapper;
+}
+
+bool LuaUserdataWrapper::Push() const
+{
+	lua_State* L = fHandle.Get();
+	if (!L)
+	{
+		return false;
+	}
+	Lua::PushUserdataWrapperTable(L);
+	lua_pushlightuserdata(L, const_cast<LuaUserdataWrapper*>(this));
+	lua_rawget(L, -2);
+	lua_remove(L, -2);
+	if (lua_type(L, -1) != LUA_TUSERDATA)
+	{
+		lua_pop(L, 1);
+		return false;
+	}
+	return true;
 }
 
 int Lua::CallFunction(lua_State* L, const char* signature, const char* methodName, ...)

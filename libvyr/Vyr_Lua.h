@@ -2,6 +2,8 @@
 // for references, metatables, modules, protected calls, errors and events.
 #pragma once
 
+#include "Vyr_LuaContext.h"
+
 #include "lua.h"
 #include "lauxlib.h"
 
@@ -10,7 +12,11 @@
 namespace Vyr
 {
 
+class DisplayObject;
 class LuaContext;
+class LuaProxyVTable;
+class MPlatform;
+class String;
 
 class Lua
 {
@@ -19,6 +25,8 @@ public:
 	static constexpr const char* kThreadKey = "_orvane.thread.libvyr/Vyr_Lua";
 	static constexpr const char* kCriticalSectionKey = "_orvane.criticalSection.libvyr/Vyr_Lua";
 	static constexpr const char* kGlobalContextKey = "OrvaneGlobalContext";
+	// Registry key of the weak-valued table from a wrapper's address to its Lua userdata.
+	static constexpr const char* kUserdataWrapperKey = "userdataWrapper";
 
 	// A value held in the registry by NewRef.
 	struct Ref
@@ -70,6 +78,17 @@ public:
 	static void CopyValue(lua_State* to, lua_State* from, int index);
 	static void SetNumberField(lua_State* L, const char* key, size_t keyLength, lua_Number value);
 
+	// Reads a file name (a string or number) at index and, when a light userdata follows,
+	// its directory kind (not a directory constant, or kind 12 and above: the resource
+	// directory); result := the platform's path for them, or empty without a file name.
+	// Answers the index after the arguments consumed (index itself without a file name).
+	static int PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& result);
+	// The display object behind the proxy table at index when its property table is the
+	// given one, else null.
+	static DisplayObject* GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable);
+	// Pushes the "userdataWrapper" table of the registry, making it on first use.
+	static void PushUserdataWrapperTable(lua_State* L);
+
 	// Protected calls and error reports.
 	static void SetErrorHandler(lua_CFunction handler);
 	static lua_CFunction GetErrorHandler(lua_CFunction defaultHandler);
@@ -90,6 +109,35 @@ public:
 	static void AddOrvaneViewListener(lua_State* L, lua_CFunction listener, void* userdata);
 
 	static void DisableParserFunctions(lua_State* L);
+};
+
+// A native object that Lua holds as a boxed userdata of the wrapper. The userdata lives in
+// the weak "userdataWrapper" table while Lua holds it; the wrapper touches the state only
+// while its handle reports the state alive.
+class LuaUserdataWrapper
+{
+public:
+	// Makes the userdata (with the registered metatable of the name, none when null) and enters it.
+	LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName);
+	// Removes the entry while the state lives; a userdata Lua still holds then boxes null.
+	~LuaUserdataWrapper();
+	LuaUserdataWrapper(const LuaUserdataWrapper&) = delete;
+	LuaUserdataWrapper& operator=(const LuaUserdataWrapper&) = delete;
+
+	// The shared, empty wrapper of objects detached from Lua: no state, no object.
+	static LuaUserdataWrapper& GetNullWrapper();
+
+	// Pushes the userdata onto the wrapper's state; false with nothing pushed when the state
+	// is gone or Lua no longer holds the userdata.
+	bool Push() const;
+	void* GetObject() const { return fObject; }
+	lua_State* GetState() const { return fHandle.Get(); }
+
+private:
+	LuaUserdataWrapper() : fHandle{AliveMarker(), nullptr}, fObject(nullptr) {}
+
+	LuaStateHandle fHandle;
+	void* fObject;
 };
 
 // Logs when the stack top at the end of a scope differs from the one at its start.

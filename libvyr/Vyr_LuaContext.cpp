@@ -1,5 +1,8 @@
 #include "Vyr_LuaContext.h"
 
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_LuaProxy.h"
+#include "Display/Vyr_StageObject.h"
 #include "Vyr_Log.h"
 #include "Vyr_Lua.h"
 #include "Vyr_LuaLibraryBase.h"
@@ -171,6 +174,35 @@ void LuaContext::Initialize(MPlatform& platform, Runtime* runtime)
 		runtime->GetDelegate()->DidInitLuaLibraries(*runtime);
 	}
 	RunStartupChunk();
+	if (runtime)
+	{
+		UpdateStage(runtime->GetDisplay().GetStage());
+	}
+}
+
+void LuaContext::UpdateStage(StageObject& stage)
+{
+	lua_State* L = fState.state;
+	int top = lua_gettop(L);
+	lua_getglobal(L, "Runtime");
+	if (!lua_istable(L, -1))
+	{
+		Vyr_Log("ERROR: Runtime._stage not set: the global Runtime is not a table\n");
+		lua_settop(L, top);
+		return;
+	}
+	stage.InitProxy(L);
+	lua_pushliteral(L, "_stage");
+	if (LuaProxy* proxy = stage.GetProxy())
+	{
+		proxy->PushTable(L);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_rawset(L, -3);
+	lua_settop(L, top);
 }
 
 void LuaContext::SetPackagePaths(MPlatform& platform)

@@ -13,6 +13,7 @@ namespace Vyr
 class LuaContext;
 class MPlatform;
 class Runtime;
+class StageObject;
 
 // A weak hold on a Lua state: the state may be used only while the marker is alive.
 struct LuaStateHandle
@@ -39,6 +40,8 @@ public:
 
 	// Opens the libraries and the built-in modules and runs the start-up chunk.
 	void Initialize(MPlatform& platform, Runtime* runtime);
+	// Runtime._stage := the stage's Lua table (its proxy is made on first use).
+	void UpdateStage(StageObject& stage);
 	void Collect();
 	// The engine's own file call: errors are reported, the status returned.
 	int DoFile(const char* path, int narg, int nresults);
