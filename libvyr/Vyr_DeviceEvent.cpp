@@ -13,15 +13,6 @@ using namespace EventFields;
 namespace
 {
 
-void SetDevice(lua_State* L, const PlatformInputDevice* device)
-{
-	if (device)
-	{
-		device->PushTo(L);
-		lua_setfield(L, -2, "device");
-	}
-}
-
 // "xGravity", "yGravity", "zGravity" and the like.
 void SetAxes(lua_State* L, const char* suffix, const double values[3])
 {

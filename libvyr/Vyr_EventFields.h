@@ -1,6 +1,7 @@
 // Setters for the fields of an event table on top of the stack; a null text sets nothing.
 #pragma once
 
+#include "Vyr_PlatformInputDevice.h"
 #include "lua.h"
 
 namespace Vyr
@@ -40,6 +41,16 @@ inline void SetBoolean(lua_State* L, const char* key, bool value)
 {
 	lua_pushboolean(L, value ? 1 : 0);
 	lua_setfield(L, -2, key);
+}
+
+// The event's "device", when it came from one.
+inline void SetDevice(lua_State* L, const PlatformInputDevice* device)
+{
+	if (device)
+	{
+		device->PushTo(L);
+		lua_setfield(L, -2, "device");
+	}
 }
 
 } // namespace EventFields

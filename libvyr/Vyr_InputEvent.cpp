@@ -12,20 +12,6 @@ namespace Vyr
 
 using namespace EventFields;
 
-namespace
-{
-
-void SetDevice(lua_State* L, const PlatformInputDevice* device)
-{
-	if (device)
-	{
-		device->PushTo(L);
-		lua_setfield(L, -2, "device");
-	}
-}
-
-} // namespace
-
 int InputDeviceStatusEvent::Push(lua_State* L) const
 {
 	int n = MEvent::Push(L);

@@ -9,6 +9,7 @@
 #include "Display/Vyr_StageObject.h"
 
 #include "Vyr_Event.h"
+#include "Vyr_ServiceEvent.h"
 #include "Vyr_Lua.h"
 #include "Vyr_Uniform.h"
 
@@ -23,12 +24,6 @@ namespace Vyr
 
 namespace
 {
-
-class FinalizeEvent : public MEvent
-{
-public:
-	const char* Name() const override { return "finalize"; }
-};
 
 bool IsTiny(float value)
 {
