@@ -14,9 +14,13 @@
 #include "Vyr_Program.h"
 #include "Vyr_Renderer.h"
 #include "Vyr_Runtime.h"
+#include "Vyr_RuntimeGuard.h"
+#include "Vyr_CommandBuffer.h"
+#include "Vyr_String.h"
 #include "Vyr_RuntimeInterfaces.h"
 #include "Vyr_Time.h"
 
+#include "lauxlib.h"
 #include "lua.h"
 
 #include <algorithm>
@@ -84,6 +88,7 @@ Display::Display(Runtime& runtime) :
 	fProfiling(new Profiling(runtime.GetAllocator())),
 	fStream(new GLRenderingStream(runtime.GetAllocator())),
 	fSurface(runtime.GetPlatform().CreateScreenSurface()),
+	fConstructorsRef(LUA_NOREF),
 	fRenderCount(0),
 	fDrawMode(kNormalDrawMode),
 	fMultisample(false),
@@ -122,6 +127,7 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 	{
 		fRenderer->Initialize();
 		fColorProgram = NewColorProgram(GetAllocator());
+		fDefaults->SetHighPrecisionTime(fRenderer->GetGpuSupportsHighPrecisionFragmentShaders());
 	}
 	if (L && configIndex >= 1)
 	{
@@ -187,8 +193,9 @@ void Display::ReadConfig(lua_State* L, int index)
 	fStream->SetAlignment(xAlign, yAlign);
 }
 
-void Display::WillBeginRunLoop()
+void Display::RefreshStream()
 {
+	RuntimeGuard guard(fRuntime);
 	fStream->Refresh();
 }
 
@@ -264,7 +271,13 @@ void Display::Orphan(lua_State* L, DisplayObject& object)
 
 void Display::Teardown()
 {
-	CollectOrphans(GetLuaState());
+	lua_State* L = GetLuaState();
+	CollectOrphans(L);
+	if (L && fConstructorsRef != LUA_NOREF)
+	{
+		luaL_unref(L, LUA_REGISTRYINDEX, fConstructorsRef);
+	}
+	fConstructorsRef = LUA_NOREF;
 }
 
 void Display::OnOrientationChanged(int orientation)
@@ -283,12 +296,84 @@ void Display::Restart(int orientation)
 	fStream->Refresh();
 }
 
+void Display::RestartWithCurrentOrientation()
+{
+	Restart(fStream->GetOrientation());
+}
+
+void Display::SetContentSizeAndRestart(int32_t width, int32_t height)
+{
+	fStream->SetContentSize(width, height);
+	RestartWithCurrentOrientation();
+}
+
+bool Display::HasWindowSizeChanged() const
+{
+	return fStream->GetSurfaceWidth() != fSurface->ScaledWidth() ||
+		fStream->GetSurfaceHeight() != fSurface->ScaledHeight();
+}
+
+void Display::SetOrientationWithFlag(int, bool)
+{
+	// The stream takes no notice of the flag; the scene is drawn again for the new frame.
+	fRuntime.Begin();
+	fScene->Invalidate();
+	fRuntime.End();
+}
+
+void Display::Blit()
+{
+	fRuntime.Begin();
+	fScene->Invalidate();
+	if (fRenderer)
+	{
+		fScene->Render(*fRenderer, *fSurface, nullptr);
+	}
+	fRuntime.End();
+}
+
+void Display::StoreConstructors(lua_State* L, const luaL_Reg* functions, void* context)
+{
+	if (!L || !functions || fConstructorsRef != LUA_NOREF)
+	{
+		return;
+	}
+	lua_newtable(L);
+	for (const luaL_Reg* entry = functions; entry->name; ++entry)
+	{
+		if (entry->func && std::strncmp(entry->name, "new", 3) == 0)
+		{
+			lua_pushlightuserdata(L, context);
+			lua_pushnil(L);
+			lua_pushcclosure(L, entry->func, 2);
+			lua_setfield(L, -2, entry->name);
+		}
+	}
+	fConstructorsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool Display::PushConstructors(lua_State* L) const
+{
+	if (!L || fConstructorsRef == LUA_NOREF)
+	{
+		return false;
+	}
+	lua_rawgeti(L, LUA_REGISTRYINDEX, fConstructorsRef);
+	return true;
+}
+
 void Display::WindowSizeChanged()
 {
 	if (!fStream->IsInitialized())
 	{
 		return;
 	}
+	struct Hooks
+	{
+		explicit Hooks(Runtime& runtime) : fRuntime(runtime) { fRuntime.Begin(); }
+		~Hooks() { fRuntime.End(); }
+		Runtime& fRuntime;
+	} hooks(fRuntime);
 	fStream->SetPixelSize(fSurface->Width(), fSurface->Height());
 	int32_t w = fSurface->ScaledWidth();
 	int32_t h = fSurface->ScaledHeight();
@@ -410,6 +495,46 @@ int Display::WindowHeight() const
 	return fSurface->Height();
 }
 
+int Display::ScaledWidth() const
+{
+	return fSurface->ScaledWidth();
+}
+
+int Display::ScaledHeight() const
+{
+	return fSurface->ScaledHeight();
+}
+
+int Display::DeviceWidth() const
+{
+	return fSurface->DeviceWidth();
+}
+
+int Display::DeviceHeight() const
+{
+	return fSurface->DeviceHeight();
+}
+
+float Display::GetDefaultWindowWidth() const
+{
+	return float(fSurface->DeviceWidth());
+}
+
+float Display::GetDefaultWindowHeight() const
+{
+	return float(fSurface->DeviceHeight());
+}
+
+int Display::ScreenPixelWidth() const
+{
+	return fStream->ScreenPixelWidth();
+}
+
+int Display::ScreenPixelHeight() const
+{
+	return fStream->ScreenPixelHeight();
+}
+
 float Display::ContentScaleX() const
 {
 	return fStream->GetSx();
@@ -435,6 +560,11 @@ uint8_t Display::GetScaleMode() const
 	return fStream->GetScaleMode();
 }
 
+void Display::SetScaleMode(uint8_t mode, float screenWidth, float screenHeight)
+{
+	fStream->SetScaleMode(mode, screenWidth, screenHeight);
+}
+
 void Display::GetContentRect(Rect& rect) const
 {
 	rect = Rect(0, 0, float(ContentWidth()), float(ContentHeight()));
@@ -448,6 +578,84 @@ const Rect& Display::GetScreenContentBounds() const
 int Display::GetLaunchOrientation() const
 {
 	return fStream->GetLaunchOrientation();
+}
+
+int Display::GetCurrentOrientation() const
+{
+	return fStream->GetOrientation();
+}
+
+int Display::GetSurfaceOrientation() const
+{
+	return fStream->GetSurfaceOrientation();
+}
+
+int Display::GetRelativeOrientation() const
+{
+	return fStream->GetRelativeOrientation();
+}
+
+uint64_t Display::GetElapsedTime() const
+{
+	return fRuntime.GetElapsedTime();
+}
+
+int Display::GetMaxTextureSize() const
+{
+	return fRenderer ? fRenderer->GetMaxTextureSize() : 0;
+}
+
+const char* Display::GetGlString(const char* name) const
+{
+	return fRenderer ? fRenderer->GetGlString(name) : nullptr;
+}
+
+bool Display::GetGpuSupportsHighPrecisionFragmentShaders() const
+{
+	return fRenderer && fRenderer->GetGpuSupportsHighPrecisionFragmentShaders();
+}
+
+int Display::GetMaxUniformVectorsCount() const
+{
+	return fRenderer ? fRenderer->GetMaxUniformVectorsCount() : 0;
+}
+
+int Display::GetMaxVertexTextureUnits() const
+{
+	return fRenderer ? fRenderer->GetMaxVertexTextureUnits() : 0;
+}
+
+bool Display::HasFramebufferBlit(bool* canScale) const
+{
+	if (!fRenderer)
+	{
+		if (canScale)
+		{
+			*canScale = false;
+		}
+		return false;
+	}
+	return fRenderer->HasFramebufferBlit(canScale);
+}
+
+void Display::GetVertexAttributes(VertexAttributeSupport& support) const
+{
+	if (fRenderer)
+	{
+		fRenderer->GetVertexAttributes(support);
+	}
+	else
+	{
+		support = VertexAttributeSupport();
+	}
+}
+
+void Display::SetWireframeEnabled(bool enabled)
+{
+	if (fRenderer)
+	{
+		fRenderer->SetWireframeEnabled(enabled);
+	}
 }
 
 void Display::CalculateDeviceContentScale(float& sx, float& sy) const
@@ -514,6 +722,35 @@ void Display::ContentToScreen(float& x, float& y, float& w, float& h) const
 	fStream->ContentToScreen(x, y, w, h);
 }
 
+void Display::ContentToScreen(float& x, float& y) const
+{
+	float w = 0;
+	float h = 0;
+	fStream->ContentToScreen(x, y, w, h);
+}
+
+void Display::ContentToScreen(int32_t& x, int32_t& y) const
+{
+	int32_t w = 0;
+	int32_t h = 0;
+	fStream->ContentToScreen(x, y, w, h);
+}
+
+void Display::ContentToScreen(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const
+{
+	fStream->ContentToScreen(x, y, w, h);
+}
+
+void Display::ContentToScreenTruncated(float& x, float& y, float& w, float& h) const
+{
+	fStream->ContentToScreenTruncated(x, y, w, h);
+}
+
+void Display::ContentToPixels(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const
+{
+	fStream->ContentToPixels(x, y, w, h);
+}
+
 void Display::GetImageSuffix(std::string& out) const
 {
 	float sx = ContentScaleX();
@@ -531,6 +768,40 @@ void Display::GetImageSuffix(std::string& out) const
 			return;
 		}
 	}
+}
+
+bool Display::GetImageFilename(const char* filename, int directoryKind, std::string& out) const
+{
+	float sx = ContentScaleX();
+	float sy = ContentScaleY();
+	if ((std::fabs(sx - 1) < FLT_EPSILON && std::fabs(sy - 1) < FLT_EPSILON) || fImageSuffixes.empty() ||
+		!filename || !GetLuaState())
+	{
+		return false;
+	}
+	const char* dot = std::strrchr(filename, '.');
+	if (!dot)
+	{
+		return false;
+	}
+	std::string stem(filename, size_t(dot - filename));
+	float threshold = 1.0f / ((sx + sx) * 0.5f);
+	for (size_t i = fImageSuffixes.size(); i > 0; --i)
+	{
+		if (threshold < fImageSuffixes[i - 1].first)
+		{
+			continue;
+		}
+		std::string candidate = stem + fImageSuffixes[i - 1].second + dot;
+		String path(GetAllocator());
+		fRuntime.GetPlatform().PathForFile(candidate.c_str(), directoryKind, MPlatform::kTestFileExists, path);
+		if (path.GetString())
+		{
+			out = candidate;
+			return true;
+		}
+	}
+	return false;
 }
 
 bool Display::PushImageSuffixTable(lua_State* L) const

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct lua_State;
+struct luaL_Reg;
 
 namespace Vyr
 {
@@ -28,6 +29,7 @@ class Runtime;
 class Scene;
 class StageObject;
 class TextureFactory;
+struct VertexAttributeSupport;
 
 class Display
 {
@@ -56,7 +58,8 @@ public:
 	// Reads the content table at configIndex and makes the renderer; true the first time.
 	bool Initialize(lua_State* L, int configIndex, int orientation, const char* backend, void* backendParameter);
 	// The run loop begins: the stream's margins are brought up to date.
-	void WillBeginRunLoop();
+	void WillBeginRunLoop() { RefreshStream(); }
+	void RefreshStream();
 	// The frame delegate's hook, then "enterFrame", then "lateUpdate".
 	void Update();
 	void Render();
@@ -70,7 +73,20 @@ public:
 	// The device turned (ignored while the runtime keeps a fixed content orientation).
 	void OnOrientationChanged(int orientation);
 	void Restart(int orientation);
+	void RestartWithCurrentOrientation();
+	void SetContentSizeAndRestart(int32_t width, int32_t height);
 	void WindowSizeChanged();
+	// True when the surface's size no longer matches the screen size the stream scaled for.
+	bool HasWindowSizeChanged() const;
+	// The device turned; the platform calls this outside the frame.
+	void SetOrientationWithFlag(int orientation, bool autoRotate);
+	// Draws the scene now, outside the frame.
+	void Blit();
+
+	// Keeps closures of the display library's "new…" functions for plug-ins; made once.
+	void StoreConstructors(lua_State* L, const luaL_Reg* functions, void* context);
+	// Pushes that table; false with nothing pushed when there is none.
+	bool PushConstructors(lua_State* L) const;
 
 	void SetFrameDelegate(MFrameDelegate* delegate) { fFrameDelegate = delegate; }
 	void SetMultisample(bool multisample) { fMultisample = multisample; }
@@ -108,22 +124,52 @@ public:
 	float ActualContentHeight() const;
 	int WindowWidth() const;
 	int WindowHeight() const;
+	int ScaledWidth() const;
+	int ScaledHeight() const;
+	int DeviceWidth() const;
+	int DeviceHeight() const;
+	float GetDefaultWindowWidth() const;
+	float GetDefaultWindowHeight() const;
+	int ScreenPixelWidth() const;
+	int ScreenPixelHeight() const;
 	float ContentScaleX() const;
 	float ContentScaleY() const;
 	float ScreenOriginX() const;
 	float ScreenOriginY() const;
 	uint8_t GetScaleMode() const;
+	void SetScaleMode(uint8_t mode, float screenWidth, float screenHeight);
 	void GetContentRect(Rect& rect) const;
 	const Rect& GetScreenContentBounds() const;
 	void CalculateDeviceContentScale(float& sx, float& sy) const;
 	void GetViewProjectionMatrices(float view[16], float projection[16]) const;
 	void ContentToScreen(float& x, float& y, float& w, float& h) const;
+	void ContentToScreen(float& x, float& y) const;
+	void ContentToScreen(int32_t& x, int32_t& y) const;
+	void ContentToScreen(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
+	void ContentToScreenTruncated(float& x, float& y, float& w, float& h) const;
+	void ContentToPixels(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
 	int GetLaunchOrientation() const;
+	int GetCurrentOrientation() const;
+	int GetSurfaceOrientation() const;
+	int GetRelativeOrientation() const;
+	uint64_t GetElapsedTime() const;
+
+	// The renderer's answers; neutral ones without a renderer.
+	int GetMaxTextureSize() const;
+	const char* GetGlString(const char* name) const;
+	bool GetGpuSupportsHighPrecisionFragmentShaders() const;
+	int GetMaxUniformVectorsCount() const;
+	int GetMaxVertexTextureUnits() const;
+	bool HasFramebufferBlit(bool* canScale) const;
+	void GetVertexAttributes(VertexAttributeSupport& support) const;
+	void SetWireframeEnabled(bool enabled);
 
 	// The suffix of the largest image scale the screen's density reaches; unchanged when none.
 	void GetImageSuffix(std::string& out) const;
 	// Pushes {{scale, suffix}, ...}; false with nothing pushed when there is no table.
 	bool PushImageSuffixTable(lua_State* L) const;
+	// The suffixed form of filename, at the best scale whose file exists; false when none.
+	bool GetImageFilename(const char* filename, int directoryKind, std::string& out) const;
 
 private:
 	void ReadConfig(lua_State* L, int index);
@@ -142,6 +188,7 @@ private:
 	GLRenderingStream* fStream;
 	PlatformSurface* fSurface;
 	std::vector<std::pair<float, std::string>> fImageSuffixes;
+	int fConstructorsRef;
 	uint32_t fRenderCount;
 	uint8_t fDrawMode;
 	bool fMultisample;

@@ -83,7 +83,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 	{
 		float total = float(fDisplay.GetElapsedMS() / 1000.0);
 		renderer.BeginFrame(
-			total, fDisplay.GetDeltaSeconds(), nullptr, fDisplay.ContentScaleX(), fDisplay.ContentScaleY(), false);
+			total, fDisplay.GetDeltaSeconds(), fDisplay.GetDefaults().GetTimeTransform(), fDisplay.ContentScaleX(), fDisplay.ContentScaleY(), false);
 		Mark(profile, "Scene: Begin Render");
 		Mark(profile, "Scene: Preload");
 		Mark(profile, "Scene: UpdateTextures");

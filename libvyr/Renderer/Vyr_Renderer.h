@@ -140,6 +140,13 @@ class Renderer
 		bool HasFramebufferBlit( bool* canScale ) const;
 		void GetVertexAttributes( VertexAttributeSupport& support ) const;
 
+		// What the back end's context can do; a renderer without one answers neutrally.
+		virtual int GetMaxTextureSize() const { return 0; }
+		virtual const char* GetGlString( const char* ) const { return nullptr; }
+		virtual bool GetGpuSupportsHighPrecisionFragmentShaders() const { return false; }
+		virtual int GetMaxUniformVectorsCount() const { return 0; }
+		virtual int GetMaxVertexTextureUnits() const { return 0; }
+
 		// Plug-in hooks
 		uint16_t AddCustomCommand( const OrvaneCommand& command );
 		bool IssueCustomCommand( unsigned short index, const void* data, unsigned size );

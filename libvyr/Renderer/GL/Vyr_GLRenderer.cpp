@@ -1,6 +1,7 @@
 #include "Vyr_GLRenderer.h"
 
 #include "Vyr_CPUResource.h"
+#include "Vyr_GLCapabilities.h"
 #include "Vyr_GLCommandBuffer.h"
 #include "Vyr_GLFrameBufferObject.h"
 #include "Vyr_GLGeometry.h"
@@ -29,6 +30,36 @@ GLRenderer::Create( CPUResource* resource )
 		case CPUResource::kTexture: return new GLTexture();
 		default: return nullptr;
 	}
+}
+
+int
+GLRenderer::GetMaxTextureSize() const
+{
+	return GLCapabilities::GetMaxTextureSize();
+}
+
+const char*
+GLRenderer::GetGlString( const char* name ) const
+{
+	return GLCapabilities::GetGlString( name );
+}
+
+bool
+GLRenderer::GetGpuSupportsHighPrecisionFragmentShaders() const
+{
+	return GLCapabilities::GetGpuSupportsHighPrecisionFragmentShaders();
+}
+
+int
+GLRenderer::GetMaxUniformVectorsCount() const
+{
+	return GLCapabilities::GetMaxUniformVectorsCount();
+}
+
+int
+GLRenderer::GetMaxVertexTextureUnits() const
+{
+	return GLCapabilities::GetMaxVertexTextureUnits();
 }
 
 } // namespace Vyr

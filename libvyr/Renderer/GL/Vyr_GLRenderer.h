@@ -12,6 +12,12 @@ class GLRenderer : public Renderer
 		explicit GLRenderer( Vyr_Allocator* allocator );
 
 		GPUResource* Create( CPUResource* resource ) override;
+
+		int GetMaxTextureSize() const override;
+		const char* GetGlString( const char* name ) const override;
+		bool GetGpuSupportsHighPrecisionFragmentShaders() const override;
+		int GetMaxUniformVectorsCount() const override;
+		int GetMaxVertexTextureUnits() const override;
 };
 
 } // namespace Vyr
