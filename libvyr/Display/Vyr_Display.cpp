@@ -6,6 +6,7 @@
 #include "Display/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
 #include "Display/Vyr_Scene.h"
+#include "Display/Vyr_SpritePlayer.h"
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureFactory.h"
 
@@ -83,6 +84,7 @@ Display::Display(Runtime& runtime) :
 	fRendererFactory(nullptr),
 	fRenderer(nullptr),
 	fColorProgram(nullptr),
+	fSpritePlayer(new SpritePlayer(runtime.GetAllocator())),
 	fTextureFactory(new TextureFactory(runtime, *this)),
 	fScene(nullptr),
 	fProfiling(new Profiling(runtime.GetAllocator())),
@@ -108,6 +110,7 @@ Display::~Display()
 	delete fScene;
 	delete fProfiling;
 	delete fTextureFactory;
+	delete fSpritePlayer;
 	delete fColorProgram;
 	delete fRenderer;
 	delete fDefaults;
@@ -203,6 +206,8 @@ void Display::Update()
 {
 	ProfilingScope profile(*fProfiling, Profiling::kUpdateProfile);
 	profile.Add("Display::Update Begin");
+	lua_State* L = fRuntime.L();
+	fSpritePlayer->Run(L, uint64_t(fRuntime.GetElapsedMS()));
 	profile.Add("Run sprite player");
 	fScene->QueueUpdatables();
 	profile.Add("Queue updatables");
@@ -211,11 +216,11 @@ void Display::Update()
 		fFrameDelegate->WillDispatchFrameEvent();
 	}
 	profile.Add("Prepare for frame event");
-	lua_State* L = fRuntime.L();
 	FrameEvent::Constant().Dispatch(L, fRuntime);
 	profile.Add("FrameEvent");
 	LateUpdateEvent::Constant().Dispatch(L, fRuntime);
 	profile.Add("LateUpdate");
+	Profiling::ResetSums();
 	profile.Add("Display::Update End");
 }
 
@@ -266,6 +271,7 @@ void Display::Orphan(lua_State* L, DisplayObject& object)
 	object.RemovedFromParent(L, parent);
 	StageObject& holder = object.IsProperty(DisplayObject::kIsInHitList) ? GetReserveStage() : GetOrphanage();
 	holder.Insert(-1, &object, false);
+	object.ReleaseExtensions();
 	object.OnBecameOffscreen();
 }
 

@@ -27,6 +27,7 @@ class Program;
 class Renderer;
 class Runtime;
 class Scene;
+class SpritePlayer;
 class StageObject;
 class TextureFactory;
 struct VertexAttributeSupport;
@@ -105,6 +106,8 @@ public:
 	// The program of untextured fills; null without a renderer.
 	Program* GetColorProgram() const { return fColorProgram; }
 	TextureFactory& GetTextureFactory() const { return *fTextureFactory; }
+	SpritePlayer& GetSpritePlayer() const { return *fSpritePlayer; }
+	Runtime& GetRuntime() const { return fRuntime; }
 	Profiling& GetProfiling() const { return *fProfiling; }
 	DisplayDefaults& GetDefaults() const { return *fDefaults; }
 	GLRenderingStream& GetStream() const { return *fStream; }
@@ -182,6 +185,7 @@ private:
 	RendererFactory fRendererFactory;
 	Renderer* fRenderer;
 	Program* fColorProgram;
+	SpritePlayer* fSpritePlayer;
 	TextureFactory* fTextureFactory;
 	Scene* fScene;
 	Profiling* fProfiling;

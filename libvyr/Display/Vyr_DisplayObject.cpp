@@ -8,11 +8,17 @@
 #include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
 
+#include "Physics/Vyr_PhysicsBody.h"
+#include "Physics/Vyr_PhysicsWorld.h"
+
+#include "Vyr_DisplayObjectExtensions.h"
 #include "Vyr_Event.h"
 #include "Vyr_ServiceEvent.h"
 #include "Vyr_Lua.h"
+#include "Vyr_Runtime.h"
 #include "Vyr_Uniform.h"
 
+#include "lauxlib.h"
 #include "lua.h"
 
 #include <cfloat>
@@ -63,8 +69,11 @@ DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
 	fAllocator(allocator),
 	fParent(nullptr),
 	fProxy(nullptr),
+	fExtensions(nullptr),
 	fFocusId(nullptr),
 	fClassName("DisplayObject"),
+	fDefinedAt(allocator),
+	fLastChangeAt(allocator),
 	fMask(nullptr),
 	fMaskUniform(nullptr),
 	fAnchorOffsetX(0),
@@ -96,6 +105,7 @@ DisplayObject::~DisplayObject()
 		}
 	}
 	delete fMask;
+	ReleaseExtensions();
 	ReleaseProxy();
 }
 
@@ -130,6 +140,7 @@ void DisplayObject::Translate(float dx, float dy)
 		return;
 	}
 	fTransform.Translate(dx, dy);
+	MoveBody(false);
 	Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
 }
 
@@ -150,7 +161,31 @@ void DisplayObject::Rotate(float deltaDegrees)
 		return;
 	}
 	fTransform.Rotate(deltaDegrees);
+	MoveBody(true);
 	Invalidate(kTransformFlags);
+}
+
+void DisplayObject::MoveBody(bool withRotation)
+{
+	MPhysicsBody* body = fExtensions ? fExtensions->GetBody() : nullptr;
+	if (!body || IsProperty(kIsUpdatingFromPhysics))
+	{
+		return;
+	}
+	StageObject* stage = GetStage();
+	if (!stage)
+	{
+		return;
+	}
+	const PhysicsWorld& world = stage->GetDisplay().GetRuntime().GetPhysicsWorld();
+	if (world.IsLocked())
+	{
+		return;
+	}
+	float scale = world.GetPixelsPerMeter();
+	float angle = withRotation ? float(double(fTransform.GetRotation()) * M_PI / 180.0) : body->GetAngle();
+	body->Wake();
+	body->SetTransform(fTransform.GetX() / scale, fTransform.GetY() / scale, angle);
 }
 
 void DisplayObject::Finalize(lua_State* L)
@@ -175,6 +210,50 @@ void DisplayObject::InitProxy(lua_State* L)
 	{
 		fProxy = new LuaProxy(L, this);
 	}
+	SetDefinedAt(CallerPosition(L).c_str());
+}
+
+std::string DisplayObject::CallerPosition(lua_State* L)
+{
+	if (!L)
+	{
+		return std::string();
+	}
+	luaL_where(L, 1);
+	std::string position = lua_tostring(L, -1);
+	lua_pop(L, 1);
+	return position;
+}
+
+void DisplayObject::SetDefinedAt(const char* position)
+{
+	if (position && *position)
+	{
+		fDefinedAt.Set(position);
+	}
+}
+
+void DisplayObject::SetLastChangeAt(const char* position)
+{
+	if (position && *position)
+	{
+		fLastChangeAt.Set(position);
+	}
+}
+
+bool DisplayObject::InitExtensions()
+{
+	if (!fExtensions)
+	{
+		fExtensions = new DisplayObjectExtensions(*this);
+	}
+	return fExtensions != nullptr;
+}
+
+void DisplayObject::ReleaseExtensions()
+{
+	delete fExtensions;
+	fExtensions = nullptr;
 }
 
 void DisplayObject::ReleaseProxy()

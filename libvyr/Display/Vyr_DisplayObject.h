@@ -7,8 +7,10 @@
 
 #include "Vyr_Allocator.h"
 #include "Vyr_Rect.h"
+#include "Vyr_String.h"
 
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 
@@ -18,6 +20,7 @@ namespace Vyr
 class BitmapMask;
 class CPUResource;
 class Display;
+class DisplayObjectExtensions;
 class GroupObject;
 class LuaProxy;
 class MEvent;
@@ -202,6 +205,20 @@ public:
 	void SetHasListener(uint8_t mask, bool on);
 	const char* GetClassName() const { return fClassName; }
 
+	// The calling Lua code's position, "file:line: "; empty when the caller is not Lua code.
+	static std::string CallerPosition(lua_State* L);
+	// Where the proxy was made and where a script last set a property; null until known.
+	const char* GetDefinedAt() const { return fDefinedAt.GetString(); }
+	const char* GetLastChangeAt() const { return fLastChangeAt.GetString(); }
+	// An empty or null position keeps the stored one.
+	void SetDefinedAt(const char* position);
+	void SetLastChangeAt(const char* position);
+
+	// Makes the physics record on first use; true when the object has one afterwards.
+	bool InitExtensions();
+	void ReleaseExtensions();
+	DisplayObjectExtensions* GetExtensions() const { return fExtensions; }
+
 	// Calls the proxy table's "dispatchEvent" with the event; 0 without a proxy.
 	int DispatchEvent(lua_State* L, const MEvent& event, int resultCount) const;
 	// True when a listener answered true or its call failed.
@@ -218,14 +235,20 @@ protected:
 	const DisplayObject* TopOfTree() const;
 
 private:
+	// Places the physics body where the transform now is, when the world may be changed.
+	void MoveBody(bool withRotation);
+
 	Vyr_Allocator* fAllocator;
 	GroupObject* fParent;
 	Matrix fStageMatrix;
 	mutable Transform fTransform;
 	Rect fStageBounds;
 	LuaProxy* fProxy;
+	DisplayObjectExtensions* fExtensions;
 	const void* fFocusId;
 	const char* fClassName;
+	String fDefinedAt;
+	String fLastChangeAt;
 	BitmapMask* fMask;
 	Uniform* fMaskUniform;
 	float fAnchorOffsetX;

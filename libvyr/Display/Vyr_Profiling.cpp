@@ -9,6 +9,15 @@
 namespace Vyr
 {
 
+namespace
+{
+
+// Main thread only, like the profiles.
+ProfilingSum* gFirstSum = nullptr;
+bool gSumsEnabled = false;
+
+} // namespace
+
 Profiling::Profile::Profile(Vyr_Allocator* allocator, const char* name) :
 	fListA(allocator), fListB(allocator), fCurrent(&fListA), fPrevious(&fListB), fName(name), fParent(nullptr)
 {
@@ -163,6 +172,125 @@ int Profiling::PushTimings(const Profile& profile, lua_State* L)
 	}
 	lua_pushinteger(L, c - 1);
 	return 1;
+}
+
+void Profiling::ProfileHook(short number, int entering, void* profiling)
+{
+	auto* self = static_cast<Profiling*>(profiling);
+	if (!self)
+	{
+		return;
+	}
+	if (entering)
+	{
+		self->Begin(number);
+	}
+	else
+	{
+		self->End(self->GetProfile(number - 1));
+	}
+}
+
+void Profiling::SetSumsEnabled(bool on)
+{
+	gSumsEnabled = on;
+}
+
+bool Profiling::AreSumsEnabled()
+{
+	return gSumsEnabled;
+}
+
+void Profiling::ResetSums()
+{
+	for (ProfilingSum* sum = gFirstSum; sum; sum = sum->fNext)
+	{
+		sum->fTotal = 0;
+		sum->fCount = 0;
+	}
+}
+
+int Profiling::PushSums(lua_State* L)
+{
+	if (!lua_istable(L, 1))
+	{
+		lua_pushinteger(L, 0);
+		return 1;
+	}
+	int c = 1;
+	for (const ProfilingSum* sum = gFirstSum; sum; sum = sum->fNext)
+	{
+		if (sum->fCount == 0)
+		{
+			continue;
+		}
+		if (sum->fNameIsNotString || !sum->fName)
+		{
+			lua_pushnil(L);
+		}
+		else
+		{
+			lua_pushstring(L, sum->fName);
+		}
+		lua_rawseti(L, 1, c);
+		lua_pushinteger(L, lua_Integer(Vyr_AbsoluteToMicroseconds(sum->fTotal)));
+		lua_rawseti(L, 1, c + 1);
+		lua_pushinteger(L, lua_Integer(sum->fCount));
+		lua_rawseti(L, 1, c + 2);
+		c += 3;
+	}
+	lua_pushinteger(L, c - 1);
+	return 1;
+}
+
+ProfilingSum::ProfilingSum(const char* name, bool nameIsNotString) :
+	fName(name), fNameIsNotString(nameIsNotString), fTotal(0), fCount(0), fDepth(0), fEnterTime(0), fNext(nullptr)
+{
+	ProfilingSum** link = &gFirstSum;
+	while (*link)
+	{
+		link = &(*link)->fNext;
+	}
+	*link = this;
+}
+
+ProfilingSum::~ProfilingSum()
+{
+	for (ProfilingSum** link = &gFirstSum; *link; link = &(*link)->fNext)
+	{
+		if (*link == this)
+		{
+			*link = fNext;
+			break;
+		}
+	}
+}
+
+void ProfilingSum::Enter()
+{
+	if (!gSumsEnabled)
+	{
+		return;
+	}
+	if (++fDepth == 1)
+	{
+		fEnterTime = Vyr_GetAbsoluteTime();
+	}
+}
+
+void ProfilingSum::Leave()
+{
+	// Entered before sums were enabled: nothing to close.
+	if (fDepth == 0)
+	{
+		return;
+	}
+	// Disabled meanwhile: unwind without counting, or the section would never count again.
+	if (--fDepth == 0 && gSumsEnabled)
+	{
+		fTotal += Vyr_GetAbsoluteTime() - fEnterTime;
+		++fCount;
+	}
 }
 
 ProfilingScope::ProfilingScope(Profiling& profiling, int index) : fProfiling(profiling), fProfile(profiling.GetProfile(index))

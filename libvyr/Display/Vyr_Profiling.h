@@ -1,5 +1,6 @@
 // Vyr::Profiling: time-stamped entries of named, nested profiles; the display's
-// "update" and "render" profiles record their fixed marks here every frame.
+// "update" and "render" profiles record their fixed marks here every frame. Beside them,
+// process-wide sums add up the time and calls of named sections.
 #pragma once
 
 #include "Vyr_Array.h"
@@ -70,6 +71,18 @@ public:
 	// Fills the table at argument 1 with the last run's entries; pushes the count stored.
 	static int PushTimings(const Profile& profile, lua_State* L);
 
+	// The Lua core's marker hook, with the profiling record as userdata: a marker entered
+	// opens its profile, one left closes it when it is the innermost open one.
+	static void ProfileHook(short number, int entering, void* profiling);
+
+	// Sums are off until turned on; while off nothing is timed.
+	static void SetSumsEnabled(bool on);
+	static bool AreSumsEnabled();
+	static void ResetSums();
+	// Fills the table at argument 1 with name, microseconds and count of every section
+	// that ran; pushes the count stored (0 without a table).
+	static int PushSums(lua_State* L);
+
 private:
 	friend class ProfilingScope;
 
@@ -79,6 +92,36 @@ private:
 	Vyr_Allocator* fAllocator;
 	PtrArray<Profile> fProfiles;
 	Profile* fTop;
+};
+
+// A named section whose time and calls the process-wide sums add up.
+class ProfilingSum
+{
+public:
+	// Joins the process-wide list until destroyed; a name that is not a string reads as nil.
+	explicit ProfilingSum(const char* name, bool nameIsNotString = false);
+	~ProfilingSum();
+
+	ProfilingSum(const ProfilingSum&) = delete;
+	ProfilingSum& operator=(const ProfilingSum&) = delete;
+
+	// Nested entries count once, from the outermost.
+	void Enter();
+	void Leave();
+
+	uint64_t GetTotal() const { return fTotal; }
+	uint32_t GetCount() const { return fCount; }
+
+private:
+	friend class Profiling;
+
+	const char* fName;
+	bool fNameIsNotString;
+	uint64_t fTotal;
+	uint32_t fCount;
+	int32_t fDepth;
+	uint64_t fEnterTime;
+	ProfilingSum* fNext;
 };
 
 // Opens a profile for its lifetime and adds named marks to it.

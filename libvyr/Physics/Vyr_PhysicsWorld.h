@@ -1,6 +1,6 @@
 // Vyr::PhysicsWorld: the physics simulation the runtime steps before each "enterFrame".
-// This is the runtime's seam: it keeps the time step and counts the steps; the physics
-// issue gives it the simulation.
+// This is the runtime's seam: it keeps the time step, the scale and the locked flag and
+// counts the steps; the physics issue gives it the simulation.
 #pragma once
 
 #include "Vyr_Allocator.h"
@@ -24,13 +24,21 @@ public:
 	}
 	uint32_t GetStepCount() const { return fStepCount; }
 	double GetLastStepMS() const { return fLastStepMS; }
+	// Content pixels per metre of the simulation.
+	float GetPixelsPerMeter() const { return fPixelsPerMeter; }
+	void SetPixelsPerMeter(float pixelsPerMeter) { fPixelsPerMeter = pixelsPerMeter; }
+	// True inside the simulation's step, when bodies must not be moved.
+	bool IsLocked() const { return fLocked; }
+	void SetLocked(bool locked) { fLocked = locked; }
 	void DetachContactListener() {}
 	void StopWorld() {}
 
 private:
 	float fTimeStep = 1.0f / 30.0f;
+	float fPixelsPerMeter = 30.0f;
 	double fLastStepMS = 0.0;
 	uint32_t fStepCount = 0;
+	bool fLocked = false;
 };
 
 } // namespace Vyr
