@@ -104,11 +104,13 @@ TEST_F(ProfileMarkerTest, YieldLeavesTopDownAndResumeReentersBottomUp) {
   EXPECT_EQ(MarkerCount(co), 2);
 }
 
-TEST_F(ProfileMarkerTest, ResumeEndingInErrorLeavesBottomUpAndKeepsTheMarkers) {
+// Innermost first, as a yield does: a hook that closes only its innermost open profile
+// would otherwise leave the outer one open for good.
+TEST_F(ProfileMarkerTest, ResumeEndingInErrorLeavesTopDownAndKeepsTheMarkers) {
   lua_State* co = lua_newthread(L);  // at stack index 1
   ASSERT_EQ(luaL_loadstring(co, "mark(3) mark(4) error('broken')"), 0);
   ASSERT_EQ(lua_resume(co, 0), LUA_ERRRUN);
-  EXPECT_EQ(calls, (HookCalls{{3, 0}, {4, 0}}));
+  EXPECT_EQ(calls, (HookCalls{{4, 0}, {3, 0}}));
 
   // The counts are of the thread at stack index 1.
   int level = -1;
