@@ -1,7 +1,9 @@
 #include "Display/Vyr_Display.h"
 
 #include "Display/Vyr_ColorProgram.h"
+#include "Display/Vyr_CPUResourceObserver.h"
 #include "Display/Vyr_DisplayDefaults.h"
+#include "Display/Vyr_DisplayShaderFactoryHost.h"
 #include "Display/Vyr_GLRenderingStream.h"
 #include "Display/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
@@ -13,9 +15,11 @@
 #include "Vyr_Event.h"
 #include "Vyr_MPlatform.h"
 #include "Vyr_Program.h"
+#include "Vyr_ProgramHeader.h"
 #include "Vyr_Renderer.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_RuntimeGuard.h"
+#include "Vyr_ShaderFactory.h"
 #include "Vyr_CommandBuffer.h"
 #include "Vyr_String.h"
 #include "Vyr_RuntimeInterfaces.h"
@@ -83,6 +87,8 @@ Display::Display(Runtime& runtime) :
 	fLastRenderTime(runtime.GetElapsedTime()),
 	fRendererFactory(nullptr),
 	fRenderer(nullptr),
+	fShaderFactoryHost(nullptr),
+	fShaderFactory(nullptr),
 	fColorProgram(nullptr),
 	fSpritePlayer(new SpritePlayer(runtime.GetAllocator())),
 	fTextureFactory(new TextureFactory(runtime, *this)),
@@ -105,12 +111,15 @@ Display::Display(Runtime& runtime) :
 
 Display::~Display()
 {
+	fTextureFactory->ReleaseByType(4);
 	delete fSurface;
 	delete fStream;
 	delete fScene;
 	delete fProfiling;
 	delete fTextureFactory;
 	delete fSpritePlayer;
+	delete fShaderFactory;
+	delete fShaderFactoryHost;
 	delete fColorProgram;
 	delete fRenderer;
 	delete fDefaults;
@@ -129,6 +138,7 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 	if (fRenderer)
 	{
 		fRenderer->Initialize();
+		fRenderer->SetCPUResourceObserver(new CPUResourceObserver());
 		fColorProgram = NewColorProgram(GetAllocator());
 		fDefaults->SetHighPrecisionTime(fRenderer->GetGpuSupportsHighPrecisionFragmentShaders());
 	}
@@ -138,6 +148,11 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 		fScene->GetCurrentStage().SetV1Compatibility(fDefaults->IsV1Compatibility());
 	}
 	fStream->Initialize(*fSurface, orientation);
+	if (fRenderer)
+	{
+		fShaderFactoryHost = new DisplayShaderFactoryHost(*this);
+		fShaderFactory = new ShaderFactory(*fShaderFactoryHost, ProgramHeader(), backend ? backend : "glBackend");
+	}
 	return true;
 }
 
@@ -279,11 +294,34 @@ void Display::Teardown()
 {
 	lua_State* L = GetLuaState();
 	CollectOrphans(L);
+	TeardownExternalTextures();
 	if (L && fConstructorsRef != LUA_NOREF)
 	{
 		luaL_unref(L, LUA_REGISTRYINDEX, fConstructorsRef);
 	}
 	fConstructorsRef = LUA_NOREF;
+}
+
+void Display::TeardownExternalTextures()
+{
+	fTextureFactory->TeardownExternals();
+}
+
+void Display::ReleaseGPUResources()
+{
+	if (fRenderer)
+	{
+		fRenderer->ReleaseGPUResources();
+	}
+}
+
+void Display::ResetGPUResources()
+{
+	if (fRenderer)
+	{
+		fRenderer->ReleaseGPUResources();
+		fRenderer->Initialize();
+	}
 }
 
 void Display::OnOrientationChanged(int orientation)

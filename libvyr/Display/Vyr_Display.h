@@ -20,6 +20,7 @@ namespace Vyr
 class DisplayDefaults;
 class DisplayObject;
 class GLRenderingStream;
+class MShaderFactoryHost;
 class MFrameDelegate;
 class PlatformSurface;
 class Profiling;
@@ -27,6 +28,7 @@ class Program;
 class Renderer;
 class Runtime;
 class Scene;
+class ShaderFactory;
 class SpritePlayer;
 class StageObject;
 class TextureFactory;
@@ -71,6 +73,12 @@ public:
 	void Orphan(lua_State* L, DisplayObject& object);
 	// The Lua state is about to close: drops what the display keeps in it.
 	void Teardown();
+	// Plug-in textures let go of their plug-ins; the runtime's shutdown runs it through Teardown.
+	void TeardownExternalTextures();
+	// Every GPU resource is given up; each is made again when next used.
+	void ReleaseGPUResources();
+	// The rendering context was lost: GPU resources are given up and the renderer starts afresh.
+	void ResetGPUResources();
 	// The device turned (ignored while the runtime keeps a fixed content orientation).
 	void OnOrientationChanged(int orientation);
 	void Restart(int orientation);
@@ -103,6 +111,8 @@ public:
 	StageObject& GetReserveStage() const;
 	Scene& GetScene() const { return *fScene; }
 	Renderer* GetRenderer() const { return fRenderer; }
+	// The effect factory; null without a renderer.
+	ShaderFactory* GetShaderFactory() const { return fShaderFactory; }
 	// The program of untextured fills; null without a renderer.
 	Program* GetColorProgram() const { return fColorProgram; }
 	TextureFactory& GetTextureFactory() const { return *fTextureFactory; }
@@ -184,6 +194,8 @@ private:
 	uint64_t fLastRenderTime;
 	RendererFactory fRendererFactory;
 	Renderer* fRenderer;
+	MShaderFactoryHost* fShaderFactoryHost;
+	ShaderFactory* fShaderFactory;
 	Program* fColorProgram;
 	SpritePlayer* fSpritePlayer;
 	TextureFactory* fTextureFactory;

@@ -1,9 +1,11 @@
 #include "Display/Vyr_TextureFactory.h"
 
 #include "Display/Vyr_Display.h"
+#include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureResource.h"
+#include "Display/Vyr_TextureResourceExternal.h"
 
 #include "Vyr_Runtime.h"
 #include "Vyr_TextureBitmap.h"
@@ -31,6 +33,8 @@ TextureFactory::~TextureFactory()
 	std::map<std::string, SharedPtr<TextureResource>> cache;
 	cache.swap(fCache);
 	cache.clear();
+	fWeakCache.clear();
+	fExternals.clear();
 	delete fContainerMask;
 }
 
@@ -87,7 +91,7 @@ void TextureFactory::QueueReleaseProxy(LuaUserdataProxy* proxy)
 
 void TextureFactory::AddToCache(const SharedPtr<TextureResource>& resource)
 {
-	if (resource.IsValid())
+	if (resource.IsValid() && !resource->GetName().empty())
 	{
 		fCache[resource->GetName()] = resource;
 	}
@@ -104,6 +108,78 @@ int TextureFactory::RemoveFromCache(const std::string& name)
 	SharedPtr<TextureResource> doomed = found->second;
 	fCache.erase(found);
 	return 1;
+}
+
+void TextureFactory::ReleaseByType(int kind)
+{
+	// The references go once the map is settled: a dying resource reaches back into the factory.
+	std::vector<SharedPtr<TextureResource>> doomed;
+	for (auto entry = fCache.begin(); entry != fCache.end();)
+	{
+		const SharedPtr<TextureResource>& resource = entry->second;
+		if (kind == 4 || !resource.IsValid() || resource->GetType() == kind)
+		{
+			doomed.push_back(resource);
+			entry = fCache.erase(entry);
+		}
+		else
+		{
+			++entry;
+		}
+	}
+}
+
+void TextureFactory::Remember(const std::string& key, const SharedPtr<TextureResource>& resource)
+{
+	if (resource.IsValid())
+	{
+		resource->SetName(key);
+		fWeakCache[key] = WeakPtr<TextureResource>(resource);
+	}
+}
+
+SharedPtr<TextureResource> TextureFactory::Find(const std::string& key)
+{
+	auto found = fWeakCache.find(key);
+	if (found == fWeakCache.end())
+	{
+		return SharedPtr<TextureResource>();
+	}
+	SharedPtr<TextureResource> resource(found->second);
+	if (!resource.IsValid())
+	{
+		fWeakCache.erase(found);
+	}
+	return resource;
+}
+
+SharedPtr<TextureResource> TextureFactory::CreateExternal(
+	const std::string& name, const OrvaneExternalTextureCallbacks& callbacks, void* context)
+{
+	auto kept = fCache.find(name);
+	if (kept != fCache.end())
+	{
+		return kept->second;
+	}
+	SharedPtr<TextureResource> resource(
+		new TextureResourceExternal(*this, callbacks, context, fDisplay.GetDefaults().IsExternalTextureRetina()));
+	Remember(name, resource);
+	fExternals.insert(name);
+	return resource;
+}
+
+void TextureFactory::TeardownExternals()
+{
+	std::set<std::string> names;
+	names.swap(fExternals);
+	for (const std::string& name : names)
+	{
+		SharedPtr<TextureResource> resource = Find(name);
+		if (resource.IsValid())
+		{
+			resource->Teardown();
+		}
+	}
 }
 
 } // namespace Vyr

@@ -2,14 +2,21 @@
 
 #include "Vyr_CommandBuffer.h"
 #include "Display/Vyr_Display.h"
+#include "Display/Vyr_TextureFactory.h"
+#include "Display/Vyr_TextureResourceExternal.h"
 #include "Vyr_LuaContext.h"
 #include "Vyr_GeometryWriter.h"
 #include "Vyr_MatrixFunctions.h"
 #include "Vyr_Renderer.h"
 #include "Vyr_RendererHandleKinds.h"
 #include "Vyr_Runtime.h"
+#include "Vyr_ShaderFactory.h"
+
+#include "lauxlib.h"
+#include "lua.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace Vyr;
@@ -58,6 +65,52 @@ RendererOf( lua_State* L )
 {
 	Display* display = DisplayOf( L );
 	return display ? display->GetRenderer() : nullptr;
+}
+
+static ShaderFactory*
+ShaderFactoryOf( lua_State* L )
+{
+	Display* display = DisplayOf( L );
+	return display ? display->GetShaderFactory() : nullptr;
+}
+
+int
+OrvaneExternalPushTexture( lua_State* L, const OrvaneExternalTextureCallbacks* callbacks, void* userData )
+{
+	Display* display = DisplayOf( L );
+	if ( ! display || ! callbacks )
+	{
+		return 0;
+	}
+	if ( sizeof( OrvaneExternalTextureCallbacks ) != callbacks->size )
+	{
+		luaL_error( L, "TextureResourceExternal - invalid binary version for callback structure; size value isn't valid" );
+		return 0;
+	}
+	if ( ! callbacks->bitmap || ! callbacks->width || ! callbacks->height )
+	{
+		luaL_error( L, "TextureResourceExternal - bitmap, width and height callbacks are required" );
+		return 0;
+	}
+	// Numbers are taken only by accepted pushes, so names stay dense.
+	static unsigned sNextNumber = 1;
+	char name[30];
+	snprintf( name, sizeof( name ), "orvane://exTex_%u", sNextNumber++ );
+	TextureFactory& factory = display->GetTextureFactory();
+	SharedPtr< TextureResource > resource = factory.CreateExternal( name, *callbacks, userData );
+	if ( ! resource.IsValid() )
+	{
+		return 0;
+	}
+	factory.AddToCache( resource );
+	resource->PushProxy( L );
+	return 1;
+}
+
+void*
+OrvaneExternalGetUserData( lua_State* L )
+{
+	return TextureResourceExternal::GetUserDataFromLua( L );
 }
 
 static void
@@ -244,6 +297,66 @@ OrvaneGeometrySetComponentWriter( void* rendererHandle, const char* component, O
 		}
 	}
 	return 0;
+}
+
+int
+OrvaneGeometryRegisterVertexExtension( lua_State* L, const char* name, const OrvaneVertexExtension* extension )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	if ( ! factory || ! name || ! extension || 0 == extension->count )
+	{
+		return 0;
+	}
+	return factory->RegisterVertexExtension( name, extension ) ? 1 : 0;
+}
+
+int
+OrvaneGeometryUnregisterVertexExtension( lua_State* L, const char* name )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	return factory && name && factory->UnregisterVertexExtension( name ) ? 1 : 0;
+}
+
+int
+OrvaneShaderRegisterShellTransform( lua_State* L, const char* name, const OrvaneShellTransform* transform )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	if ( ! factory || ! name || ! transform || ! transform->begin )
+	{
+		return 0;
+	}
+	return factory->RegisterShellTransform( name, transform ) ? 1 : 0;
+}
+
+int
+OrvaneShaderUnregisterShellTransform( lua_State* L, const char* name )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	if ( ! factory || ! name || ! factory->UnregisterShellTransform( name ) )
+	{
+		return 0;
+	}
+	// The script's object that owns the transform's rules may be collected now.
+	ShaderFactory::ClearExternalInfo( L, name, "shellTransform" );
+	return 1;
+}
+
+int
+OrvaneShaderRegisterEffectDataType( lua_State* L, const char* name, const void* dataType )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	if ( ! factory || ! name || ! dataType )
+	{
+		return 0;
+	}
+	return factory->RegisterDataType( name, static_cast< const OrvaneEffectDataType* >( dataType ) ) ? 1 : 0;
+}
+
+int
+OrvaneShaderUnregisterEffectDataType( lua_State* L, const char* name )
+{
+	ShaderFactory* factory = ShaderFactoryOf( L );
+	return factory && name && factory->UnregisterDataType( name ) ? 1 : 0;
 }
 
 void

@@ -1,10 +1,13 @@
 #pragma once
 
-// The exported C interface through which compiled plug-ins extend the renderer: state
-// blocks, custom commands, named uniforms, geometry writers, effect details, raw draws,
-// program variants and the matrix helpers. Objects arrive as handles valid only inside
+// The exported C interface through which compiled plug-ins extend the renderer: textures
+// fed by the plug-in, state blocks, custom commands, named uniforms, geometry writers,
+// vertex extensions, shell transforms, effect data types, effect details, raw draws,
+// program variants and the matrix helpers. Registrations go through a script's Lua state
+// to the display of the runtime that owns it; objects arrive as handles valid only inside
 // the callback given them.
 
+#include "Display/Vyr_ExternalTextureCallbacks.h"
 #include "Vyr_RendererRecords.h"
 #include "Vyr_ShaderResource.h"
 
@@ -46,6 +49,10 @@ typedef void ( *OrvaneGeometryWriterCallback )( void* destination, const void* s
 
 struct lua_State;
 
+// Pushes a new texture object fed by the callbacks; raises a Lua error for a bad record.
+ORVANE_EXPORT int OrvaneExternalPushTexture( struct lua_State* L, const OrvaneExternalTextureCallbacks* callbacks, void* userData );
+// The userData of the pushed texture object at index 1; null for any other value.
+ORVANE_EXPORT void* OrvaneExternalGetUserData( struct lua_State* L );
 ORVANE_EXPORT int OrvaneExternalFormatBPP( int format );
 
 ORVANE_EXPORT int OrvaneRendererInvalidate( struct lua_State* L );
@@ -60,6 +67,15 @@ ORVANE_EXPORT const unsigned char* OrvaneCommandBufferGetBaseAddress( void* comm
 ORVANE_EXPORT int OrvaneCommandBufferWriteNamedUniform( void* commandBuffer, const char* name, const OrvaneNamedUniform* uniform, unsigned size );
 
 ORVANE_EXPORT int OrvaneGeometrySetComponentWriter( void* renderer, const char* component, OrvaneGeometryWriterCallback writer, void* context, int last );
+ORVANE_EXPORT int OrvaneGeometryRegisterVertexExtension( struct lua_State* L, const char* name, const OrvaneVertexExtension* extension );
+ORVANE_EXPORT int OrvaneGeometryUnregisterVertexExtension( struct lua_State* L, const char* name );
+
+ORVANE_EXPORT int OrvaneShaderRegisterShellTransform( struct lua_State* L, const char* name, const OrvaneShellTransform* transform );
+// Effects that use the transform stop using it first.
+ORVANE_EXPORT int OrvaneShaderUnregisterShellTransform( struct lua_State* L, const char* name );
+// dataType points at an OrvaneEffectDataType record.
+ORVANE_EXPORT int OrvaneShaderRegisterEffectDataType( struct lua_State* L, const char* name, const void* dataType );
+ORVANE_EXPORT int OrvaneShaderUnregisterEffectDataType( struct lua_State* L, const char* name );
 
 ORVANE_EXPORT int OrvaneShaderGetEffectDetail( void* shader, int index, OrvaneEffectDetail* detail );
 ORVANE_EXPORT int OrvaneShaderRawDraw( void* shader, void* renderData, void* renderer );
