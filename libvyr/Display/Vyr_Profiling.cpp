@@ -114,10 +114,8 @@ void Profiling::Close(Profile* profile)
 		ProfilingEntry entry = {profile->fName, ProfilingEntry::kName, ProfilingEntry::kNoTime};
 		profile->fParent->fCurrent->Append(entry);
 	}
-	if (fTop == profile)
-	{
-		fTop = profile->fParent;
-	}
+	// Whatever a script left open above it is dropped from the stack with it.
+	fTop = profile->fParent;
 	profile->fParent = nullptr;
 }
 

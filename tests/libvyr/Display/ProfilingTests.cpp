@@ -3,6 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_Profiling.h"
+#include "Vyr_RuntimeInterfaces.h"
 
 #include "lualib.h"
 
@@ -374,6 +375,46 @@ TEST(Profiling, AScriptProfileClosedDuringTheUpdateIsOneUntimedEntryOfIt)
 	lua_rawgeti(L, 1, 11);
 	EXPECT_STREQ("FrameEvent", lua_tostring(L, -1));
 	lua_settop(L, 0);
+}
+
+// A script profile still open when the update ends goes with it: the next frame's update
+// records its marks again.
+TEST(Profiling, AScriptProfileLeftOpenDoesNotSilenceTheNextUpdate)
+{
+	VyrTest::DisplayGame game("");
+	lua_State* L = game.L();
+	Profiling& profiling = game.display().GetProfiling();
+	int number = profiling.Allocate("left open") + 1;
+	std::string code = "Runtime:addEventListener('enterFrame', function() end)";
+	ASSERT_EQ(0, luaL_dostring(L, code.c_str()));
+	struct Opener : Vyr::MFrameDelegate
+	{
+		Profiling* profiling;
+		int number;
+		bool once = true;
+		void WillDispatchFrameEvent() override
+		{
+			if (once)
+			{
+				profiling->Begin(number);
+				once = false;
+			}
+		}
+	} opener;
+	opener.profiling = &profiling;
+	opener.number = number;
+	game.display().SetFrameDelegate(&opener);
+	game.display().Update();
+	game.display().SetFrameDelegate(nullptr);
+	EXPECT_FALSE(profiling.IsActive(profiling.GetProfile(Profiling::kUpdateProfile)));
+
+	game.display().Update();
+	lua_settop(L, 0);
+	lua_newtable(L);
+	Profiling::PushTimings(*profiling.GetProfile(Profiling::kUpdateProfile), L);
+	EXPECT_EQ(14, lua_tointeger(L, -1)) << "the seven marks of the update";
+	lua_settop(L, 0);
+	EXPECT_NE(nullptr, profiling.Begin(number)) << "the script can open its profile again";
 }
 
 } // namespace
