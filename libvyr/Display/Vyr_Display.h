@@ -17,6 +17,7 @@ struct luaL_Reg;
 namespace Vyr
 {
 
+class BitmapPaint;
 class DisplayDefaults;
 class DisplayObject;
 class GLRenderingStream;
@@ -32,6 +33,7 @@ class ShaderFactory;
 class SpritePlayer;
 class StageObject;
 class TextureFactory;
+struct RGBA;
 struct VertexAttributeSupport;
 
 class Display
@@ -91,6 +93,19 @@ public:
 	void SetOrientationWithFlag(int orientation, bool autoRotate);
 	// Draws the scene now, outside the frame.
 	void Blit();
+
+	// Draws the object, or the whole stage, into a new texture of the rectangle that the
+	// object's bounds, the given bounds and the screen leave; null when that is empty. The
+	// caller owns the paint. A background colour (packed, red lowest) replaces the clear of
+	// an object's capture; a sample colour gets the first pixel read back.
+	BitmapPaint* Capture(DisplayObject* object, const Rect* bounds, bool readPixels, bool unpremultiply,
+		bool cropToScreen, const uint32_t* backgroundColor, RGBA* sampleColor);
+	BitmapPaint* CaptureScreen(bool readPixels, bool unpremultiply);
+	BitmapPaint* CaptureBounds(const Rect& bounds, bool readPixels, bool unpremultiply);
+	BitmapPaint* CaptureObject(DisplayObject& object, bool readPixels, bool unpremultiply, bool cropToScreen);
+	BitmapPaint* CaptureForSave(DisplayObject& object, bool cropToScreen, bool unpremultiply, const uint32_t* backgroundColor);
+	// The colour drawn at content point (x, y); color is left as it was when none could be read.
+	void ColorSample(float x, float y, RGBA& color);
 
 	// Keeps closures of the display library's "new…" functions for plug-ins; made once.
 	void StoreConstructors(lua_State* L, const luaL_Reg* functions, void* context);

@@ -6,6 +6,7 @@
 #include "Display/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
 #include "Display/Vyr_StageObject.h"
+#include "Display/Vyr_TextureFactory.h"
 
 #include "Vyr_CPUResource.h"
 #include "Vyr_Renderer.h"
@@ -85,7 +86,10 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		renderer.BeginFrame(
 			total, fDisplay.GetDeltaSeconds(), fDisplay.GetDefaults().GetTimeTransform(), fDisplay.ContentScaleX(), fDisplay.ContentScaleY(), false);
 		Mark(profile, "Scene: Begin Render");
+		TextureFactory& textures = fDisplay.GetTextureFactory();
+		textures.Preload(renderer);
 		Mark(profile, "Scene: Preload");
+		textures.UpdateTextures(renderer);
 		Mark(profile, "Scene: UpdateTextures");
 
 		renderer.SetMultisampleEnabled(fDisplay.IsMultisample());

@@ -1,14 +1,20 @@
 #include "Display/Vyr_TextureFactory.h"
 
+#include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureResource.h"
+#include "Display/Vyr_TextureResourceBitmap.h"
 #include "Display/Vyr_TextureResourceExternal.h"
 
+#include "Vyr_Renderer.h"
 #include "Vyr_Runtime.h"
 #include "Vyr_TextureBitmap.h"
+#include "Vyr_TextureVolatile.h"
+
+#include <cstring>
 
 namespace Vyr
 {
@@ -55,6 +61,81 @@ TextureBitmap* TextureFactory::GetContainerMaskTexture()
 		}
 	}
 	return fContainerMask;
+}
+
+SharedPtr<TextureResource> TextureFactory::GetDefault()
+{
+	SharedPtr<TextureResource> resource(fDefaultTexture);
+	if (!resource.IsValid())
+	{
+		auto* texture = new TextureBitmap(fAllocator, 1, 1, kTextureFormatRGBA, kTextureFilterNearest);
+		std::memset(texture->WriteAccess(), 0xFF, 4);
+		resource = SharedPtr<TextureResource>(new TextureResourceBitmap(*this, texture, nullptr));
+		fDefaultTexture = resource;
+	}
+	return resource;
+}
+
+SharedPtr<TextureResource> TextureFactory::CreateVolatile(
+	uint32_t width, uint32_t height, TextureFormat format, TextureFilter filter, TextureWrap wrap, bool withBitmap)
+{
+	auto* texture = new TextureVolatile(fAllocator, width, height, format, filter, wrap, wrap);
+	BufferBitmap* bitmap = nullptr;
+	if (withBitmap)
+	{
+		bitmap = new BufferBitmap(fAllocator, width, height, TextureResource::ConvertFormat(format));
+	}
+	return SharedPtr<TextureResource>(new TextureResourceBitmap(*this, texture, bitmap));
+}
+
+void TextureFactory::QueuePreload(const SharedPtr<TextureResource>& resource)
+{
+	if (resource.IsValid())
+	{
+		fPreloads.push_back(resource);
+	}
+}
+
+void TextureFactory::QueuePreload(const std::string& name)
+{
+	QueuePreload(Find(name));
+}
+
+void TextureFactory::Preload(Renderer& renderer)
+{
+	// Emptied before the references go: a resource that dies with them reaches the factory.
+	std::vector<SharedPtr<TextureResource>> preloads;
+	preloads.swap(fPreloads);
+	for (const SharedPtr<TextureResource>& resource : preloads)
+	{
+		Texture* texture = resource.IsValid() ? resource->GetTexture() : nullptr;
+		if (texture && !texture->GetGPUResource())
+		{
+			renderer.QueueCreate(texture);
+		}
+	}
+}
+
+void TextureFactory::QueueUpdate(const std::string& name)
+{
+	fPendingUpdates.insert(name);
+}
+
+void TextureFactory::UpdateTextures(Renderer& renderer)
+{
+	// Names an update queues again wait for the next frame instead of looping in this one.
+	std::set<std::string> names;
+	names.swap(fPendingUpdates);
+	for (const std::string& name : names)
+	{
+		// Held here, so an update that releases its own name does not destroy it mid-call.
+		auto kept = fCache.find(name);
+		SharedPtr<TextureResource> resource = kept != fCache.end() ? kept->second : Find(name);
+		if (resource.IsValid())
+		{
+			resource->Render(renderer);
+		}
+	}
 }
 
 bool TextureFactory::IsMainLoaded() const

@@ -1,16 +1,19 @@
 // Vyr::TextureFactory: the display's textures. So far the shared texture that containers
 // clip with (8 x 8 texels with an opaque 4 x 4 centre), the named textures it keeps alive,
-// the weak cache of every resource made under a key, plug-in textures and the
-// texture-memory total they add up to.
+// the weak cache of every resource made under a key, plug-in textures, the white default
+// texture, render targets, the preloads and redraws the render pass runs at the start of
+// a frame, and the texture-memory total they add up to.
 #pragma once
 
 #include "Vyr_Allocator.h"
 #include "Vyr_SharedPtr.h"
+#include "Vyr_TextureEnums.h"
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 struct OrvaneExternalTextureCallbacks;
 
@@ -19,6 +22,7 @@ namespace Vyr
 
 class Display;
 class LuaUserdataProxy;
+class Renderer;
 class Runtime;
 class Texture;
 class TextureBitmap;
@@ -35,6 +39,20 @@ public:
 	TextureFactory& operator=(const TextureFactory&) = delete;
 
 	TextureBitmap* GetContainerMaskTexture();
+
+	// The shared 1 x 1 opaque white texture; made again once every holder let go of it.
+	SharedPtr<TextureResource> GetDefault();
+	// An uncached render target of that size; withBitmap adds memory to read its pixels into.
+	SharedPtr<TextureResource> CreateVolatile(
+		uint32_t width, uint32_t height, TextureFormat format, TextureFilter filter, TextureWrap wrap, bool withBitmap);
+
+	// The next render pass gives these textures their GPU objects before it draws.
+	void QueuePreload(const SharedPtr<TextureResource>& resource);
+	void QueuePreload(const std::string& name);
+	void Preload(Renderer& renderer);
+	// The next render pass redraws the texture of that name.
+	void QueueUpdate(const std::string& name);
+	void UpdateTextures(Renderer& renderer);
 
 	Display& GetDisplay() const { return fDisplay; }
 
@@ -89,6 +107,9 @@ private:
 	std::map<std::string, WeakPtr<TextureResource>> fWeakCache;
 	// Names of the live plug-in textures.
 	std::set<std::string> fExternals;
+	std::set<std::string> fPendingUpdates;
+	std::vector<SharedPtr<TextureResource>> fPreloads;
+	WeakPtr<TextureResource> fDefaultTexture;
 };
 
 } // namespace Vyr

@@ -1,0 +1,75 @@
+#include "Display/Vyr_TextureResourceBitmap.h"
+
+#include "Display/Vyr_TextureFactory.h"
+
+#include "Vyr_RenderTypes.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <cstring>
+
+namespace Vyr
+{
+
+TextureResourceBitmap::TextureResourceBitmap(TextureFactory& factory, Texture* texture, PlatformBitmap* bitmap) :
+	TextureResource(factory, texture, bitmap, kTextureResourceBitmap)
+{
+}
+
+const MLuaUserdataAdapter& TextureResourceBitmap::GetAdapter() const
+{
+	return TextureResourceBitmapAdapter::Constant();
+}
+
+const TextureResourceBitmapAdapter& TextureResourceBitmapAdapter::Constant()
+{
+	static const TextureResourceBitmapAdapter sAdapter;
+	return sAdapter;
+}
+
+int TextureResourceBitmapAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const
+{
+	const auto* resource = static_cast<const TextureResource*>(proxy.GetObject());
+	if (!resource)
+	{
+		return 0;
+	}
+	if (std::strcmp(key, "preload") == 0)
+	{
+		lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
+		lua_pushcclosure(L, &Preload, 1);
+		return 1;
+	}
+	bool wrapX = std::strcmp(key, "wrapX") == 0;
+	if (wrapX || std::strcmp(key, "wrapY") == 0)
+	{
+		const PlatformBitmap* bitmap = resource->GetBitmap();
+		if (!bitmap)
+		{
+			return 0;
+		}
+		uint8_t wrap = wrapX ? bitmap->GetWrapX() : bitmap->GetWrapY();
+		lua_pushstring(L, RenderTypes::StringForTextureWrap(RenderTypes::_TextureWrap(wrap)));
+		return 1;
+	}
+	return TextureResourceAdapter::ValueForKey(proxy, L, key);
+}
+
+int TextureResourceBitmapAdapter::Preload(lua_State* L)
+{
+	LuaUserdataProxy* proxy = LuaUserdataProxy::ToProxy(L, 1);
+	if (!proxy || proxy != lua_touserdata(L, lua_upvalueindex(1)))
+	{
+		return luaL_error(L, "preload: expected the texture object it belongs to (use texture:preload())");
+	}
+	// A texture object released already has nothing left to preload.
+	auto* resource = static_cast<TextureResource*>(proxy->GetObject());
+	if (resource && resource->GetFactory())
+	{
+		resource->GetFactory()->QueuePreload(resource->GetName());
+	}
+	return 0;
+}
+
+} // namespace Vyr
