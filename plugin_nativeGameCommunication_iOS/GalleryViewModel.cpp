@@ -130,7 +130,7 @@ std::string GalleryViewModel::searchText() const
 std::set<std::string> GalleryViewModel::available() const
 {
     std::lock_guard lock(mutex_);
-    return available_;
+    return std::set<std::string>(available_.begin(), available_.end());
 }
 
 bool GalleryViewModel::isAvailable(const std::string& id) const

@@ -119,6 +119,8 @@ public:
     void refresh(bool withStatuses);
     // The All Patterns gallery's tag, artist and sort choices applied.
     Items filterAndSort(const Items& items) const;
+    // The same, moving the kept items out of the given list instead of copying them.
+    Items filterAndSort(Items&& items) const;
 
     // On the main queue: puts the status into every shown item of its level.
     void apply(const Status& status);
@@ -142,16 +144,18 @@ private:
     void onMain(Call call);
     // The relative paths of the asset cache, after adding its levels' ids to `available`.
     std::vector<std::string> addCachedPatterns();
+    Items filteredAndSorted(const Items& items, bool moving) const;
     void refreshOnce(bool withStatuses);
     std::vector<GameLevel> sourceLevels(const GalleryOption& option);
-    // `cached` is the cache's listing from the start of the refresh.
-    Items buildItems(const std::vector<GameLevel>& levels, bool withStatuses, const std::unordered_set<std::string>& cached);
+    // `cached` is the cache's listing from the start of the refresh, in order.
+    Items buildItems(const std::vector<GameLevel>& levels, bool withStatuses, const std::vector<std::string>& cached);
     void publish(const GalleryOption& option, Items items);
     bool isAvailable(const std::string& id) const;
     // The provider records a download under "Levels/" + folder; that status first, else its answer.
     Status statusOf(const std::string& folder) const;
     // The same answer, with the refresh's listing of the cache in place of a probe of the disk.
-    Status statusOf(const std::string& folder, const std::unordered_set<std::string>& cached) const;
+    // `scratch` lends its buffer to the lookups.
+    Status statusOf(std::string folder, const std::vector<std::string>& cached, std::string& scratch) const;
 
     const Environment environment_;
     std::unique_ptr<Kit::RepeatingTimer> timer_;
@@ -161,7 +165,7 @@ private:
     GalleryOption galleryOption_ = GalleryOption::allPatterns;
     Settings settings_;
     std::string searchText_;
-    std::set<std::string> available_;
+    std::unordered_set<std::string> available_;
     SortOption sortOption_ = SortOption::newest;
     GalleryTag tagOption_ = GalleryTag::none;
     std::string artistOption_;

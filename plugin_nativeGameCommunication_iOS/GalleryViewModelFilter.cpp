@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string_view>
+#include <unordered_set>
 
 #include "GalleryViewModel.h"
 #include "UnicodeText.h"
@@ -12,16 +14,18 @@ struct Choices {
     GalleryTag tag;
     std::string artist;
     GallerySortOption sort;
-    std::set<std::string> available;
+    std::unordered_set<std::string> available;  // read only by the downloaded order
     Settings settings;
     std::set<std::string> favorites;
+    // The ids whose progress is exactly 1, over the keys of settings.progress.
+    std::unordered_set<std::string_view> completed;
 
     double progress(const GalleryItem& item) const
     {
         const auto found = settings.progress.find(item.id);
         return found == settings.progress.end() ? 0 : found->second;
     }
-    bool isCompleted(const GalleryItem& item) const { return progress(item) == 1.0; }
+    bool isCompleted(const GalleryItem& item) const { return completed.contains(item.id); }
     bool isFavorite(const GalleryItem& item) const
     {
         return favorites.contains(item.id);
@@ -67,9 +71,19 @@ std::vector<const GalleryItem*> taggedItems(const std::vector<GalleryItem>& item
     return kept;
 }
 
+// The kept item itself, moved out when the caller gave its list away (each is kept at most once).
+struct Taker {
+    bool moving;
+    GalleryItem operator()(const GalleryItem* item) const
+    {
+        if (moving) return std::move(*const_cast<GalleryItem*>(item));
+        return *item;
+    }
+};
+
 // Stable sort of the items by a key made once per item.
 template <class Key, class Before>
-std::vector<GalleryItem> sortedBy(const std::vector<const GalleryItem*>& items, Key key, Before before)
+std::vector<GalleryItem> sortedBy(const std::vector<const GalleryItem*>& items, Taker take, Key key, Before before)
 {
     using Value = decltype(key(*items.front()));
     std::vector<std::pair<Value, const GalleryItem*>> keyed;
@@ -78,15 +92,15 @@ std::vector<GalleryItem> sortedBy(const std::vector<const GalleryItem*>& items, 
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     std::vector<GalleryItem> sorted;
     sorted.reserve(keyed.size());
-    for (const auto& [value, item] : keyed) sorted.push_back(*item);
+    for (const auto& [value, item] : keyed) sorted.push_back(take(item));
     return sorted;
 }
 
-std::vector<GalleryItem> copies(const std::vector<const GalleryItem*>& items)
+std::vector<GalleryItem> copies(const std::vector<const GalleryItem*>& items, Taker take)
 {
     std::vector<GalleryItem> result;
     result.reserve(items.size());
-    for (const auto* item : items) result.push_back(*item);
+    for (const auto* item : items) result.push_back(take(item));
     return result;
 }
 
@@ -94,12 +108,30 @@ std::vector<GalleryItem> copies(const std::vector<const GalleryItem*>& items)
 
 GalleryViewModel::Items GalleryViewModel::filterAndSort(const Items& items) const
 {
+    return filteredAndSorted(items, false);
+}
+
+GalleryViewModel::Items GalleryViewModel::filterAndSort(Items&& items) const
+{
+    return filteredAndSorted(items, true);
+}
+
+GalleryViewModel::Items GalleryViewModel::filteredAndSorted(const Items& items, bool moving) const
+{
+    const Taker take{moving};
     Choices choices;
     {
         std::lock_guard lock(mutex_);
-        choices = {tagOption_, artistOption_, sortOption_, available_, settings_, {}};
+        choices.tag = tagOption_;
+        choices.artist = artistOption_;
+        choices.sort = sortOption_;
+        if (choices.sort.value == SortOption::downloaded) choices.available = available_;
+        choices.settings = settings_;
     }
     choices.favorites.insert(choices.settings.favorites.begin(), choices.settings.favorites.end());
+    for (const auto& [id, value] : choices.settings.progress) {
+        if (value == 1.0) choices.completed.insert(id);
+    }
     std::vector<const GalleryItem*> kept = taggedItems(items, choices);
     if (kept.empty()) return {};
 
@@ -112,31 +144,31 @@ GalleryViewModel::Items GalleryViewModel::filterAndSort(const Items& items) cons
     const auto greater = [](const auto& a, const auto& b) { return a > b; };
 
     switch (choices.sort.value) {
-    case SortOption::titleDecrease: keep(notCompleted); return sortedBy(kept, title, greater);
-    case SortOption::titleIncrease: keep(notCompleted); return sortedBy(kept, title, less);
-    case SortOption::progressDecrease: keep(notCompleted); return sortedBy(kept, progress, greater);
-    case SortOption::progressIncrease: keep(notCompleted); return sortedBy(kept, progress, less);
-    case SortOption::oldest: keep(notCompleted); return sortedBy(kept, milestone, less);
-    case SortOption::newest: keep(notCompleted); return sortedBy(kept, milestone, greater);
+    case SortOption::titleDecrease: keep(notCompleted); return sortedBy(kept, take, title, greater);
+    case SortOption::titleIncrease: keep(notCompleted); return sortedBy(kept, take, title, less);
+    case SortOption::progressDecrease: keep(notCompleted); return sortedBy(kept, take, progress, greater);
+    case SortOption::progressIncrease: keep(notCompleted); return sortedBy(kept, take, progress, less);
+    case SortOption::oldest: keep(notCompleted); return sortedBy(kept, take, milestone, less);
+    case SortOption::newest: keep(notCompleted); return sortedBy(kept, take, milestone, greater);
     case SortOption::random: {
         keep(notCompleted);
         thread_local std::mt19937_64 generator{std::random_device{}()};
         std::shuffle(kept.begin(), kept.end(), generator);
-        return copies(kept);
+        return copies(kept, take);
     }
     case SortOption::completedDecrease:
         keep([&](const GalleryItem& item) { return choices.isCompleted(item); });
-        return sortedBy(kept, title, greater);
+        return sortedBy(kept, take, title, greater);
     case SortOption::completedIncrease:
         keep([&](const GalleryItem& item) { return choices.isCompleted(item); });
-        return sortedBy(kept, title, less);
+        return sortedBy(kept, take, title, less);
     case SortOption::downloaded:
         keep([&](const GalleryItem& item) { return choices.available.contains(item.id); });
         return sortedBy(
-            kept, [&](const GalleryItem& item) { return std::make_pair(choices.isCompleted(item), title(item)); }, less);
+            kept, take, [&](const GalleryItem& item) { return std::make_pair(choices.isCompleted(item), title(item)); }, less);
     case SortOption::favorites:
         keep([&](const GalleryItem& item) { return choices.isFavorite(item) || choices.isCompleted(item); });
-        return sortedBy(kept, title, less);
+        return sortedBy(kept, take, title, less);
     }
-    return copies(kept);
+    return copies(kept, take);
 }

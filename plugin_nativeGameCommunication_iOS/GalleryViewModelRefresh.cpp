@@ -51,10 +51,11 @@ void GalleryViewModel::refresh(bool withStatuses)
 
 void GalleryViewModel::refreshOnce(bool withStatuses)
 {
-    std::unordered_set<std::string> cached;
+    std::vector<std::string> cached;
     if (withStatuses) {
-        const std::vector<std::string> paths = addCachedPatterns();
-        cached.insert(paths.begin(), paths.end());
+        cached = addCachedPatterns();
+        // Searched by halves; the store's listing usually comes in order already.
+        if (!std::is_sorted(cached.begin(), cached.end())) std::sort(cached.begin(), cached.end());
     }
     std::vector<GameLevel> levels = sourceLevels(galleryOption());
     Items items = buildItems(levels, withStatuses, cached);
@@ -100,31 +101,44 @@ GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder) c
     return assets.status(folder);
 }
 
-GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder, const std::unordered_set<std::string>& cached) const
+GalleryViewModel::Status GalleryViewModel::statusOf(std::string folder, const std::vector<std::string>& cached,
+                                                   std::string& scratch) const
 {
     auto& statuses = environment_.gameLevelAssetsProvider->statuses();
-    if (auto recorded = statuses.status(addingPrefix(folder, "Levels/"))) return *recorded;
+    if (folder.starts_with("Levels/")) {
+        scratch = folder;
+    } else {
+        scratch.assign("Levels/").append(folder);
+    }
+    if (auto recorded = statuses.status(scratch)) return *recorded;
     if (auto recorded = statuses.status(folder)) return *recorded;
     // What the provider makes up for a folder without a status, from one listing instead of a
     // file-system probe per level.
-    std::string path = folder;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return cached.contains(path) ? Status(folder, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
-                                 : Status(folder, 0, {}, 0, Status::State::make(Status::State::none), 0);
+    bool present;
+    if (folder.find('\\') == std::string::npos) {
+        present = std::binary_search(cached.begin(), cached.end(), folder);
+    } else {
+        scratch = folder;
+        std::replace(scratch.begin(), scratch.end(), '\\', '/');
+        present = std::binary_search(cached.begin(), cached.end(), scratch);
+    }
+    return present ? Status(std::move(folder), 0, {}, 0, Status::State::make(Status::State::available), 1.0)
+                   : Status(std::move(folder), 0, {}, 0, Status::State::make(Status::State::none), 0);
 }
 
 GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel>& levels, bool withStatuses,
-                                                     const std::unordered_set<std::string>& cached)
+                                                     const std::vector<std::string>& cached)
 {
     Items items;
     items.reserve(levels.size());
+    std::string scratch;
     for (const auto& level : levels) {
         GalleryItem item(level);
         if (withStatuses) {
             item.isAvailable = isAvailable(item.id);
             item.status = item.isAvailable
                               ? Status(item.id, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
-                              : statusOf(level.levelFolder(), cached);
+                              : statusOf(level.levelFolder(), cached, scratch);
         }
         if (!item.status) item.status = Status::none();
         items.push_back(std::move(item));
@@ -137,7 +151,7 @@ void GalleryViewModel::publish(const GalleryOption& option, Items items)
     switch (option.value) {
     case GalleryOption::allPatterns: {
         onMain([](GalleryViewModel& model) { model.setSectionedGalleryItems({}); });
-        Items shown = filterAndSort(items);
+        Items shown = filterAndSort(std::move(items));
         onMain([shown = std::move(shown)](GalleryViewModel& model) mutable { model.setGalleryItems(std::move(shown)); });
         return;
     }

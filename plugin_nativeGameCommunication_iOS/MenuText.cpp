@@ -66,7 +66,11 @@ std::string lastPathComponent(std::string_view path)
 
 std::string addingPrefix(std::string_view text, std::string_view prefix)
 {
-    return text.starts_with(prefix) ? std::string(text) : std::string(prefix) + std::string(text);
+    if (text.starts_with(prefix)) return std::string(text);
+    std::string result;
+    result.reserve(prefix.size() + text.size());
+    result.append(prefix).append(text);
+    return result;
 }
 
 std::string addingSuffix(std::string_view text, std::string_view suffix)

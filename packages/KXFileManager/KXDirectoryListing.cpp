@@ -71,11 +71,12 @@ std::vector<std::string> names(const std::filesystem::path& folder)
     }
 }
 
-std::vector<std::string> walk(const std::filesystem::path& folder)
+// Calls found with each path and its kind, in walk order.
+template <class Found>
+static void walkEach(const std::filesystem::path& folder, Found found)
 {
-    std::vector<std::string> paths;
     const int rootFd = openFolder(folder);
-    if (rootFd < 0) return paths;
+    if (rootFd < 0) return;
 
     std::vector<Frame> stack{Frame{rootFd, 0}};
     std::vector<std::unique_ptr<char[]>> buffers;  // one per depth, reused by siblings
@@ -110,13 +111,16 @@ std::vector<std::string> walk(const std::filesystem::path& folder)
 
         prefix.resize(top.prefixLength);
         prefix += entry->d_name;
-        paths.push_back(prefix);
 
         bool isFolder = entry->d_type == DT_DIR;
+        bool isLink = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info {};
-            isFolder = ::fstatat(top.fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            const bool known = ::fstatat(top.fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            isFolder = known && S_ISDIR(info.st_mode);
+            isLink = known && S_ISLNK(info.st_mode);
         }
+        found(prefix, isFolder ? Kind::folder : isLink ? Kind::link : Kind::other);
         if (!isFolder) continue;
         // No link is followed, even one swapped in since the entry was read.
         const int fd = ::openat(top.fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -128,7 +132,20 @@ std::vector<std::string> walk(const std::filesystem::path& folder)
         prefix += '/';
         stack.push_back(Frame{fd, prefix.size()});
     }
+}
+
+std::vector<std::string> walk(const std::filesystem::path& folder)
+{
+    std::vector<std::string> paths;
+    walkEach(folder, [&paths](const std::string& path, Kind) { paths.push_back(path); });
     return paths;
+}
+
+std::vector<Entry> walkEntries(const std::filesystem::path& folder)
+{
+    std::vector<Entry> entries;
+    walkEach(folder, [&entries](const std::string& path, Kind kind) { entries.push_back(Entry{path, kind}); });
+    return entries;
 }
 
 }  // namespace KXDirectoryListing

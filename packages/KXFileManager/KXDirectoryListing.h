@@ -18,4 +18,14 @@ std::vector<std::string> names(const std::filesystem::path& folder);
 // the empty list.
 std::vector<std::string> walk(const std::filesystem::path& folder);
 
+enum class Kind { folder, link, other };
+
+struct Entry {
+    std::string path;
+    Kind kind;
+};
+
+// As walk, with the type of each entry as the walk saw it.
+std::vector<Entry> walkEntries(const std::filesystem::path& folder);
+
 }  // namespace KXDirectoryListing

@@ -1,15 +1,207 @@
 #include "AssetCache.h"
 
-AssetCache::AssetCache(std::shared_ptr<KXFileManager> fileManager) : fileManager(std::move(fileManager)) {}
+#include "KXDirectoryListing.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+// The paths below one cache folder with the kind of each. Its mutex is held across every change on
+// disk and the matching change here, so the two never drift apart between stores on the folder.
+class AssetCache::Listing {
+public:
+    using Kind = KXDirectoryListing::Kind;
+
+    static std::shared_ptr<Listing> of(const std::optional<KXFileManager::URL>& folder)
+    {
+        static std::mutex registryMutex;
+        static std::map<std::string, std::weak_ptr<Listing>> registry;
+        const std::string key = folder ? folder->lexically_normal().string() : std::string();
+        std::lock_guard lock(registryMutex);
+        if (auto listing = registry[key].lock()) return listing;
+        std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+        auto listing = std::make_shared<Listing>();
+        registry[key] = listing;
+        return listing;
+    }
+
+    std::mutex mutex;
+
+    std::vector<std::string> paths(const KXFileManager::URL& folder)
+    {
+        if (!current_) {
+            entries_.clear();
+            for (auto& entry : KXDirectoryListing::walkEntries(folder)) {
+                entries_.emplace(std::move(entry.path), entry.kind);
+            }
+            current_ = true;
+        }
+        std::vector<std::string> result;
+        result.reserve(entries_.size());
+        for (const auto& entry : entries_) result.push_back(entry.first);
+        return result;
+    }
+
+    void written(const std::string& name, bool succeeded)
+    {
+        if (!current_) return;
+        const auto parts = components(name);
+        if (!parts) return;  // refused by its name: nothing was written
+        if (!succeeded || parts->empty()) {
+            // A failed write may have left some of its folders.
+            current_ = false;
+            return;
+        }
+        std::string path;
+        for (std::size_t i = 0; i < parts->size(); ++i) {
+            if (i > 0) path += '/';
+            path += (*parts)[i];
+            const bool last = i + 1 == parts->size();
+            const auto found = entries_.find(path);
+            if (found == entries_.end()) {
+                entries_.emplace(path, last ? Kind::other : Kind::folder);
+            } else if (found->second != (last ? Kind::other : Kind::folder)) {
+                // Written through a link: what changed lies elsewhere.
+                current_ = false;
+                return;
+            }
+        }
+    }
+
+    void removed(const std::string& name, bool succeeded, bool stillThere)
+    {
+        if (!current_) return;
+        const auto parts = components(name);
+        if (!parts) return;
+        std::string path;
+        if (!throughFolders(*parts, path)) {
+            current_ = false;
+            return;
+        }
+        const auto found = entries_.find(path);
+        const bool listed = parts->empty() || found != entries_.end();
+        const bool link = listed && !parts->empty() && found->second == Kind::link;
+        if (succeeded && !listed) {
+            // It had been placed there by other means, perhaps with folders of its own.
+            current_ = false;
+        } else if (succeeded || (!stillThere && !link)) {
+            erase(path, parts->empty());
+        } else if (stillThere) {
+            // A folder may have lost part of what it held.
+            current_ = false;
+        }
+    }
+
+    void probed(const std::string& name, bool exists)
+    {
+        if (!current_) return;
+        const auto parts = components(name);
+        if (!parts || parts->empty()) return;
+        std::string path;
+        if (!throughFolders(*parts, path)) return;  // the probe looked through a link
+        const auto found = entries_.find(path);
+        if (found == entries_.end()) {
+            if (exists) current_ = false;  // placed there by other means
+        } else if (!exists && found->second != Kind::link) {
+            erase(path, false);  // removed by other means; a broken link stays listed
+        }
+    }
+
+private:
+    // The name's components as the walk spells them; absent for a name the file store refuses.
+    static std::optional<std::vector<std::string>> components(const std::string& name)
+    {
+        if (!name.empty() && name.front() == '/') return std::nullopt;
+        if (name.find('\0') != std::string::npos) return std::nullopt;
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= name.size()) {
+            const std::size_t end = std::min(name.find('/', start), name.size());
+            std::string part = name.substr(start, end - start);
+            if (part == "..") return std::nullopt;
+            if (!part.empty() && part != ".") parts.push_back(std::move(part));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    // Joins the components into path; false when a listed item above the last is not a folder.
+    bool throughFolders(const std::vector<std::string>& parts, std::string& path) const
+    {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                const auto found = entries_.find(path);
+                if (found != entries_.end() && found->second != Kind::folder) return false;
+                path += '/';
+            }
+            path += parts[i];
+        }
+        return true;
+    }
+
+    // Drops the path and everything below it; the whole listing for the folder itself.
+    void erase(const std::string& path, bool everything)
+    {
+        if (everything) {
+            entries_.clear();
+            return;
+        }
+        entries_.erase(path);
+        // '0' follows '/', so this range is exactly what lies below the path.
+        entries_.erase(entries_.lower_bound(path + '/'), entries_.lower_bound(path + '0'));
+    }
+
+    std::map<std::string, Kind> entries_;
+    bool current_ = false;
+};
+
+AssetCache::AssetCache(std::shared_ptr<KXFileManager> fileManager)
+    : fileManager(std::move(fileManager)), listing_(Listing::of(this->fileManager->baseURL()))
+{
+}
+
+AssetCache::~AssetCache() = default;
 
 void AssetCache::save(const Data& data, const AssetInfo& info)
 {
+    std::lock_guard lock(listing_->mutex);
+    bool written = true;
     try {
         fileManager->write(info.path, data);
     } catch (const std::exception&) {
+        written = false;
     }
+    listing_->written(info.path, written);
     try {
         fileManager->setExtendedAttributeObject(infoAttribute, info, info.path);
     } catch (const std::exception&) {
     }
+}
+
+std::vector<std::string> AssetCache::allFilePaths()
+{
+    const auto& folder = fileManager->baseURL();
+    if (!folder) return {};
+    std::lock_guard lock(listing_->mutex);
+    return listing_->paths(*folder);
+}
+
+bool AssetCache::fileExists(const std::string& path)
+{
+    std::lock_guard lock(listing_->mutex);
+    const bool exists = fileManager->fileExists(path);
+    listing_->probed(path, exists);
+    return exists;
+}
+
+void AssetCache::remove(const std::string& path)
+{
+    std::lock_guard lock(listing_->mutex);
+    try {
+        fileManager->deleteFile(path);
+    } catch (...) {
+        listing_->removed(path, false, fileManager->fileExists(path));
+        throw;
+    }
+    listing_->removed(path, true, false);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AssetInfo.h"
 #include "KXFileManager.h"
@@ -10,7 +12,7 @@
 class AssetCache {
 public:
     explicit AssetCache(std::shared_ptr<KXFileManager> fileManager);
-    virtual ~AssetCache() = default;
+    virtual ~AssetCache();
 
     const std::shared_ptr<KXFileManager> fileManager;
     const std::string preservationPriorityAttribute = "PreservationPriority";
@@ -18,4 +20,18 @@ public:
 
     // Writes the file and then its "Info"; failures are ignored.
     virtual void save(const Data& data, const AssetInfo& info);
+
+    // Every file and folder below the cache folder, a folder before what it holds. Walking a large
+    // cache takes tens of milliseconds, so the walk is made once and then kept in memory, shared by
+    // every cache on the same folder: the caches' own writes and removals keep it exact, a probe
+    // that finds a listed item gone drops it, and one that finds an unlisted item has it walked again.
+    std::vector<std::string> allFilePaths();
+    // Whether a file or folder lies at the path.
+    bool fileExists(const std::string& path);
+    // Removes the file or folder at the path; fails as the file store's delete does.
+    void remove(const std::string& path);
+
+private:
+    class Listing;
+    const std::shared_ptr<Listing> listing_;
 };

@@ -65,13 +65,13 @@ void QDCloudKitResources::startTimer()
 
 bool QDCloudKitResources::isAssetAvailable(const std::string& path)
 {
-    return cache_->fileManager->fileExists(slashed(path));
+    return cache_->fileExists(slashed(path));
 }
 
 std::vector<std::string> QDCloudKitResources::allFilePaths()
 {
     try {
-        return cache_->fileManager->enumerate("");
+        return cache_->allFilePaths();
     } catch (const std::exception&) {
         return {};
     }
@@ -80,7 +80,7 @@ std::vector<std::string> QDCloudKitResources::allFilePaths()
 bool QDCloudKitResources::isFolderAvailable(const std::string& folder)
 {
     for (const auto& info : assetInfoProvider_->infos(folder, type_)) {
-        if (!cache_->fileManager->fileExists(slashed(info->path))) {
+        if (!cache_->fileExists(slashed(info->path))) {
             return false;
         }
     }
@@ -104,7 +104,7 @@ void QDCloudKitResources::addAsset(const Data& data, const std::string& path)
 void QDCloudKitResources::clearCacheAsset(const std::string& path)
 {
     try {
-        cache_->fileManager->deleteFile(path);
+        cache_->remove(path);
     } catch (const std::exception&) {
     }
 }

@@ -92,7 +92,7 @@ void QDCloudKitResources::requestAssets(const std::string& folder, float downloa
 {
     const AssetInfos infos = assetInfoProvider_->infos(folder, type_);
     const bool allCurrent = std::all_of(infos.begin(), infos.end(), [&](const auto& info) {
-        return cache_->fileManager->fileExists(info->path);
+        return cache_->fileExists(info->path);
     });
     if (allCurrent) {
         return;

@@ -1,5 +1,6 @@
 // Listings of folders too large for one read of directory entries, against the standard
 // library's iterators on the same folders: the same names, in the same order.
+#include "KXDirectoryListing.h"
 #include "StoreFixture.h"
 
 #include <sys/stat.h>
@@ -79,6 +80,27 @@ TEST_F(ListingTests, ListingAFileOrAMissingFolderFails)
     EXPECT_TRUE(store->enumerate("file").empty());
     EXPECT_TRUE(KXFileManager::enumerateURL(root / "nowhere").empty());
     EXPECT_EQ(store->contents(""), std::vector<std::string>{"file"});
+}
+
+TEST_F(ListingTests, WalkEntriesTellFoldersLinksAndFilesApart)
+{
+    fill(base / "tree", 300, 3);
+    std::filesystem::create_directory_symlink(base / "tree", base / "tree/loop");
+    std::filesystem::create_symlink(base / "missing", base / "tree/broken");
+    std::filesystem::create_symlink(base / "tree" / longName(1), base / "file-link");
+
+    const auto entries = KXDirectoryListing::walkEntries(base);
+    std::vector<std::string> paths;
+    for (const auto& entry : entries) {
+        paths.push_back(entry.path);
+        const auto status = std::filesystem::symlink_status(base / entry.path);
+        const auto expected = std::filesystem::is_symlink(status)     ? KXDirectoryListing::Kind::link
+                              : std::filesystem::is_directory(status) ? KXDirectoryListing::Kind::folder
+                                                                      : KXDirectoryListing::Kind::other;
+        EXPECT_EQ(entry.kind, expected) << entry.path;
+    }
+    EXPECT_EQ(paths, KXDirectoryListing::walk(base));
+    EXPECT_EQ(paths.size(), 1u + 300u + 3u + 2u + 1u);
 }
 
 }  // namespace

@@ -130,3 +130,27 @@ TEST_F(GalleryFilterTest, EmptyListStaysEmpty)
         EXPECT_TRUE(shown(static_cast<SortOption::Case>(index), GalleryTag::night).empty());
     }
 }
+
+TEST_F(GalleryFilterTest, AListGivenAwayGivesTheSameItemsAsACopiedOne)
+{
+    const Data bytes = {1};
+    cloud->addAsset(bytes, "Levels/folder/half/tile-assets/pattern.png");
+    model->updateAvailable();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        items[index].isAvailable = index % 2 == 0;
+        items[index].status = GalleryItem::Status("folder/" + items[index].id + "/with a long status id", 0, {}, 0,
+                                                  GalleryItem::Status::State::make(GalleryItem::Status::State::waiting), 0.25);
+    }
+    const auto fields = [](const std::vector<GalleryItem>& list) {
+        std::vector<std::tuple<std::string, std::string, std::string, bool>> result;
+        for (const auto& item : list) result.emplace_back(item.id, item.gameLevel->title, item.status->id, item.isAvailable);
+        return result;
+    };
+    for (int index = 0; index <= SortOption::favorites; ++index) {
+        const SortOption sort = static_cast<SortOption::Case>(index);
+        if (sort == SortOption::random) continue;
+        shown(sort);
+        std::vector<GalleryItem> given = items;
+        EXPECT_EQ(fields(model->filterAndSort(std::move(given))), fields(model->filterAndSort(items))) << sort.name();
+    }
+}
