@@ -148,23 +148,52 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 		fColorProgram = NewColorProgram(GetAllocator());
 		fDefaults->SetHighPrecisionTime(fRenderer->GetGpuSupportsHighPrecisionFragmentShaders());
 	}
+	ProgramHeader header;
 	if (L && configIndex >= 1)
 	{
-		ReadConfig(L, configIndex);
+		ReadConfig(L, configIndex, header);
 		fScene->GetCurrentStage().SetV1Compatibility(fDefaults->IsV1Compatibility());
 	}
 	fStream->Initialize(*fSurface, orientation);
 	if (fRenderer)
 	{
 		fShaderFactoryHost = new DisplayShaderFactoryHost(*this);
-		fShaderFactory = new ShaderFactory(*fShaderFactoryHost, ProgramHeader(), backend ? backend : "glBackend");
+		fShaderFactory = new ShaderFactory(*fShaderFactoryHost, header, backend ? backend : "glBackend");
 	}
 	return true;
 }
 
-void Display::ReadConfig(lua_State* L, int index)
+void Display::ReadConfig(lua_State* L, int index, ProgramHeader& header)
 {
 	index = index < 0 ? lua_gettop(L) + index + 1 : index;
+	// Unknown type or precision names are left at their defaults.
+	lua_getfield(L, index, "shaderPrecision");
+	if (lua_type(L, -1) == LUA_TSTRING)
+	{
+		ProgramHeader::_Precision precision = ProgramHeader::PrecisionForString(lua_tostring(L, -1));
+		if (precision != ProgramHeader::kUnknown)
+		{
+			header.SetPrecision(precision);
+		}
+	}
+	else if (lua_istable(L, -1))
+	{
+		lua_pushnil(L);
+		while (lua_next(L, -2) != 0)
+		{
+			if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING)
+			{
+				ProgramHeader::_Type type = ProgramHeader::TypeForString(lua_tostring(L, -2));
+				ProgramHeader::_Precision precision = ProgramHeader::PrecisionForString(lua_tostring(L, -1));
+				if (type != ProgramHeader::kUnknownType && precision != ProgramHeader::kUnknown)
+				{
+					header.SetPrecision(type, precision);
+				}
+			}
+			lua_pop(L, 1);
+		}
+	}
+	lua_pop(L, 1);
 	lua_getfield(L, index, "width");
 	int width = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
 	lua_getfield(L, index, "height");
@@ -283,7 +312,8 @@ void Display::CollectOrphans(lua_State* L)
 void Display::Orphan(lua_State* L, DisplayObject& object)
 {
 	GroupObject* parent = object.GetParent();
-	if (!parent)
+	// An object being released goes with its tree; taken out now, nothing would delete it.
+	if (!parent || object.IsProperty(DisplayObject::kIsBeingReleased))
 	{
 		return;
 	}
@@ -328,6 +358,8 @@ void Display::ResetGPUResources()
 		fRenderer->ReleaseGPUResources();
 		fRenderer->Initialize();
 	}
+	// Every object rebuilds what it gave the renderer.
+	GetStage().Invalidate(DisplayObject::kRenderDirtyMask);
 }
 
 void Display::OnOrientationChanged(int orientation)

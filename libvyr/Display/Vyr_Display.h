@@ -26,6 +26,7 @@ class MFrameDelegate;
 class PlatformSurface;
 class Profiling;
 class Program;
+class ProgramHeader;
 class Renderer;
 class Runtime;
 class Scene;
@@ -200,7 +201,7 @@ public:
 	bool GetImageFilename(const char* filename, int directoryKind, std::string& out) const;
 
 private:
-	void ReadConfig(lua_State* L, int index);
+	void ReadConfig(lua_State* L, int index, ProgramHeader& header);
 
 	Runtime& fRuntime;
 	MFrameDelegate* fFrameDelegate;

@@ -219,10 +219,14 @@ std::string DisplayObject::CallerPosition(lua_State* L)
 	{
 		return std::string();
 	}
-	luaL_where(L, 1);
-	std::string position = lua_tostring(L, -1);
-	lua_pop(L, 1);
-	return position;
+	// The whole chunk name: luaL_where would shorten long paths and quote string chunks.
+	lua_Debug ar;
+	if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
+	{
+		return std::string();
+	}
+	const char* source = ar.source[0] == '@' ? ar.source + 1 : ar.source;
+	return std::string(source) + ":" + std::to_string(ar.currentline) + ": ";
 }
 
 void DisplayObject::SetDefinedAt(const char* position)

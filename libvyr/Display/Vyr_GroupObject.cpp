@@ -220,6 +220,11 @@ bool GroupObject::Insert(int index, DisplayObject* child, bool resetTransform)
 		}
 	}
 	GroupObject* oldParent = child->IsProperty(kIsRenderedOffscreen) ? nullptr : child->GetParent();
+	// An offscreen root already in this group is only moved: a second entry would delete it twice.
+	if (!oldParent && Find(child) >= 0)
+	{
+		oldParent = this;
+	}
 	int count = fChildren.Length();
 	int target = (index < 0 || index > count) ? count : index;
 	if (oldParent != this)

@@ -8,7 +8,9 @@
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureFactory.h"
 
+#include "Physics/Vyr_PhysicsWorld.h"
 #include "Vyr_CPUResource.h"
+#include "Vyr_Runtime.h"
 #include "Vyr_Renderer.h"
 
 namespace Vyr
@@ -116,6 +118,10 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 			renderer.SetWireframeEnabled(mode == Display::kWireframeDrawMode);
 			stage.Draw(renderer);
 			renderer.SetWireframeEnabled(false);
+		}
+		if (mode == Display::kHybridDrawMode || mode == Display::kDebugDrawMode)
+		{
+			fDisplay.GetRuntime().GetPhysicsWorld().DebugDraw(renderer);
 		}
 		stage.DidDraw(renderer);
 

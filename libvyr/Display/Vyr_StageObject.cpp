@@ -102,7 +102,7 @@ DisplayObject* StageObject::GetFocus(const void* id)
 			fFocusList.Remove(i, 1);
 			continue;
 		}
-		if (entry->GetFocusId() == id)
+		if (!found && entry->GetFocusId() == id)
 		{
 			found = entry;
 		}

@@ -10,6 +10,8 @@
 namespace Vyr
 {
 
+class Renderer;
+
 class PhysicsWorld
 {
 public:
@@ -30,6 +32,8 @@ public:
 	// True inside the simulation's step, when bodies must not be moved.
 	bool IsLocked() const { return fLocked; }
 	void SetLocked(bool locked) { fLocked = locked; }
+	// The outlines of bodies and joints for the "hybrid" and "debug" draw modes.
+	void DebugDraw(Renderer&) const {}
 	void DetachContactListener() {}
 	void StopWorld() {}
 

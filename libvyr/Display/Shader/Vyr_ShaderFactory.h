@@ -36,6 +36,9 @@ class ShaderFactory
 		~ShaderFactory();
 
 		ShaderFactory( const ShaderFactory& ) = delete;
+
+		// The default precisions the display read from config.lua.
+		const ProgramHeader& GetProgramHeader() const { return *fProgramHeader; }
 		ShaderFactory& operator=( const ShaderFactory& ) = delete;
 
 		bool Initialize();

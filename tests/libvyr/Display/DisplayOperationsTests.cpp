@@ -5,6 +5,8 @@
 
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_GLRenderingStream.h"
+#include "Vyr_ProgramHeader.h"
+#include "Vyr_ShaderFactory.h"
 #include "Vyr_TimeTransform.h"
 
 #include <cmath>
@@ -176,6 +178,16 @@ TEST(DisplayOperations, BlitDrawsAnUnchangedSceneAgain)
 	EXPECT_GT(after, before) << "a blit renders at once";
 }
 
+TEST(DisplayOperations, ResettingGPUResourcesRebuildsTheWholeStage)
+{
+	VyrTest::DisplayGame game(Content("width = 320, height = 480"));
+	ASSERT_GT(game.RenderFrame(), 0);
+	EXPECT_EQ(0, game.RenderFrame());
+	game.display().ResetGPUResources();
+	EXPECT_TRUE(game.stage().HasPendingWork());
+	EXPECT_GT(game.RenderFrame(), 0) << "the next frame is drawn anew";
+}
+
 TEST(DisplayOperations, WindowSizeChecksAndRestarts)
 {
 	VyrTest::DisplayGame game(Content("width = 320, height = 480, scale = 'letterbox'"));
@@ -196,6 +208,36 @@ TEST(DisplayOperations, WindowSizeChecksAndRestarts)
 	EXPECT_EQ(0, game.RenderFrame());
 	game.display().SetOrientationWithFlag(3, true);
 	EXPECT_GT(game.RenderFrame(), 0) << "an orientation notice draws the scene again";
+}
+
+TEST(DisplayOperations, ShaderPrecisionOfConfigReachesTheEffectFactory)
+{
+	using Vyr::ProgramHeader;
+	const struct
+	{
+		const char* setting;
+		ProgramHeader::_Precision defaultPrecision, position, color;
+	} cases[] = {
+		{"'highp'", ProgramHeader::kHigh, ProgramHeader::kHigh, ProgramHeader::kHigh},
+		{"{ P_POSITION = 'lowp', P_COLOR = 'highp', P_BOGUS = 'lowp', P_UV = 'huge' }",
+			ProgramHeader().GetPrecision(ProgramHeader::kDefault), ProgramHeader::kLow, ProgramHeader::kHigh},
+		{"'nonsense'", ProgramHeader().GetPrecision(ProgramHeader::kDefault),
+			ProgramHeader().GetPrecision(ProgramHeader::kPosition), ProgramHeader().GetPrecision(ProgramHeader::kColor)},
+	};
+	for (const auto& c : cases)
+	{
+		VyrTest::DisplayGame game(Content(std::string("width = 320, height = 480, shaderPrecision = ") + c.setting));
+		Vyr::ShaderFactory* factory = game.display().GetShaderFactory();
+		ASSERT_NE(nullptr, factory);
+		const ProgramHeader& header = factory->GetProgramHeader();
+		EXPECT_EQ(c.defaultPrecision, header.GetPrecision(ProgramHeader::kDefault)) << c.setting;
+		EXPECT_EQ(c.position, header.GetPrecision(ProgramHeader::kPosition)) << c.setting;
+		EXPECT_EQ(c.color, header.GetPrecision(ProgramHeader::kColor)) << c.setting;
+	}
+	VyrTest::DisplayGame game(Content("width = 320, height = 480, shaderPrecision = { P_UV = 'huge' }"));
+	EXPECT_EQ(ProgramHeader().GetPrecision(ProgramHeader::kUV),
+		game.display().GetShaderFactory()->GetProgramHeader().GetPrecision(ProgramHeader::kUV))
+		<< "an unknown precision name leaves its type alone";
 }
 
 } // namespace

@@ -202,6 +202,9 @@ TEST_F(GroupTest, PerTouchFocus)
 	EXPECT_EQ(a, stage.GetFocus(eight));
 	EXPECT_EQ(nullptr, stage.GetFocus(nullptr));
 
+	stage.SetFocus(b, eight);
+	EXPECT_EQ(a, stage.GetFocus(eight)) << "the first object given the id keeps it";
+
 	stage.SetFocus(b, seven);
 	stage.SetFocus(b);
 	// Deleting the objects leaves neither focus pointing at them.
@@ -210,6 +213,19 @@ TEST_F(GroupTest, PerTouchFocus)
 	EXPECT_EQ(nullptr, stage.GetFocus(eight));
 	EXPECT_EQ(nullptr, stage.GetFocus(seven));
 	EXPECT_EQ(nullptr, stage.GetFocus());
+}
+
+TEST_F(GroupTest, AnOffscreenRootInsertedTwiceIsOnlyMoved)
+{
+	Vyr::StageObject& stage = game.stage();
+	Vyr::GroupObject* root = new Vyr::GroupObject(game.allocator(), nullptr);
+	root->SetProperty(Vyr::DisplayObject::kIsRenderedOffscreen, true);
+	ShapeObject* other = new ShapeObject(game.allocator(), 1, 1);
+	ASSERT_TRUE(stage.Insert(-1, root, false));
+	ASSERT_TRUE(stage.Insert(-1, other, false));
+	ASSERT_TRUE(stage.Insert(-1, root, false));
+	ASSERT_EQ(2, stage.NumChildren()) << "one entry, else the stage would delete it twice";
+	EXPECT_EQ(root, &stage.ChildAt(1));
 }
 
 } // namespace

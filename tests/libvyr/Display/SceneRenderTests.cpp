@@ -253,4 +253,42 @@ TEST_F(SceneTest, AFinalizeListenerCannotPutBackAnObjectBeingReleased)
 	game.RenderFrame();
 }
 
+// The finalize listener removes its own object, as a script's removeSelf would.
+int RemoveSelf(lua_State* L)
+{
+	auto* display = static_cast<Vyr::Display*>(lua_touserdata(L, lua_upvalueindex(1)));
+	auto* object = static_cast<DisplayObject*>(lua_touserdata(L, lua_upvalueindex(2)));
+	display->Orphan(L, *object);
+	return 0;
+}
+
+TEST_F(SceneTest, AnObjectRemovingItselfWhileBeingReleasedIsStillDeleted)
+{
+	lua_State* L = game.L();
+	bool groupChildDeleted = false;
+	bool topDeleted = false;
+	auto* group = new Vyr::GroupObject(game.allocator(), nullptr);
+	auto* child = new WatchedShape(game.allocator(), groupChildDeleted);
+	auto* top = new WatchedShape(game.allocator(), topDeleted);
+	group->Insert(-1, child, false);
+	game.display().GetOrphanage().Insert(-1, group, false);
+	game.display().GetOrphanage().Insert(-1, top, false);
+	for (DisplayObject* object : {static_cast<DisplayObject*>(child), static_cast<DisplayObject*>(top)})
+	{
+		object->InitProxy(L);
+		object->SetHasListener(DisplayObject::kFinalizeListener, true);
+		object->GetProxy()->PushTable(L);
+		lua_pushlightuserdata(L, &game.display());
+		lua_pushlightuserdata(L, object);
+		lua_pushcclosure(L, RemoveSelf, 2);
+		lua_setfield(L, -2, "dispatchEvent");
+		lua_pop(L, 1);
+	}
+	game.display().CollectOrphans(L);
+	EXPECT_TRUE(groupChildDeleted) << "a child that left its group during the release is not lost";
+	EXPECT_TRUE(topDeleted);
+	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
+	game.RenderFrame();
+}
+
 } // namespace

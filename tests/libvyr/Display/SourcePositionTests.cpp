@@ -78,4 +78,14 @@ TEST_F(SourcePositionTest, AnEmptyPositionKeepsTheStoredOne)
 	EXPECT_EQ("", DisplayObject::CallerPosition(nullptr));
 }
 
+TEST_F(SourcePositionTest, LongPathsAreKeptWhole)
+{
+	std::string name = "scenes/" + std::string(80, 'a') + "/level.lua";
+	std::string chunk = "@" + name;
+	const char* code = "\nmake()\n";
+	ASSERT_EQ(0, luaL_loadbuffer(game.L(), code, std::strlen(code), chunk.c_str()));
+	ASSERT_EQ(0, lua_pcall(game.L(), 0, 0, 0));
+	EXPECT_EQ(name + ":2: ", rect.GetDefinedAt()) << "the position is not shortened";
+}
+
 } // namespace
