@@ -1,6 +1,7 @@
 // Frames drawn by the OpenGL ES back end into a headless pbuffer and read back.
 
 #include "DisplayFixture.h"
+#include "PixelFixture.h"
 
 #include "Display/Vyr_ContainerObject.h"
 #include "Display/Vyr_PbufferSurface.h"
@@ -13,25 +14,16 @@ namespace
 
 constexpr int kSize = 64;
 
-// One context for the process: Mesa leaks a block when its display is terminated.
 Vyr::EGLHost* Host(std::string& reason)
 {
-	static std::string sError;
-	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create(kSize, kSize, sError).release();
-	reason = sError;
-	return sHost;
+	return VyrTest::PixelHost<kSize>(reason);
 }
 
-Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
-{
-	return new Vyr::GLRenderer(allocator);
-}
+using VyrTest::MakeGLRenderer;
 
-// The colour at content (x, y); read-back rows run from the bottom up.
 uint32_t Pixel(Vyr::EGLHost& host, int x, int y)
 {
-	std::vector<unsigned char> rgba = host.ReadPixels(x, kSize - 1 - y, 1, 1);
-	return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
+	return VyrTest::PixelAt(host, kSize, x, y);
 }
 
 TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)

@@ -1,0 +1,38 @@
+// The headless OpenGL ES context of the pixel tests and the read-back of one pixel.
+#pragma once
+
+#include "Vyr_EGLHost.h"
+#include "Vyr_GLRenderer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VyrTest
+{
+
+// One context of that size for the process: Mesa leaks a block when its display is
+// terminated. Null, with the reason, where no EGL display exists.
+template <int kSide>
+Vyr::EGLHost* PixelHost(std::string& reason)
+{
+	static std::string sError;
+	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create(kSide, kSide, sError).release();
+	reason = sError;
+	return sHost;
+}
+
+inline Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new Vyr::GLRenderer(allocator);
+}
+
+// The colour at content (x, y) of a square surface of the given side, red in the lowest
+// byte; read-back rows run from the bottom up.
+inline uint32_t PixelAt(Vyr::EGLHost& host, int side, int x, int y)
+{
+	std::vector<unsigned char> rgba = host.ReadPixels(x, side - 1 - y, 1, 1);
+	return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
+}
+
+} // namespace VyrTest
