@@ -305,7 +305,7 @@ void Display::CollectOrphans(lua_State* L)
 		return;
 	}
 	fCollectingOrphans = true;
-	fScene->GetOrphanage().ReleaseChildren(L);
+	fScene->GetOrphanage().ReleaseChildren(L, *fScene);
 	fCollectingOrphans = false;
 }
 

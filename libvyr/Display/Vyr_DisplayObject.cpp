@@ -375,6 +375,15 @@ void DisplayObject::QueueRelease(CPUResource* resource)
 	}
 }
 
+void DisplayObject::QueueReleaseProxy(LuaUserdataProxy* proxy)
+{
+	StageObject* stage = GetStage();
+	if (proxy && stage)
+	{
+		stage->GetScene().QueueReleaseProxy(proxy);
+	}
+}
+
 void DisplayObject::SetParent(GroupObject* parent)
 {
 	fParent = parent;
@@ -732,6 +741,30 @@ void DisplayObject::SetGeometricProperty(int kind, float value)
 	}
 }
 
+float DisplayObject::GetMaskGeometricProperty(int kind) const
+{
+	if (!fMask || kind < kMaskOriginX || kind > kMaskRotation)
+	{
+		return 0;
+	}
+	return fMask->GetTransform().GetProperty(kind);
+}
+
+void DisplayObject::SetMaskGeometricProperty(int kind, float value)
+{
+	if (!fMask || kind < kMaskOriginX || kind > kMaskRotation)
+	{
+		return;
+	}
+	Transform& transform = fMask->GetTransform();
+	if (value == transform.GetProperty(kind))
+	{
+		return;
+	}
+	transform.SetProperty(kind, value);
+	Invalidate(kMaskFlag | kStageBoundsFlag);
+}
+
 void DisplayObject::SetMask(Vyr_Allocator* allocator, BitmapMask* mask)
 {
 	if (mask == fMask)
@@ -839,6 +872,56 @@ void DisplayObject::SetTransform(const Transform& transform)
 void DisplayObject::SetHasListener(uint8_t mask, bool on)
 {
 	fListenerMask = on ? uint8_t(fListenerMask | mask) : uint8_t(fListenerMask & ~mask);
+}
+
+namespace
+{
+
+// (table, name, listener) -> whether table:addEventListener(name, listener) was called.
+// Run protected: reading a listener's or the proxy's fields may reach script metamethods.
+int CallAddEventListener(lua_State* L)
+{
+	if (!Lua::IsListener(L, 3, lua_tostring(L, 2)))
+	{
+		lua_pushboolean(L, 0);
+		return 1;
+	}
+	lua_getfield(L, 1, "addEventListener");
+	lua_pushvalue(L, 1);
+	lua_pushvalue(L, 2);
+	lua_pushvalue(L, 3);
+	lua_call(L, 3, 0);
+	lua_pushboolean(L, 1);
+	return 1;
+}
+
+} // namespace
+
+bool DisplayObject::AddEventListener(lua_State* L, const char* name, int listener) const
+{
+	if (!fProxy || !L || !name)
+	{
+		return false;
+	}
+	listener = Lua::Normalize(L, listener);
+	int top = lua_gettop(L);
+	if (listener < 1 || listener > top)
+	{
+		return false;
+	}
+	fProxy->PushTable(L);
+	if (!lua_istable(L, -1))
+	{
+		lua_settop(L, top);
+		return false;
+	}
+	lua_pushcfunction(L, CallAddEventListener);
+	lua_insert(L, -2);
+	lua_pushstring(L, name);
+	lua_pushvalue(L, listener);
+	bool added = Lua::DoCall(L, 3, 1) == 0 && lua_toboolean(L, -1) != 0;
+	lua_settop(L, top);
+	return added;
 }
 
 int DisplayObject::DispatchEvent(lua_State* L, const MEvent& event, int resultCount) const

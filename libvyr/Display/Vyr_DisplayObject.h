@@ -23,6 +23,7 @@ class Display;
 class DisplayObjectExtensions;
 class GroupObject;
 class LuaProxy;
+class LuaUserdataProxy;
 class MEvent;
 class Renderer;
 class StageObject;
@@ -88,6 +89,16 @@ public:
 		kContentHeight,
 	};
 
+	// Kinds of the mask's own transform.
+	enum MaskGeometricProperty
+	{
+		kMaskOriginX = 0,
+		kMaskOriginY,
+		kMaskScaleX,
+		kMaskScaleY,
+		kMaskRotation,
+	};
+
 	static int ListenerMaskForEventName(const char* name);
 
 	explicit DisplayObject(Vyr_Allocator* allocator);
@@ -134,6 +145,8 @@ public:
 	StageObject* GetStage();
 	const StageObject* GetStage() const;
 	void QueueRelease(CPUResource* resource);
+	// Lua objects of paints, paths and effect data, invalidated later by the scene.
+	void QueueReleaseProxy(LuaUserdataProxy* proxy);
 
 	GroupObject* GetParent() const { return fParent; }
 	void SetParent(GroupObject* parent);
@@ -182,6 +195,9 @@ public:
 
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
+	// 0 without a mask; setting does nothing without one.
+	float GetMaskGeometricProperty(int kind) const;
+	void SetMaskGeometricProperty(int kind, float value);
 
 	BitmapMask* GetMask() const { return fMask; }
 	Uniform* GetMaskUniform() const { return fMaskUniform; }
@@ -219,6 +235,10 @@ public:
 	void ReleaseExtensions();
 	DisplayObjectExtensions* GetExtensions() const { return fExtensions; }
 
+	// Calls the proxy table's "addEventListener"(name, listener) when the value at the
+	// listener index is a listener for the name; errors are reported, not raised.
+	// True when the call was made and succeeded.
+	bool AddEventListener(lua_State* L, const char* name, int listener) const;
 	// Calls the proxy table's "dispatchEvent" with the event; 0 without a proxy.
 	int DispatchEvent(lua_State* L, const MEvent& event, int resultCount) const;
 	// True when a listener answered true or its call failed.

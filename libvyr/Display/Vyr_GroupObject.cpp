@@ -2,6 +2,7 @@
 
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_Display.h"
+#include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
 
 #include "Vyr_Log.h"
@@ -26,7 +27,7 @@ void MarkReleased(DisplayObject& object)
 }
 
 // Children last first, each before its group; each object loses its touch focus first.
-void FinalizeTree(lua_State* L, DisplayObject& object, StageObject* stage)
+void FinalizeTree(lua_State* L, DisplayObject& object, Scene& scene)
 {
 	if (GroupObject* group = object.AsGroupObject())
 	{
@@ -34,18 +35,11 @@ void FinalizeTree(lua_State* L, DisplayObject& object, StageObject* stage)
 		{
 			if (i < group->NumChildren())
 			{
-				FinalizeTree(L, group->ChildAt(i), stage);
+				FinalizeTree(L, group->ChildAt(i), scene);
 			}
 		}
 	}
-	if (stage)
-	{
-		if (stage->GetFocus() == &object)
-		{
-			stage->SetFocus(nullptr);
-		}
-		stage->SetFocus(&object, nullptr);
-	}
+	scene.ClearFocus(&object);
 	object.Finalize(L);
 }
 
@@ -286,9 +280,8 @@ int GroupObject::Find(const DisplayObject* child) const
 	return -1;
 }
 
-void GroupObject::ReleaseChildren(lua_State* L)
+void GroupObject::ReleaseChildren(lua_State* L, Scene& scene)
 {
-	StageObject* stage = GetStage();
 	while (fChildren.Length() > 0)
 	{
 		// Marked before any listener runs: a "finalize" listener may change the list or
@@ -296,7 +289,7 @@ void GroupObject::ReleaseChildren(lua_State* L)
 		int last = fChildren.Length() - 1;
 		DisplayObject* child = fChildren[last];
 		MarkReleased(*child);
-		FinalizeTree(L, *child, stage);
+		FinalizeTree(L, *child, scene);
 		int index = Find(child);
 		if (index >= 0)
 		{

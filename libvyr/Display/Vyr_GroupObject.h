@@ -35,8 +35,9 @@ public:
 	// Takes the child out without deleting it; null for a bad index.
 	DisplayObject* Remove(int index);
 	int Find(const DisplayObject* child) const;
-	// Finalizes and deletes every child, last first.
-	void ReleaseChildren(lua_State* L);
+	// Finalizes and deletes every child, last first; each object first loses the focus it
+	// holds on any of the scene's stages.
+	void ReleaseChildren(lua_State* L, Scene& scene);
 	void ReleaseChild(int index);
 	void FinalizeChildren(lua_State* L);
 

@@ -175,7 +175,7 @@ void Scene::Collect(lua_State* L)
 	}
 	if (fCounter % 32 == 0 && L)
 	{
-		fOrphanage->ReleaseChildren(L);
+		fOrphanage->ReleaseChildren(L, *this);
 		ReleaseProxies(L);
 	}
 }
