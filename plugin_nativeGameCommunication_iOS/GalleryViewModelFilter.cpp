@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <random>
 #include <string_view>
@@ -86,13 +87,16 @@ template <class Key, class Before>
 std::vector<GalleryItem> sortedBy(const std::vector<const GalleryItem*>& items, Taker take, Key key, Before before)
 {
     using Value = decltype(key(*items.front()));
-    std::vector<std::pair<Value, const GalleryItem*>> keyed;
-    keyed.reserve(items.size());
-    for (const auto* item : items) keyed.emplace_back(key(*item), item);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    std::vector<Value> keys;
+    keys.reserve(items.size());
+    for (const auto* item : items) keys.push_back(key(*item));
+    // Sorting positions moves four bytes where sorting the keys would move whole texts.
+    std::vector<std::uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return before(keys[a], keys[b]); });
     std::vector<GalleryItem> sorted;
-    sorted.reserve(keyed.size());
-    for (const auto& [value, item] : keyed) sorted.push_back(take(item));
+    sorted.reserve(order.size());
+    for (const std::uint32_t position : order) sorted.push_back(take(items[position]));
     return sorted;
 }
 

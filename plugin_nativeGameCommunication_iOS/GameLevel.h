@@ -94,6 +94,8 @@ public:
     static std::vector<std::string> regionNames(const std::vector<GameLevel>& levels);
     // Later levels of one path replace earlier ones.
     static std::map<std::string, GameLevel> levelsByPath(const std::vector<GameLevel>& levels);
+    // The levels by one text field; later levels of one key replace earlier ones.
+    static std::map<std::string, GameLevel> levelsBy(const std::vector<GameLevel>& levels, std::string Fields::*field);
     static std::vector<GameLevel> localizedLevels(std::vector<GameLevel> levels,
                                                   const std::vector<GameLevel>& localizations);
 

@@ -119,9 +119,7 @@ Levels searchLevels(const Levels& levels, const std::string& text, const std::st
 
 std::map<std::string, GameLevel> levelsByUUID(const Levels& levels)
 {
-    std::map<std::string, GameLevel> byUUID;
-    for (const auto& level : levels) byUUID.insert_or_assign(level->uuid, level);
-    return byUUID;
+    return GameLevel::levelsBy(levels, &GameLevel::Fields::uuid);
 }
 
 }  // namespace GameLevelLists

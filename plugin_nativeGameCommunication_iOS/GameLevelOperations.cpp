@@ -1,6 +1,7 @@
 #include "GameLevel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <unordered_map>
 
@@ -79,9 +80,23 @@ std::vector<std::string> GameLevel::regionNames(const std::vector<GameLevel>& le
 
 std::map<std::string, GameLevel> GameLevel::levelsByPath(const std::vector<GameLevel>& levels)
 {
-    std::map<std::string, GameLevel> byPath;
-    for (const auto& level : levels) byPath.insert_or_assign(level->path, level);
-    return byPath;
+    return levelsBy(levels, &Fields::path);
+}
+
+std::map<std::string, GameLevel> GameLevel::levelsBy(const std::vector<GameLevel>& levels, std::string Fields::*field)
+{
+    // Sorting positions first lets the map be filled in key order, each insertion at its end.
+    std::vector<std::uint32_t> order(levels.size());
+    for (std::uint32_t position = 0; position < order.size(); ++position) order[position] = position;
+    const auto key = [&](std::uint32_t position) -> const std::string& { return levels[position].operator->()->*field; };
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    std::map<std::string, GameLevel> byKey;
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        // Of equal keys the stable sort keeps input order, so the last of a run is the latest level.
+        if (index + 1 < order.size() && key(order[index + 1]) == key(order[index])) continue;
+        byKey.emplace_hint(byKey.end(), key(order[index]), levels[order[index]]);
+    }
+    return byKey;
 }
 
 std::vector<GameLevel> GameLevel::localizedLevels(std::vector<GameLevel> levels,
