@@ -22,6 +22,10 @@ public:
 	virtual void Stop() = 0;
 	virtual void SetInterval(uint32_t milliseconds) = 0;
 	virtual bool IsRunning() const = 0;
+	// Pacing by the display's refresh, or by a fast repeating timer; timers without the
+	// choice ignore both.
+	virtual void UseDisplayLink() {}
+	virtual void UseFastTimer() {}
 
 protected:
 	MCallback& fCallback;

@@ -1,9 +1,11 @@
 #include "Display/Vyr_GLRenderingStream.h"
 
+#include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_PlatformSurface.h"
 
-#include "Vyr_DeviceOrientation.h"
+#include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -13,21 +15,6 @@ namespace Vyr
 
 GLRenderingStream::GLRenderingStream(Vyr_Allocator* allocator) :
 	fAllocator(allocator),
-	fFlags(0),
-	fXAlign(0),
-	fYAlign(0),
-	fLaunchOrientation(1),
-	fOrientation(1),
-	fSurfaceOrientation(1),
-	fScaleMode(kNone),
-	fXScale(1),
-	fYScale(1),
-	fSurfaceWidth(0),
-	fSurfaceHeight(0),
-	fContentWidth(-1),
-	fContentHeight(-1),
-	fXOrigin(0),
-	fYOrigin(0),
 	fPixelWidth(0),
 	fPixelHeight(0),
 	fScreenContentWidth(0),
@@ -43,24 +30,7 @@ void GLRenderingStream::Initialize(const PlatformSurface& surface, int orientati
 	{
 		return;
 	}
-	fFlags |= kInitialized;
-	fSurfaceWidth = surface.ScaledWidth();
-	fSurfaceHeight = surface.ScaledHeight();
-	if (fContentWidth < 0 || fContentHeight < 0)
-	{
-		bool adaptive = fScaleMode == kAdaptive;
-		fContentWidth = adaptive ? surface.AdaptiveWidth() : surface.ScaledWidth();
-		fContentHeight = adaptive ? surface.AdaptiveHeight() : surface.ScaledHeight();
-	}
-	if (IsLandscape(orientation) && (fFlags & kKeepSize) == 0)
-	{
-		std::swap(fContentWidth, fContentHeight);
-		std::swap(fXScale, fYScale);
-		std::swap(fXAlign, fYAlign);
-	}
-	fLaunchOrientation = uint8_t(orientation);
-	fOrientation = uint8_t(orientation);
-	fSurfaceOrientation = uint8_t(surface.GetOrientation());
+	RenderingStream::Initialize(surface, orientation);
 
 	fPixelWidth = surface.Width();
 	fPixelHeight = surface.Height();
@@ -74,14 +44,6 @@ void GLRenderingStream::Initialize(const PlatformSurface& surface, int orientati
 	int32_t screenHeight = std::fabs(fYScale - 1.0f) < FLT_EPSILON ? h : int32_t(fYScale * float(h));
 	SetScreenContentSize(screenWidth, screenHeight);
 	UpdateOffsets(fScreenContentWidth, fScreenContentHeight);
-}
-
-void GLRenderingStream::Reinitialize(const PlatformSurface& surface, int orientation)
-{
-	fFlags &= ~kInitialized;
-	fFlags |= kKeepSize;
-	Initialize(surface, orientation);
-	fFlags &= ~kKeepSize;
 }
 
 void GLRenderingStream::Refresh()
@@ -99,7 +61,11 @@ void GLRenderingStream::SetOrientation(int orientation)
 		return;
 	}
 	bool classChanged = IsLandscape(orientation) != IsLandscape(fOrientation);
-	fOrientation = uint8_t(orientation);
+	// The base only records the code here: the swaps below are the whole change.
+	uint8_t flags = fFlags;
+	fFlags |= kKeepSize;
+	RenderingStream::SetOrientation(orientation);
+	fFlags = flags;
 	if (classChanged)
 	{
 		std::swap(fContentWidth, fContentHeight);
@@ -109,67 +75,22 @@ void GLRenderingStream::SetOrientation(int orientation)
 	UpdateOffsets(fScreenContentWidth, fScreenContentHeight);
 }
 
-int GLRenderingStream::GetRelativeOrientation() const
+void GLRenderingStream::ReadFrameBuffer(BufferBitmap& bitmap, int x, int y, int width, int height)
 {
-	return DeviceOrientation::GetRelativeOrientation(fOrientation, fSurfaceOrientation);
-}
-
-void GLRenderingStream::CaptureFrameBuffer(BufferBitmap&, int, int, int, int)
-{
-	// The GL back end reads the frame buffer; the stream only fixes the rectangle.
-}
-
-void GLRenderingStream::SetContentSize(int32_t width, int32_t height)
-{
-	fContentWidth = width;
-	fContentHeight = height;
-}
-
-void GLRenderingStream::SetAlignment(int8_t x, int8_t y)
-{
-	fXAlign = x;
-	fYAlign = y;
-}
-
-void GLRenderingStream::SetScaleMode(uint8_t mode, float screenWidth, float screenHeight)
-{
-	fScaleMode = mode;
-	UpdateScale(screenWidth, screenHeight);
-}
-
-void GLRenderingStream::UpdateContentScale(float screenWidth, float screenHeight)
-{
-	UpdateScale(screenWidth, screenHeight);
+	// The rows must fit the bitmap's buffer: a larger rectangle would write past its end.
+	uint8_t* bits = bitmap.WriteAccess();
+	if (!bits || width <= 0 || height <= 0 || uint32_t(width) > bitmap.Width() ||
+		uint32_t(height) > bitmap.Height() || PlatformBitmap::BytesPerPixel(bitmap.GetFormat()) != 4)
+	{
+		return;
+	}
+	glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bits);
 }
 
 void GLRenderingStream::SetPixelSize(int32_t width, int32_t height)
 {
 	fPixelWidth = width;
 	fPixelHeight = height;
-}
-
-void GLRenderingStream::UpdateScale(float sw, float sh)
-{
-	// Without a screen or a content size there is nothing to scale to.
-	if (fScaleMode > kAdaptive || sw <= 0 || sh <= 0 || fContentWidth <= 0 || fContentHeight <= 0)
-	{
-		fXScale = fYScale = 1;
-		return;
-	}
-	float cw = float(fContentWidth);
-	float ch = float(fContentHeight);
-	float sx = cw / sw;
-	float sy = ch / sh;
-	bool wider = sw / sh > cw / ch;
-	switch (fScaleMode)
-	{
-	case kZoomEven: fXScale = fYScale = wider ? sx : sy; break;
-	case kLetterbox: fXScale = fYScale = wider ? sy : sx; break;
-	default:
-		fXScale = sx;
-		fYScale = sy;
-		break;
-	}
 }
 
 void GLRenderingStream::UpdateOffsets(int32_t m, int32_t t)
@@ -194,12 +115,12 @@ void GLRenderingStream::SetScreenContentSize(int32_t width, int32_t height)
 
 float GLRenderingStream::ViewableContentWidth() const
 {
-	return float(std::min(fContentWidth, fScreenContentWidth));
+	return float(std::min(fContentWidth, ScreenContentWidth()));
 }
 
 float GLRenderingStream::ViewableContentHeight() const
 {
-	return float(std::min(fContentHeight, fScreenContentHeight));
+	return float(std::min(fContentHeight, ScreenContentHeight()));
 }
 
 float GLRenderingStream::ActualContentWidth() const
@@ -226,45 +147,6 @@ float GLRenderingStream::ActualContentHeight() const
 		return IsLandscape(fOrientation) ? fXScale * float(fSurfaceWidth) : fYScale * float(fSurfaceHeight);
 	default: return float(fSurfaceHeight);
 	}
-}
-
-int32_t GLRenderingStream::ScreenPixelWidth() const
-{
-	return int32_t((float(fContentWidth) + 2 * fXOrigin) / fXScale + 0.5f);
-}
-
-int32_t GLRenderingStream::ScreenPixelHeight() const
-{
-	return int32_t((float(fContentHeight) + 2 * fYOrigin) / fYScale + 0.5f);
-}
-
-void GLRenderingStream::ContentToScreen(float& x, float& y, float& w, float& h) const
-{
-	x = (fXOrigin + x) / fXScale;
-	w = w / fXScale;
-	y = (fYOrigin + y) / fYScale;
-	h = h / fYScale;
-}
-
-void GLRenderingStream::ContentToScreen(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const
-{
-	float fx = float(x);
-	float fy = float(y);
-	float fw = float(w);
-	float fh = float(h);
-	ContentToScreen(fx, fy, fw, fh);
-	x = int32_t(fx + 0.5f);
-	y = int32_t(fy + 0.5f);
-	w = int32_t(fw + 0.5f);
-	h = int32_t(fh + 0.5f);
-}
-
-void GLRenderingStream::ContentToScreenTruncated(float& x, float& y, float& w, float& h) const
-{
-	x = std::trunc((fXOrigin + std::trunc(x)) / fXScale);
-	w = std::trunc(w / fXScale);
-	y = std::trunc((fYOrigin + std::trunc(y)) / fYScale);
-	h = std::trunc(h / fYScale);
 }
 
 void GLRenderingStream::ContentToPixels(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const

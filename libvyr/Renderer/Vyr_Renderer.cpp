@@ -210,7 +210,7 @@ Renderer::EndFrame()
 void
 Renderer::CaptureFrameBuffer( RenderingStream& stream, BufferBitmap& bitmap, int x, int y, int width, int height )
 {
-	stream.CaptureFrameBuffer( bitmap, x, y, width, height );
+	stream.ReadFrameBuffer( bitmap, x, y, width, height );
 }
 
 void

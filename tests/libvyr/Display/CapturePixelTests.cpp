@@ -14,8 +14,6 @@
 #include "Vyr_RGBA.h"
 #include "Vyr_Texture.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 
 namespace
@@ -35,23 +33,10 @@ Vyr::EGLHost* Host(std::string& reason)
 	return sHost;
 }
 
-// Reads the capture target into the bitmap with glReadPixels, standing in for the
-// read-back of the GL rendering stream.
-class ReadingGLRenderer : public Vyr::GLRenderer
-{
-public:
-	using GLRenderer::GLRenderer;
-
-	void CaptureFrameBuffer(Vyr::RenderingStream&, Vyr::BufferBitmap& bitmap, int x, int y, int width, int height) override
-	{
-		glPixelStorei(GL_PACK_ALIGNMENT, 4);
-		glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.WriteAccess());
-	}
-};
-
+// The plain GL back end: captures are read back by the display's own rendering stream.
 Vyr::Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 {
-	return new ReadingGLRenderer(allocator);
+	return new Vyr::GLRenderer(allocator);
 }
 
 uint32_t Pack(const uint8_t* rgba)
