@@ -395,10 +395,10 @@ bool Display::HasWindowSizeChanged() const
 		fStream->GetSurfaceHeight() != fSurface->ScaledHeight();
 }
 
-void Display::SetOrientationWithFlag(int, bool)
+void Display::SetOrientationWithFlag(int orientation, bool autoRotate)
 {
-	// The stream takes no notice of the flag; the scene is drawn again for the new frame.
 	fRuntime.Begin();
+	fStream->DeviceOrientationChanged(orientation, autoRotate && !fRuntime.IsProperty(Runtime::kFixedOrientationProperty));
 	fScene->Invalidate();
 	fRuntime.End();
 }

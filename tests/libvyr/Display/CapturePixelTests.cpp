@@ -1,6 +1,7 @@
 // Captures of the screen, of bounds and of objects, and colour samples, drawn by the
 // OpenGL ES back end into a headless pbuffer: 32 x 32 content units on 64 x 64 pixels.
 
+#include "PixelFixture.h"
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_BitmapPaint.h"
@@ -24,20 +25,11 @@ constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlack = 0xFF000000;
 
-// One context for the process: Mesa leaks a block when its display is terminated.
 Vyr::EGLHost* Host(std::string& reason)
 {
-	static std::string sError;
-	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create(kPixels, kPixels, sError).release();
-	reason = sError;
-	return sHost;
+	return VyrTest::PixelHost<kPixels>(reason);
 }
 
-// The plain GL back end: captures are read back by the display's own rendering stream.
-Vyr::Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
-{
-	return new Vyr::GLRenderer(allocator);
-}
 
 uint32_t Pack(const uint8_t* rgba)
 {
@@ -84,7 +76,7 @@ protected:
 		Vyr::EGLHost* target = host;
 		screen.makeSurface = [target] { return new Vyr::PbufferSurface(*target, 1); };
 		game = std::make_unique<VyrTest::DisplayGame>(
-			"application = { content = { width = 32, height = 32 } }", screen, MakeRenderer);
+			"application = { content = { width = 32, height = 32 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
 	}
 

@@ -1,6 +1,7 @@
 // Offscreen surfaces on the headless EGL host: their framebuffer and power-of-two texture,
 // the size cap, and the GL stream's read-back of what was drawn into them.
 
+#include "PixelFixture.h"
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_GLRenderingStream.h"
 #include "Display/Vyr_OffscreenSurface.h"
@@ -19,13 +20,9 @@ constexpr int kPixels = 16;
 constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kBlue = 0xFFFF0000;
 
-// One context for the process: Mesa leaks a block when its display is terminated.
 Vyr::EGLHost* Host(std::string& reason)
 {
-	static std::string sError;
-	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create(kPixels, kPixels, sError).release();
-	reason = sError;
-	return sHost;
+	return VyrTest::PixelHost<kPixels>(reason);
 }
 
 class Parent : public Vyr::PlatformSurface
