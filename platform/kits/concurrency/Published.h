@@ -97,6 +97,10 @@ private:
             {
                 std::lock_guard lock(mutex);
                 dirty = false;
+                // Nobody listens: the value needs no copy.
+                if (this->observers.empty()) {
+                    return;
+                }
                 value = this->value;
                 observers = this->observers;
             }
