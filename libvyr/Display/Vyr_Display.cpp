@@ -496,10 +496,10 @@ BitmapPaint* Display::Capture(DisplayObject* object, const Rect* bounds, bool re
 	renderer.PushMaskCount();
 	renderer.SetViewport(0, 0, width, height);
 	renderer.Clear(0.0f, 0.0f, 0.0f, 0.0f, &fDefaults->GetExtraClearOptions());
+	renderer.SetFrustum(view, projection);
 	StageObject& stage = GetStage();
 	if (!object)
 	{
-		renderer.SetFrustum(view, projection);
 		fScene->DrawObject(renderer, *fSurface, stage);
 	}
 	else
@@ -507,7 +507,6 @@ BitmapPaint* Display::Capture(DisplayObject* object, const Rect* bounds, bool re
 		uint32_t savedBackground = fDefaults->GetBackgroundColor();
 		uint32_t background = backgroundColor ? *backgroundColor : (readPixels && !unpremultiply ? 0x00FFFFFFu : 0u);
 		fDefaults->SetBackgroundColor(background);
-		renderer.SetFrustum(view, projection);
 		const Rect* savedCulling = stage.GetCullingBounds();
 		Rect noCulling;
 		bool drawsOffscreen = !bounds && !cropToScreen;
@@ -614,12 +613,7 @@ void Display::WindowSizeChanged()
 	{
 		return;
 	}
-	struct Hooks
-	{
-		explicit Hooks(Runtime& runtime) : fRuntime(runtime) { fRuntime.Begin(); }
-		~Hooks() { fRuntime.End(); }
-		Runtime& fRuntime;
-	} hooks(fRuntime);
+	fRuntime.Begin();
 	fStream->SetPixelSize(fSurface->Width(), fSurface->Height());
 	int32_t w = fSurface->ScaledWidth();
 	int32_t h = fSurface->ScaledHeight();
@@ -640,6 +634,7 @@ void Display::WindowSizeChanged()
 		fStream->SetContentSize(cw, ch);
 	}
 	fStream->UpdateContentScale(float(w), float(h));
+	fRuntime.End();
 }
 
 void Display::SetDrawMode(uint8_t mode)
@@ -997,15 +992,26 @@ void Display::ContentToPixels(int32_t& x, int32_t& y, int32_t& w, int32_t& h) co
 	fStream->ContentToPixels(x, y, w, h);
 }
 
-void Display::GetImageSuffix(std::string& out) const
+bool Display::GetImageSuffixThreshold(float& threshold) const
 {
 	float sx = ContentScaleX();
 	float sy = ContentScaleY();
-	if ((std::fabs(sx - 1) < FLT_EPSILON && std::fabs(sy - 1) < FLT_EPSILON) || fImageSuffixes.empty() || !out.empty())
+	if ((std::fabs(sx - 1) < FLT_EPSILON && std::fabs(sy - 1) < FLT_EPSILON) || fImageSuffixes.empty())
+	{
+		return false;
+	}
+	// Device pixels per content unit; only the x factor counts.
+	threshold = 1.0f / ((sx + sx) * 0.5f);
+	return true;
+}
+
+void Display::GetImageSuffix(std::string& out) const
+{
+	float threshold = 0;
+	if (!out.empty() || !GetImageSuffixThreshold(threshold))
 	{
 		return;
 	}
-	float threshold = 1.0f / ((sx + sx) * 0.5f);
 	for (size_t i = fImageSuffixes.size(); i > 0; --i)
 	{
 		if (threshold >= fImageSuffixes[i - 1].first)
@@ -1018,20 +1024,13 @@ void Display::GetImageSuffix(std::string& out) const
 
 bool Display::GetImageFilename(const char* filename, int directoryKind, std::string& out) const
 {
-	float sx = ContentScaleX();
-	float sy = ContentScaleY();
-	if ((std::fabs(sx - 1) < FLT_EPSILON && std::fabs(sy - 1) < FLT_EPSILON) || fImageSuffixes.empty() ||
-		!filename || !GetLuaState())
-	{
-		return false;
-	}
-	const char* dot = std::strrchr(filename, '.');
-	if (!dot)
+	float threshold = 0;
+	const char* dot = filename ? std::strrchr(filename, '.') : nullptr;
+	if (!dot || !GetLuaState() || !GetImageSuffixThreshold(threshold))
 	{
 		return false;
 	}
 	std::string stem(filename, size_t(dot - filename));
-	float threshold = 1.0f / ((sx + sx) * 0.5f);
 	for (size_t i = fImageSuffixes.size(); i > 0; --i)
 	{
 		if (threshold < fImageSuffixes[i - 1].first)

@@ -202,6 +202,8 @@ public:
 
 private:
 	void ReadConfig(lua_State* L, int index, ProgramHeader& header);
+	// False when no suffix applies (content scale 1, no suffix table).
+	bool GetImageSuffixThreshold(float& threshold) const;
 
 	Runtime& fRuntime;
 	MFrameDelegate* fFrameDelegate;

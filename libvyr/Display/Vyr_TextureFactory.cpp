@@ -35,9 +35,9 @@ TextureFactory::~TextureFactory()
 		resource->ForgetFactory();
 	}
 	fResources.clear();
-	// Cached resources go now, without the factory.
+	// Owned resources go now, without the factory.
 	std::map<std::string, SharedPtr<TextureResource>> cache;
-	cache.swap(fCache);
+	cache.swap(fOwned);
 	cache.clear();
 	fWeakCache.clear();
 	fExternals.clear();
@@ -129,8 +129,8 @@ void TextureFactory::UpdateTextures(Renderer& renderer)
 	for (const std::string& name : names)
 	{
 		// Held here, so an update that releases its own name does not destroy it mid-call.
-		auto kept = fCache.find(name);
-		SharedPtr<TextureResource> resource = kept != fCache.end() ? kept->second : Find(name);
+		auto kept = fOwned.find(name);
+		SharedPtr<TextureResource> resource = kept != fOwned.end() ? kept->second : Find(name);
 		if (resource.IsValid())
 		{
 			resource->Render(renderer);
@@ -174,20 +174,20 @@ void TextureFactory::AddToCache(const SharedPtr<TextureResource>& resource)
 {
 	if (resource.IsValid() && !resource->GetName().empty())
 	{
-		fCache[resource->GetName()] = resource;
+		fOwned[resource->GetName()] = resource;
 	}
 }
 
 int TextureFactory::RemoveFromCache(const std::string& name)
 {
-	auto found = fCache.find(name);
-	if (found == fCache.end())
+	auto found = fOwned.find(name);
+	if (found == fOwned.end())
 	{
 		return 0;
 	}
 	// The entry's reference goes after the entry is out of the map: its destructor may use the cache.
 	SharedPtr<TextureResource> doomed = found->second;
-	fCache.erase(found);
+	fOwned.erase(found);
 	return 1;
 }
 
@@ -195,13 +195,13 @@ void TextureFactory::ReleaseByType(int kind)
 {
 	// The references go once the map is settled: a dying resource reaches back into the factory.
 	std::vector<SharedPtr<TextureResource>> doomed;
-	for (auto entry = fCache.begin(); entry != fCache.end();)
+	for (auto entry = fOwned.begin(); entry != fOwned.end();)
 	{
 		const SharedPtr<TextureResource>& resource = entry->second;
 		if (kind == 4 || !resource.IsValid() || resource->GetType() == kind)
 		{
 			doomed.push_back(resource);
-			entry = fCache.erase(entry);
+			entry = fOwned.erase(entry);
 		}
 		else
 		{
@@ -237,8 +237,8 @@ SharedPtr<TextureResource> TextureFactory::Find(const std::string& key)
 SharedPtr<TextureResource> TextureFactory::CreateExternal(
 	const std::string& name, const OrvaneExternalTextureCallbacks& callbacks, void* context)
 {
-	auto kept = fCache.find(name);
-	if (kept != fCache.end())
+	auto kept = fOwned.find(name);
+	if (kept != fOwned.end())
 	{
 		return kept->second;
 	}

@@ -101,7 +101,7 @@ private:
 	TextureBitmap* fContainerMask;
 	int32_t fTextureMemoryUsed;
 	// Named textures the factory keeps alive (canvases, captures, plug-in textures).
-	std::map<std::string, SharedPtr<TextureResource>> fCache;
+	std::map<std::string, SharedPtr<TextureResource>> fOwned;
 	std::set<TextureResource*> fResources;
 	// Every resource made under a key, without keeping it alive.
 	std::map<std::string, WeakPtr<TextureResource>> fWeakCache;

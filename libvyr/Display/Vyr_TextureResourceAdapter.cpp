@@ -31,10 +31,7 @@ int TextureResourceAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State
 	}
 	if (std::strcmp(key, "releaseSelf") == 0)
 	{
-		// The method knows its texture object: called on any other value it refuses.
-		lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
-		lua_pushcclosure(L, &ReleaseSelf, 1);
-		return 1;
+		return PushMethod(proxy, L, &ReleaseSelf);
 	}
 	if (std::strcmp(key, "filename") == 0)
 	{
@@ -58,15 +55,28 @@ void TextureResourceAdapter::WillFinalize(LuaUserdataProxy& proxy) const
 	}
 }
 
-int TextureResourceAdapter::ReleaseSelf(lua_State* L)
+int TextureResourceAdapter::PushMethod(const LuaUserdataProxy& proxy, lua_State* L, lua_CFunction method)
+{
+	lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
+	lua_pushcclosure(L, method, 1);
+	return 1;
+}
+
+LuaUserdataProxy& TextureResourceAdapter::MethodSelf(lua_State* L, const char* name)
 {
 	LuaUserdataProxy* proxy = LuaUserdataProxy::ToProxy(L, 1);
 	if (!proxy || proxy != lua_touserdata(L, lua_upvalueindex(1)))
 	{
-		return luaL_error(L, "releaseSelf: expected the texture object it belongs to (use texture:releaseSelf())");
+		luaL_error(L, "%s: expected the texture object it belongs to (use texture:%s())", name, name);
 	}
+	return *proxy;
+}
+
+int TextureResourceAdapter::ReleaseSelf(lua_State* L)
+{
+	LuaUserdataProxy& proxy = MethodSelf(L, "releaseSelf");
 	// A second call finds the object released already and does nothing.
-	if (auto* resource = static_cast<TextureResource*>(proxy->GetObject()))
+	if (auto* resource = static_cast<TextureResource*>(proxy.GetObject()))
 	{
 		resource->ReleaseLuaReferences(L);
 		resource->ReleaseSelf();

@@ -4,6 +4,8 @@
 
 #include "Display/Vyr_LuaUserdataProxy.h"
 
+#include "lua.h"
+
 namespace Vyr
 {
 
@@ -21,6 +23,11 @@ public:
 protected:
 	TextureResourceAdapter() = default;
 	~TextureResourceAdapter() = default;
+
+	// Pushes a method that knows its texture object: called on any other value it refuses.
+	static int PushMethod(const LuaUserdataProxy& proxy, lua_State* L, lua_CFunction method);
+	// In such a method: the texture object at index 1, or a Lua error naming the method.
+	static LuaUserdataProxy& MethodSelf(lua_State* L, const char* name);
 
 private:
 	static int ReleaseSelf(lua_State* L);

@@ -37,9 +37,7 @@ int TextureResourceBitmapAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua
 	}
 	if (std::strcmp(key, "preload") == 0)
 	{
-		lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
-		lua_pushcclosure(L, &Preload, 1);
-		return 1;
+		return PushMethod(proxy, L, &Preload);
 	}
 	bool wrapX = std::strcmp(key, "wrapX") == 0;
 	if (wrapX || std::strcmp(key, "wrapY") == 0)
@@ -58,13 +56,9 @@ int TextureResourceBitmapAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua
 
 int TextureResourceBitmapAdapter::Preload(lua_State* L)
 {
-	LuaUserdataProxy* proxy = LuaUserdataProxy::ToProxy(L, 1);
-	if (!proxy || proxy != lua_touserdata(L, lua_upvalueindex(1)))
-	{
-		return luaL_error(L, "preload: expected the texture object it belongs to (use texture:preload())");
-	}
+	LuaUserdataProxy& proxy = MethodSelf(L, "preload");
 	// A texture object released already has nothing left to preload.
-	auto* resource = static_cast<TextureResource*>(proxy->GetObject());
+	auto* resource = static_cast<TextureResource*>(proxy.GetObject());
 	if (resource && resource->GetFactory())
 	{
 		resource->GetFactory()->QueuePreload(resource->GetName());

@@ -105,9 +105,7 @@ int TextureResourceExternalAdapter::ValueForKey(const LuaUserdataProxy& proxy, l
 	}
 	if (std::strcmp(key, "invalidate") == 0)
 	{
-		lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(&proxy));
-		lua_pushcclosure(L, &Invalidate, 1);
-		return 1;
+		return PushMethod(proxy, L, &Invalidate);
 	}
 	int count = TextureResourceAdapter::ValueForKey(proxy, L, key);
 	if (count > 0)
@@ -132,13 +130,9 @@ int TextureResourceExternalAdapter::ValueForKey(const LuaUserdataProxy& proxy, l
 
 int TextureResourceExternalAdapter::Invalidate(lua_State* L)
 {
-	LuaUserdataProxy* proxy = LuaUserdataProxy::ToProxy(L, 1);
-	if (!proxy || proxy != lua_touserdata(L, lua_upvalueindex(1)))
-	{
-		return luaL_error(L, "invalidate: expected the texture object it belongs to (use texture:invalidate())");
-	}
+	LuaUserdataProxy& proxy = MethodSelf(L, "invalidate");
 	// A texture object released already has nothing left to fetch.
-	TextureResourceExternal* resource = ExternalOf(proxy);
+	TextureResourceExternal* resource = ExternalOf(&proxy);
 	if (resource && resource->GetFactory())
 	{
 		resource->GetFactory()->GetDisplay().Invalidate();

@@ -22,19 +22,13 @@ void appendChecked(Location& location, const std::string& name)
 {
     if (name.find('\0') != std::string::npos) throw KXFileManagerError(KXFileManagerError::invalidURL, "a name holds a NUL byte");
     if (!name.empty() && name.front() == '/') throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" is absolute");
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view component(name.data() + start, end - start);
-        if (component == "..") throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" leads out of the base folder");
-        if (!component.empty() && component != ".") {
-            // The separator rule of path::operator/= for a relative component.
-            if (!location.text.empty() && location.text.back() != '/') location.text += '/';
-            location.text += component;
-            location.ends.push_back(location.text.size());
-        }
-        start = end + 1;
-    }
+    const bool inside = KXTargetPath::forEachComponent(name, [&](std::string_view component) {
+        // The separator rule of path::operator/= for a relative component.
+        if (!location.text.empty() && location.text.back() != '/') location.text += '/';
+        location.text += component;
+        location.ends.push_back(location.text.size());
+    });
+    if (!inside) throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" leads out of the base folder");
 }
 
 Location checkedLocation(const std::optional<std::filesystem::path>& base, const std::string& file, const std::optional<std::string>& directory)
@@ -93,6 +87,14 @@ std::filesystem::path resolveFully(const std::filesystem::path& base, const std:
 }  // namespace
 
 namespace KXTargetPath {
+
+std::optional<std::vector<std::string>> components(const std::string& name)
+{
+    std::vector<std::string> parts;
+    if (!forEachComponent(name, [&](std::string_view component) { parts.emplace_back(component); })) return std::nullopt;
+    return parts;
+}
+
 
 Checked check(const std::optional<std::filesystem::path>& base, const std::string& file, const std::optional<std::string>& directory)
 {

@@ -1,9 +1,12 @@
 // Resolving a store's relative names to locations that stay inside its base folder.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace KXTargetPath {
 
@@ -24,6 +27,28 @@ struct Target {
     std::filesystem::path location;  // base / directory / file, as named
     std::filesystem::path resolved;  // the same with symbolic links followed
 };
+
+// Hands each component of a relative name, as it stands below the base (empty ones and "."
+// dropped), to visit; false for a name the store refuses by its text: absolute, with a NUL
+// byte or a ".." component (visit may have seen the components before the "..").
+template <class Visit>
+bool forEachComponent(std::string_view name, Visit&& visit)
+{
+    if (!name.empty() && name.front() == '/') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view component = name.substr(start, end - start);
+        if (component == "..") return false;
+        if (!component.empty() && component != ".") visit(component);
+        start = end + 1;
+    }
+    return true;
+}
+
+// The same components as strings; absent for a refused name.
+std::optional<std::vector<std::string>> components(const std::string& name);
 
 // Throws KXFileManagerError::invalidURL for an absent base, an absolute name, a NUL byte,
 // a ".." component, or a symbolic link that leads out of the base. Names are checked by their

@@ -1,6 +1,7 @@
 #include "AssetCache.h"
 
 #include "KXDirectoryListing.h"
+#include "KXTargetPath.h"
 
 #include <map>
 #include <mutex>
@@ -45,7 +46,7 @@ public:
     void written(const std::string& name, bool succeeded)
     {
         if (!current_) return;
-        const auto parts = components(name);
+        const auto parts = KXTargetPath::components(name);
         if (!parts) return;  // refused by its name: nothing was written
         if (!succeeded || parts->empty()) {
             // A failed write may have left some of its folders.
@@ -71,7 +72,7 @@ public:
     void removed(const std::string& name, bool succeeded, bool stillThere)
     {
         if (!current_) return;
-        const auto parts = components(name);
+        const auto parts = KXTargetPath::components(name);
         if (!parts) return;
         std::string path;
         if (!throughFolders(*parts, path)) {
@@ -95,7 +96,7 @@ public:
     void probed(const std::string& name, bool exists)
     {
         if (!current_) return;
-        const auto parts = components(name);
+        const auto parts = KXTargetPath::components(name);
         if (!parts || parts->empty()) return;
         std::string path;
         if (!throughFolders(*parts, path)) return;  // the probe looked through a link
@@ -108,23 +109,6 @@ public:
     }
 
 private:
-    // The name's components as the walk spells them; absent for a name the file store refuses.
-    static std::optional<std::vector<std::string>> components(const std::string& name)
-    {
-        if (!name.empty() && name.front() == '/') return std::nullopt;
-        if (name.find('\0') != std::string::npos) return std::nullopt;
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        while (start <= name.size()) {
-            const std::size_t end = std::min(name.find('/', start), name.size());
-            std::string part = name.substr(start, end - start);
-            if (part == "..") return std::nullopt;
-            if (!part.empty() && part != ".") parts.push_back(std::move(part));
-            start = end + 1;
-        }
-        return parts;
-    }
-
     // Joins the components into path; false when a listed item above the last is not a folder.
     bool throughFolders(const std::vector<std::string>& parts, std::string& path) const
     {
