@@ -15,16 +15,21 @@ float groupOf(const GalleryItem& item)
     return std::isnan(group) ? 0 : group;
 }
 
-}  // namespace
+} // namespace
 
-GalleryItem::GalleryItem(GameLevel level) : id(level->originalPath), gameLevel(std::move(level)) {}
+GalleryItem::GalleryItem(GameLevel level)
+    : id(level->originalPath)
+    , gameLevel(std::move(level))
+{
+}
 
 std::vector<GalleryItem> GalleryItem::applyingStatus(const Status& status, const std::vector<GalleryItem>& items)
 {
     const std::string key = removeOccurrences("Levels/", status.id);
     std::vector<GalleryItem> result = items;
     for (auto& item : result) {
-        if (item.id == key || item.gameLevel.levelFolder() == key) item.status = status;
+        if (item.id == key || item.gameLevel.levelFolder() == key)
+            item.status = status;
     }
     return result;
 }
@@ -33,7 +38,8 @@ std::map<std::string, std::vector<GalleryItem>> GalleryItem::sectionsByRegion(co
 {
     std::map<std::string, std::vector<GalleryItem>> sections;
     for (const auto& item : items) {
-        if (const auto region = item.gameLevel.regionName()) sections[*region].push_back(item);
+        if (const auto region = item.gameLevel.regionName())
+            sections[*region].push_back(item);
     }
     for (auto& [region, list] : sections) {
         std::stable_sort(list.begin(), list.end(), [](const GalleryItem& a, const GalleryItem& b) {
@@ -47,7 +53,8 @@ std::vector<std::string> GalleryItem::regionNames(const std::vector<GalleryItem>
 {
     std::set<std::string> names;
     for (const auto& item : items) {
-        if (const auto region = item.gameLevel.regionName()) names.insert(*region);
+        if (const auto region = item.gameLevel.regionName())
+            names.insert(*region);
     }
-    return {names.begin(), names.end()};
+    return { names.begin(), names.end() };
 }

@@ -7,9 +7,21 @@
 #include <vector>
 
 struct GalleryOption {
-    enum Case { home, today, allPatterns, dailyPatterns, hiddenPatterns, aroundTheWorld, completed, search, artist, list };
+    enum Case { home,
+        today,
+        allPatterns,
+        dailyPatterns,
+        hiddenPatterns,
+        aroundTheWorld,
+        completed,
+        search,
+        artist,
+        list };
 
-    GalleryOption(Case value) : value(value) {}
+    GalleryOption(Case value)
+        : value(value)
+    {
+    }
     static GalleryOption artistNamed(std::string name)
     {
         GalleryOption option(artist);

@@ -11,11 +11,23 @@
 
 struct GallerySortOption {
     enum Case {
-        titleDecrease, titleIncrease, progressDecrease, progressIncrease, oldest, newest, random,
-        completedDecrease, completedIncrease, downloaded, favorites,
+        titleDecrease,
+        titleIncrease,
+        progressDecrease,
+        progressIncrease,
+        oldest,
+        newest,
+        random,
+        completedDecrease,
+        completedIncrease,
+        downloaded,
+        favorites,
     };
 
-    GallerySortOption(Case value = newest) : value(value) {}
+    GallerySortOption(Case value = newest)
+        : value(value)
+    {
+    }
 
     // The case name, which is also its JSON key; `key` matches it exactly.
     std::string name() const;

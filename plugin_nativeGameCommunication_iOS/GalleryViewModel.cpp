@@ -9,7 +9,7 @@ constexpr const char* sortOptionFile = "SortOption";
 constexpr const char* tagOptionFile = "TagOption";
 constexpr auto activationDelay = std::chrono::seconds(1);
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<GalleryViewModel> GalleryViewModel::make()
 {
@@ -30,14 +30,14 @@ std::shared_ptr<GalleryViewModel> GalleryViewModel::make(Environment environment
 }
 
 GalleryViewModel::GalleryViewModel(Environment environment)
-    : galleryItems(*environment.mainQueue),
-      sectionedGalleryItems(*environment.mainQueue),
-      showProgress(*environment.mainQueue, false),
-      galleryActive(*environment.mainQueue, false),
-      p(*environment.mainQueue, 0),
-      dismiss(*environment.mainQueue, false),
-      online(*environment.mainQueue, environment.networkAvailability->isConnected()),
-      environment_(std::move(environment))
+    : galleryItems(*environment.mainQueue)
+    , sectionedGalleryItems(*environment.mainQueue)
+    , showProgress(*environment.mainQueue, false)
+    , galleryActive(*environment.mainQueue, false)
+    , p(*environment.mainQueue, 0)
+    , dismiss(*environment.mainQueue, false)
+    , online(*environment.mainQueue, environment.networkAvailability->isConnected())
+    , environment_(std::move(environment))
 {
     readStoredChoices();
     updateAvailable();
@@ -77,7 +77,8 @@ void GalleryViewModel::start()
     });
     networkObservation_ = NetworkAvailability::observe(environment_.networkAvailability, [weak] {
         const auto self = weak.lock();
-        if (!self) return;
+        if (!self)
+            return;
         self->environment_.pool->post([self] {
             const bool connected = self->environment_.networkAvailability->isConnected();
             self->onMain([connected](GalleryViewModel& model) { model.setOnline(connected); });
@@ -166,26 +167,36 @@ bool GalleryViewModel::isRefreshing() const
 std::size_t GalleryViewModel::sectionedItemCount() const
 {
     std::size_t count = 0;
-    for (const auto& [title, items] : sectionedGalleryItems.get()) count += items.size();
+    for (const auto& [title, items] : sectionedGalleryItems.get())
+        count += items.size();
     return count;
 }
 
-std::size_t GalleryViewModel::itemCount() const { return galleryItems.get().size() + sectionedItemCount(); }
+std::size_t GalleryViewModel::itemCount() const
+{
+    return galleryItems.get().size() + sectionedItemCount();
+}
 
-std::size_t GalleryViewModel::totalItemCount() const { return itemCount(); }
+std::size_t GalleryViewModel::totalItemCount() const
+{
+    return itemCount();
+}
 
 std::size_t GalleryViewModel::completedCount() const
 {
     std::size_t count = 0;
-    for (const auto& [id, value] : levelProgress()) count += value == 1.0 ? 1 : 0;
+    for (const auto& [id, value] : levelProgress())
+        count += value == 1.0 ? 1 : 0;
     return count;
 }
 
 std::vector<std::string> GalleryViewModel::sectionTitles() const
 {
     const GalleryOption option = galleryOption();
-    if (option.value == GalleryOption::artist) return {option.artistName};
-    if (option.value == GalleryOption::aroundTheWorld) return aroundTheWorldSectionTitles();
+    if (option.value == GalleryOption::artist)
+        return { option.artistName };
+    if (option.value == GalleryOption::aroundTheWorld)
+        return aroundTheWorldSectionTitles();
     return {};
 }
 
@@ -195,7 +206,8 @@ std::vector<std::string> GalleryViewModel::aroundTheWorldSectionTitles() const
     std::vector<std::string> titles;
     for (int group = 0; group <= 30; ++group) {
         std::string title = aroundTheWorldRegionName(static_cast<float>(group));
-        if (sections.contains(title)) titles.push_back(std::move(title));
+        if (sections.contains(title))
+            titles.push_back(std::move(title));
     }
     return titles;
 }
@@ -270,15 +282,20 @@ double GalleryViewModel::progress(const std::string& id, bool demoteCompleted) c
     return demoteCompleted && value == 1.0 ? -1.0 : value;
 }
 
-void GalleryViewModel::updateAvailable() { addCachedPatterns(); }
+void GalleryViewModel::updateAvailable()
+{
+    addCachedPatterns();
+}
 
 std::vector<std::string> GalleryViewModel::addCachedPatterns()
 {
     std::vector<std::string> paths = environment_.gameLevelAssetsProvider->allFilePaths();
     std::vector<std::string> ids;
     for (const auto& path : paths) {
-        if (!path.ends_with("tile-assets/pattern.png")) continue;
-        if (auto id = levelIdComponent(path)) ids.push_back(std::move(*id));
+        if (!path.ends_with("tile-assets/pattern.png"))
+            continue;
+        if (auto id = levelIdComponent(path))
+            ids.push_back(std::move(*id));
     }
     std::lock_guard lock(mutex_);
     available_.insert(ids.begin(), ids.end());

@@ -15,7 +15,7 @@ struct Choices {
     GalleryTag tag;
     std::string artist;
     GallerySortOption sort;
-    std::unordered_set<std::string> available;  // read only by the downloaded order
+    std::unordered_set<std::string> available; // read only by the downloaded order
     Settings settings;
     std::set<std::string> favorites;
     // The ids whose progress is exactly 1, over the keys of settings.progress.
@@ -44,8 +44,10 @@ bool ignoresTag(GallerySortOption sort)
     case GallerySortOption::downloaded:
     case GallerySortOption::favorites:
     case GallerySortOption::completedDecrease:
-    case GallerySortOption::completedIncrease: return true;
-    default: return false;
+    case GallerySortOption::completedIncrease:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -54,11 +56,13 @@ std::vector<const GalleryItem*> taggedItems(const std::vector<GalleryItem>& item
     std::vector<const GalleryItem*> kept;
     kept.reserve(items.size());
     if (choices.tag == GalleryTag::none || ignoresTag(choices.sort)) {
-        for (const auto& item : items) kept.push_back(&item);
+        for (const auto& item : items)
+            kept.push_back(&item);
     } else if (choices.tag == GalleryTag::artistSelected && !choices.artist.empty()) {
         const std::string artist = UnicodeText::canonical(choices.artist);
         for (const auto& item : items) {
-            if (UnicodeText::canonical(item.gameLevel->artist) == artist) kept.push_back(&item);
+            if (UnicodeText::canonical(item.gameLevel->artist) == artist)
+                kept.push_back(&item);
         }
     } else {
         const std::string key = UnicodeText::lowercased(choices.tag.name());
@@ -77,7 +81,8 @@ struct Taker {
     bool moving;
     GalleryItem operator()(const GalleryItem* item) const
     {
-        if (moving) return std::move(*const_cast<GalleryItem*>(item));
+        if (moving)
+            return std::move(*const_cast<GalleryItem*>(item));
         return *item;
     }
 };
@@ -89,14 +94,16 @@ std::vector<GalleryItem> sortedBy(const std::vector<const GalleryItem*>& items, 
     using Value = decltype(key(*items.front()));
     std::vector<Value> keys;
     keys.reserve(items.size());
-    for (const auto* item : items) keys.push_back(key(*item));
+    for (const auto* item : items)
+        keys.push_back(key(*item));
     // Sorting positions moves four bytes where sorting the keys would move whole texts.
     std::vector<std::uint32_t> order(items.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return before(keys[a], keys[b]); });
     std::vector<GalleryItem> sorted;
     sorted.reserve(order.size());
-    for (const std::uint32_t position : order) sorted.push_back(take(items[position]));
+    for (const std::uint32_t position : order)
+        sorted.push_back(take(items[position]));
     return sorted;
 }
 
@@ -104,11 +111,12 @@ std::vector<GalleryItem> copies(const std::vector<const GalleryItem*>& items, Ta
 {
     std::vector<GalleryItem> result;
     result.reserve(items.size());
-    for (const auto* item : items) result.push_back(take(item));
+    for (const auto* item : items)
+        result.push_back(take(item));
     return result;
 }
 
-}  // namespace
+} // namespace
 
 GalleryViewModel::Items GalleryViewModel::filterAndSort(const Items& items) const
 {
@@ -122,22 +130,25 @@ GalleryViewModel::Items GalleryViewModel::filterAndSort(Items&& items) const
 
 GalleryViewModel::Items GalleryViewModel::filteredAndSorted(const Items& items, bool moving) const
 {
-    const Taker take{moving};
+    const Taker take { moving };
     Choices choices;
     {
         std::lock_guard lock(mutex_);
         choices.tag = tagOption_;
         choices.artist = artistOption_;
         choices.sort = sortOption_;
-        if (choices.sort.value == SortOption::downloaded) choices.available = available_;
+        if (choices.sort.value == SortOption::downloaded)
+            choices.available = available_;
         choices.settings = settings_;
     }
     choices.favorites.insert(choices.settings.favorites.begin(), choices.settings.favorites.end());
     for (const auto& [id, value] : choices.settings.progress) {
-        if (value == 1.0) choices.completed.insert(id);
+        if (value == 1.0)
+            choices.completed.insert(id);
     }
     std::vector<const GalleryItem*> kept = taggedItems(items, choices);
-    if (kept.empty()) return {};
+    if (kept.empty())
+        return {};
 
     const auto keep = [&](auto test) { std::erase_if(kept, [&](const GalleryItem* item) { return !test(*item); }); };
     const auto notCompleted = [&](const GalleryItem& item) { return !choices.isCompleted(item); };
@@ -148,15 +159,27 @@ GalleryViewModel::Items GalleryViewModel::filteredAndSorted(const Items& items, 
     const auto greater = [](const auto& a, const auto& b) { return a > b; };
 
     switch (choices.sort.value) {
-    case SortOption::titleDecrease: keep(notCompleted); return sortedBy(kept, take, title, greater);
-    case SortOption::titleIncrease: keep(notCompleted); return sortedBy(kept, take, title, less);
-    case SortOption::progressDecrease: keep(notCompleted); return sortedBy(kept, take, progress, greater);
-    case SortOption::progressIncrease: keep(notCompleted); return sortedBy(kept, take, progress, less);
-    case SortOption::oldest: keep(notCompleted); return sortedBy(kept, take, milestone, less);
-    case SortOption::newest: keep(notCompleted); return sortedBy(kept, take, milestone, greater);
+    case SortOption::titleDecrease:
+        keep(notCompleted);
+        return sortedBy(kept, take, title, greater);
+    case SortOption::titleIncrease:
+        keep(notCompleted);
+        return sortedBy(kept, take, title, less);
+    case SortOption::progressDecrease:
+        keep(notCompleted);
+        return sortedBy(kept, take, progress, greater);
+    case SortOption::progressIncrease:
+        keep(notCompleted);
+        return sortedBy(kept, take, progress, less);
+    case SortOption::oldest:
+        keep(notCompleted);
+        return sortedBy(kept, take, milestone, less);
+    case SortOption::newest:
+        keep(notCompleted);
+        return sortedBy(kept, take, milestone, greater);
     case SortOption::random: {
         keep(notCompleted);
-        thread_local std::mt19937_64 generator{std::random_device{}()};
+        thread_local std::mt19937_64 generator { std::random_device {}() };
         std::shuffle(kept.begin(), kept.end(), generator);
         return copies(kept, take);
     }

@@ -15,13 +15,14 @@ std::string describe(const std::exception_ptr& failure)
     }
 }
 
-}  // namespace
+} // namespace
 
 void GalleryViewModel::apply(const Status& status)
 {
     setGalleryItems(GalleryItem::applyingStatus(status, galleryItems.get()));
     Sections sections;
-    for (const auto& [title, items] : sectionedGalleryItems.get()) sections.emplace(title, GalleryItem::applyingStatus(status, items));
+    for (const auto& [title, items] : sectionedGalleryItems.get())
+        sections.emplace(title, GalleryItem::applyingStatus(status, items));
     setSectionedGalleryItems(std::move(sections));
 }
 
@@ -30,7 +31,10 @@ bool GalleryViewModel::isPatternAvailable(const std::string& folder)
     return environment_.gameLevelAssetsProvider->isPatternAvailable(folder);
 }
 
-bool GalleryViewModel::needsDownload(const std::string& folder) { return !isPatternAvailable(folder); }
+bool GalleryViewModel::needsDownload(const std::string& folder)
+{
+    return !isPatternAvailable(folder);
+}
 
 GalleryViewModel::Status::State GalleryViewModel::downloadState(const std::string& folder)
 {
@@ -45,7 +49,8 @@ void GalleryViewModel::play(const std::string& folder)
 
 bool GalleryViewModel::isBlockedOffline(const GalleryItem& item)
 {
-    if (!environment_.networkAvailability->isOffline()) return false;
+    if (!environment_.networkAvailability->isOffline())
+        return false;
     try {
         return needsDownload(item.gameLevel.levelFolder());
     } catch (...) {
@@ -78,11 +83,16 @@ void GalleryViewModel::open(const GalleryItem& item)
         switch (self->downloadState(folder).value) {
         case Status::State::none:
         case Status::State::canceled:
-        case Status::State::error: self->requestDownload(folder); return;
+        case Status::State::error:
+            self->requestDownload(folder);
+            return;
         case Status::State::waiting:
-        case Status::State::downloading: return;
+        case Status::State::downloading:
+            return;
         case Status::State::complete:
-        case Status::State::available: playDropping(); return;
+        case Status::State::available:
+            playDropping();
+            return;
         }
     });
 }

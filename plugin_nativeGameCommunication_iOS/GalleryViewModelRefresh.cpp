@@ -44,7 +44,8 @@ void GalleryViewModel::refresh(bool withStatuses)
             }
             isRefreshing_ = false;
         }
-        if (failure) std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
         return;
     }
 }
@@ -55,7 +56,8 @@ void GalleryViewModel::refreshOnce(bool withStatuses)
     if (withStatuses) {
         cached = addCachedPatterns();
         // Searched by halves; the store's listing usually comes in order already.
-        if (!std::is_sorted(cached.begin(), cached.end())) std::sort(cached.begin(), cached.end());
+        if (!std::is_sorted(cached.begin(), cached.end()))
+            std::sort(cached.begin(), cached.end());
     }
     std::vector<GameLevel> levels = sourceLevels(galleryOption());
     Items items = buildItems(levels, withStatuses, cached);
@@ -68,22 +70,29 @@ std::vector<GameLevel> GalleryViewModel::sourceLevels(const GalleryOption& optio
     auto& catalogue = *environment_.catalogue;
     std::vector<GameLevel> levels;
     switch (option.value) {
-    case GalleryOption::artist: return catalogue.levels(option.artistName).get();
-    case GalleryOption::list: return catalogue.levels(option.levelIds).get();
+    case GalleryOption::artist:
+        return catalogue.levels(option.artistName).get();
+    case GalleryOption::list:
+        return catalogue.levels(option.levelIds).get();
     case GalleryOption::home:
     case GalleryOption::today:
     case GalleryOption::hiddenPatterns:
-    case GalleryOption::completed: return {};
+    case GalleryOption::completed:
+        return {};
     case GalleryOption::allPatterns:
         switch (sortOption().value) {
         case SortOption::completedIncrease:
         case SortOption::completedDecrease:
         case SortOption::downloaded:
-        case SortOption::favorites: return catalogue.levels().get();
-        default: return catalogue.nonDailyLevels(true).get();
+        case SortOption::favorites:
+            return catalogue.levels().get();
+        default:
+            return catalogue.nonDailyLevels(true).get();
         }
-    case GalleryOption::dailyPatterns: return catalogue.pastDailyLevels().get();
-    case GalleryOption::aroundTheWorld: return catalogue.aroundTheWorldLevels().get();
+    case GalleryOption::dailyPatterns:
+        return catalogue.pastDailyLevels().get();
+    case GalleryOption::aroundTheWorld:
+        return catalogue.aroundTheWorldLevels().get();
     case GalleryOption::search: {
         const std::string text = searchText();
         levels = text.empty() ? catalogue.nonDailyLevels(true).get() : catalogue.searchLevels(text, language()).get();
@@ -97,12 +106,13 @@ std::vector<GameLevel> GalleryViewModel::sourceLevels(const GalleryOption& optio
 GalleryViewModel::Status GalleryViewModel::statusOf(const std::string& folder) const
 {
     auto& assets = *environment_.gameLevelAssetsProvider;
-    if (auto recorded = assets.statuses().status(addingPrefix(folder, "Levels/"))) return *recorded;
+    if (auto recorded = assets.statuses().status(addingPrefix(folder, "Levels/")))
+        return *recorded;
     return assets.status(folder);
 }
 
 GalleryViewModel::Status GalleryViewModel::statusOf(std::string folder, const std::vector<std::string>& cached,
-                                                   std::string& scratch) const
+    std::string& scratch) const
 {
     auto& statuses = environment_.gameLevelAssetsProvider->statuses();
     if (folder.starts_with("Levels/")) {
@@ -110,8 +120,10 @@ GalleryViewModel::Status GalleryViewModel::statusOf(std::string folder, const st
     } else {
         scratch.assign("Levels/").append(folder);
     }
-    if (auto recorded = statuses.status(scratch)) return *recorded;
-    if (auto recorded = statuses.status(folder)) return *recorded;
+    if (auto recorded = statuses.status(scratch))
+        return *recorded;
+    if (auto recorded = statuses.status(folder))
+        return *recorded;
     // What the provider makes up for a folder without a status, from one listing instead of a
     // file-system probe per level.
     bool present;
@@ -127,7 +139,7 @@ GalleryViewModel::Status GalleryViewModel::statusOf(std::string folder, const st
 }
 
 GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel>& levels, bool withStatuses,
-                                                     const std::vector<std::string>& cached)
+    const std::vector<std::string>& cached)
 {
     Items items;
     items.reserve(levels.size());
@@ -137,10 +149,11 @@ GalleryViewModel::Items GalleryViewModel::buildItems(const std::vector<GameLevel
         if (withStatuses) {
             item.isAvailable = isAvailable(item.id);
             item.status = item.isAvailable
-                              ? Status(item.id, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
-                              : statusOf(level.levelFolder(), cached, scratch);
+                ? Status(item.id, 0, {}, 0, Status::State::make(Status::State::available), 1.0)
+                : statusOf(level.levelFolder(), cached, scratch);
         }
-        if (!item.status) item.status = Status::none();
+        if (!item.status)
+            item.status = Status::none();
         items.push_back(std::move(item));
     }
     return items;
@@ -165,7 +178,7 @@ void GalleryViewModel::publish(const GalleryOption& option, Items items)
     }
     case GalleryOption::artist: {
         onMain([](GalleryViewModel& model) { model.setGalleryItems({}); });
-        Sections sections{{option.artistName, std::move(items)}};
+        Sections sections { { option.artistName, std::move(items) } };
         onMain([sections = std::move(sections)](GalleryViewModel& model) mutable {
             model.setSectionedGalleryItems(std::move(sections));
         });

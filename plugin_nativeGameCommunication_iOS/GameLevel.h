@@ -21,7 +21,8 @@
 class GameLevel {
 public:
     // The kind of a placeholder level that fills a cell without a catalogue level.
-    enum class Empty { empty, placeholder };
+    enum class Empty { empty,
+        placeholder };
 
     // The 55 fields, in the order of their JSON keys.
     struct Fields {
@@ -32,7 +33,7 @@ public:
         std::string artistFolder;
         std::string city;
         std::string province;
-        std::vector<std::string> tags{std::string()};
+        std::vector<std::string> tags { std::string() };
         std::string accentColor;
         std::string dailyPuzzle;
         std::optional<std::string> weeklyBonus;
@@ -52,8 +53,8 @@ public:
     };
 
     struct LocalizedTitle {
-        const char* language;  // the code a title is looked up by, e.g. "zh_hans"
-        const char* key;       // its JSON key, e.g. "loc_zh_hans"
+        const char* language; // the code a title is looked up by, e.g. "zh_hans"
+        const char* key; // its JSON key, e.g. "loc_zh_hans"
         std::string Fields::*field;
     };
     // The 35 localized titles in field order.
@@ -62,7 +63,10 @@ public:
     // Every field at its default, as the empty object {} reads.
     GameLevel();
     explicit GameLevel(Fields fields);
-    explicit GameLevel(std::shared_ptr<const Fields> fields) : fields_(std::move(fields)) {}
+    explicit GameLevel(std::shared_ptr<const Fields> fields)
+        : fields_(std::move(fields))
+    {
+    }
     // A placeholder: the kind's prefix, then `second`, then `first` as its path; `second` as its day.
     GameLevel(Empty kind, const std::string& first, const std::string& second, bool flag);
 
@@ -97,7 +101,7 @@ public:
     // The levels by one text field; later levels of one key replace earlier ones.
     static std::map<std::string, GameLevel> levelsBy(const std::vector<GameLevel>& levels, std::string Fields::*field);
     static std::vector<GameLevel> localizedLevels(std::vector<GameLevel> levels,
-                                                  const std::vector<GameLevel>& localizations);
+        const std::vector<GameLevel>& localizations);
 
     // Texts compare by canonical equivalence.
     bool operator==(const GameLevel& other) const;

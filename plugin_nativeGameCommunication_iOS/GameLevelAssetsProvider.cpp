@@ -10,17 +10,19 @@ namespace {
 
 std::optional<CGImage> decodedPNG(const std::optional<Data>& bytes)
 {
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     return CGImage::imagePNG(*bytes);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<GameLevel> GameLevelAssetsProvider::Levels::level(const std::string& id) const
 {
     std::lock_guard lock(mutex_);
     const auto found = levels_.find(id);
-    if (found == levels_.end()) return std::nullopt;
+    if (found == levels_.end())
+        return std::nullopt;
     return found->second;
 }
 
@@ -32,8 +34,7 @@ void GameLevelAssetsProvider::Levels::set(const GameLevel& level, const std::str
 
 const std::shared_ptr<GameLevelAssetsProvider>& GameLevelAssetsProvider::shared()
 {
-    static const std::shared_ptr<GameLevelAssetsProvider> instance =
-        make({QDCloudKitResources::ckr(appCloudContainerIdentifier(), "Assets"), GameLevelProvider::shared()});
+    static const std::shared_ptr<GameLevelAssetsProvider> instance = make({ QDCloudKitResources::ckr(appCloudContainerIdentifier(), "Assets"), GameLevelProvider::shared() });
     return instance;
 }
 
@@ -44,7 +45,10 @@ std::shared_ptr<GameLevelAssetsProvider> GameLevelAssetsProvider::make(Environme
     return provider;
 }
 
-GameLevelAssetsProvider::GameLevelAssetsProvider(Environment environment) : environment_(std::move(environment)) {}
+GameLevelAssetsProvider::GameLevelAssetsProvider(Environment environment)
+    : environment_(std::move(environment))
+{
+}
 
 std::string GameLevelAssetsProvider::patternPath(const GameLevel& level)
 {
@@ -58,9 +62,11 @@ std::string GameLevelAssetsProvider::thumbnailPath(const GameLevel& level)
 
 std::optional<GameLevel> GameLevelAssetsProvider::level(const std::string& id)
 {
-    if (auto known = levels_.level(id)) return known;
+    if (auto known = levels_.level(id))
+        return known;
     auto found = environment_.catalogue->level(id).get();
-    if (found) levels_.set(*found, id);
+    if (found)
+        levels_.set(*found, id);
     return found;
 }
 
@@ -68,37 +74,42 @@ QDCloudKitResources::UpdateClosure GameLevelAssetsProvider::recording(const Upda
 {
     return [this, update, print](const QDCloudRequest::Update& cloudUpdate) {
         const Status status(cloudUpdate);
-        if (print) std::cout << status.progress << std::endl;
+        if (print)
+            std::cout << status.progress << std::endl;
         setStatus(status);
-        if (update) update(status);
+        if (update)
+            update(status);
     };
 }
 
 std::optional<CGImage> GameLevelAssetsProvider::assetImage(const std::string& path, const GameLevel& level,
-                                                           float downloadPriority,
-                                                           const QDCloudKitResources::UpdateClosure& update)
+    float downloadPriority,
+    const QDCloudKitResources::UpdateClosure& update)
 {
     return decodedPNG(environment_.cloud->asset(path, downloadPriority, level->odrPreservation, update));
 }
 
 std::optional<CGImage> GameLevelAssetsProvider::patternImage(const std::string& id, const UpdateClosure& update,
-                                                             float downloadPriority)
+    float downloadPriority)
 {
     const auto found = level(id);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     return assetImage(patternPath(*found), *found, downloadPriority, recording(update, false));
 }
 
 std::optional<CGImage> GameLevelAssetsProvider::thumbnailImage(const std::string& id)
 {
     const auto found = level(id);
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     return assetImage(thumbnailPath(*found), *found, 1.0f, {});
 }
 
 std::optional<CGImage> GameLevelAssetsProvider::menuImage(const std::string& path)
 {
-    if (!path.starts_with("Menu/")) return std::nullopt;
+    if (!path.starts_with("Menu/"))
+        return std::nullopt;
     return decodedPNG(environment_.cloud->asset(path, 1.0f, 1.0f, {}));
 }
 
@@ -109,10 +120,12 @@ std::optional<std::filesystem::path> GameLevelAssetsProvider::patternURL(const s
         found = level(id);
     } catch (const std::exception&) {
     }
-    if (!found) return std::nullopt;
+    if (!found)
+        return std::nullopt;
     const std::string path = patternPath(*found);
     try {
-        if (!environment_.cloud->isAssetAvailable(path)) return std::nullopt;
+        if (!environment_.cloud->isAssetAvailable(path))
+            return std::nullopt;
         return environment_.cloud->assetURL(path);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -134,7 +147,8 @@ bool GameLevelAssetsProvider::isThumbnailAvailable(const std::string& id)
 std::optional<Data> GameLevelAssetsProvider::builtInPatternData(const std::string& id)
 {
     const auto url = environment_.bundle.url("LevelAssets/" + id + "/tile-assets/pattern", "png");
-    if (!url) return std::nullopt;
+    if (!url)
+        return std::nullopt;
     try {
         return KXFileManager(url->parent_path(), false).readData(url->filename().string());
     } catch (const std::exception&) {
@@ -154,14 +168,17 @@ std::optional<CGImage> GameLevelAssetsProvider::builtInPatternImage(const std::s
 std::vector<std::string> GameLevelAssetsProvider::builtInLevelIds()
 {
     const auto folder = environment_.bundle.url("LevelAssets", "");
-    if (!folder) return {};
+    if (!folder)
+        return {};
     std::vector<std::string> ids;
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator entry(*folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string relative = entry->path().lexically_relative(*folder).generic_string();
-        if (!relative.ends_with("pattern.png")) continue;
-        if (auto id = levelIdComponent(relative)) ids.push_back(std::move(*id));
+        if (!relative.ends_with("pattern.png"))
+            continue;
+        if (auto id = levelIdComponent(relative))
+            ids.push_back(std::move(*id));
     }
     return ids;
 }
@@ -170,7 +187,8 @@ std::vector<std::string> GameLevelAssetsProvider::cachedLevelIds()
 {
     std::vector<std::string> ids;
     for (const auto& path : allFilePaths()) {
-        if (auto id = levelIdComponent(path)) ids.push_back(std::move(*id));
+        if (auto id = levelIdComponent(path))
+            ids.push_back(std::move(*id));
     }
     return ids;
 }
@@ -181,15 +199,18 @@ void GameLevelAssetsProvider::addBuiltInPatternsToCache()
     const std::vector<std::string> cachedIds = cachedLevelIds();
     const std::set<std::string> cached(cachedIds.begin(), cachedIds.end());
     for (const auto& id : ids) {
-        if (cached.count(id)) continue;
+        if (cached.count(id))
+            continue;
         const auto bytes = builtInPatternData(id);
-        if (!bytes) continue;
+        if (!bytes)
+            continue;
         std::optional<GameLevel> found;
         try {
             found = level(id);
         } catch (const std::exception&) {
         }
-        if (!found) continue;
+        if (!found)
+            continue;
         try {
             environment_.cloud->addAsset(*bytes, patternPath(*found));
         } catch (const std::exception&) {
@@ -198,7 +219,7 @@ void GameLevelAssetsProvider::addBuiltInPatternsToCache()
 }
 
 void GameLevelAssetsProvider::requestLevelAssets(const std::string& folder, const UpdateClosure& update,
-                                                 float downloadPriority, float preservationPriority)
+    float downloadPriority, float preservationPriority)
 {
     const std::string path = addingPrefix(folder, "Levels/");
     std::cout << "requestLevelAssets: " << path << std::endl;
@@ -210,13 +231,20 @@ void GameLevelAssetsProvider::cancelLevelAssets(const std::string& folder)
     environment_.cloud->cancelRequest(addingPrefix(folder, "Levels/"));
 }
 
-std::vector<std::string> GameLevelAssetsProvider::allFilePaths() { return environment_.cloud->allFilePaths(); }
+std::vector<std::string> GameLevelAssetsProvider::allFilePaths()
+{
+    return environment_.cloud->allFilePaths();
+}
 
-bool GameLevelAssetsProvider::isAssetAvailable(const std::string& path) { return environment_.cloud->isAssetAvailable(path); }
+bool GameLevelAssetsProvider::isAssetAvailable(const std::string& path)
+{
+    return environment_.cloud->isAssetAvailable(path);
+}
 
 GameLevelAssetsProvider::Status GameLevelAssetsProvider::status(const std::string& id)
 {
-    if (auto stored = statuses_.status(id)) return *stored;
+    if (auto stored = statuses_.status(id))
+        return *stored;
     bool available = false;
     try {
         available = isAssetAvailable(id);
@@ -226,4 +254,7 @@ GameLevelAssetsProvider::Status GameLevelAssetsProvider::status(const std::strin
                      : Status(id, 0, {}, 0, Status::State::make(Status::State::none), 0);
 }
 
-void GameLevelAssetsProvider::setStatus(const Status& status) { statuses_.set(status, status.id); }
+void GameLevelAssetsProvider::setStatus(const Status& status)
+{
+    statuses_.set(status, status.id);
+}

@@ -57,9 +57,9 @@ public:
     // By level folder or path; the catalogue's failure propagates.
     virtual std::optional<GameLevel> level(const std::string& id);
     virtual std::optional<CGImage> assetImage(const std::string& path, const GameLevel& level, float downloadPriority,
-                                              const QDCloudKitResources::UpdateClosure& update);
+        const QDCloudKitResources::UpdateClosure& update);
     virtual std::optional<CGImage> patternImage(const std::string& id, const UpdateClosure& update = {},
-                                                float downloadPriority = defaultPriority);
+        float downloadPriority = defaultPriority);
     virtual std::optional<CGImage> thumbnailImage(const std::string& id);
     // Only paths that begin with "Menu/".
     virtual std::optional<CGImage> menuImage(const std::string& path);
@@ -76,8 +76,8 @@ public:
 
     // Downloads what the folder lacks; returns when the cloud store's request has ended.
     virtual void requestLevelAssets(const std::string& folder, const UpdateClosure& update,
-                                    float downloadPriority = defaultPriority,
-                                    float preservationPriority = defaultPriority);
+        float downloadPriority = defaultPriority,
+        float preservationPriority = defaultPriority);
     virtual void cancelLevelAssets(const std::string& folder);
 
     virtual std::vector<std::string> allFilePaths();

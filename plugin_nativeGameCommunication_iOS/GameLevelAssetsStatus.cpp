@@ -3,27 +3,38 @@
 GameLevelAssetsStatus::State GameLevelAssetsStatus::State::from(const QDCloudRequest::State& state)
 {
     switch (state.value) {
-    case QDCloudRequest::State::error: return {error, state.failure};
-    case QDCloudRequest::State::none: return make(none);
-    case QDCloudRequest::State::waiting: return make(waiting);
-    case QDCloudRequest::State::downloading: return make(downloading);
-    case QDCloudRequest::State::complete: return make(complete);
-    case QDCloudRequest::State::available: return make(available);
-    case QDCloudRequest::State::canceled: return make(canceled);
+    case QDCloudRequest::State::error:
+        return { error, state.failure };
+    case QDCloudRequest::State::none:
+        return make(none);
+    case QDCloudRequest::State::waiting:
+        return make(waiting);
+    case QDCloudRequest::State::downloading:
+        return make(downloading);
+    case QDCloudRequest::State::complete:
+        return make(complete);
+    case QDCloudRequest::State::available:
+        return make(available);
+    case QDCloudRequest::State::canceled:
+        return make(canceled);
     }
     return make(none);
 }
 
 GameLevelAssetsStatus::GameLevelAssetsStatus(std::string id, std::int64_t items, std::vector<std::string> paths,
-                                             std::uint64_t totalBytes, State state, double progress)
-    : id(std::move(id)), items(items), paths(std::move(paths)), totalBytes(totalBytes), state(std::move(state)),
-      progress(progress)
+    std::uint64_t totalBytes, State state, double progress)
+    : id(std::move(id))
+    , items(items)
+    , paths(std::move(paths))
+    , totalBytes(totalBytes)
+    , state(std::move(state))
+    , progress(progress)
 {
 }
 
 GameLevelAssetsStatus::GameLevelAssetsStatus(const QDCloudRequest::Update& update)
     : GameLevelAssetsStatus(update.id, update.items, update.paths, update.totalBytes, State::from(update.state),
-                            update.progress)
+        update.progress)
 {
 }
 
@@ -37,7 +48,8 @@ std::optional<GameLevelAssetsStatus> GameLevelAssetsStatuses::status(const std::
 {
     std::lock_guard lock(mutex_);
     const auto found = statuses_.find(id);
-    if (found == statuses_.end()) return std::nullopt;
+    if (found == statuses_.end())
+        return std::nullopt;
     return found->second;
 }
 

@@ -14,12 +14,18 @@
 
 struct GameLevelAssetsStatus {
     struct State {
-        enum Case { error, none, waiting, downloading, complete, available, canceled };
+        enum Case { error,
+            none,
+            waiting,
+            downloading,
+            complete,
+            available,
+            canceled };
         Case value = none;
         // The failure that ended an errored request; may be absent.
         std::exception_ptr failure;
 
-        static State make(Case value) { return {value, nullptr}; }
+        static State make(Case value) { return { value, nullptr }; }
         static State from(const QDCloudRequest::State& state);
         bool isCanceled() const { return value == canceled; }
         bool isNone() const { return value == none; }
@@ -27,7 +33,7 @@ struct GameLevelAssetsStatus {
     };
 
     GameLevelAssetsStatus(std::string id, std::int64_t items, std::vector<std::string> paths, std::uint64_t totalBytes,
-                          State state, double progress);
+        State state, double progress);
     explicit GameLevelAssetsStatus(const QDCloudRequest::Update& update);
 
     // id "", no items or paths, 0 bytes, state none, progress 0.

@@ -17,7 +17,7 @@ Levels filtered(const Levels& levels, Keep keep)
     return kept;
 }
 
-}  // namespace
+} // namespace
 
 Levels levels(const Levels& levels, const std::string& artist, const std::string& path)
 {
@@ -29,7 +29,8 @@ std::optional<GameLevel> level(const Levels& levels, const std::string& folderOr
     const auto found = std::find_if(levels.begin(), levels.end(), [&](const GameLevel& level) {
         return level.levelFolder() == folderOrPath || level->path == folderOrPath;
     });
-    if (found == levels.end()) return std::nullopt;
+    if (found == levels.end())
+        return std::nullopt;
     return *found;
 }
 
@@ -57,7 +58,8 @@ Levels levelsWithTag(const Levels& levels, const std::string& tag)
 std::optional<GameLevel> levelWithUUID(const Levels& levels, const std::string& uuid)
 {
     const auto found = std::find_if(levels.begin(), levels.end(), [&](const GameLevel& level) { return level->uuid == uuid; });
-    if (found == levels.end()) return std::nullopt;
+    if (found == levels.end())
+        return std::nullopt;
     return *found;
 }
 
@@ -73,15 +75,18 @@ Levels pastDailyLevels(const Levels& levels, Date now)
     std::vector<std::pair<Date, const GameLevel*>> dated;
     for (const auto& level : levels) {
         const auto date = level.dailyPuzzleDate();
-        if (date && *date < now) dated.emplace_back(*date, &level);
+        if (date && *date < now)
+            dated.emplace_back(*date, &level);
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first > b.first;
+        if (a.first != b.first)
+            return a.first > b.first;
         return (*a.second)->weeklyBonus.has_value() && !(*b.second)->weeklyBonus.has_value();
     });
     Levels sorted;
     sorted.reserve(dated.size());
-    for (const auto& [date, level] : dated) sorted.push_back(*level);
+    for (const auto& [date, level] : dated)
+        sorted.push_back(*level);
     return sorted;
 }
 
@@ -90,13 +95,18 @@ std::map<std::string, GameLevel> dailyLevels(const Levels& levels, std::optional
     std::map<std::string, GameLevel> byDay;
     for (const auto& level : levels) {
         const auto date = level.dailyPuzzleDate();
-        if (!date) continue;
+        if (!date)
+            continue;
         const auto day = MenuDate::calendarDay(*date);
-        if (!day) continue;
-        if (year && day->year != *year) continue;
-        if (month && day->month != *month) continue;
+        if (!day)
+            continue;
+        if (year && day->year != *year)
+            continue;
+        if (month && day->month != *month)
+            continue;
         std::string key = MenuDate::dayKey(*day);
-        if (level->weeklyBonus) key += "-bonus";
+        if (level->weeklyBonus)
+            key += "-bonus";
         byDay.insert_or_assign(std::move(key), level);
     }
     return byDay;
@@ -109,9 +119,11 @@ Levels aroundTheWorldLevels(const Levels& levels)
 
 Levels searchLevels(const Levels& levels, const std::string& text, const std::string& language, Date now)
 {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     return filtered(levels, [&](const GameLevel& level) {
-        if (!level.matches(text, language)) return false;
+        if (!level.matches(text, language))
+            return false;
         const auto date = level.dailyPuzzleDate();
         return !date || *date <= now;
     });
@@ -122,4 +134,4 @@ std::map<std::string, GameLevel> levelsByUUID(const Levels& levels)
     return GameLevel::levelsBy(levels, &GameLevel::Fields::uuid);
 }
 
-}  // namespace GameLevelLists
+} // namespace GameLevelLists

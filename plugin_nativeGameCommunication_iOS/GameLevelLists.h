@@ -31,4 +31,4 @@ Levels aroundTheWorldLevels(const Levels& levels);
 Levels searchLevels(const Levels& levels, const std::string& text, const std::string& language, Date now);
 std::map<std::string, GameLevel> levelsByUUID(const Levels& levels);
 
-}  // namespace GameLevelLists
+} // namespace GameLevelLists

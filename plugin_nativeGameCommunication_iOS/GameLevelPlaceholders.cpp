@@ -15,13 +15,19 @@ GameLevel::Fields placeholderFields(GameLevel::Empty kind, const std::string& fi
     return fields;
 }
 
-}  // namespace
+} // namespace
 
 GameLevel::GameLevel(Empty kind, const std::string& first, const std::string& second, bool flag)
     : GameLevel(placeholderFields(kind, first, second, flag))
 {
 }
 
-bool GameLevel::isEmptyPlaceholder() const { return fields_->path.starts_with(emptyPrefix); }
+bool GameLevel::isEmptyPlaceholder() const
+{
+    return fields_->path.starts_with(emptyPrefix);
+}
 
-bool GameLevel::isPlaceholder() const { return fields_->path.starts_with(placeholderPrefix); }
+bool GameLevel::isPlaceholder() const
+{
+    return fields_->path.starts_with(placeholderPrefix);
+}

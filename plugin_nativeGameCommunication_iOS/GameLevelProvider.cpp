@@ -11,7 +11,7 @@ namespace {
 
 const std::string checkedDatePrefix = "_mostRecentCheckedLevelsDate_";
 
-}  // namespace
+} // namespace
 
 const std::shared_ptr<GameLevelProvider>& GameLevelProvider::shared()
 {
@@ -27,17 +27,26 @@ std::shared_ptr<GameLevelProvider> GameLevelProvider::make(Environment environme
     return std::shared_ptr<GameLevelProvider>(new GameLevelProvider(std::move(environment)));
 }
 
-GameLevelProvider::GameLevelProvider(Environment environment) : environment_(std::move(environment)) {}
+GameLevelProvider::GameLevelProvider(Environment environment)
+    : environment_(std::move(environment))
+{
+}
 
-Date GameLevelProvider::now() const { return environment_.clock->now(); }
+Date GameLevelProvider::now() const
+{
+    return environment_.clock->now();
+}
 
-std::string GameLevelProvider::kindName(bool kind) { return kind == localizationKind ? "localization" : "levels"; }
+std::string GameLevelProvider::kindName(bool kind)
+{
+    return kind == localizationKind ? "localization" : "levels";
+}
 
 void GameLevelProvider::clearMostRecentCheckedLevelsDate()
 {
     executor_.run([&] {
         std::cout << "clearMostRecentCheckedLevelsDate" << std::endl;
-        for (const bool kind : {localizationKind, levelsKind}) {
+        for (const bool kind : { localizationKind, levelsKind }) {
             try {
                 environment_.levelsStore->deleteFile(checkedDatePrefix + kindName(kind));
             } catch (const std::exception&) {
@@ -72,7 +81,8 @@ GameLevelProvider::Levels GameLevelProvider::levelsIsolated()
 {
     if (const auto settings = Settings::current(); settings && settings->levelsFile) {
         try {
-            if (!namedLevelsFileIsolated(*settings->levelsFile)) return {};
+            if (!namedLevelsFileIsolated(*settings->levelsFile))
+                return {};
             const Data bytes = environment_.levelsStore->readData(levelsFileName(*settings->levelsFile));
             return decodeGameLevels(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const std::exception&) {
@@ -84,9 +94,15 @@ GameLevelProvider::Levels GameLevelProvider::levelsIsolated()
     return GameLevel::localizedLevels(std::move(levels), localizations);
 }
 
-Kit::Task<std::string> GameLevelProvider::sharedCurrentLevelsFilePath() { return shared()->currentLevelsFilePath(); }
+Kit::Task<std::string> GameLevelProvider::sharedCurrentLevelsFilePath()
+{
+    return shared()->currentLevelsFilePath();
+}
 
-std::optional<Date> GameLevelProvider::sharedMostRecentCachedDate(bool kind) { return shared()->mostRecentCachedDate(kind); }
+std::optional<Date> GameLevelProvider::sharedMostRecentCachedDate(bool kind)
+{
+    return shared()->mostRecentCachedDate(kind);
+}
 
 Kit::Task<std::optional<GameLevelProvider::Levels>> GameLevelProvider::sharedCachedDocument(bool kind, Date date)
 {

@@ -13,7 +13,8 @@ const std::string checkedDatePrefix = "_mostRecentCheckedLevelsDate_";
 
 std::string capitalized(std::string text)
 {
-    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
     return text;
 }
 
@@ -21,16 +22,19 @@ std::string capitalized(std::string text)
 std::string instantText(Date date)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(date);
-    std::tm utc{};
+    std::tm utc {};
     gmtime_r(&seconds, &utc);
     char text[40];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
     return text;
 }
 
-std::string_view textOf(const Data& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+std::string_view textOf(const Data& bytes)
+{
+    return { reinterpret_cast<const char*>(bytes.data()), bytes.size() };
+}
 
-}  // namespace
+} // namespace
 
 Kit::Task<GameLevelProvider::Levels> GameLevelProvider::newestDocument(bool kind)
 {
@@ -47,7 +51,8 @@ GameLevelProvider::Levels GameLevelProvider::newestDocumentIsolated(bool kind)
             return std::move(*cached);
         }
     }
-    if (auto cloud = latestCloudDocument(kind, newest)) return std::move(*cloud);
+    if (auto cloud = latestCloudDocument(kind, newest))
+        return std::move(*cloud);
     if (auto cached = cachedDocument(kind, newest)) {
         std::cout << "[" << name << "] no earlier cloud levels found, returning last cached " << name << std::endl;
         return std::move(*cached);
@@ -81,7 +86,8 @@ std::optional<GameLevelProvider::Levels> GameLevelProvider::latestCloudDocument(
     bool record = true;
     for (int i = 0; i <= 30; ++i) {
         const std::optional<Date> day = MenuDate::subtractingDays(firstDay, i);
-        if (!day) continue;
+        if (!day)
+            continue;
         const std::string dayText = MenuDate::yyyyMMdd(*day);
         if (*day <= newerThan) {
             std::cout << "[" << name << "] no need to look back further than most recent cached " << name
@@ -117,7 +123,8 @@ std::optional<GameLevelProvider::Levels> GameLevelProvider::cloudDocument(bool k
     const std::string name = kindName(kind);
     const std::string file = name + "_" + MenuDate::yyyyMMdd(date) + ".json";
     const std::optional<Data> bytes = environment_.cloud->fetchAsset("Json/" + capitalized(name) + "/" + file);
-    if (!bytes || !isValidUTF8(textOf(*bytes))) return std::nullopt;
+    if (!bytes || !isValidUTF8(textOf(*bytes)))
+        return std::nullopt;
     const std::string text(textOf(*bytes));
     Levels levels = decodeGameLevels(text);
     try {
@@ -147,9 +154,11 @@ std::optional<Date> GameLevelProvider::mostRecentCachedDate(bool kind)
     const std::string prefix = kindName(kind) + "_";
     std::optional<Date> newest;
     for (const auto& file : names) {
-        if (!file.starts_with(prefix) || !file.ends_with(".json")) continue;
+        if (!file.starts_with(prefix) || !file.ends_with(".json"))
+            continue;
         const auto date = MenuDate::parseDayText(removeOccurrences(".json", removeOccurrences(prefix, file)));
-        if (date && (!newest || *date > *newest)) newest = date;
+        if (date && (!newest || *date > *newest))
+            newest = date;
     }
     return newest;
 }
@@ -158,7 +167,8 @@ GameLevelProvider::Levels GameLevelProvider::shippedDocument(bool kind)
 {
     const std::string name = kindName(kind);
     const auto resource = environment_.bundle.url(name, "json");
-    if (!resource) return {};
+    if (!resource)
+        return {};
     const Data bytes = KXFileManager(resource->parent_path(), false).readData(resource->filename().string());
     try {
         environment_.levelsStore->write(name + "_bundled.json", bytes);
@@ -170,12 +180,11 @@ GameLevelProvider::Levels GameLevelProvider::shippedDocument(bool kind)
 std::string GameLevelProvider::levelsFileName(const std::string& name)
 {
     // The name comes from the game's message: it must stay one file of Json/Levels and of the store.
-    const bool plain = !name.empty() && name != "." && name != ".." &&
-                       std::none_of(name.begin(), name.end(), [](char c) {
-                           return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-                       }) &&
-                       isValidUTF8(name);
-    if (!plain) throw GameLevelProviderError(GameLevelProviderError::invalidLevelsFileName, name);
+    const bool plain = !name.empty() && name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    }) && isValidUTF8(name);
+    if (!plain)
+        throw GameLevelProviderError(GameLevelProviderError::invalidLevelsFileName, name);
     return addingSuffix(name, ".json");
 }
 
@@ -188,7 +197,8 @@ std::optional<std::string> GameLevelProvider::namedLevelsFileIsolated(const std:
 {
     const std::string file = levelsFileName(name);
     const std::optional<Data> bytes = environment_.cloud->fetchAsset("Json/Levels/" + file);
-    if (!bytes || !isValidUTF8(textOf(*bytes))) return std::nullopt;
+    if (!bytes || !isValidUTF8(textOf(*bytes)))
+        return std::nullopt;
     try {
         environment_.levelsStore->write(file, std::string(textOf(*bytes)), false);
     } catch (const std::exception&) {

@@ -12,7 +12,9 @@ public:
     };
 
     GameLevelProviderError(Kind kind, const std::string& name)
-        : std::runtime_error("invalidLevelsFileName(" + name + ")"), kind_(kind), name_(name)
+        : std::runtime_error("invalidLevelsFileName(" + name + ")")
+        , kind_(kind)
+        , name_(name)
     {
     }
 

@@ -3,13 +3,16 @@
 #include "GameLevelLists.h"
 
 // Each query starts from the catalogue of the moment.
-#define VYR_CATALOGUE_QUERY(...) \
-    isolated([=](GameLevelProvider& self) { \
+#define VYR_CATALOGUE_QUERY(...)                        \
+    isolated([=](GameLevelProvider& self) {             \
         const Levels catalogue = self.levelsIsolated(); \
-        return __VA_ARGS__; \
+        return __VA_ARGS__;                             \
     })
 
-Kit::Task<std::size_t> GameLevelProvider::levelCount() { return VYR_CATALOGUE_QUERY(catalogue.size()); }
+Kit::Task<std::size_t> GameLevelProvider::levelCount()
+{
+    return VYR_CATALOGUE_QUERY(catalogue.size());
+}
 
 Kit::Task<GameLevelProvider::Levels> GameLevelProvider::levels(const std::string& artist, const std::string& path)
 {
@@ -78,7 +81,10 @@ Kit::Task<std::map<std::string, GameLevel>> GameLevelProvider::levelsByUUID()
 
 #undef VYR_CATALOGUE_QUERY
 
-Kit::Task<std::size_t> GameLevelProvider::sharedLevelCount() { return shared()->levelCount(); }
+Kit::Task<std::size_t> GameLevelProvider::sharedLevelCount()
+{
+    return shared()->levelCount();
+}
 
 Kit::Task<std::optional<GameLevel>> GameLevelProvider::sharedLevel(const std::string& uuid)
 {
@@ -100,8 +106,17 @@ Kit::Task<GameLevelProvider::Levels> GameLevelProvider::sharedNonDailyLevels(boo
     return shared()->nonDailyLevels(excludingAroundTheWorld);
 }
 
-Kit::Task<GameLevelProvider::Levels> GameLevelProvider::sharedPastDailyLevels() { return shared()->pastDailyLevels(); }
+Kit::Task<GameLevelProvider::Levels> GameLevelProvider::sharedPastDailyLevels()
+{
+    return shared()->pastDailyLevels();
+}
 
-Kit::Task<std::map<std::string, GameLevel>> GameLevelProvider::sharedLevelsByPath() { return shared()->levelsByPath(); }
+Kit::Task<std::map<std::string, GameLevel>> GameLevelProvider::sharedLevelsByPath()
+{
+    return shared()->levelsByPath();
+}
 
-Kit::Task<std::map<std::string, GameLevel>> GameLevelProvider::sharedLevelsByUUID() { return shared()->levelsByUUID(); }
+Kit::Task<std::map<std::string, GameLevel>> GameLevelProvider::sharedLevelsByUUID()
+{
+    return shared()->levelsByUUID();
+}

@@ -17,28 +17,66 @@ namespace {
 
 enum class Field : int {
     unknown = -1,
-    path, originalPath, title, artist, artistFolder, city, province, tags, accentColor, dailyPuzzle, weeklyBonus,
-    aowGroup, wallpaper, milestone, uuid, imageWidth, imageHeight, odr, odrPreservation, odrTag,
-    firstTitle,  // the 35 localized titles follow in their order
+    path,
+    originalPath,
+    title,
+    artist,
+    artistFolder,
+    city,
+    province,
+    tags,
+    accentColor,
+    dailyPuzzle,
+    weeklyBonus,
+    aowGroup,
+    wallpaper,
+    milestone,
+    uuid,
+    imageWidth,
+    imageHeight,
+    odr,
+    odrPreservation,
+    odrTag,
+    firstTitle, // the 35 localized titles follow in their order
 };
 
 constexpr int fieldCount = static_cast<int>(Field::firstTitle) + 35;
 
 const std::array<std::string_view, static_cast<int>(Field::firstTitle)> plainKeys = {
-    "path", "originalPath", "title", "artist", "artistFolder", "city", "province", "tags", "accentColor",
-    "dailyPuzzle", "weeklyBonus", "aowGroup", "wallpaper", "milestone", "uuid", "imageWidth", "imageHeight",
-    "odr", "odrPreservation", "odrTag",
+    "path",
+    "originalPath",
+    "title",
+    "artist",
+    "artistFolder",
+    "city",
+    "province",
+    "tags",
+    "accentColor",
+    "dailyPuzzle",
+    "weeklyBonus",
+    "aowGroup",
+    "wallpaper",
+    "milestone",
+    "uuid",
+    "imageWidth",
+    "imageHeight",
+    "odr",
+    "odrPreservation",
+    "odrTag",
 };
 
 struct Keys {
-    std::array<std::string_view, fieldCount> names{};
+    std::array<std::string_view, fieldCount> names {};
     std::unordered_map<std::string_view, int> index;
 
     Keys()
     {
-        for (int i = 0; i < static_cast<int>(plainKeys.size()); ++i) names[i] = plainKeys[i];
-        for (int i = 0; i < 35; ++i) names[static_cast<int>(Field::firstTitle) + i] = GameLevel::localizedTitles()[i].key;
-        for (int i = 0; i < fieldCount; ++i) index.emplace(names[i], i);
+        for (int i = 0; i < static_cast<int>(plainKeys.size()); ++i)
+            names[i] = plainKeys[i];
+        for (int i = 0; i < 35; ++i)
+            names[static_cast<int>(Field::firstTitle) + i] = GameLevel::localizedTitles()[i].key;
+        for (int i = 0; i < fieldCount; ++i)
+            index.emplace(names[i], i);
     }
 };
 
@@ -50,21 +88,30 @@ const Keys& keys()
 
 // A JSON number as the lenient readers see it.
 struct Number {
-    enum Kind { integer, unsignedInteger, real } kind = integer;
+    enum Kind { integer,
+        unsignedInteger,
+        real } kind
+        = integer;
     std::int64_t integerValue = 0;
     std::uint64_t unsignedValue = 0;
     double realValue = 0;
 
     double asDouble() const
     {
-        return kind == integer ? static_cast<double>(integerValue)
-                               : kind == unsignedInteger ? static_cast<double>(unsignedValue) : realValue;
+        return kind == integer        ? static_cast<double>(integerValue)
+            : kind == unsignedInteger ? static_cast<double>(unsignedValue)
+                                      : realValue;
     }
 };
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit Reader(std::string_view text)
+        : begin_(text.data())
+        , p_(text.data())
+        , end_(text.data() + text.size())
+    {
+    }
 
     std::vector<GameLevel> document()
     {
@@ -102,26 +149,30 @@ private:
 
     void expect(char c, const char* what)
     {
-        if (peek() != c) fail(what);
+        if (peek() != c)
+            fail(what);
         ++p_;
     }
 
     void skipSpace()
     {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
     }
 
     void finish()
     {
         skipSpace();
-        if (p_ != end_) fail("the end of the document");
+        if (p_ != end_)
+            fail("the end of the document");
     }
 
     // Just inside an opening bracket: true, with the closing one read, when the list is empty.
     bool closesAt(char close)
     {
         skipSpace();
-        if (peek() != close) return false;
+        if (peek() != close)
+            return false;
         ++p_;
         return true;
     }
@@ -140,19 +191,24 @@ private:
 
     static int hexDigit(char c)
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     }
 
     unsigned codeUnit()
     {
-        if (end_ - p_ < 4) fail("four hexadecimal digits");
+        if (end_ - p_ < 4)
+            fail("four hexadecimal digits");
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
             const int digit = hexDigit(*p_++);
-            if (digit < 0) fail("four hexadecimal digits");
+            if (digit < 0)
+                fail("four hexadecimal digits");
             value = value * 16 + static_cast<unsigned>(digit);
         }
         return value;
@@ -188,12 +244,13 @@ private:
             std::memcpy(&word, p, 8);
             const std::uint64_t quote = word ^ (ones * '"');
             const std::uint64_t backslash = word ^ (ones * '\\');
-            const std::uint64_t special = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
-                                          ((word - ones * 0x20) & ~word);
-            if (special & highs) break;
+            const std::uint64_t special = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word);
+            if (special & highs)
+                break;
             p += 8;
         }
-        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) ++p;
+        while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
         return p;
     }
 
@@ -206,37 +263,61 @@ private:
             const char* run = p_;
             p_ = plainRunEnd(p_, end_);
             out.append(run, static_cast<std::size_t>(p_ - run));
-            if (p_ == end_) fail("the end of a string");
+            if (p_ == end_)
+                fail("the end of a string");
             const char c = *p_++;
-            if (c == '"') return;
+            if (c == '"')
+                return;
             if (c != '\\') {
                 --p_;
                 fail("no control character in a string");
             }
-            if (p_ == end_) fail("an escape");
+            if (p_ == end_)
+                fail("an escape");
             switch (*p_++) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
+            case '"':
+                out.push_back('"');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case '/':
+                out.push_back('/');
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
             case 'u': {
                 unsigned code = codeUnit();
-                if (code >= 0xDC00 && code <= 0xDFFF) fail("a high surrogate before a low one");
+                if (code >= 0xDC00 && code <= 0xDFFF)
+                    fail("a high surrogate before a low one");
                 if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') fail("a low surrogate");
+                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                        fail("a low surrogate");
                     p_ += 2;
                     const unsigned low = codeUnit();
-                    if (low < 0xDC00 || low > 0xDFFF) fail("a low surrogate");
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        fail("a low surrogate");
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
                 appendUTF8(out, code);
                 break;
             }
-            default: --p_; fail("a valid escape");
+            default:
+                --p_;
+                fail("a valid escape");
             }
         }
     }
@@ -252,7 +333,8 @@ private:
         if (peek() == '0') {
             ++p_;
         } else if (peek() >= '1' && peek() <= '9') {
-            while (peek() >= '0' && peek() <= '9') ++p_;
+            while (peek() >= '0' && peek() <= '9')
+                ++p_;
         } else {
             fail("a digit");
         }
@@ -260,19 +342,25 @@ private:
         if (peek() == '.') {
             real = true;
             ++p_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("a digit after '.'");
-            while (peek() >= '0' && peek() <= '9') ++p_;
+            if (!(peek() >= '0' && peek() <= '9'))
+                fail("a digit after '.'");
+            while (peek() >= '0' && peek() <= '9')
+                ++p_;
         }
         if (peek() == 'e' || peek() == 'E') {
             real = true;
             ++p_;
-            if (peek() == '+' || peek() == '-') ++p_;
-            if (!(peek() >= '0' && peek() <= '9')) fail("a digit in the exponent");
-            while (peek() >= '0' && peek() <= '9') ++p_;
+            if (peek() == '+' || peek() == '-')
+                ++p_;
+            if (!(peek() >= '0' && peek() <= '9'))
+                fail("a digit in the exponent");
+            while (peek() >= '0' && peek() <= '9')
+                ++p_;
         }
         Number out;
         if (!real && negative) {
-            if (std::from_chars(start, p_, out.integerValue).ec == std::errc()) return out;
+            if (std::from_chars(start, p_, out.integerValue).ec == std::errc())
+                return out;
         } else if (!real) {
             if (std::from_chars(start, p_, out.unsignedValue).ec == std::errc()) {
                 if (out.unsignedValue <= static_cast<std::uint64_t>(INT64_MAX)) {
@@ -296,19 +384,24 @@ private:
     void literal(const char* word)
     {
         const std::size_t length = std::strlen(word);
-        if (static_cast<std::size_t>(end_ - p_) < length || std::memcmp(p_, word, length) != 0) fail(word);
+        if (static_cast<std::size_t>(end_ - p_) < length || std::memcmp(p_, word, length) != 0)
+            fail(word);
         p_ += length;
     }
 
     void skipValue(int depth = 0)
     {
-        if (depth > 512) fail("less deeply nested values");
+        if (depth > 512)
+            fail("less deeply nested values");
         skipSpace();
         switch (peek()) {
-        case '"': string(scratch_); break;
+        case '"':
+            string(scratch_);
+            break;
         case '{': {
             ++p_;
-            if (closesAt('}')) break;
+            if (closesAt('}'))
+                break;
             do {
                 skipSpace();
                 string(scratch_);
@@ -320,16 +413,25 @@ private:
         }
         case '[': {
             ++p_;
-            if (closesAt(']')) break;
+            if (closesAt(']'))
+                break;
             do {
                 skipValue(depth + 1);
             } while (more(']', "',' or ']'"));
             break;
         }
-        case 't': literal("true"); break;
-        case 'f': literal("false"); break;
-        case 'n': literal("null"); break;
-        default: number(); break;
+        case 't':
+            literal("true");
+            break;
+        case 'f':
+            literal("false");
+            break;
+        case 'n':
+            literal("null");
+            break;
+        default:
+            number();
+            break;
         }
     }
 
@@ -347,7 +449,8 @@ private:
     std::optional<Number> numberValue()
     {
         const char c = peek();
-        if (c == '-' || (c >= '0' && c <= '9')) return number();
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return number();
         skipValue();
         return std::nullopt;
     }
@@ -355,14 +458,18 @@ private:
     std::int64_t integerField()
     {
         const auto value = numberValue();
-        if (!value) return 0;
+        if (!value)
+            return 0;
         switch (value->kind) {
-        case Number::integer: return value->integerValue;
-        case Number::unsignedInteger: return 0;
+        case Number::integer:
+            return value->integerValue;
+        case Number::unsignedInteger:
+            return 0;
         case Number::real: {
             const double real = value->realValue;
             // -2^63 is exact; 2^63 is the first value past the range.
-            if (std::trunc(real) != real || real < -9223372036854775808.0 || real >= 9223372036854775808.0) return 0;
+            if (std::trunc(real) != real || real < -9223372036854775808.0 || real >= 9223372036854775808.0)
+                return 0;
             return static_cast<std::int64_t>(real);
         }
         }
@@ -372,9 +479,11 @@ private:
     std::optional<float> floatField()
     {
         const auto value = numberValue();
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         const double real = value->asDouble();
-        if (!(std::fabs(real) <= FLT_MAX)) return std::nullopt;
+        if (!(std::fabs(real) <= FLT_MAX))
+            return std::nullopt;
         return static_cast<float>(real);
     }
 
@@ -393,7 +502,8 @@ private:
             return;
         }
         ++p_;
-        if (closesAt(']')) return;
+        if (closesAt(']'))
+            return;
         bool allStrings = true;
         do {
             skipSpace();
@@ -405,7 +515,8 @@ private:
                 skipValue(1);
             }
         } while (more(']', "',' or ']'"));
-        if (!allStrings) list.assign(1, std::string());
+        if (!allStrings)
+            list.assign(1, std::string());
     }
 
     int lookUp(const std::string& key, int previous)
@@ -414,17 +525,20 @@ private:
         // Documents list their keys in the same order in every level; try the one that came next last time.
         if (previous >= 0) {
             const int predicted = next_[previous];
-            if (predicted >= 0 && table.names[predicted] == key) return predicted;
+            if (predicted >= 0 && table.names[predicted] == key)
+                return predicted;
         }
         const auto found = table.index.find(key);
         const int field = found == table.index.end() ? -1 : found->second;
-        if (previous >= 0) next_[previous] = field;
+        if (previous >= 0)
+            next_[previous] = field;
         return field;
     }
 
     void object(GameLevel::Fields& level)
     {
-        if (peek() != '{') fail("a level object");
+        if (peek() != '{')
+            fail("a level object");
         ++p_;
         level.tags.assign(1, std::string());
         if (!closesAt('}')) {
@@ -440,7 +554,8 @@ private:
                 value(level, field);
             } while (more('}', "',' or '}'"));
         }
-        if (level.originalPath.empty()) level.originalPath = level.path;
+        if (level.originalPath.empty())
+            level.originalPath = level.path;
     }
 
     void value(GameLevel::Fields& level, int field)
@@ -450,16 +565,36 @@ private:
             return;
         }
         switch (static_cast<Field>(field)) {
-        case Field::path: text(level.path); break;
-        case Field::originalPath: text(level.originalPath); break;
-        case Field::title: text(level.title); break;
-        case Field::artist: text(level.artist); break;
-        case Field::artistFolder: text(level.artistFolder); break;
-        case Field::city: text(level.city); break;
-        case Field::province: text(level.province); break;
-        case Field::tags: tags(level.tags); break;
-        case Field::accentColor: text(level.accentColor); break;
-        case Field::dailyPuzzle: text(level.dailyPuzzle); break;
+        case Field::path:
+            text(level.path);
+            break;
+        case Field::originalPath:
+            text(level.originalPath);
+            break;
+        case Field::title:
+            text(level.title);
+            break;
+        case Field::artist:
+            text(level.artist);
+            break;
+        case Field::artistFolder:
+            text(level.artistFolder);
+            break;
+        case Field::city:
+            text(level.city);
+            break;
+        case Field::province:
+            text(level.province);
+            break;
+        case Field::tags:
+            tags(level.tags);
+            break;
+        case Field::accentColor:
+            text(level.accentColor);
+            break;
+        case Field::dailyPuzzle:
+            text(level.dailyPuzzle);
+            break;
         case Field::weeklyBonus:
             if (peek() == '"') {
                 level.weeklyBonus.emplace();
@@ -469,16 +604,36 @@ private:
                 level.weeklyBonus.reset();
             }
             break;
-        case Field::aowGroup: level.aowGroup = floatField(); break;
-        case Field::wallpaper: text(level.wallpaper); break;
-        case Field::milestone: level.milestone = integerField(); break;
-        case Field::uuid: text(level.uuid); break;
-        case Field::imageWidth: level.imageWidth = integerField(); break;
-        case Field::imageHeight: level.imageHeight = integerField(); break;
-        case Field::odr: text(level.odr); break;
-        case Field::odrPreservation: level.odrPreservation = floatField().value_or(0.0f); break;
-        case Field::odrTag: text(level.odrTag); break;
-        default: skipValue(); break;
+        case Field::aowGroup:
+            level.aowGroup = floatField();
+            break;
+        case Field::wallpaper:
+            text(level.wallpaper);
+            break;
+        case Field::milestone:
+            level.milestone = integerField();
+            break;
+        case Field::uuid:
+            text(level.uuid);
+            break;
+        case Field::imageWidth:
+            level.imageWidth = integerField();
+            break;
+        case Field::imageHeight:
+            level.imageHeight = integerField();
+            break;
+        case Field::odr:
+            text(level.odr);
+            break;
+        case Field::odrPreservation:
+            level.odrPreservation = floatField().value_or(0.0f);
+            break;
+        case Field::odrTag:
+            text(level.odrTag);
+            break;
+        default:
+            skipValue();
+            break;
         }
     }
 
@@ -488,7 +643,7 @@ private:
     std::string key_;
     std::string scratch_;
     std::array<int, fieldCount> next_ = [] {
-        std::array<int, fieldCount> table{};
+        std::array<int, fieldCount> table {};
         table.fill(-1);
         return table;
     }();
@@ -514,7 +669,8 @@ void requireUTF8(std::string_view text)
             ++p;
             continue;
         }
-        const std::ptrdiff_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::ptrdiff_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+                                                                      : 2;
         if (end - p < length || !isValidUTF8(std::string_view(p, static_cast<std::size_t>(length)))) {
             throw JSONDecodingError("Unreadable catalogue: the text is not valid UTF-8");
         }
@@ -522,7 +678,7 @@ void requireUTF8(std::string_view text)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<GameLevel> decodeGameLevels(std::string_view text)
 {

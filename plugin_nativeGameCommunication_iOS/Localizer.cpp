@@ -8,7 +8,8 @@ Localizer& Localizer::shared()
 
 void Localizer::merge(const std::map<std::string, std::string>& entries)
 {
-    for (const auto& [key, translation] : entries) dictionary_.insert_or_assign(key, translation);
+    for (const auto& [key, translation] : entries)
+        dictionary_.insert_or_assign(key, translation);
 }
 
 std::string Localizer::localize(const std::string& key) const

@@ -23,7 +23,7 @@ std::optional<Date> subtractingDays(Date date, int days);
 std::optional<Date> startOfDay(Date date);
 
 int year(Date date);
-int month(Date date);  // 1 to 12
+int month(Date date); // 1 to 12
 
 struct CalendarDay {
     int year, month, day;
@@ -45,4 +45,4 @@ std::string monthKey(Date date);
 // The date in a CLDR pattern with the names and calendar of the locale identifier.
 std::string format(Date date, const std::string& pattern, const std::string& locale);
 
-}  // namespace MenuDate
+} // namespace MenuDate

@@ -4,7 +4,8 @@
 #include <utility>
 
 NetworkAvailability::Observation::Observation(Observation&& other) noexcept
-    : owner_(std::move(other.owner_)), key_(std::exchange(other.key_, -1))
+    : owner_(std::move(other.owner_))
+    , key_(std::exchange(other.key_, -1))
 {
 }
 
@@ -18,7 +19,10 @@ NetworkAvailability::Observation& NetworkAvailability::Observation::operator=(Ob
     return *this;
 }
 
-NetworkAvailability::Observation::~Observation() { end(); }
+NetworkAvailability::Observation::~Observation()
+{
+    end();
+}
 
 void NetworkAvailability::Observation::end()
 {
@@ -36,7 +40,7 @@ const std::shared_ptr<NetworkAvailability>& NetworkAvailability::shared()
 }
 
 NetworkAvailability::Observation NetworkAvailability::observe(const std::shared_ptr<NetworkAvailability>& network,
-                                                              std::function<void()> changed)
+    std::function<void()> changed)
 {
     std::lock_guard lock(network->mutex_);
     const int key = network->nextKey_++;
@@ -53,5 +57,6 @@ void NetworkAvailability::reportPath(bool satisfied)
         std::lock_guard lock(mutex_);
         observers = observers_;
     }
-    for (auto& [key, observer] : observers) observer();
+    for (auto& [key, observer] : observers)
+        observer();
 }

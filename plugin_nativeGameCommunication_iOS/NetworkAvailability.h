@@ -14,7 +14,11 @@ public:
     class Observation {
     public:
         Observation() = default;
-        Observation(std::weak_ptr<NetworkAvailability> owner, int key) : owner_(std::move(owner)), key_(key) {}
+        Observation(std::weak_ptr<NetworkAvailability> owner, int key)
+            : owner_(std::move(owner))
+            , key_(key)
+        {
+        }
         Observation(Observation&& other) noexcept;
         Observation& operator=(Observation&& other) noexcept;
         ~Observation();
@@ -27,7 +31,10 @@ public:
     };
 
     static const std::shared_ptr<NetworkAvailability>& shared();
-    explicit NetworkAvailability(bool connected = true) : connected_(connected) {}
+    explicit NetworkAvailability(bool connected = true)
+        : connected_(connected)
+    {
+    }
     virtual ~NetworkAvailability() = default;
 
     virtual bool isConnected() const { return connected_; }
@@ -35,7 +42,7 @@ public:
 
     // Observers of "NetworkAvailabilityChanged", called on the thread that reports the path.
     [[nodiscard]] static Observation observe(const std::shared_ptr<NetworkAvailability>& network,
-                                             std::function<void()> changed);
+        std::function<void()> changed);
 
     // A path update: prints "We're connected!" or "No connection." and tells every observer.
     void reportPath(bool satisfied);

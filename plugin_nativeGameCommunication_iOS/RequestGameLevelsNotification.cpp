@@ -15,7 +15,8 @@ Kit::Task<void> RequestGameLevelsNotification::requestLevels(const std::string& 
 {
     return provider_->pool()->spawn([provider = provider_, name, clearCheckedDates] {
         if (name.empty()) {
-            if (clearCheckedDates) provider->clearMostRecentCheckedLevelsDate();
+            if (clearCheckedDates)
+                provider->clearMostRecentCheckedLevelsDate();
             provider->currentLevelsFilePath().wait();
             return;
         }

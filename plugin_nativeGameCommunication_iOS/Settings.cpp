@@ -20,10 +20,12 @@ const nlohmann::json* field(const nlohmann::json& object, const char* key)
 std::map<std::string, double> decodeProgress(const nlohmann::json& object)
 {
     const nlohmann::json* value = field(object, "progress");
-    if (!value || !value->is_object()) return {};
+    if (!value || !value->is_object())
+        return {};
     std::map<std::string, double> progress;
     for (const auto& [id, number] : value->items()) {
-        if (!number.is_number()) return {};
+        if (!number.is_number())
+            return {};
         progress.emplace(id, number.get<double>());
     }
     return progress;
@@ -32,18 +34,23 @@ std::map<std::string, double> decodeProgress(const nlohmann::json& object)
 std::vector<std::string> decodeTexts(const nlohmann::json& object, const char* key)
 {
     const nlohmann::json* value = field(object, key);
-    if (!value || !value->is_array()) return {};
+    if (!value || !value->is_array())
+        return {};
     std::vector<std::string> texts;
     for (const auto& element : *value) {
-        if (!element.is_string()) return {};
+        if (!element.is_string())
+            return {};
         texts.push_back(element.get<std::string>());
     }
     return texts;
 }
 
-}  // namespace
+} // namespace
 
-bool Settings::isLocked(const std::string& id) const { return std::find(locked.begin(), locked.end(), id) != locked.end(); }
+bool Settings::isLocked(const std::string& id) const
+{
+    return std::find(locked.begin(), locked.end(), id) != locked.end();
+}
 
 double Settings::progressFor(const std::string& id) const
 {
@@ -65,7 +72,8 @@ void Settings::setCurrent(std::optional<Settings> settings)
 
 void from_json(const nlohmann::json& json, Settings& settings)
 {
-    if (!json.is_object()) throw JSONDecodingError(std::string("Expected a settings object but found ") + json.type_name());
+    if (!json.is_object())
+        throw JSONDecodingError(std::string("Expected a settings object but found ") + json.type_name());
     settings.language = decodeString(json, "language");
     settings.tab = decodeString(json, "tab");
     settings.load = decodeString(json, "load");
@@ -86,9 +94,11 @@ void from_json(const nlohmann::json& json, Settings& settings)
 
 void to_json(nlohmann::json& json, const Settings& settings)
 {
-    json = {{"language", settings.language}, {"tab", settings.tab},         {"load", settings.load},
-            {"search", settings.search},     {"progress", settings.progress}, {"locked", settings.locked},
-            {"favorites", settings.favorites}, {"overlay", settings.overlay}};
-    if (settings.aroundTheWorld) json["aroundTheWorld"] = *settings.aroundTheWorld;
-    if (settings.levelsFile) json["levelsFile"] = *settings.levelsFile;
+    json = { { "language", settings.language }, { "tab", settings.tab }, { "load", settings.load },
+        { "search", settings.search }, { "progress", settings.progress }, { "locked", settings.locked },
+        { "favorites", settings.favorites }, { "overlay", settings.overlay } };
+    if (settings.aroundTheWorld)
+        json["aroundTheWorld"] = *settings.aroundTheWorld;
+    if (settings.levelsFile)
+        json["levelsFile"] = *settings.levelsFile;
 }

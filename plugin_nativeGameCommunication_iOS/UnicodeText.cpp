@@ -22,17 +22,23 @@ const icu::Normalizer2* composer()
     return U_FAILURE(status) ? nullptr : normalizer;
 }
 
-icu::StringPiece piece(std::string_view text) { return {text.data(), static_cast<int32_t>(text.size())}; }
+icu::StringPiece piece(std::string_view text)
+{
+    return { text.data(), static_cast<int32_t>(text.size()) };
+}
 
-}  // namespace
+} // namespace
 
 std::string canonical(std::string_view text)
 {
-    if (isASCII(text)) return std::string(text);
+    if (isASCII(text))
+        return std::string(text);
     const icu::Normalizer2* normalizer = composer();
-    if (!normalizer) return std::string(text);
+    if (!normalizer)
+        return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    if (normalizer->isNormalizedUTF8(piece(text), status) && U_SUCCESS(status)) return std::string(text);
+    if (normalizer->isNormalizedUTF8(piece(text), status) && U_SUCCESS(status))
+        return std::string(text);
     std::string out;
     icu::StringByteSink<std::string> sink(&out);
     status = U_ZERO_ERROR;
@@ -45,7 +51,7 @@ std::string lowercased(std::string_view text)
     if (isASCII(text)) {
         std::string out(text);
         std::transform(out.begin(), out.end(), out.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+            [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         return out;
     }
     std::string out;
@@ -58,9 +64,11 @@ std::string lowercased(std::string_view text)
 
 bool contains(std::string_view haystack, std::string_view needle)
 {
-    if (needle.empty()) return false;
-    if (isASCII(haystack) && isASCII(needle)) return haystack.find(needle) != std::string_view::npos;
+    if (needle.empty())
+        return false;
+    if (isASCII(haystack) && isASCII(needle))
+        return haystack.find(needle) != std::string_view::npos;
     return canonical(haystack).find(canonical(needle)) != std::string::npos;
 }
 
-}  // namespace UnicodeText
+} // namespace UnicodeText

@@ -13,4 +13,4 @@ std::string lowercased(std::string_view text);
 // The empty needle is contained in nothing.
 bool contains(std::string_view haystack, std::string_view needle);
 
-}  // namespace UnicodeText
+} // namespace UnicodeText

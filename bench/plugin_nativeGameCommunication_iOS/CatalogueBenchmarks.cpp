@@ -27,45 +27,48 @@ struct Documents {
 const Documents& documents()
 {
     static const Documents made = [] {
-        const char* tags[] = {"flowers", "animals", "places", "night", "food", "geometric", "winter", "café"};
+        const char* tags[] = { "flowers", "animals", "places", "night", "food", "geometric", "winter", "café" };
         json levels = json::array();
         json localization = json::array();
         const Date first = *MenuDate::parseDayText("20240101");
         for (int i = 0; i < levelCount; ++i) {
             const std::string artist = "Artist " + std::to_string(i % 120);
             const std::string id = "Artist" + std::to_string(i % 120) + "--Level" + std::to_string(i);
-            json level = {{"path", id},
-                          {"originalPath", id},
-                          {"title", "Pattern number " + std::to_string(i)},
-                          {"artist", artist},
-                          {"artistFolder", "artist-" + std::to_string(i % 120)},
-                          {"city", "City"},
-                          {"province", ""},
-                          {"tags", {tags[i % 8], tags[(i / 8) % 8]}},
-                          {"accentColor", "d8008e"},
-                          {"dailyPuzzle", ""},
-                          {"wallpaper", ""},
-                          {"milestone", i % 50 == 0 ? 1 : 0},
-                          {"uuid", "uuid-" + std::to_string(i)},
-                          {"imageWidth", 1024},
-                          {"imageHeight", 1024},
-                          {"odr", ""},
-                          {"odrPreservation", 0.5},
-                          {"odrTag", ""}};
-            for (const auto& title : GameLevel::localizedTitles()) level[title.key] = "";
+            json level = { { "path", id },
+                { "originalPath", id },
+                { "title", "Pattern number " + std::to_string(i) },
+                { "artist", artist },
+                { "artistFolder", "artist-" + std::to_string(i % 120) },
+                { "city", "City" },
+                { "province", "" },
+                { "tags", { tags[i % 8], tags[(i / 8) % 8] } },
+                { "accentColor", "d8008e" },
+                { "dailyPuzzle", "" },
+                { "wallpaper", "" },
+                { "milestone", i % 50 == 0 ? 1 : 0 },
+                { "uuid", "uuid-" + std::to_string(i) },
+                { "imageWidth", 1024 },
+                { "imageHeight", 1024 },
+                { "odr", "" },
+                { "odrPreservation", 0.5 },
+                { "odrTag", "" } };
+            for (const auto& title : GameLevel::localizedTitles())
+                level[title.key] = "";
             if (i % 3 == 0) {
                 level["dailyPuzzle"] = MenuDate::dayKey(*MenuDate::addingDays(first, i / 3)) + "T00:00:00Z";
-                if (i % 21 == 0) level["weeklyBonus"] = "x";
+                if (i % 21 == 0)
+                    level["weeklyBonus"] = "x";
             }
-            if (i % 10 == 1) level["aowGroup"] = i % 31;
+            if (i % 10 == 1)
+                level["aowGroup"] = i % 31;
             levels.push_back(std::move(level));
-            localization.push_back({{"path", id},
-                                    {"loc_fr", "Motif numéro " + std::to_string(i)},
-                                    {"loc_de", "Muster " + std::to_string(i)},
-                                    {"loc_ja", "パターン " + std::to_string(i)},
-                                    {"loc_es", "Patrón " + std::to_string(i)}});
+            localization.push_back({ { "path", id },
+                { "loc_fr", "Motif numéro " + std::to_string(i) },
+                { "loc_de", "Muster " + std::to_string(i) },
+                { "loc_ja", "パターン " + std::to_string(i) },
+                { "loc_es", "Patrón " + std::to_string(i) } });
         }
-        return Documents{levels.dump(), localization.dump()};
+        return Documents { levels.dump(), localization.dump() };
     }();
     return made;
 }
@@ -87,7 +90,7 @@ void buildEveryList(const std::vector<GameLevel>& catalogue, Date now)
         std::ostringstream discarded;
         std::streambuf* console = std::cout.rdbuf(discarded.rdbuf());
         benchmark::DoNotOptimize(GameLevelLists::levels(
-            catalogue, std::vector<std::string>{"Artist1--Level1", "Artist2--Level2", "Artist3--Level3", "nope"}));
+            catalogue, std::vector<std::string> { "Artist1--Level1", "Artist2--Level2", "Artist3--Level3", "nope" }));
         std::cout.rdbuf(console);
     }
     benchmark::DoNotOptimize(GameLevelLists::levelsWithTag(catalogue, "night"));
@@ -105,7 +108,8 @@ void buildEveryList(const std::vector<GameLevel>& catalogue, Date now)
 void BM_DecodeCatalogue(benchmark::State& state)
 {
     documents();
-    for (auto _ : state) benchmark::DoNotOptimize(decodeCatalogue());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeCatalogue());
     state.SetItemsProcessed(state.iterations() * levelCount);
 }
 
@@ -113,14 +117,16 @@ void BM_BuildEveryList(benchmark::State& state)
 {
     const auto catalogue = decodeCatalogue();
     const Date now = *MenuDate::parseDayText("20260101");
-    for (auto _ : state) buildEveryList(catalogue, now);
+    for (auto _ : state)
+        buildEveryList(catalogue, now);
 }
 
 void BM_DecodeAndBuildEveryList(benchmark::State& state)
 {
     documents();
     const Date now = *MenuDate::parseDayText("20260101");
-    for (auto _ : state) buildEveryList(decodeCatalogue(), now);
+    for (auto _ : state)
+        buildEveryList(decodeCatalogue(), now);
 }
 
 // Yardsticks: the JSON library's own passes over the levels document alone.
@@ -151,7 +157,8 @@ void BM_JSONLibrarySAXPass(benchmark::State& state)
 void BM_JSONLibraryTree(benchmark::State& state)
 {
     documents();
-    for (auto _ : state) benchmark::DoNotOptimize(json::parse(documents().levels));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::parse(documents().levels));
 }
 
 BENCHMARK(BM_DecodeCatalogue)->Unit(benchmark::kMillisecond);
@@ -160,7 +167,7 @@ BENCHMARK(BM_DecodeAndBuildEveryList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JSONLibrarySAXPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JSONLibraryTree)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -27,7 +27,11 @@ Kit::Task<T> ready(T value)
 // The catalogue held in memory, so that the view model's own work is what is measured.
 class MemoryCatalogue : public GameLevelProvider {
 public:
-    MemoryCatalogue(Environment environment, Levels levels) : GameLevelProvider(std::move(environment)), levels_(std::move(levels)) {}
+    MemoryCatalogue(Environment environment, Levels levels)
+        : GameLevelProvider(std::move(environment))
+        , levels_(std::move(levels))
+    {
+    }
 
     Kit::Task<Levels> levels() override { return ready(levels_); }
     Kit::Task<Levels> nonDailyLevels(bool) override { return ready(levels_); }
@@ -35,7 +39,8 @@ public:
     {
         Levels grouped;
         for (const auto& level : levels_) {
-            if (level->aowGroup) grouped.push_back(level);
+            if (level->aowGroup)
+                grouped.push_back(level);
         }
         return ready(grouped);
     }
@@ -43,7 +48,8 @@ public:
     {
         Levels found;
         for (const auto& level : levels_) {
-            if (level.matches(text, language)) found.push_back(level);
+            if (level.matches(text, language))
+                found.push_back(level);
         }
         return ready(found);
     }
@@ -54,8 +60,8 @@ private:
 
 std::vector<GameLevel> makeLevels()
 {
-    const char* tags[] = {"flowers", "Animals", "places", "night", "food", "geometric", "winter", "café"};
-    const char* words[] = {"Harbour", "Café", "Éclair", "zebra", "Mill", "Ängel", "night sky", "Dunes"};
+    const char* tags[] = { "flowers", "Animals", "places", "night", "food", "geometric", "winter", "café" };
+    const char* words[] = { "Harbour", "Café", "Éclair", "zebra", "Mill", "Ängel", "night sky", "Dunes" };
     std::vector<GameLevel> levels;
     for (int i = 0; i < levelCount; ++i) {
         GameLevel::Fields level;
@@ -64,9 +70,10 @@ std::vector<GameLevel> makeLevels()
         level.loc_fr = i % 2 ? "Motif " + std::to_string(i) : "";
         level.artist = "Artist " + std::to_string(i % 120);
         level.artistFolder = "artist-" + std::to_string(i % 120);
-        level.tags = {tags[i % 8], tags[(i / 8) % 8]};
+        level.tags = { tags[i % 8], tags[(i / 8) % 8] };
         level.milestone = (i * 31) % 997;
-        if (i % 10 == 1) level.aowGroup = static_cast<float>(i % 31) + 0.5f;
+        if (i % 10 == 1)
+            level.aowGroup = static_cast<float>(i % 31) + 0.5f;
         levels.emplace_back(std::move(level));
     }
     return levels;
@@ -88,19 +95,18 @@ struct Gallery {
         cloud = QDCloudKitResources::make("iCloud.bench.gallery", "Assets", cloudEnvironment);
 
         const auto levels = makeLevels();
-        const Data pattern = {0x89, 'P', 'N', 'G'};
+        const Data pattern = { 0x89, 'P', 'N', 'G' };
         for (int i = 0; i < levelCount; i += 4) {
             cloud->addAsset(pattern, GameLevelAssetsProvider::patternPath(levels[static_cast<std::size_t>(i)]));
         }
         catalogue = std::make_shared<MemoryCatalogue>(
-            GameLevelProvider::Environment{cloud, std::make_shared<KXFileManager>(root / "Documents" / "LevelsJson", false),
-                                           Bundle(root / "bundle"), Kit::Clock::system(), Kit::TaskPool::makeInline()},
+            GameLevelProvider::Environment { cloud, std::make_shared<KXFileManager>(root / "Documents" / "LevelsJson", false),
+                Bundle(root / "bundle"), Kit::Clock::system(), Kit::TaskPool::makeInline() },
             levels);
 
         GalleryViewModel::Environment environment;
         environment.catalogue = catalogue;
-        environment.gameLevelAssetsProvider =
-            GameLevelAssetsProvider::make({cloud, catalogue, Bundle(root / "bundle"), Kit::TaskPool::makeInline()});
+        environment.gameLevelAssetsProvider = GameLevelAssetsProvider::make({ cloud, catalogue, Bundle(root / "bundle"), Kit::TaskPool::makeInline() });
         environment.networkAvailability = std::make_shared<NetworkAvailability>(true);
         environment.bridge = std::make_shared<PluginGameCommunication>();
         environment.fileManager = std::make_shared<KXFileManager>(root / "Documents", false);
@@ -110,8 +116,10 @@ struct Gallery {
 
         Settings settings;
         settings.language = "fr";
-        for (int i = 0; i < levelCount; i += 3) settings.progress[levels[static_cast<std::size_t>(i)]->originalPath] = i % 2 ? 1.0 : 0.25;
-        for (int i = 0; i < levelCount; i += 50) settings.favorites.push_back(levels[static_cast<std::size_t>(i)]->originalPath);
+        for (int i = 0; i < levelCount; i += 3)
+            settings.progress[levels[static_cast<std::size_t>(i)]->originalPath] = i % 2 ? 1.0 : 0.25;
+        for (int i = 0; i < levelCount; i += 50)
+            settings.favorites.push_back(levels[static_cast<std::size_t>(i)]->originalPath);
         model->setSettings(settings);
         drain();
     }
@@ -165,7 +173,8 @@ void BM_RefreshAllPatterns(benchmark::State& state)
     auto& shared = gallery();
     chooseSort(shared, static_cast<int>(state.range(0)));
     state.SetLabel(GallerySortOption(static_cast<GallerySortOption::Case>(state.range(0))).name());
-    for (auto _ : state) shared.refresh(true);
+    for (auto _ : state)
+        shared.refresh(true);
     state.counters["shown"] = static_cast<double>(shared.model->galleryItems.get().size());
 }
 
@@ -173,7 +182,8 @@ void BM_RefreshAllPatternsWithoutStatuses(benchmark::State& state)
 {
     auto& shared = gallery();
     chooseSort(shared, GallerySortOption::newest);
-    for (auto _ : state) shared.refresh(false);
+    for (auto _ : state)
+        shared.refresh(false);
 }
 
 void BM_RefreshAllPatternsWithTag(benchmark::State& state)
@@ -182,7 +192,8 @@ void BM_RefreshAllPatternsWithTag(benchmark::State& state)
     chooseSort(shared, GallerySortOption::titleIncrease);
     shared.model->setTagOption(GalleryTag::night);
     shared.drain();
-    for (auto _ : state) shared.refresh(true);
+    for (auto _ : state)
+        shared.refresh(true);
     shared.model->setTagOption(GalleryTag::none);
     shared.drain();
 }
@@ -191,7 +202,8 @@ void BM_RefreshAroundTheWorld(benchmark::State& state)
 {
     auto& shared = gallery();
     shared.model->setGalleryOption(GalleryOption::aroundTheWorld);
-    for (auto _ : state) shared.refresh(true);
+    for (auto _ : state)
+        shared.refresh(true);
 }
 
 void BM_RefreshSearch(benchmark::State& state)
@@ -200,7 +212,8 @@ void BM_RefreshSearch(benchmark::State& state)
     shared.model->setGalleryOption(GalleryOption::search);
     shared.model->setSearchText("CAFÉ");
     shared.drain();
-    for (auto _ : state) shared.refresh(true);
+    for (auto _ : state)
+        shared.refresh(true);
 }
 
 void BM_FilterAndSort(benchmark::State& state)
@@ -209,10 +222,12 @@ void BM_FilterAndSort(benchmark::State& state)
     chooseSort(shared, GallerySortOption::downloaded);
     shared.refresh(true);
     std::vector<GalleryItem> items;
-    for (const auto& level : makeLevels()) items.emplace_back(level);
+    for (const auto& level : makeLevels())
+        items.emplace_back(level);
     chooseSort(shared, static_cast<int>(state.range(0)));
     state.SetLabel(GallerySortOption(static_cast<GallerySortOption::Case>(state.range(0))).name());
-    for (auto _ : state) benchmark::DoNotOptimize(shared.model->filterAndSort(items));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.model->filterAndSort(items));
 }
 
 BENCHMARK(BM_RefreshAllPatterns)->DenseRange(0, GallerySortOption::favorites)->Unit(benchmark::kMillisecond);
@@ -222,7 +237,7 @@ BENCHMARK(BM_RefreshAroundTheWorld)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterAndSort)->DenseRange(0, GallerySortOption::favorites)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -20,8 +20,15 @@ bool isDotOrDotDot(const char* name)
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -38,12 +45,12 @@ int openFolder(const std::filesystem::path& folder)
 // One folder being read during the walk; its entries sit in the buffer of its depth.
 struct Frame {
     int fd;
-    std::size_t prefixLength;  // the length of the relative path of its entries before their names
+    std::size_t prefixLength; // the length of the relative path of its entries before their names
     std::size_t offset = 0;
     std::size_t length = 0;
 };
 
-}  // namespace
+} // namespace
 
 namespace KXDirectoryListing {
 
@@ -62,11 +69,13 @@ std::vector<std::string> names(const std::filesystem::path& folder)
             const int error = errno;
             throw std::filesystem::filesystem_error("directory iterator cannot advance", folder, std::error_code(error, std::generic_category()));
         }
-        if (count == 0) return result;
+        if (count == 0)
+            return result;
         for (ssize_t offset = 0; offset < count;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
             offset += entry->d_reclen;
-            if (!isDotOrDotDot(entry->d_name)) result.emplace_back(entry->d_name);
+            if (!isDotOrDotDot(entry->d_name))
+                result.emplace_back(entry->d_name);
         }
     }
 }
@@ -76,19 +85,22 @@ template <class Found>
 static void walkEach(const std::filesystem::path& folder, Found found)
 {
     const int rootFd = openFolder(folder);
-    if (rootFd < 0) return;
+    if (rootFd < 0)
+        return;
 
-    std::vector<Frame> stack{Frame{rootFd, 0}};
-    std::vector<std::unique_ptr<char[]>> buffers;  // one per depth, reused by siblings
+    std::vector<Frame> stack { Frame { rootFd, 0 } };
+    std::vector<std::unique_ptr<char[]>> buffers; // one per depth, reused by siblings
     std::string prefix;
     const auto closeAll = [&stack] {
-        for (const Frame& frame : stack) ::close(frame.fd);
+        for (const Frame& frame : stack)
+            ::close(frame.fd);
         stack.clear();
     };
 
     while (!stack.empty()) {
         const std::size_t depth = stack.size() - 1;
-        if (buffers.size() <= depth) buffers.push_back(std::make_unique<char[]>(bufferSize));
+        if (buffers.size() <= depth)
+            buffers.push_back(std::make_unique<char[]>(bufferSize));
         char* buffer = buffers[depth].get();
         Frame& top = stack.back();
         if (top.offset >= top.length) {
@@ -107,7 +119,8 @@ static void walkEach(const std::filesystem::path& folder, Found found)
         }
         const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + top.offset);
         top.offset += entry->d_reclen;
-        if (isDotOrDotDot(entry->d_name)) continue;
+        if (isDotOrDotDot(entry->d_name))
+            continue;
 
         prefix.resize(top.prefixLength);
         prefix += entry->d_name;
@@ -115,22 +128,25 @@ static void walkEach(const std::filesystem::path& folder, Found found)
         bool isFolder = entry->d_type == DT_DIR;
         bool isLink = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
+            struct stat info { };
             const bool known = ::fstatat(top.fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
             isFolder = known && S_ISDIR(info.st_mode);
             isLink = known && S_ISLNK(info.st_mode);
         }
-        found(prefix, isFolder ? Kind::folder : isLink ? Kind::link : Kind::other);
-        if (!isFolder) continue;
+        found(prefix, isFolder ? Kind::folder : isLink ? Kind::link
+                                                       : Kind::other);
+        if (!isFolder)
+            continue;
         // No link is followed, even one swapped in since the entry was read.
         const int fd = ::openat(top.fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == EACCES) continue;
+            if (errno == EACCES)
+                continue;
             closeAll();
             break;
         }
         prefix += '/';
-        stack.push_back(Frame{fd, prefix.size()});
+        stack.push_back(Frame { fd, prefix.size() });
     }
 }
 
@@ -144,8 +160,8 @@ std::vector<std::string> walk(const std::filesystem::path& folder)
 std::vector<Entry> walkEntries(const std::filesystem::path& folder)
 {
     std::vector<Entry> entries;
-    walkEach(folder, [&entries](const std::string& path, Kind kind) { entries.push_back(Entry{path, kind}); });
+    walkEach(folder, [&entries](const std::string& path, Kind kind) { entries.push_back(Entry { path, kind }); });
     return entries;
 }
 
-}  // namespace KXDirectoryListing
+} // namespace KXDirectoryListing

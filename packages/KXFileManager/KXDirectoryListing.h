@@ -18,7 +18,9 @@ std::vector<std::string> names(const std::filesystem::path& folder);
 // the empty list.
 std::vector<std::string> walk(const std::filesystem::path& folder);
 
-enum class Kind { folder, link, other };
+enum class Kind { folder,
+    link,
+    other };
 
 struct Entry {
     std::string path;
@@ -28,4 +30,4 @@ struct Entry {
 // As walk, with the type of each entry as the walk saw it.
 std::vector<Entry> walkEntries(const std::filesystem::path& folder);
 
-}  // namespace KXDirectoryListing
+} // namespace KXDirectoryListing

@@ -29,7 +29,7 @@ inline constexpr const char* hfsCreatorCode = "NSFileHFSCreatorCode";
 inline constexpr const char* referenceCount = "NSFileReferenceCount";
 inline constexpr const char* extensionHidden = "NSFileExtensionHidden";
 inline constexpr const char* creationDate = "NSFileCreationDate";
-}  // namespace KXFileAttributeKey
+} // namespace KXFileAttributeKey
 
 // Values of the "NSFileType" entry.
 namespace KXFileType {
@@ -40,7 +40,7 @@ inline constexpr const char* characterSpecial = "NSFileTypeCharacterSpecial";
 inline constexpr const char* blockSpecial = "NSFileTypeBlockSpecial";
 inline constexpr const char* socket = "NSFileTypeSocket";
 inline constexpr const char* unknown = "NSFileTypeUnknown";
-}  // namespace KXFileType
+} // namespace KXFileType
 
 struct KXFileAttributes {
     // Missing entries, and numbers that do not fit a field exactly, give 0, "", false or 1970.

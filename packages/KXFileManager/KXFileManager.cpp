@@ -25,18 +25,21 @@ namespace {
 Data readAll(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("cannot read", path, errno);
+    if (fd < 0)
+        fail("cannot read", path, errno);
     Data bytes;
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const int error = errno;
             ::close(fd);
             fail("cannot read", path, error);
         }
-        if (count == 0) break;
+        if (count == 0)
+            break;
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
     ::close(fd);
@@ -49,11 +52,13 @@ std::optional<std::string> decodeText(const Data& bytes, KXFileManager::StringEn
     switch (encoding) {
     case KXFileManager::StringEncoding::utf8:
         text.assign(bytes.begin(), bytes.end());
-        if (!isValidUTF8(text)) return std::nullopt;
+        if (!isValidUTF8(text))
+            return std::nullopt;
         return text;
     case KXFileManager::StringEncoding::ascii:
         for (std::uint8_t byte : bytes) {
-            if (byte >= 0x80) return std::nullopt;
+            if (byte >= 0x80)
+                return std::nullopt;
             text += static_cast<char>(byte);
         }
         return text;
@@ -71,23 +76,26 @@ std::optional<std::string> decodeText(const Data& bytes, KXFileManager::StringEn
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 KXFileManager::KXFileManager(std::optional<URL> baseURL, bool doNotBackUp)
-    : baseURL_(std::move(baseURL)), doNotBackUp_(doNotBackUp)
+    : baseURL_(std::move(baseURL))
+    , doNotBackUp_(doNotBackUp)
 {
 }
 
 KXFileManager::KXFileManager(const std::string& appGroup, const std::string& directory, bool doNotBackUp)
     : doNotBackUp_(doNotBackUp)
 {
-    if (const auto container = KXSearchPath::appGroupLocation(appGroup)) baseURL_ = directory.empty() ? *container : *container / directory;
+    if (const auto container = KXSearchPath::appGroupLocation(appGroup))
+        baseURL_ = directory.empty() ? *container : *container / directory;
 }
 
 KXFileManager::KXFileManager(KXSearchPathDirectory kind, const std::string& directory, bool doNotBackUp)
     : doNotBackUp_(doNotBackUp)
 {
-    if (const auto location = KXSearchPath::location(kind)) baseURL_ = directory.empty() ? *location : *location / directory;
+    if (const auto location = KXSearchPath::location(kind))
+        baseURL_ = directory.empty() ? *location : *location / directory;
 }
 
 KXFileManager::URL KXFileManager::target(const std::string& file, const std::optional<std::string>& directory) const
@@ -97,7 +105,8 @@ KXFileManager::URL KXFileManager::target(const std::string& file, const std::opt
 
 void KXFileManager::requireWriteEnabled() const
 {
-    if (!writeEnabled_) throw KXFileManagerError(KXFileManagerError::writeNotEnabled);
+    if (!writeEnabled_)
+        throw KXFileManagerError(KXFileManagerError::writeNotEnabled);
 }
 
 void KXFileManager::stamp(const std::string& file)
@@ -122,7 +131,8 @@ void KXFileManager::create(const std::string& directory)
 void KXFileManager::createParentDirectory(const std::string& file)
 {
     const URL parent = target(file).parent_path();
-    if (!parent.empty()) fs::create_directories(parent);
+    if (!parent.empty())
+        fs::create_directories(parent);
 }
 
 std::vector<std::string> KXFileManager::contents(const std::string& directory) const
@@ -140,7 +150,8 @@ bool KXFileManager::isDirectory(const std::string& file, const std::string& dire
     try {
         const KXTargetPath::Checked checked = KXTargetPath::check(baseURL_, file, directory);
         // The check has already looked at the item unless a link lies on the way.
-        if (checked.item == KXTargetPath::Item::unknown) return isDirectoryURL(checked.location);
+        if (checked.item == KXTargetPath::Item::unknown)
+            return isDirectoryURL(checked.location);
         return checked.item == KXTargetPath::Item::directory;
     } catch (const std::exception&) {
         return false;
@@ -151,7 +162,8 @@ std::vector<std::string> KXFileManager::subdirectories(const std::string& direct
 {
     std::vector<std::string> names;
     for (const std::string& name : contents(directory)) {
-        if (isDirectory(name, directory)) names.push_back(name);
+        if (isDirectory(name, directory))
+            names.push_back(name);
     }
     return names;
 }
@@ -163,20 +175,23 @@ void KXFileManager::write(const std::string& file, const Data& data, std::option
     const KXTargetPath::Target place = KXTargetPath::resolve(baseURL_, file, std::nullopt);
     createParentDirectory(file);
     if (enciphering) {
-        if (!encryptionProvider_) throw KXFileManagerError(KXFileManagerError::encryptionProviderNotSet);
+        if (!encryptionProvider_)
+            throw KXFileManagerError(KXFileManagerError::encryptionProviderNotSet);
         auto [keyToRemember, enciphered] = encryptionProvider_->encrypt(data, key);
         KXReplaceFile::write(place.resolved, enciphered, keyToRemember);
     } else {
         KXReplaceFile::write(place.resolved, data, std::nullopt);
     }
-    if (doNotBackUp_) excludeFromBackup(file);
+    if (doNotBackUp_)
+        excludeFromBackup(file);
     stamp(file);
 }
 
 void KXFileManager::write(const std::string& file, const std::string& string, bool encrypt, const std::optional<Data>& key)
 {
     requireWriteEnabled();
-    if (!isValidUTF8(string)) throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the text is not valid UTF-8");
+    if (!isValidUTF8(string))
+        throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the text is not valid UTF-8");
     write(file, Data(string.begin(), string.end()), std::optional<bool>(encrypt), key);
 }
 
@@ -184,26 +199,31 @@ void KXFileManager::excludeFromBackup(const std::string& file)
 {
     // Linux has no per-item backup flag; the mark is accepted for any item that exists.
     const KXTargetPath::Checked checked = KXTargetPath::check(baseURL_, file, std::nullopt);
-    if (checked.item == KXTargetPath::Item::directory || checked.item == KXTargetPath::Item::other) return;
+    if (checked.item == KXTargetPath::Item::directory || checked.item == KXTargetPath::Item::other)
+        return;
     std::error_code error;
-    if (!fs::exists(checked.location, error)) fail("cannot exclude from backup", checked.location, error ? error.value() : ENOENT);
+    if (!fs::exists(checked.location, error))
+        fail("cannot exclude from backup", checked.location, error ? error.value() : ENOENT);
 }
 
 void KXFileManager::append(const std::string& file, const Data& data)
 {
     requireWriteEnabled();
-    if (isEncrypted(file)) throw KXFileManagerError(KXFileManagerError::cannotAppendToEncryptedFile);
+    if (isEncrypted(file))
+        throw KXFileManagerError(KXFileManagerError::cannotAppendToEncryptedFile);
     const URL location = target(file);
     const int fd = ::open(location.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) fail("cannot open for appending", location, errno);
+        if (errno != ENOENT)
+            fail("cannot open for appending", location, errno);
         write(file, data, std::nullopt, std::nullopt);
         return;
     }
     size_t written = 0;
     while (written < data.size()) {
         const ssize_t count = ::write(fd, data.data() + written, data.size() - written);
-        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EINTR)
+            continue;
         if (count < 0) {
             const int error = errno;
             ::close(fd);
@@ -218,7 +238,8 @@ void KXFileManager::append(const std::string& file, const Data& data)
 void KXFileManager::append(const std::string& file, const std::string& string)
 {
     requireWriteEnabled();
-    if (!isValidUTF8(string)) throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the text is not valid UTF-8");
+    if (!isValidUTF8(string))
+        throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the text is not valid UTF-8");
     append(file, Data(string.begin(), string.end()));
 }
 
@@ -231,7 +252,8 @@ Data KXFileManager::read(const std::string& file)
         stamp(file);
         return bytes;
     }
-    if (!encryptionProvider_) throw KXFileManagerError(KXFileManagerError::encryptionProviderNotSet);
+    if (!encryptionProvider_)
+        throw KXFileManagerError(KXFileManagerError::encryptionProviderNotSet);
     Data plain = encryptionProvider_->decrypt(readAll(location), *key);
     stamp(file);
     return plain;
@@ -251,7 +273,8 @@ std::string KXFileManager::readString(const std::string& file, StringEncoding en
 {
     const URL location = target(file);
     std::optional<std::string> text = decodeText(readAll(location), encoding);
-    if (!text) throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the bytes of \"" + file + "\" are not text in that encoding");
+    if (!text)
+        throw KXFileManagerError(KXFileManagerError::stringEncodingError, "the bytes of \"" + file + "\" are not text in that encoding");
     stamp(file);
     return std::move(*text);
 }
@@ -274,7 +297,8 @@ void KXFileManager::deleteFile(const std::string& file)
 {
     const URL location = target(file);
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(location, error))) fail("cannot delete", location, ENOENT);
+    if (!fs::exists(fs::symlink_status(location, error)))
+        fail("cannot delete", location, ENOENT);
     fs::remove_all(location);
 }
 

@@ -27,7 +27,8 @@ public:
 
     // The store's own extended attribute names.
     struct ExtendedAttribute {
-        enum Case { encryptionKey, lastAccessDate };
+        enum Case { encryptionKey,
+            lastAccessDate };
         Case value;
 
         // Only "EncryptionKey" and "LastAccessDate", exactly.
@@ -37,7 +38,9 @@ public:
     };
 
     // Text encodings that readString understands; the result is always UTF-8 text.
-    enum class StringEncoding { utf8, ascii, isoLatin1 };
+    enum class StringEncoding { utf8,
+        ascii,
+        isoLatin1 };
 
     KXFileManager(std::optional<URL> baseURL, bool doNotBackUp);
     KXFileManager(const std::string& appGroup, const std::string& directory, bool doNotBackUp);

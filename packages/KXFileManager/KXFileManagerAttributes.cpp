@@ -6,8 +6,10 @@
 
 std::optional<KXFileManager::ExtendedAttribute> KXFileManager::ExtendedAttribute::fromRawValue(std::string_view rawValue)
 {
-    if (rawValue == "EncryptionKey") return ExtendedAttribute{encryptionKey};
-    if (rawValue == "LastAccessDate") return ExtendedAttribute{lastAccessDate};
+    if (rawValue == "EncryptionKey")
+        return ExtendedAttribute { encryptionKey };
+    if (rawValue == "LastAccessDate")
+        return ExtendedAttribute { lastAccessDate };
     return std::nullopt;
 }
 
@@ -39,7 +41,8 @@ std::vector<std::string> KXFileManager::extendedAttributeList(const std::string&
 std::map<std::string, Data> KXFileManager::extendedAttributes(const std::string& file) const
 {
     std::map<std::string, Data> values;
-    for (const std::string& name : extendedAttributeList(file)) values[name] = extendedAttribute(name, file);
+    for (const std::string& name : extendedAttributeList(file))
+        values[name] = extendedAttribute(name, file);
     return values;
 }
 
@@ -57,7 +60,8 @@ std::string KXFileManager::extendedAttributeString(const std::string& name, cons
 {
     const Data bytes = extendedAttribute(name, file);
     std::string text(bytes.begin(), bytes.end());
-    if (!isValidUTF8(text)) throw KXFileManagerError(KXFileManagerError::utf8EncodingError, "\"" + name + "\" of \"" + file + "\" is not UTF-8 text");
+    if (!isValidUTF8(text))
+        throw KXFileManagerError(KXFileManagerError::utf8EncodingError, "\"" + name + "\" of \"" + file + "\" is not UTF-8 text");
     return text;
 }
 
@@ -74,7 +78,8 @@ void KXFileManager::setExtendedAttribute(const std::string& name, const Data& va
 
 void KXFileManager::setExtendedAttribute(const std::string& name, const std::string& string, const std::string& file)
 {
-    if (!isValidUTF8(string)) throw KXFileManagerError(KXFileManagerError::utf8EncodingError, "the text for \"" + name + "\" is not valid UTF-8");
+    if (!isValidUTF8(string))
+        throw KXFileManagerError(KXFileManagerError::utf8EncodingError, "the text for \"" + name + "\" is not valid UTF-8");
     setExtendedAttribute(name, Data(string.begin(), string.end()), file);
 }
 
@@ -91,15 +96,16 @@ void KXFileManager::removeExtendedAttribute(const std::string& name, const std::
 void KXFileManager::setLastAccessDate(std::optional<Date> date, const std::string& file)
 {
     const std::string text = KXISO8601::format(date.value_or(std::chrono::system_clock::now()));
-    setExtendedAttribute(ExtendedAttribute{ExtendedAttribute::lastAccessDate}, Data(text.begin(), text.end()), file);
+    setExtendedAttribute(ExtendedAttribute { ExtendedAttribute::lastAccessDate }, Data(text.begin(), text.end()), file);
 }
 
 std::optional<Date> KXFileManager::lastAccessDate(const std::string& file) const
 {
     try {
-        const Data bytes = extendedAttribute(ExtendedAttribute{ExtendedAttribute::lastAccessDate}, file);
+        const Data bytes = extendedAttribute(ExtendedAttribute { ExtendedAttribute::lastAccessDate }, file);
         const std::string text(bytes.begin(), bytes.end());
-        if (!isValidUTF8(text)) return std::nullopt;
+        if (!isValidUTF8(text))
+            return std::nullopt;
         return KXISO8601::parse(text);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -108,13 +114,13 @@ std::optional<Date> KXFileManager::lastAccessDate(const std::string& file) const
 
 void KXFileManager::setEncryptionKey(const Data& key, const std::string& file)
 {
-    setExtendedAttribute(ExtendedAttribute{ExtendedAttribute::encryptionKey}, key, file);
+    setExtendedAttribute(ExtendedAttribute { ExtendedAttribute::encryptionKey }, key, file);
 }
 
 std::optional<Data> KXFileManager::encryptionKey(const std::string& file) const
 {
     try {
-        return extendedAttribute(ExtendedAttribute{ExtendedAttribute::encryptionKey}, file);
+        return extendedAttribute(ExtendedAttribute { ExtendedAttribute::encryptionKey }, file);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -13,4 +13,4 @@ std::string format(Date date);
 // Absent for any other form (fractional seconds, another zone, other separators, impossible dates).
 std::optional<Date> parse(std::string_view text);
 
-}  // namespace KXISO8601
+} // namespace KXISO8601

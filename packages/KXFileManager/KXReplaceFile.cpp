@@ -21,8 +21,15 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -34,7 +41,7 @@ private:
 // A temporary name beside the destination that no store lists as one of its own files for long.
 std::filesystem::path temporaryName(const std::filesystem::path& destination)
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     std::string stem = destination.filename().string().substr(0, 200);
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".kxtmp-%016llx", static_cast<unsigned long long>(generator()));
@@ -47,7 +54,8 @@ void writeAll(int fd, const Data& bytes, const std::filesystem::path& path)
     while (written < bytes.size()) {
         const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("cannot write", path, errno);
         }
         written += static_cast<size_t>(count);
@@ -57,13 +65,15 @@ void writeAll(int fd, const Data& bytes, const std::filesystem::path& path)
 void syncFolder(const std::filesystem::path& folder)
 {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
 }
 
 void carryOver(const std::filesystem::path& from, int toFd, const std::filesystem::path& toPath)
 {
-    struct stat info {};
-    if (::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    struct stat info { };
+    if (::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
     ::fchmod(toFd, info.st_mode & 07777);
     // Keeping the owner needs privileges; without them the new file stays the writer's, which is harmless.
     [[maybe_unused]] const int ownerKept = ::fchown(toFd, info.st_uid, info.st_gid);
@@ -72,7 +82,7 @@ void carryOver(const std::filesystem::path& from, int toFd, const std::filesyste
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace KXReplaceFile {
 
@@ -83,9 +93,11 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = temporaryName(destination);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail("cannot create", temporary, errno);
+        if (fd < 0 && errno != EEXIST)
+            fail("cannot create", temporary, errno);
     }
-    if (fd < 0) fail("cannot create", temporary, EEXIST);
+    if (fd < 0)
+        fail("cannot create", temporary, EEXIST);
     Descriptor file(fd);
 
     std::optional<KXFileManagerError> keyError;
@@ -99,14 +111,17 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
                 keyError = error;
             }
         }
-        if (::fsync(fd) != 0) fail("cannot write", temporary, errno);
-        if (::rename(temporary.c_str(), destination.c_str()) != 0) fail("cannot replace", destination, errno);
+        if (::fsync(fd) != 0)
+            fail("cannot write", temporary, errno);
+        if (::rename(temporary.c_str(), destination.c_str()) != 0)
+            fail("cannot replace", destination, errno);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
     syncFolder(destination.parent_path());
-    if (keyError) throw *keyError;
+    if (keyError)
+        throw *keyError;
 }
 
-}  // namespace KXReplaceFile
+} // namespace KXReplaceFile

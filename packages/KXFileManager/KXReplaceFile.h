@@ -15,4 +15,4 @@ namespace KXReplaceFile {
 // KXFileManagerError::writeExtendedAttributeError.
 void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey);
 
-}  // namespace KXReplaceFile
+} // namespace KXReplaceFile

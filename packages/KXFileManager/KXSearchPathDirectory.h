@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-enum class KXSearchPathDirectory { documents, caches, applicationSupport };
+enum class KXSearchPathDirectory { documents,
+    caches,
+    applicationSupport };
 
 namespace KXSearchPath {
 
@@ -18,4 +20,4 @@ void setRoot(KXSearchPathDirectory kind, std::optional<std::filesystem::path> ro
 // empty or path-like group name.
 std::optional<std::filesystem::path> appGroupLocation(const std::string& group);
 
-}  // namespace KXSearchPath
+} // namespace KXSearchPath

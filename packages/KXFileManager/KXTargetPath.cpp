@@ -20,22 +20,28 @@ struct Location {
 
 void appendChecked(Location& location, const std::string& name)
 {
-    if (name.find('\0') != std::string::npos) throw KXFileManagerError(KXFileManagerError::invalidURL, "a name holds a NUL byte");
-    if (!name.empty() && name.front() == '/') throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" is absolute");
+    if (name.find('\0') != std::string::npos)
+        throw KXFileManagerError(KXFileManagerError::invalidURL, "a name holds a NUL byte");
+    if (!name.empty() && name.front() == '/')
+        throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" is absolute");
     const bool inside = KXTargetPath::forEachComponent(name, [&](std::string_view component) {
         // The separator rule of path::operator/= for a relative component.
-        if (!location.text.empty() && location.text.back() != '/') location.text += '/';
+        if (!location.text.empty() && location.text.back() != '/')
+            location.text += '/';
         location.text += component;
         location.ends.push_back(location.text.size());
     });
-    if (!inside) throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" leads out of the base folder");
+    if (!inside)
+        throw KXFileManagerError(KXFileManagerError::invalidURL, "\"" + name + "\" leads out of the base folder");
 }
 
 Location checkedLocation(const std::optional<std::filesystem::path>& base, const std::string& file, const std::optional<std::string>& directory)
 {
-    if (!base) throw KXFileManagerError(KXFileManagerError::invalidURL, "the store has no base folder");
-    Location location{base->native(), {}};
-    if (directory) appendChecked(location, *directory);
+    if (!base)
+        throw KXFileManagerError(KXFileManagerError::invalidURL, "the store has no base folder");
+    Location location { base->native(), {} };
+    if (directory)
+        appendChecked(location, *directory);
     appendChecked(location, file);
     return location;
 }
@@ -44,8 +50,10 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& ba
 {
     auto pathPart = path.begin();
     for (auto basePart = base.begin(); basePart != base.end(); ++basePart, ++pathPart) {
-        if (basePart->empty()) continue;
-        if (pathPart == path.end() || *pathPart != *basePart) return false;
+        if (basePart->empty())
+            continue;
+        if (pathPart == path.end() || *pathPart != *basePart)
+            return false;
     }
     return true;
 }
@@ -59,15 +67,17 @@ std::optional<KXTargetPath::Item> walk(Location& location)
         // Cut the text at this component for the call; the original character is put back.
         const char kept = location.text[end];
         location.text[end] = '\0';
-        struct stat info {};
+        struct stat info { };
         const int result = ::fstatat(AT_FDCWD, location.text.c_str(), &info, AT_SYMLINK_NOFOLLOW);
         const int error = errno;
         location.text[end] = kept;
         if (result != 0) {
-            if (error == ENOENT || error == ENOTDIR) return KXTargetPath::Item::missing;
+            if (error == ENOENT || error == ENOTDIR)
+                return KXTargetPath::Item::missing;
             return std::nullopt;
         }
-        if (S_ISLNK(info.st_mode)) return std::nullopt;
+        if (S_ISLNK(info.st_mode))
+            return std::nullopt;
         item = S_ISDIR(info.st_mode) ? KXTargetPath::Item::directory : KXTargetPath::Item::other;
     }
     return item;
@@ -84,14 +94,15 @@ std::filesystem::path resolveFully(const std::filesystem::path& base, const std:
     return resolved;
 }
 
-}  // namespace
+} // namespace
 
 namespace KXTargetPath {
 
 std::optional<std::vector<std::string>> components(const std::string& name)
 {
     std::vector<std::string> parts;
-    if (!forEachComponent(name, [&](std::string_view component) { parts.emplace_back(component); })) return std::nullopt;
+    if (!forEachComponent(name, [&](std::string_view component) { parts.emplace_back(component); }))
+        return std::nullopt;
     return parts;
 }
 
@@ -102,9 +113,10 @@ Checked check(const std::optional<std::filesystem::path>& base, const std::strin
     const std::optional<Item> item = walk(location);
     std::filesystem::path path(std::move(location.text));
     // No link below the base means the name stays inside it by its text alone.
-    if (item) return {std::move(path), *item};
+    if (item)
+        return { std::move(path), *item };
     resolveFully(*base, path, file);
-    return {std::move(path), Item::unknown};
+    return { std::move(path), Item::unknown };
 }
 
 Target resolve(const std::optional<std::filesystem::path>& base, const std::string& file, const std::optional<std::string>& directory)
@@ -114,10 +126,10 @@ Target resolve(const std::optional<std::filesystem::path>& base, const std::stri
     std::filesystem::path path(std::move(location.text));
     if (item) {
         std::filesystem::path resolved = std::filesystem::weakly_canonical(path);
-        return {std::move(path), std::move(resolved)};
+        return { std::move(path), std::move(resolved) };
     }
     std::filesystem::path resolved = resolveFully(*base, path, file);
-    return {std::move(path), std::move(resolved)};
+    return { std::move(path), std::move(resolved) };
 }
 
-}  // namespace KXTargetPath
+} // namespace KXTargetPath

@@ -12,20 +12,20 @@ namespace KXTargetPath {
 
 // What the check learnt about the item at the location on the way, so callers can skip a stat.
 enum class Item {
-    unknown,    // not examined (the base itself, or a name that passes through a link)
-    missing,    // the item or a folder above it does not exist
-    directory,  // a folder, reached without any link below the base
-    other,      // any other item, reached without any link below the base
+    unknown, // not examined (the base itself, or a name that passes through a link)
+    missing, // the item or a folder above it does not exist
+    directory, // a folder, reached without any link below the base
+    other, // any other item, reached without any link below the base
 };
 
 struct Checked {
-    std::filesystem::path location;  // base / directory / file, as named
+    std::filesystem::path location; // base / directory / file, as named
     Item item = Item::unknown;
 };
 
 struct Target {
-    std::filesystem::path location;  // base / directory / file, as named
-    std::filesystem::path resolved;  // the same with symbolic links followed
+    std::filesystem::path location; // base / directory / file, as named
+    std::filesystem::path resolved; // the same with symbolic links followed
 };
 
 // Hands each component of a relative name, as it stands below the base (empty ones and "."
@@ -34,14 +34,18 @@ struct Target {
 template <class Visit>
 bool forEachComponent(std::string_view name, Visit&& visit)
 {
-    if (!name.empty() && name.front() == '/') return false;
-    if (name.find('\0') != std::string_view::npos) return false;
+    if (!name.empty() && name.front() == '/')
+        return false;
+    if (name.find('\0') != std::string_view::npos)
+        return false;
     size_t start = 0;
     while (start <= name.size()) {
         const size_t end = std::min(name.find('/', start), name.size());
         const std::string_view component = name.substr(start, end - start);
-        if (component == "..") return false;
-        if (!component.empty() && component != ".") visit(component);
+        if (component == "..")
+            return false;
+        if (!component.empty() && component != ".")
+            visit(component);
         start = end + 1;
     }
     return true;
@@ -59,4 +63,4 @@ Checked check(const std::optional<std::filesystem::path>& base, const std::strin
 // As check, and also the location with every link followed.
 Target resolve(const std::optional<std::filesystem::path>& base, const std::string& file, const std::optional<std::string>& directory);
 
-}  // namespace KXTargetPath
+} // namespace KXTargetPath

@@ -20,4 +20,4 @@ void set(const std::filesystem::path& path, const std::string& name, const Data&
 void setOnDescriptor(int descriptor, const std::filesystem::path& pathForMessages, const std::string& name, const Data& value);
 void remove(const std::filesystem::path& path, const std::string& name);
 
-}  // namespace KXUserAttributes
+} // namespace KXUserAttributes

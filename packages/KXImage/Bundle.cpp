@@ -9,14 +9,16 @@ std::optional<Bundle> mainBundle;
 
 bool leadsOutside(const std::string& name)
 {
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return true;
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
+        return true;
     for (const auto& part : std::filesystem::path(name)) {
-        if (part == "..") return true;
+        if (part == "..")
+            return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 Bundle Bundle::main()
 {
@@ -37,9 +39,11 @@ void Bundle::setMainResourceURL(std::filesystem::path resourceURL)
 
 std::optional<std::filesystem::path> Bundle::url(const std::string& name, const std::string& extension) const
 {
-    if (leadsOutside(name) || extension.find('/') != std::string::npos || extension.find('\0') != std::string::npos) return std::nullopt;
+    if (leadsOutside(name) || extension.find('/') != std::string::npos || extension.find('\0') != std::string::npos)
+        return std::nullopt;
     const std::filesystem::path candidate = resourceURL_ / (extension.empty() ? name : name + "." + extension);
     std::error_code error;
-    if (!std::filesystem::exists(candidate, error)) return std::nullopt;
+    if (!std::filesystem::exists(candidate, error))
+        return std::nullopt;
     return candidate;
 }

@@ -7,7 +7,10 @@
 
 class Bundle {
 public:
-    explicit Bundle(std::filesystem::path resourceURL) : resourceURL_(std::move(resourceURL)) {}
+    explicit Bundle(std::filesystem::path resourceURL)
+        : resourceURL_(std::move(resourceURL))
+    {
+    }
 
     // The app's resources: the folder set by the host, else the folder of the executable.
     static Bundle main();

@@ -20,7 +20,8 @@ using SurfacePointer = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 SurfacePointer sourceSurface(const CGImage& image)
 {
     SurfacePointer surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw KXImageError(KXImageError::errorCreatingCGContext);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw KXImageError(KXImageError::errorCreatingCGContext);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
@@ -42,7 +43,8 @@ SurfacePointer sourceSurface(const CGImage& image)
 SurfacePointer maskSurface(const CGImage& mask)
 {
     SurfacePointer surface(cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw KXImageError(KXImageError::errorCreatingCGContext);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw KXImageError(KXImageError::errorCreatingCGContext);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
@@ -60,33 +62,60 @@ SurfacePointer maskSurface(const CGImage& mask)
 cairo_operator_t cairoOperator(CGBlendMode mode)
 {
     switch (mode) {
-    case CGBlendMode::normal: return CAIRO_OPERATOR_OVER;
-    case CGBlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case CGBlendMode::screen: return CAIRO_OPERATOR_SCREEN;
-    case CGBlendMode::overlay: return CAIRO_OPERATOR_OVERLAY;
-    case CGBlendMode::darken: return CAIRO_OPERATOR_DARKEN;
-    case CGBlendMode::lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case CGBlendMode::colorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
-    case CGBlendMode::colorBurn: return CAIRO_OPERATOR_COLOR_BURN;
-    case CGBlendMode::softLight: return CAIRO_OPERATOR_SOFT_LIGHT;
-    case CGBlendMode::hardLight: return CAIRO_OPERATOR_HARD_LIGHT;
-    case CGBlendMode::difference: return CAIRO_OPERATOR_DIFFERENCE;
-    case CGBlendMode::exclusion: return CAIRO_OPERATOR_EXCLUSION;
-    case CGBlendMode::hue: return CAIRO_OPERATOR_HSL_HUE;
-    case CGBlendMode::saturation: return CAIRO_OPERATOR_HSL_SATURATION;
-    case CGBlendMode::color: return CAIRO_OPERATOR_HSL_COLOR;
-    case CGBlendMode::luminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
-    case CGBlendMode::clear: return CAIRO_OPERATOR_CLEAR;
-    case CGBlendMode::copy: return CAIRO_OPERATOR_SOURCE;
-    case CGBlendMode::sourceIn: return CAIRO_OPERATOR_IN;
-    case CGBlendMode::sourceOut: return CAIRO_OPERATOR_OUT;
-    case CGBlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
-    case CGBlendMode::destinationOver: return CAIRO_OPERATOR_DEST_OVER;
-    case CGBlendMode::destinationIn: return CAIRO_OPERATOR_DEST_IN;
-    case CGBlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
-    case CGBlendMode::destinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case CGBlendMode::xorMode: return CAIRO_OPERATOR_XOR;
-    case CGBlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
+    case CGBlendMode::normal:
+        return CAIRO_OPERATOR_OVER;
+    case CGBlendMode::multiply:
+        return CAIRO_OPERATOR_MULTIPLY;
+    case CGBlendMode::screen:
+        return CAIRO_OPERATOR_SCREEN;
+    case CGBlendMode::overlay:
+        return CAIRO_OPERATOR_OVERLAY;
+    case CGBlendMode::darken:
+        return CAIRO_OPERATOR_DARKEN;
+    case CGBlendMode::lighten:
+        return CAIRO_OPERATOR_LIGHTEN;
+    case CGBlendMode::colorDodge:
+        return CAIRO_OPERATOR_COLOR_DODGE;
+    case CGBlendMode::colorBurn:
+        return CAIRO_OPERATOR_COLOR_BURN;
+    case CGBlendMode::softLight:
+        return CAIRO_OPERATOR_SOFT_LIGHT;
+    case CGBlendMode::hardLight:
+        return CAIRO_OPERATOR_HARD_LIGHT;
+    case CGBlendMode::difference:
+        return CAIRO_OPERATOR_DIFFERENCE;
+    case CGBlendMode::exclusion:
+        return CAIRO_OPERATOR_EXCLUSION;
+    case CGBlendMode::hue:
+        return CAIRO_OPERATOR_HSL_HUE;
+    case CGBlendMode::saturation:
+        return CAIRO_OPERATOR_HSL_SATURATION;
+    case CGBlendMode::color:
+        return CAIRO_OPERATOR_HSL_COLOR;
+    case CGBlendMode::luminosity:
+        return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case CGBlendMode::clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case CGBlendMode::copy:
+        return CAIRO_OPERATOR_SOURCE;
+    case CGBlendMode::sourceIn:
+        return CAIRO_OPERATOR_IN;
+    case CGBlendMode::sourceOut:
+        return CAIRO_OPERATOR_OUT;
+    case CGBlendMode::sourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case CGBlendMode::destinationOver:
+        return CAIRO_OPERATOR_DEST_OVER;
+    case CGBlendMode::destinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case CGBlendMode::destinationOut:
+        return CAIRO_OPERATOR_DEST_OUT;
+    case CGBlendMode::destinationAtop:
+        return CAIRO_OPERATOR_DEST_ATOP;
+    case CGBlendMode::xorMode:
+        return CAIRO_OPERATOR_XOR;
+    case CGBlendMode::plusLighter:
+        return CAIRO_OPERATOR_ADD;
     }
     return CAIRO_OPERATOR_OVER;
 }
@@ -96,15 +125,25 @@ void drawingColor(const CGColor& color, double rgba[4])
 {
     const auto& c = color.components;
     switch (c.size()) {
-    case 0: rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0; return;
-    case 1: rgba[0] = rgba[1] = rgba[2] = c[0], rgba[3] = 1; return;
-    case 2: rgba[0] = rgba[1] = rgba[2] = c[0], rgba[3] = c[1]; return;
-    case 3: rgba[0] = c[0], rgba[1] = c[1], rgba[2] = c[2], rgba[3] = 1; return;
-    default: rgba[0] = c[0], rgba[1] = c[1], rgba[2] = c[2], rgba[3] = c[3]; return;
+    case 0:
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+        return;
+    case 1:
+        rgba[0] = rgba[1] = rgba[2] = c[0], rgba[3] = 1;
+        return;
+    case 2:
+        rgba[0] = rgba[1] = rgba[2] = c[0], rgba[3] = c[1];
+        return;
+    case 3:
+        rgba[0] = c[0], rgba[1] = c[1], rgba[2] = c[2], rgba[3] = 1;
+        return;
+    default:
+        rgba[0] = c[0], rgba[1] = c[1], rgba[2] = c[2], rgba[3] = c[3];
+        return;
     }
 }
 
-}  // namespace
+} // namespace
 
 struct CGContextRef::Surface {
     SurfacePointer pointer;
@@ -119,8 +158,9 @@ CGContextRef::CGContextRef(KXImageColorSpace colorSpace, long long width, long l
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
     // Gray contexts draw in RGB without alpha, as a no-alpha context composites, and turn gray on output.
-    surface_ = std::make_unique<Surface>(Surface{SurfacePointer(cairo_image_surface_create(colorSpace == KXImageColorSpace::gray ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_))});
-    if (cairo_surface_status(surface_->pointer.get()) != CAIRO_STATUS_SUCCESS) throw KXImageError(KXImageError::errorCreatingCGContext);
+    surface_ = std::make_unique<Surface>(Surface { SurfacePointer(cairo_image_surface_create(colorSpace == KXImageColorSpace::gray ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_)) });
+    if (cairo_surface_status(surface_->pointer.get()) != CAIRO_STATUS_SUCCESS)
+        throw KXImageError(KXImageError::errorCreatingCGContext);
     cairo_ = cairo_create(surface_->pointer.get());
     if (cairo_status(cairo_) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cairo_);
@@ -142,15 +182,20 @@ CGContextRef CGContextRef::rgbaContext(long long width, long long height)
 }
 
 CGContextRef::CGContextRef(CGContextRef&& other) noexcept
-    : surface_(std::move(other.surface_)), cairo_(std::exchange(other.cairo_, nullptr)), width_(other.width_), height_(other.height_),
-      colorSpace_(other.colorSpace_), highInterpolation_(other.highInterpolation_)
+    : surface_(std::move(other.surface_))
+    , cairo_(std::exchange(other.cairo_, nullptr))
+    , width_(other.width_)
+    , height_(other.height_)
+    , colorSpace_(other.colorSpace_)
+    , highInterpolation_(other.highInterpolation_)
 {
 }
 
 CGContextRef& CGContextRef::operator=(CGContextRef&& other) noexcept
 {
     if (this != &other) {
-        if (cairo_) cairo_destroy(cairo_);
+        if (cairo_)
+            cairo_destroy(cairo_);
         surface_ = std::move(other.surface_);
         cairo_ = std::exchange(other.cairo_, nullptr);
         width_ = other.width_;
@@ -163,12 +208,14 @@ CGContextRef& CGContextRef::operator=(CGContextRef&& other) noexcept
 
 CGContextRef::~CGContextRef()
 {
-    if (cairo_) cairo_destroy(cairo_);
+    if (cairo_)
+        cairo_destroy(cairo_);
 }
 
 CGImage CGContextRef::image() const
 {
-    if (!cairo_ || cairo_status(cairo_) != CAIRO_STATUS_SUCCESS) throw KXImageError(KXImageError::errorCreatingCGImage);
+    if (!cairo_ || cairo_status(cairo_) != CAIRO_STATUS_SUCCESS)
+        throw KXImageError(KXImageError::errorCreatingCGImage);
     cairo_surface_t* surface = surface_->pointer.get();
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -230,17 +277,26 @@ void CGContextRef::fill(const CGPath& path)
     for (const CGPath::Element& element : path.elements()) {
         const auto& p = element.points;
         switch (element.kind) {
-        case CGPath::Element::moveTo: cairo_move_to(cairo_, p[0].x, p[0].y); break;
-        case CGPath::Element::lineTo: cairo_line_to(cairo_, p[0].x, p[0].y); break;
+        case CGPath::Element::moveTo:
+            cairo_move_to(cairo_, p[0].x, p[0].y);
+            break;
+        case CGPath::Element::lineTo:
+            cairo_line_to(cairo_, p[0].x, p[0].y);
+            break;
         case CGPath::Element::quadCurveTo: {
             double x0 = p[0].x, y0 = p[0].y;
-            if (cairo_has_current_point(cairo_)) cairo_get_current_point(cairo_, &x0, &y0);
+            if (cairo_has_current_point(cairo_))
+                cairo_get_current_point(cairo_, &x0, &y0);
             cairo_curve_to(cairo_, x0 + 2.0 / 3 * (p[0].x - x0), y0 + 2.0 / 3 * (p[0].y - y0), p[1].x + 2.0 / 3 * (p[0].x - p[1].x),
-                           p[1].y + 2.0 / 3 * (p[0].y - p[1].y), p[1].x, p[1].y);
+                p[1].y + 2.0 / 3 * (p[0].y - p[1].y), p[1].x, p[1].y);
             break;
         }
-        case CGPath::Element::curveTo: cairo_curve_to(cairo_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
-        case CGPath::Element::closeSubpath: cairo_close_path(cairo_); break;
+        case CGPath::Element::curveTo:
+            cairo_curve_to(cairo_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+        case CGPath::Element::closeSubpath:
+            cairo_close_path(cairo_);
+            break;
         }
     }
     cairo_set_fill_rule(cairo_, CAIRO_FILL_RULE_WINDING);

@@ -34,7 +34,7 @@ struct CGImage {
     int colorSpaceComponents() const;
 
     CGContextRef context(std::optional<long long> width = std::nullopt, std::optional<long long> height = std::nullopt,
-                         std::optional<KXImageColorSpace> colorSpace = std::nullopt) const;
+        std::optional<KXImageColorSpace> colorSpace = std::nullopt) const;
     CGImage alpha(const std::optional<CGImage>& mask) const;
     CGImage addBorder(long long border, const std::optional<CGColor>& color = std::nullopt) const;
     bool isEqualSize(const CGImage& other) const;

@@ -14,7 +14,11 @@ struct CGRect {
 class CGPath {
 public:
     struct Element {
-        enum Kind { moveTo, lineTo, quadCurveTo, curveTo, closeSubpath } kind;
+        enum Kind { moveTo,
+            lineTo,
+            quadCurveTo,
+            curveTo,
+            closeSubpath } kind;
         std::vector<CGPoint> points;
     };
 

@@ -29,16 +29,18 @@ void jpegFailed(j_common_ptr info)
     std::longjmp(reinterpret_cast<JPEGFailure*>(info->err)->jump, 1);
 }
 
-void jpegWarning(j_common_ptr, int) {}
+void jpegWarning(j_common_ptr, int) { }
 
 // Decodes into `pixels`. Kept free of C++ objects with destructors
 // between setjmp and longjmp.
-enum class JPEGOutcome { decoded, failed, tooLarge };
+enum class JPEGOutcome { decoded,
+    failed,
+    tooLarge };
 
 JPEGOutcome decodeJPEG(const Data& bytes, std::vector<std::uint8_t>& pixels, int& width, int& height, bool& gray)
 {
-    jpeg_decompress_struct info{};
-    JPEGFailure failure{};
+    jpeg_decompress_struct info {};
+    JPEGFailure failure {};
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = jpegFailed;
     failure.manager.emit_message = jpegWarning;
@@ -74,18 +76,21 @@ JPEGOutcome decodeJPEG(const Data& bytes, std::vector<std::uint8_t>& pixels, int
 Data readFile(const std::filesystem::path& url)
 {
     std::ifstream in(url, std::ios::binary);
-    if (!in) throw std::filesystem::filesystem_error("cannot read", url, std::error_code(errno ? errno : ENOENT, std::generic_category()));
+    if (!in)
+        throw std::filesystem::filesystem_error("cannot read", url, std::error_code(errno ? errno : ENOENT, std::generic_category()));
     Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::filesystem::filesystem_error("cannot read", url, std::make_error_code(std::errc::io_error));
+    if (in.bad())
+        throw std::filesystem::filesystem_error("cannot read", url, std::make_error_code(std::errc::io_error));
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 CGImage CGImage::imagePNG(const Data& png)
 {
-    if (png.empty()) throw KXImageError(KXImageError::pngCreationError, "no bytes");
-    png_image image{};
+    if (png.empty())
+        throw KXImageError(KXImageError::pngCreationError, "no bytes");
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
         throw KXImageError(KXImageError::pngCreationError, image.message);
@@ -103,7 +108,8 @@ CGImage CGImage::imagePNG(const Data& png)
     if (!gray) {
         for (size_t i = 0; i < pixels.size(); i += 4) {
             const unsigned a = pixels[i + 3];
-            for (int k = 0; k < 3; ++k) pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * a + 127) / 255);
+            for (int k = 0; k < 3; ++k)
+                pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * a + 127) / 255);
         }
     }
     return CGImage(static_cast<int>(image.width), static_cast<int>(image.height), gray ? KXImageColorSpace::gray : KXImageColorSpace::rgba, std::move(pixels));
@@ -111,21 +117,25 @@ CGImage CGImage::imagePNG(const Data& png)
 
 CGImage CGImage::imageJPEG(const Data& jpeg)
 {
-    if (jpeg.empty()) throw KXImageError(KXImageError::jpegCreationError, "no bytes");
+    if (jpeg.empty())
+        throw KXImageError(KXImageError::jpegCreationError, "no bytes");
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     bool gray = false;
     switch (decodeJPEG(jpeg, pixels, width, height, gray)) {
-    case JPEGOutcome::failed: throw KXImageError(KXImageError::jpegCreationError, "the bytes are not a JPEG image this decoder reads");
-    case JPEGOutcome::tooLarge: throw KXImageError(KXImageError::jpegCreationError, sizeText(width, height) + " is larger than an image may be");
-    case JPEGOutcome::decoded: break;
+    case JPEGOutcome::failed:
+        throw KXImageError(KXImageError::jpegCreationError, "the bytes are not a JPEG image this decoder reads");
+    case JPEGOutcome::tooLarge:
+        throw KXImageError(KXImageError::jpegCreationError, sizeText(width, height) + " is larger than an image may be");
+    case JPEGOutcome::decoded:
+        break;
     }
     return CGImage(width, height, gray ? KXImageColorSpace::gray : KXImageColorSpace::rgba, std::move(pixels));
 }
 
 std::optional<Data> CGImage::png() const
 {
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
@@ -136,16 +146,19 @@ std::optional<Data> CGImage::png() const
         straight.assign(pixels->begin(), pixels->end());
         for (size_t i = 0; i < straight.size(); i += 4) {
             const unsigned a = straight[i + 3];
-            for (int k = 0; k < 3; ++k) straight[i + k] = a ? static_cast<std::uint8_t>(std::min(255u, (straight[i + k] * 255 + a / 2) / a)) : 0;
+            for (int k = 0; k < 3; ++k)
+                straight[i + k] = a ? static_cast<std::uint8_t>(std::min(255u, (straight[i + k] * 255 + a / 2) / a)) : 0;
         }
         source = straight.data();
     } else {
         image.format = PNG_FORMAT_GRAY;
     }
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, source, 0, nullptr)) return std::nullopt;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, source, 0, nullptr))
+        return std::nullopt;
     Data bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, source, 0, nullptr)) return std::nullopt;
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, source, 0, nullptr))
+        return std::nullopt;
     bytes.resize(size);
     return bytes;
 }
@@ -153,7 +166,8 @@ std::optional<Data> CGImage::png() const
 Data CGImage::pngData() const
 {
     std::optional<Data> bytes = png();
-    if (!bytes) throw KXImageError(KXImageError::pngCreationError, "the image cannot be encoded");
+    if (!bytes)
+        throw KXImageError(KXImageError::pngCreationError, "the image cannot be encoded");
     return std::move(*bytes);
 }
 
@@ -171,7 +185,8 @@ CGImage CGImage::pngResource(const std::string& path, const Bundle* bundle)
 {
     const Bundle chosen = bundle ? *bundle : Bundle::main();
     const auto url = chosen.url(path, "png");
-    if (!url) throw KXImageError(KXImageError::pngResourceNotFoundAtPath, path);
+    if (!url)
+        throw KXImageError(KXImageError::pngResourceNotFoundAtPath, path);
     return pngResource(*url);
 }
 
@@ -179,8 +194,10 @@ CGImage CGImage::jpegResource(const std::string& path, const Bundle* bundle)
 {
     const Bundle chosen = bundle ? *bundle : Bundle::main();
     auto url = chosen.url(path, "jpg");
-    if (!url) url = chosen.url(path, "jpeg");
-    if (!url) throw KXImageError(KXImageError::jpegResourceNotFoundAtPath, path);
+    if (!url)
+        url = chosen.url(path, "jpeg");
+    if (!url)
+        throw KXImageError(KXImageError::jpegResourceNotFoundAtPath, path);
     return jpegResource(*url);
 }
 
@@ -188,8 +205,10 @@ std::optional<CGImage> CGImage::named(const std::string& name, const Bundle* bun
 {
     const Bundle chosen = bundle ? *bundle : Bundle::main();
     auto url = chosen.url(name, "png");
-    if (!url) url = chosen.url(name, "");
-    if (!url) return std::nullopt;
+    if (!url)
+        url = chosen.url(name, "");
+    if (!url)
+        return std::nullopt;
     try {
         return pngResource(*url);
     } catch (const std::exception&) {

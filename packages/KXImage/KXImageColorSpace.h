@@ -1,4 +1,5 @@
 // The two bitmap formats the image package draws into.
 #pragma once
 
-enum class KXImageColorSpace { gray, rgba };
+enum class KXImageColorSpace { gray,
+    rgba };

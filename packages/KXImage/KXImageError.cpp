@@ -5,14 +5,22 @@ namespace {
 const char* name(KXImageError::Kind kind)
 {
     switch (kind) {
-    case KXImageError::pngResourceNotFoundAtPath: return "pngResourceNotFoundAtPath";
-    case KXImageError::jpegResourceNotFoundAtPath: return "jpegResourceNotFoundAtPath";
-    case KXImageError::errorCreatingCGContext: return "errorCreatingCGContext";
-    case KXImageError::errorCreatingCGImage: return "errorCreatingCGImage";
-    case KXImageError::unequalImageSizes: return "unequalImageSizes";
-    case KXImageError::invalidPixelFormat: return "invalidPixelFormat";
-    case KXImageError::pngCreationError: return "pngCreationError";
-    case KXImageError::jpegCreationError: return "jpegCreationError";
+    case KXImageError::pngResourceNotFoundAtPath:
+        return "pngResourceNotFoundAtPath";
+    case KXImageError::jpegResourceNotFoundAtPath:
+        return "jpegResourceNotFoundAtPath";
+    case KXImageError::errorCreatingCGContext:
+        return "errorCreatingCGContext";
+    case KXImageError::errorCreatingCGImage:
+        return "errorCreatingCGImage";
+    case KXImageError::unequalImageSizes:
+        return "unequalImageSizes";
+    case KXImageError::invalidPixelFormat:
+        return "invalidPixelFormat";
+    case KXImageError::pngCreationError:
+        return "pngCreationError";
+    case KXImageError::jpegCreationError:
+        return "jpegCreationError";
     }
     return "unknown";
 }
@@ -22,11 +30,11 @@ bool carriesPath(KXImageError::Kind kind)
     return kind == KXImageError::pngResourceNotFoundAtPath || kind == KXImageError::jpegResourceNotFoundAtPath;
 }
 
-}  // namespace
+} // namespace
 
 KXImageError::KXImageError(Kind kind, const std::string& detail)
-    : std::runtime_error(std::string("KXImageError.") + name(kind) + (detail.empty() ? "" : ": " + detail)),
-      kind_(kind),
-      path_(carriesPath(kind) ? detail : std::string())
+    : std::runtime_error(std::string("KXImageError.") + name(kind) + (detail.empty() ? "" : ": " + detail))
+    , kind_(kind)
+    , path_(carriesPath(kind) ? detail : std::string())
 {
 }

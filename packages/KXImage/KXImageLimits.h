@@ -12,4 +12,4 @@ inline bool isAcceptable(long long width, long long height)
     return width > 0 && height > 0 && width <= maximumDimension && height <= maximumDimension && width * height <= maximumPixelCount;
 }
 
-}  // namespace KXImageLimits
+} // namespace KXImageLimits

@@ -7,7 +7,14 @@
 #include "Bundle.h"
 #include "CGImage.h"
 
-enum class UIImageOrientation { up, down, left, right, upMirrored, downMirrored, leftMirrored, rightMirrored };
+enum class UIImageOrientation { up,
+    down,
+    left,
+    right,
+    upMirrored,
+    downMirrored,
+    leftMirrored,
+    rightMirrored };
 
 struct UIImage {
     CGImage cgImage;

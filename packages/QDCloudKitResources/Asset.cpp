@@ -17,7 +17,7 @@ std::pair<std::string, std::uint64_t> describe(const std::filesystem::path& url)
     std::ifstream in(url, std::ios::binary);
     if (!in) {
         throw std::filesystem::filesystem_error("cannot read the asset file", url,
-                                                std::make_error_code(std::errc::no_such_file_or_directory));
+            std::make_error_code(std::errc::no_such_file_or_directory));
     }
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
@@ -27,10 +27,10 @@ std::pair<std::string, std::uint64_t> describe(const std::filesystem::path& url)
     unsigned int length = 0;
     EVP_Digest(content.data(), content.size(), digest.data(), &length, EVP_sha256(), nullptr);
     digest.resize(length);
-    return {hex(digest), KXFileManager::attributesAtPath(url.string()).size};
+    return { hex(digest), KXFileManager::attributesAtPath(url.string()).size };
 }
 
-}  // namespace
+} // namespace
 
 Asset::Asset(const URL& url, std::string path, std::string type)
     : Asset(url, std::move(path), std::move(type), describe(url))
@@ -38,7 +38,11 @@ Asset::Asset(const URL& url, std::string path, std::string type)
 }
 
 Asset::Asset(const URL& url, std::string path, std::string type, std::pair<std::string, std::uint64_t> content)
-    : path(std::move(path)), hash(std::move(content.first)), bytes(content.second), type(std::move(type)), assetURL_(url)
+    : path(std::move(path))
+    , hash(std::move(content.first))
+    , bytes(content.second)
+    , type(std::move(type))
+    , assetURL_(url)
 {
 }
 
@@ -47,7 +51,10 @@ std::uint64_t Asset::transferBytes() const
     return static_cast<std::uint64_t>(std::clamp(transferPercent(), 0.0, 1.0) * static_cast<double>(bytes));
 }
 
-std::string Asset::hashpath() const { return ::hashpath(path); }
+std::string Asset::hashpath() const
+{
+    return ::hashpath(path);
+}
 
 Cloud::Record Asset::ckRecord() const
 {
@@ -56,9 +63,9 @@ Cloud::Record Asset::ckRecord() const
     record.fields["hash"] = hash;
     record.fields["bytes"] = static_cast<std::int64_t>(bytes);
     record.fields["hashpath"] = hashpath();
-    record.fields["asset"] = Cloud::AssetFile{assetURL(), {}, 0};
+    record.fields["asset"] = Cloud::AssetFile { assetURL(), {}, 0 };
     if (iconURL()) {
-        record.fields["icon"] = Cloud::AssetFile{*iconURL(), {}, 0};
+        record.fields["icon"] = Cloud::AssetFile { *iconURL(), {}, 0 };
     }
     return record;
 }

@@ -19,7 +19,7 @@ public:
     virtual ~Asset() = default;
 
     const std::string path;
-    const std::string hash;  // 64 upper-case hexadecimal digits
+    const std::string hash; // 64 upper-case hexadecimal digits
     const std::uint64_t bytes;
     const std::string type;
 

@@ -19,7 +19,8 @@ public:
         static std::map<std::string, std::weak_ptr<Listing>> registry;
         const std::string key = folder ? folder->lexically_normal().string() : std::string();
         std::lock_guard lock(registryMutex);
-        if (auto listing = registry[key].lock()) return listing;
+        if (auto listing = registry[key].lock())
+            return listing;
         std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
         auto listing = std::make_shared<Listing>();
         registry[key] = listing;
@@ -39,15 +40,18 @@ public:
         }
         std::vector<std::string> result;
         result.reserve(entries_.size());
-        for (const auto& entry : entries_) result.push_back(entry.first);
+        for (const auto& entry : entries_)
+            result.push_back(entry.first);
         return result;
     }
 
     void written(const std::string& name, bool succeeded)
     {
-        if (!current_) return;
+        if (!current_)
+            return;
         const auto parts = KXTargetPath::components(name);
-        if (!parts) return;  // refused by its name: nothing was written
+        if (!parts)
+            return; // refused by its name: nothing was written
         if (!succeeded || parts->empty()) {
             // A failed write may have left some of its folders.
             current_ = false;
@@ -55,7 +59,8 @@ public:
         }
         std::string path;
         for (std::size_t i = 0; i < parts->size(); ++i) {
-            if (i > 0) path += '/';
+            if (i > 0)
+                path += '/';
             path += (*parts)[i];
             const bool last = i + 1 == parts->size();
             const auto found = entries_.find(path);
@@ -71,9 +76,11 @@ public:
 
     void removed(const std::string& name, bool succeeded, bool stillThere)
     {
-        if (!current_) return;
+        if (!current_)
+            return;
         const auto parts = KXTargetPath::components(name);
-        if (!parts) return;
+        if (!parts)
+            return;
         std::string path;
         if (!throughFolders(*parts, path)) {
             current_ = false;
@@ -95,16 +102,20 @@ public:
 
     void probed(const std::string& name, bool exists)
     {
-        if (!current_) return;
+        if (!current_)
+            return;
         const auto parts = KXTargetPath::components(name);
-        if (!parts || parts->empty()) return;
+        if (!parts || parts->empty())
+            return;
         std::string path;
-        if (!throughFolders(*parts, path)) return;  // the probe looked through a link
+        if (!throughFolders(*parts, path))
+            return; // the probe looked through a link
         const auto found = entries_.find(path);
         if (found == entries_.end()) {
-            if (exists) current_ = false;  // placed there by other means
+            if (exists)
+                current_ = false; // placed there by other means
         } else if (!exists && found->second != Kind::link) {
-            erase(path, false);  // removed by other means; a broken link stays listed
+            erase(path, false); // removed by other means; a broken link stays listed
         }
     }
 
@@ -115,7 +126,8 @@ private:
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (i > 0) {
                 const auto found = entries_.find(path);
-                if (found != entries_.end() && found->second != Kind::folder) return false;
+                if (found != entries_.end() && found->second != Kind::folder)
+                    return false;
                 path += '/';
             }
             path += parts[i];
@@ -140,7 +152,8 @@ private:
 };
 
 AssetCache::AssetCache(std::shared_ptr<KXFileManager> fileManager)
-    : fileManager(std::move(fileManager)), listing_(Listing::of(this->fileManager->baseURL()))
+    : fileManager(std::move(fileManager))
+    , listing_(Listing::of(this->fileManager->baseURL()))
 {
 }
 
@@ -165,7 +178,8 @@ void AssetCache::save(const Data& data, const AssetInfo& info)
 std::vector<std::string> AssetCache::allFilePaths()
 {
     const auto& folder = fileManager->baseURL();
-    if (!folder) return {};
+    if (!folder)
+        return {};
     std::lock_guard lock(listing_->mutex);
     return listing_->paths(*folder);
 }

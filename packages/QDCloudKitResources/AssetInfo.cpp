@@ -7,13 +7,13 @@
 #include <limits>
 
 AssetInfo::AssetInfo(std::string path, std::string hash, std::uint64_t bytes, std::string type,
-                     Date cloudModificationDate, std::string hashpath)
-    : path(std::move(path)),
-      hash(std::move(hash)),
-      bytes(bytes),
-      type(std::move(type)),
-      cloudModificationDate(cloudModificationDate),
-      hashpath(std::move(hashpath))
+    Date cloudModificationDate, std::string hashpath)
+    : path(std::move(path))
+    , hash(std::move(hash))
+    , bytes(bytes)
+    , type(std::move(type))
+    , cloudModificationDate(cloudModificationDate)
+    , hashpath(std::move(hashpath))
 {
 }
 
@@ -23,11 +23,20 @@ AssetInfo::AssetInfo(const AssetInfo& other)
     progress_.store(other.progress());
 }
 
-Date AssetInfo::distantPast() { return Date::min(); }
+Date AssetInfo::distantPast()
+{
+    return Date::min();
+}
 
-Date dateFromCloud(Cloud::Date date) { return QDDate::fromTimestamp(Cloud::unixSeconds(date)); }
+Date dateFromCloud(Cloud::Date date)
+{
+    return QDDate::fromTimestamp(Cloud::unixSeconds(date));
+}
 
-Cloud::Date cloudDate(Date date) { return Cloud::dateFromUnixSeconds(QDDate::timestamp(date)); }
+Cloud::Date cloudDate(Date date)
+{
+    return Cloud::dateFromUnixSeconds(QDDate::timestamp(date));
+}
 
 std::shared_ptr<AssetInfo> AssetInfo::fromRecord(const Cloud::Record& record)
 {
@@ -76,7 +85,7 @@ std::string text(const nlohmann::json& json, const char* key)
     return value.get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<AssetInfo> assetInfoFromJson(const nlohmann::json& json)
 {
@@ -85,8 +94,8 @@ std::shared_ptr<AssetInfo> assetInfoFromJson(const nlohmann::json& json)
         throw JSONDecodingError("asset info \"bytes\" is not an unsigned integer");
     }
     return std::make_shared<AssetInfo>(text(json, "path"), text(json, "hash"), bytes.get<std::uint64_t>(),
-                                       text(json, "type"), QDJSON::decodeDate(required(json, "cloudModificationDate")),
-                                       text(json, "hashpath"));
+        text(json, "type"), QDJSON::decodeDate(required(json, "cloudModificationDate")),
+        text(json, "hashpath"));
 }
 
 std::uint64_t totalBytes(const AssetInfos& infos)

@@ -16,7 +16,7 @@
 class AssetInfo {
 public:
     AssetInfo(std::string path, std::string hash, std::uint64_t bytes, std::string type, Date cloudModificationDate,
-              std::string hashpath);
+        std::string hashpath);
     AssetInfo(const AssetInfo& other);
     AssetInfo& operator=(const AssetInfo&) = delete;
     virtual ~AssetInfo() = default;
@@ -42,7 +42,7 @@ public:
     bool operator==(const AssetInfo& other) const { return path == other.path; }
 
 private:
-    std::atomic<double> progress_{0};
+    std::atomic<double> progress_ { 0 };
 };
 
 using AssetInfos = std::vector<std::shared_ptr<AssetInfo>>;

@@ -28,7 +28,7 @@ std::string pathsFile(const std::string& type, const std::string& folder)
     return type + "/paths/" + withoutTrailingSeparator(folder);
 }
 
-}  // namespace
+} // namespace
 
 std::string withoutTrailingSeparator(const std::string& path)
 {
@@ -44,15 +44,14 @@ bool isInFolder(const std::string& recordName, const std::string& folder)
     if (base.empty()) {
         return true;
     }
-    return recordName == base || (recordName.size() > base.size() && recordName.starts_with(base) &&
-                                  recordName[base.size()] == '/');
+    return recordName == base || (recordName.size() > base.size() && recordName.starts_with(base) && recordName[base.size()] == '/');
 }
 
 AssetInfoProvider::AssetInfoProvider(const std::string& container, std::shared_ptr<Cloud::PublicDatabase> database,
-                                     std::shared_ptr<Kit::Clock> clock)
-    : database(std::move(database)),
-      clock_(std::move(clock)),
-      filenamager_(KXSearchPathDirectory::documents, infoFolderName(container), false)
+    std::shared_ptr<Kit::Clock> clock)
+    : database(std::move(database))
+    , clock_(std::move(clock))
+    , filenamager_(KXSearchPathDirectory::documents, infoFolderName(container), false)
 {
 }
 
@@ -110,7 +109,7 @@ std::shared_ptr<AssetInfo> AssetInfoProvider::info(const std::string& path, cons
 
 std::shared_ptr<AssetInfo> AssetInfoProvider::fetchInfo(const std::string& path)
 {
-    for (const auto& result : database->fetchRecords({{path}}, infoFields)) {
+    for (const auto& result : database->fetchRecords({ { path } }, infoFields)) {
         if (result.record) {
             return AssetInfo::fromRecord(*result.record);
         }
@@ -180,7 +179,7 @@ AssetInfos AssetInfoProvider::queryInfos(const std::string& folder, const std::s
 
 AssetInfos AssetInfoProvider::queryInfos(const std::string& folder, const std::string& type, std::optional<Date> date)
 {
-    Cloud::Query query{type, firstCharacters(hashpath(folder), 30), std::nullopt};
+    Cloud::Query query { type, firstCharacters(hashpath(folder), 30), std::nullopt };
     if (date && *date > QDDate::jan1970()) {
         query.modifiedAfter = cloudDate(*date);
     }

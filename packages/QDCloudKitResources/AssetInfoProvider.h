@@ -15,12 +15,12 @@
 class AssetInfoProvider {
 public:
     AssetInfoProvider(const std::string& container, std::shared_ptr<Cloud::PublicDatabase> database,
-                      std::shared_ptr<Kit::Clock> clock);
+        std::shared_ptr<Kit::Clock> clock);
     virtual ~AssetInfoProvider() = default;
 
     const std::shared_ptr<Cloud::PublicDatabase> database;
     const double cacheExpirationSeconds = 43200;
-    const std::vector<std::string> infoFields{"path", "hash", "bytes", "hashpath"};
+    const std::vector<std::string> infoFields { "path", "hash", "bytes", "hashpath" };
 
     // Throws QDCloudKitResourcesError::resourceNotAvailable when neither cache nor server knows it.
     virtual std::shared_ptr<AssetInfo> info(const std::string& path, const std::string& type);

@@ -14,7 +14,7 @@ std::string slashed(std::string path)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<QDCloudKitResources> QDCloudKitResources::ckr(const std::string& container, const std::string& type)
 {
@@ -23,13 +23,13 @@ std::shared_ptr<QDCloudKitResources> QDCloudKitResources::ckr(const std::string&
     std::lock_guard lock(registryMutex);
     auto& instance = registry[container + " " + type];
     if (!instance) {
-        instance = make(container, type, Environment{});
+        instance = make(container, type, Environment {});
     }
     return instance;
 }
 
 std::shared_ptr<QDCloudKitResources> QDCloudKitResources::make(const std::string& container, const std::string& type,
-                                                               Environment environment)
+    Environment environment)
 {
     std::shared_ptr<QDCloudKitResources> instance(new QDCloudKitResources(container, type, std::move(environment)));
     instance->startTimer();
@@ -37,15 +37,15 @@ std::shared_ptr<QDCloudKitResources> QDCloudKitResources::make(const std::string
 }
 
 QDCloudKitResources::QDCloudKitResources(const std::string& container, const std::string& type,
-                                         Environment environment)
-    : type_(type),
-      containerTypeHash_(shortHash(container + " " + type)),
-      environment_(std::move(environment)),
-      database_(environment_.database ? environment_.database : Cloud::Container::publicDatabase(container)),
-      queueManager_(std::make_unique<RequestQueueManager>(environment_.clock)),
-      cache_(std::make_unique<AssetCache>(
-          std::make_shared<KXFileManager>(KXSearchPathDirectory::documents, containerTypeHash_, true))),
-      assetInfoProvider_(std::make_unique<AssetInfoProvider>(container, database_, environment_.clock))
+    Environment environment)
+    : type_(type)
+    , containerTypeHash_(shortHash(container + " " + type))
+    , environment_(std::move(environment))
+    , database_(environment_.database ? environment_.database : Cloud::Container::publicDatabase(container))
+    , queueManager_(std::make_unique<RequestQueueManager>(environment_.clock))
+    , cache_(std::make_unique<AssetCache>(
+          std::make_shared<KXFileManager>(KXSearchPathDirectory::documents, containerTypeHash_, true)))
+    , assetInfoProvider_(std::make_unique<AssetInfoProvider>(container, database_, environment_.clock))
 {
 }
 
@@ -113,7 +113,7 @@ std::optional<Data> QDCloudKitResources::fetchAsset(const std::string& path)
 {
     Cloud::Record record;
     try {
-        record = database_->fetchRecord({path});
+        record = database_->fetchRecord({ path });
     } catch (const Cloud::CloudError& error) {
         if (error.code() == Cloud::ErrorCode::unknownItem) {
             return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<Data> QDCloudKitResources::fetchAsset(const std::string& path)
     std::ifstream in(file->fileURL, std::ios::binary);
     if (!in) {
         throw std::filesystem::filesystem_error("cannot read the fetched asset", file->fileURL,
-                                                std::make_error_code(std::errc::io_error));
+            std::make_error_code(std::errc::io_error));
     }
     return Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -136,7 +136,7 @@ void QDCloudKitResources::deletePaths(const std::vector<std::string>& paths)
 {
     std::vector<Cloud::RecordID> ids;
     for (const auto& path : paths) {
-        ids.push_back({path});
+        ids.push_back({ path });
     }
     database_->modify({}, ids, Cloud::SavePolicy::ifServerRecordUnchanged, true);
 }
@@ -147,7 +147,7 @@ AssetInfos QDCloudKitResources::fetchAssetInfos(const std::string& folder, const
 }
 
 AssetInfos QDCloudKitResources::fetchAssetInfos(const std::string& folder, const std::string& type,
-                                                std::optional<Date> date)
+    std::optional<Date> date)
 {
     return assetInfoProvider_->queryInfos(folder, type, date);
 }

@@ -31,19 +31,19 @@ public:
 
     // What an instance runs on; the defaults are the process's own.
     struct Environment {
-        std::shared_ptr<Cloud::PublicDatabase> database;  // the container's public database when absent
+        std::shared_ptr<Cloud::PublicDatabase> database; // the container's public database when absent
         std::shared_ptr<Kit::Clock> clock = Kit::Clock::system();
         Kit::MainQueue* mainQueue = &Kit::MainQueue::shared();
         std::shared_ptr<Kit::TaskPool> pool = Kit::TaskPool::shared();
         // A download that reports no progress for this long fails its waiters.
-        std::chrono::seconds fetchTimeout{60};
+        std::chrono::seconds fetchTimeout { 60 };
     };
 
     // The shared instance of the pair, made on first use with the default environment.
     static std::shared_ptr<QDCloudKitResources> ckr(const std::string& container, const std::string& type);
     // An instance of its own, outside the registry (tools and tests).
     static std::shared_ptr<QDCloudKitResources> make(const std::string& container, const std::string& type,
-                                                     Environment environment);
+        Environment environment);
     virtual ~QDCloudKitResources();
 
     const std::string& type() const { return type_; }
@@ -67,9 +67,9 @@ public:
     // Downloads. The update closure is called on worker threads while the call waits, and never after
     // the call has returned.
     virtual std::optional<Data> asset(const std::string& path, float downloadPriority = 0.5f,
-                                      float preservationPriority = 0.5f, UpdateClosure update = {});
+        float preservationPriority = 0.5f, UpdateClosure update = {});
     virtual void requestAssets(const std::string& folder, float downloadPriority = 0.5f,
-                               float preservationPriority = 0.5f, UpdateClosure update = {});
+        float preservationPriority = 0.5f, UpdateClosure update = {});
     virtual void cancelRequest(const std::string& id);
 
     // Saves the assets as records, overwriting; the closure hears the uploaded fraction of their bytes.

@@ -16,11 +16,15 @@ class QDCloudKitResources::Registration {
 public:
     Registration() = default;
     Registration(std::weak_ptr<QDCloudKitResources> owner, std::string id, std::uint64_t key)
-        : owner_(std::move(owner)), id_(std::move(id)), key_(key)
+        : owner_(std::move(owner))
+        , id_(std::move(id))
+        , key_(key)
     {
     }
     Registration(Registration&& other) noexcept
-        : owner_(std::move(other.owner_)), id_(std::move(other.id_)), key_(other.key_)
+        : owner_(std::move(other.owner_))
+        , id_(std::move(other.id_))
+        , key_(other.key_)
     {
         other.owner_.reset();
     }
@@ -50,7 +54,8 @@ private:
 
 class QDCloudKitResources::Announcement {
 public:
-    explicit Announcement(QDCloudKitResources& owner) : owner_(owner)
+    explicit Announcement(QDCloudKitResources& owner)
+        : owner_(owner)
     {
         std::lock_guard lock(owner_.activeMutex_);
         ++owner_.announcing_;
@@ -68,7 +73,7 @@ private:
 };
 
 std::optional<Data> QDCloudKitResources::asset(const std::string& path, float downloadPriority,
-                                               float preservationPriority, UpdateClosure update)
+    float preservationPriority, UpdateClosure update)
 {
     const auto info = assetInfoProvider_->info(path, type_);
     try {
@@ -76,8 +81,8 @@ std::optional<Data> QDCloudKitResources::asset(const std::string& path, float do
     } catch (const std::exception&) {
     }
     const Registration registration = enqueue(
-        std::make_shared<QDCloudRequest>(path, AssetInfos{info}, downloadPriority, preservationPriority,
-                                         environment_.clock->now()),
+        std::make_shared<QDCloudRequest>(path, AssetInfos { info }, downloadPriority, preservationPriority,
+            environment_.clock->now()),
         std::move(update));
     waitForRequest(path);
     try {
@@ -88,7 +93,7 @@ std::optional<Data> QDCloudKitResources::asset(const std::string& path, float do
 }
 
 void QDCloudKitResources::requestAssets(const std::string& folder, float downloadPriority, float preservationPriority,
-                                        UpdateClosure update)
+    UpdateClosure update)
 {
     const AssetInfos infos = assetInfoProvider_->infos(folder, type_);
     const bool allCurrent = std::all_of(infos.begin(), infos.end(), [&](const auto& info) {
@@ -99,7 +104,7 @@ void QDCloudKitResources::requestAssets(const std::string& folder, float downloa
     }
     const Registration registration = enqueue(
         std::make_shared<QDCloudRequest>(folder, infos, downloadPriority, preservationPriority,
-                                         environment_.clock->now()),
+            environment_.clock->now()),
         std::move(update));
     waitForRequest(folder);
     sendUpdate(folder);
@@ -131,7 +136,7 @@ void QDCloudKitResources::cancelRequest(const std::string& id)
 // No tick may start the request until its first report has reached the closures, so a fresh
 // request is heard as "waiting" before any report of its download.
 QDCloudKitResources::Registration QDCloudKitResources::enqueue(std::shared_ptr<QDCloudRequest> request,
-                                                               UpdateClosure update)
+    UpdateClosure update)
 {
     const Announcement announcement(*this);
     const std::string id = request->id;
@@ -224,7 +229,7 @@ void QDCloudKitResources::processQueue()
             if (!next) {
                 return;
             }
-            active = std::make_shared<ActiveDownload>(ActiveDownload{next, now});
+            active = std::make_shared<ActiveDownload>(ActiveDownload { next, now });
             activeRequest_ = active;
         }
     }
@@ -233,8 +238,7 @@ void QDCloudKitResources::processQueue()
         const std::string& id = timedOut->request->id;
         std::cout << "QDCloudKitResources: the download of " << id << " made no progress for "
                   << environment_.fetchTimeout.count() << " seconds and was given up" << std::endl;
-        queueManager_->finish(timedOut->request, State::failed(std::make_exception_ptr(QDCloudKitResourcesError(
-                                                     QDCloudKitResourcesError::resourceRequestTimedOut, id))));
+        queueManager_->finish(timedOut->request, State::failed(std::make_exception_ptr(QDCloudKitResourcesError(QDCloudKitResourcesError::resourceRequestTimedOut, id))));
         sendUpdate(id);
         return;
     }
@@ -267,7 +271,7 @@ void QDCloudKitResources::download(const std::shared_ptr<ActiveDownload>& active
     const std::string id = active->request->id;
     std::vector<Cloud::RecordID> ids;
     for (const auto& path : active->request->paths()) {
-        ids.push_back({path});
+        ids.push_back({ path });
     }
     auto progress = [&](const Cloud::RecordID& record, double fraction) {
         {

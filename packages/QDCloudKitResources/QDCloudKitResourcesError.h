@@ -14,7 +14,9 @@ public:
     };
 
     QDCloudKitResourcesError(Kind kind, std::string subject)
-        : std::runtime_error(describe(kind, subject)), kind_(kind), subject_(std::move(subject))
+        : std::runtime_error(describe(kind, subject))
+        , kind_(kind)
+        , subject_(std::move(subject))
     {
     }
 
@@ -29,9 +31,12 @@ private:
     static std::string describe(Kind kind, const std::string& subject)
     {
         switch (kind) {
-        case resourceRequestCanceled: return "resourceRequestCanceled(" + subject + ")";
-        case resourceNotAvailable: return "resourceNotAvailable(" + subject + ")";
-        case resourceRequestTimedOut: return "resourceRequestTimedOut(" + subject + ")";
+        case resourceRequestCanceled:
+            return "resourceRequestCanceled(" + subject + ")";
+        case resourceNotAvailable:
+            return "resourceNotAvailable(" + subject + ")";
+        case resourceRequestTimedOut:
+            return "resourceRequestTimedOut(" + subject + ")";
         }
         return subject;
     }

@@ -19,7 +19,7 @@ void QDCloudKitResources::uploadAssets(const Assets& assets, ProgressClosure pro
 }
 
 void QDCloudKitResources::pushAssets(const Assets& assets,
-                                     const std::function<void(const Cloud::RecordID&, double)>& progress)
+    const std::function<void(const Cloud::RecordID&, double)>& progress)
 {
     database_->modify(ckRecords(assets), {}, Cloud::SavePolicy::allKeys, false, progress);
 }

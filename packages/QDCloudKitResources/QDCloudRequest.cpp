@@ -8,43 +8,50 @@
 std::string QDCloudRequest::State::string() const
 {
     switch (value) {
-    case error: return "error";
-    case none: return "none";
-    case waiting: return "waiting";
-    case downloading: return "downloading";
-    case complete: return "complete";
-    case available: return "available";
-    case canceled: return "canceled";
+    case error:
+        return "error";
+    case none:
+        return "none";
+    case waiting:
+        return "waiting";
+    case downloading:
+        return "downloading";
+    case complete:
+        return "complete";
+    case available:
+        return "available";
+    case canceled:
+        return "canceled";
     }
     return "none";
 }
 
 QDCloudRequest::Update::Update(const QDCloudRequest& request)
-    : id(request.id),
-      items(static_cast<std::int64_t>(request.infos().size())),
-      paths(request.paths()),
-      totalBytes(request.totalBytes()),
-      state(request.state()),
-      progress(request.progress())
+    : id(request.id)
+    , items(static_cast<std::int64_t>(request.infos().size()))
+    , paths(request.paths())
+    , totalBytes(request.totalBytes())
+    , state(request.state())
+    , progress(request.progress())
 {
 }
 
 QDCloudRequest::QDCloudRequest(std::string id, AssetInfos infos, float downloadPriority, float preservationPriority,
-                               Date dateAdded)
+    Date dateAdded)
     : QDCloudRequest(std::move(id), infos, downloadPriority, preservationPriority, dateAdded, ::totalBytes(infos),
-                     State::make(State::waiting))
+        State::make(State::waiting))
 {
 }
 
 QDCloudRequest::QDCloudRequest(std::string id, AssetInfos infos, float downloadPriority, float preservationPriority,
-                               Date dateAdded, std::uint64_t totalBytes, State state)
-    : id(std::move(id)),
-      downloadPriority(downloadPriority),
-      preservationPriority(preservationPriority),
-      dateAdded(dateAdded),
-      infos_(std::move(infos)),
-      totalBytes_(totalBytes),
-      state_(std::move(state))
+    Date dateAdded, std::uint64_t totalBytes, State state)
+    : id(std::move(id))
+    , downloadPriority(downloadPriority)
+    , preservationPriority(preservationPriority)
+    , dateAdded(dateAdded)
+    , infos_(std::move(infos))
+    , totalBytes_(totalBytes)
+    , state_(std::move(state))
 {
 }
 
@@ -60,7 +67,10 @@ void QDCloudRequest::setState(State state)
     state_ = std::move(state);
 }
 
-std::vector<std::string> QDCloudRequest::paths() const { return ::paths(infos_); }
+std::vector<std::string> QDCloudRequest::paths() const
+{
+    return ::paths(infos_);
+}
 
 double QDCloudRequest::progress() const
 {
@@ -80,14 +90,17 @@ std::shared_ptr<AssetInfo> QDCloudRequest::info(const std::string& path) const
     return nullptr;
 }
 
-void to_json(nlohmann::json& json, const QDCloudRequest::State& state) { json = state.string(); }
+void to_json(nlohmann::json& json, const QDCloudRequest::State& state)
+{
+    json = state.string();
+}
 
 QDCloudRequest::State stateFromJson(const nlohmann::json& json)
 {
     const std::string text = json.is_string() ? json.get<std::string>() : std::string();
-    for (const auto value : {QDCloudRequest::State::waiting, QDCloudRequest::State::downloading,
-                             QDCloudRequest::State::complete, QDCloudRequest::State::available,
-                             QDCloudRequest::State::canceled, QDCloudRequest::State::error}) {
+    for (const auto value : { QDCloudRequest::State::waiting, QDCloudRequest::State::downloading,
+             QDCloudRequest::State::complete, QDCloudRequest::State::available,
+             QDCloudRequest::State::canceled, QDCloudRequest::State::error }) {
         if (QDCloudRequest::State::make(value).string() == text) {
             return QDCloudRequest::State::make(value);
         }
@@ -130,7 +143,7 @@ float priority(const nlohmann::json& json, const char* key)
     return value.get<float>();
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<QDCloudRequest> QDCloudRequest::fromJson(const nlohmann::json& json)
 {
@@ -149,6 +162,6 @@ std::shared_ptr<QDCloudRequest> QDCloudRequest::fromJson(const nlohmann::json& j
     const Date added = QDJSON::decodeDate(required(json, "dateAdded"));
     State state = stateFromJson(required(json, "state"));
     return std::shared_ptr<QDCloudRequest>(new QDCloudRequest(id.get<std::string>(), std::move(infos), download,
-                                                              preservation, added, total.get<std::uint64_t>(),
-                                                              std::move(state)));
+        preservation, added, total.get<std::uint64_t>(),
+        std::move(state)));
 }

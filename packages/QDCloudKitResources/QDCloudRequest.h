@@ -15,13 +15,19 @@
 class QDCloudRequest {
 public:
     struct State {
-        enum Case { error, none, waiting, downloading, complete, available, canceled };
+        enum Case { error,
+            none,
+            waiting,
+            downloading,
+            complete,
+            available,
+            canceled };
         Case value = none;
         // The failure an error carries; may be absent and is never written to JSON.
         std::exception_ptr failure;
 
-        static State make(Case value) { return {value, nullptr}; }
-        static State failed(std::exception_ptr failure) { return {error, std::move(failure)}; }
+        static State make(Case value) { return { value, nullptr }; }
+        static State failed(std::exception_ptr failure) { return { error, std::move(failure) }; }
         std::string string() const;
         bool operator==(Case other) const { return value == other; }
     };
@@ -61,7 +67,7 @@ public:
 
 private:
     QDCloudRequest(std::string id, AssetInfos infos, float downloadPriority, float preservationPriority, Date dateAdded,
-                   std::uint64_t totalBytes, State state);
+        std::uint64_t totalBytes, State state);
 
     AssetInfos infos_;
     std::uint64_t totalBytes_;

@@ -49,9 +49,12 @@ icu::UnicodeString unicodeOf(std::string_view text)
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-std::size_t characterCount(std::string_view text) { return characterEnds(unicodeOf(text), SIZE_MAX).size(); }
+std::size_t characterCount(std::string_view text)
+{
+    return characterEnds(unicodeOf(text), SIZE_MAX).size();
+}
 
-}  // namespace
+} // namespace
 
 std::string alphanumeric(std::string_view text)
 {
@@ -73,13 +76,25 @@ std::string alphanumeric(std::string_view text)
     return out;
 }
 
-bool isAlphanumeric(std::string_view text) { return alphanumeric(text) == text; }
+bool isAlphanumeric(std::string_view text)
+{
+    return alphanumeric(text) == text;
+}
 
-bool isNotAlphanumeric(std::string_view text) { return !isAlphanumeric(text); }
+bool isNotAlphanumeric(std::string_view text)
+{
+    return !isAlphanumeric(text);
+}
 
-std::string digestText(std::string_view text) { return alphanumeric(QDJSON::base64Encode(sha256(text))); }
+std::string digestText(std::string_view text)
+{
+    return alphanumeric(QDJSON::base64Encode(sha256(text)));
+}
 
-std::string shortHash(std::string_view text) { return digestText(text).substr(0, 4); }
+std::string shortHash(std::string_view text)
+{
+    return digestText(text).substr(0, 4);
+}
 
 std::string hashpath(std::string_view path)
 {

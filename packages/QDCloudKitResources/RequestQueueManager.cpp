@@ -4,7 +4,8 @@
 #include <cmath>
 
 RequestQueueManager::RequestQueueManager(std::shared_ptr<Kit::Clock> clock)
-    : clock_(std::move(clock)), fileManager_(KXSearchPathDirectory::documents, "", true)
+    : clock_(std::move(clock))
+    , fileManager_(KXSearchPathDirectory::documents, "", true)
 {
     try {
         fileManager_.deleteFile(queueFile);
@@ -66,8 +67,7 @@ std::shared_ptr<QDCloudRequest> RequestQueueManager::nextRequest()
             if (!(request->state() == QDCloudRequest::State::waiting)) {
                 continue;
             }
-            if (!next || request->downloadPriority > next->downloadPriority ||
-                (request->downloadPriority == next->downloadPriority && request->dateAdded < next->dateAdded)) {
+            if (!next || request->downloadPriority > next->downloadPriority || (request->downloadPriority == next->downloadPriority && request->dateAdded < next->dateAdded)) {
                 next = request;
             }
         }

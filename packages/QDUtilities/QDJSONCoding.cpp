@@ -10,11 +10,16 @@ constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 
 int sextet(char c)
 {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
@@ -24,13 +29,15 @@ void requireFinite(const nlohmann::json& value, const std::string& where)
         throw JSONEncodingError("a number that is not finite cannot be encoded (at " + (where.empty() ? std::string("top level") : where) + ")");
     }
     if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) requireFinite(member, where + "/" + key);
+        for (const auto& [key, member] : value.items())
+            requireFinite(member, where + "/" + key);
     } else if (value.is_array()) {
-        for (size_t i = 0; i < value.size(); ++i) requireFinite(value[i], where + "/" + std::to_string(i));
+        for (size_t i = 0; i < value.size(); ++i)
+            requireFinite(value[i], where + "/" + std::to_string(i));
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace QDJSON {
 
@@ -41,7 +48,8 @@ nlohmann::json encodeDate(Date date)
 
 Date decodeDate(const nlohmann::json& value)
 {
-    if (!value.is_number()) throw JSONDecodingError("expected a date as a number of seconds since 2001-01-01");
+    if (!value.is_number())
+        throw JSONDecodingError("expected a date as a number of seconds since 2001-01-01");
     return QDDate::fromTimestamp(value.get<double>() + referenceDateOffset);
 }
 
@@ -52,7 +60,8 @@ nlohmann::json encodeData(const Data& bytes)
 
 Data decodeData(const nlohmann::json& value)
 {
-    if (!value.is_string()) throw JSONDecodingError("expected bytes as Base64 text");
+    if (!value.is_string())
+        throw JSONDecodingError("expected bytes as Base64 text");
     return base64Decode(value.get_ref<const std::string&>());
 }
 
@@ -73,7 +82,8 @@ std::string base64Encode(const Data& bytes)
 
 Data base64Decode(std::string_view text)
 {
-    if (text.size() % 4 != 0) throw JSONDecodingError("Base64 text must come in groups of four characters");
+    if (text.size() % 4 != 0)
+        throw JSONDecodingError("Base64 text must come in groups of four characters");
     Data bytes;
     bytes.reserve(text.size() / 4 * 3);
     for (size_t i = 0; i < text.size(); i += 4) {
@@ -82,12 +92,15 @@ Data base64Decode(std::string_view text)
         unsigned chunk = 0;
         for (int k = 0; k < 4; ++k) {
             const int value = k >= 4 - padding ? 0 : sextet(text[i + k]);
-            if (value < 0) throw JSONDecodingError("Base64 text holds a character outside its alphabet");
+            if (value < 0)
+                throw JSONDecodingError("Base64 text holds a character outside its alphabet");
             chunk = (chunk << 6) | static_cast<unsigned>(value);
         }
         bytes.push_back(static_cast<std::uint8_t>(chunk >> 16));
-        if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(chunk >> 8));
-        if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(chunk));
+        if (padding < 2)
+            bytes.push_back(static_cast<std::uint8_t>(chunk >> 8));
+        if (padding < 1)
+            bytes.push_back(static_cast<std::uint8_t>(chunk));
     }
     return bytes;
 }
@@ -108,4 +121,4 @@ nlohmann::json parse(const Data& bytes)
     }
 }
 
-}  // namespace QDJSON
+} // namespace QDJSON

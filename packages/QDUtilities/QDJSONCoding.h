@@ -58,4 +58,4 @@ T decodeObject(const Data& bytes)
     }
 }
 
-}  // namespace QDJSON
+} // namespace QDJSON

@@ -7,7 +7,7 @@ Date now()
     return std::chrono::system_clock::now();
 }
 
-}  // namespace
+} // namespace
 
 bool Stopwatch::isRunning() const
 {
@@ -21,7 +21,8 @@ bool Stopwatch::isPaused() const
 
 double Stopwatch::elapsedTime() const
 {
-    if (!startTime) return accumulatedTime;
+    if (!startTime)
+        return accumulatedTime;
     return accumulatedTime + std::chrono::duration<double>(now() - *startTime).count();
 }
 

@@ -24,13 +24,16 @@ bool isValidUTF8(std::string_view bytes)
         } else {
             return false;
         }
-        if (n - i < length) return false;
+        if (n - i < length)
+            return false;
         for (size_t k = 1; k < length; ++k) {
             const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
+            if ((next & 0xC0) != 0x80)
+                return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
         i += length;
     }
     return true;
@@ -39,6 +42,7 @@ bool isValidUTF8(std::string_view bytes)
 std::string utf8string(const Data& bytes)
 {
     std::string text(bytes.begin(), bytes.end());
-    if (!isValidUTF8(text)) throw QDUtilitiesError(QDUtilitiesError::utf8EncodingError);
+    if (!isValidUTF8(text))
+        throw QDUtilitiesError(QDUtilitiesError::utf8EncodingError);
     return text;
 }

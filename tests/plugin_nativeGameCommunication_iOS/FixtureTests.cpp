@@ -13,20 +13,21 @@ std::map<std::string, std::string> tree(const std::filesystem::path& root)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         files[entry.path().lexically_relative(root).generic_string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LevelsFixture, GeneratorReproducesTheCommittedFiles)
 {
     const auto out = MenuTest::temporaryFolder("levels-fixture");
     ASSERT_EQ(std::system((std::string(MAKE_LEVELS_CONTAINER) + " '" + out.string() + "' > /dev/null").c_str()), 0);
-    for (const char* folder : {"container", "bundle"}) {
+    for (const char* folder : { "container", "bundle" }) {
         const auto made = tree(out / folder);
         const auto committed = tree(std::filesystem::path(LEVELS_FIXTURE) / folder);
         EXPECT_EQ(made.size(), committed.size()) << folder;

@@ -45,7 +45,7 @@ protected:
 
     std::shared_ptr<GameLevelAssetsProvider> makeAssets(const Bundle& appBundle)
     {
-        return GameLevelAssetsProvider::make({cloud, provider, appBundle, Kit::TaskPool::makeInline()});
+        return GameLevelAssetsProvider::make({ cloud, provider, appBundle, Kit::TaskPool::makeInline() });
     }
 
     template <class Body>
@@ -62,7 +62,7 @@ protected:
 const std::string cafe = "ana-nunez/AnaNunez--Cafe";
 const std::string cafeFolder = "Levels/ana-nunez/AnaNunez--Cafe";
 
-}  // namespace
+} // namespace
 
 TEST(GameLevelAssetsPaths, PrefixAndSuffixAreNeverDoubled)
 {
@@ -95,8 +95,8 @@ TEST(GameLevelAssetsStatusValues, NoneConversionAndTable)
     EXPECT_EQ(State::from(QDCloudRequest::State::make(QDCloudRequest::State::available)).value, State::available);
 
     GameLevelAssetsStatuses table;
-    table.set(GameLevelAssetsStatus("a", 1, {"x"}, 5, State::make(State::waiting), 0), "a");
-    table.set(GameLevelAssetsStatus("a", 1, {"x"}, 5, State::make(State::complete), 1), "a");
+    table.set(GameLevelAssetsStatus("a", 1, { "x" }, 5, State::make(State::waiting), 0), "a");
+    table.set(GameLevelAssetsStatus("a", 1, { "x" }, 5, State::make(State::complete), 1), "a");
     table.set(GameLevelAssetsStatus("b", 2, {}, 0, State::make(State::none), 0), "b");
     EXPECT_EQ(table.status("a")->state.value, State::complete);
     EXPECT_EQ(table.status("b")->items, 2);
@@ -105,14 +105,14 @@ TEST(GameLevelAssetsStatusValues, NoneConversionAndTable)
 
 TEST_F(GameLevelAssetsProviderTest, BuiltInPatternsAreCopiedIntoTheCacheForKnownLevels)
 {
-    EXPECT_EQ(assets->builtInLevelIds(), std::vector<std::string>{"PainterJo--Harbour"});
+    EXPECT_EQ(assets->builtInLevelIds(), std::vector<std::string> { "PainterJo--Harbour" });
     EXPECT_TRUE(assets->isPatternAvailable("painter-jo/PainterJo--Harbour"));
     EXPECT_FALSE(assets->isThumbnailAvailable("painter-jo/PainterJo--Harbour"));
     const auto url = assets->patternURL("PainterJo--Harbour");
     ASSERT_TRUE(url);
     EXPECT_EQ(*url, root / "Documents" / cloud->containerTypeHash() / "Levels/painter-jo/PainterJo--Harbour/tile-assets/pattern.png");
     const auto cachedIds = assets->cachedLevelIds();
-    EXPECT_EQ(std::set<std::string>(cachedIds.begin(), cachedIds.end()), std::set<std::string>{"PainterJo--Harbour"});
+    EXPECT_EQ(std::set<std::string>(cachedIds.begin(), cachedIds.end()), std::set<std::string> { "PainterJo--Harbour" });
     const auto image = assets->builtInPatternImage("PainterJo--Harbour");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 16);
@@ -126,18 +126,18 @@ TEST_F(GameLevelAssetsProviderTest, BuiltInCopySkipsCachedLevelsAndUnknownIds)
     std::filesystem::copy(bundle().resourceURL(), appBundle, std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(appBundle / "LevelAssets/Unknown--Level/tile-assets");
     std::filesystem::copy_file(appBundle / "LevelAssets/PainterJo--Harbour/tile-assets/pattern.png",
-                               appBundle / "LevelAssets/Unknown--Level/tile-assets/pattern.png");
+        appBundle / "LevelAssets/Unknown--Level/tile-assets/pattern.png");
     cloud->clearCacheAsset("Levels/painter-jo/PainterJo--Harbour/tile-assets/pattern.png");
     cloud->addAsset(Data(4, 1), "Levels/painter-jo/PainterJo--Harbour/thumbnail-assets/thumbnail.png");
 
     const auto other = makeAssets(Bundle(appBundle));
     EXPECT_FALSE(other->isPatternAvailable("PainterJo--Harbour")) << "a cached thumbnail counts as cached";
     const auto cachedIds = other->cachedLevelIds();
-    EXPECT_EQ(std::set<std::string>(cachedIds.begin(), cachedIds.end()), std::set<std::string>{"PainterJo--Harbour"})
+    EXPECT_EQ(std::set<std::string>(cachedIds.begin(), cachedIds.end()), std::set<std::string> { "PainterJo--Harbour" })
         << "the unknown level was not copied";
     const auto built = other->builtInLevelIds();
     EXPECT_EQ(std::set<std::string>(built.begin(), built.end()),
-              (std::set<std::string>{"PainterJo--Harbour", "Unknown--Level"}));
+        (std::set<std::string> { "PainterJo--Harbour", "Unknown--Level" }));
 }
 
 TEST_F(GameLevelAssetsProviderTest, StatusesAreMadeUpFromTheCacheWithoutBeingStored)
@@ -177,7 +177,7 @@ TEST_F(GameLevelAssetsProviderTest, RequestingALevelDownloadsItsFilesWithStatuse
 
     Heard again;
     lines = printedLines([&] { assets->requestLevelAssets(cafeFolder, again.closure()); });
-    EXPECT_EQ(lines, std::vector<std::string>{"requestLevelAssets: " + cafeFolder}) << "both forms name one folder";
+    EXPECT_EQ(lines, std::vector<std::string> { "requestLevelAssets: " + cafeFolder }) << "both forms name one folder";
     EXPECT_TRUE(again.statuses().empty()) << "nothing left to download";
 }
 
@@ -228,7 +228,7 @@ TEST_F(GameLevelAssetsProviderTest, ImagesAreDownloadedDecodedAndRecorded)
     auto pattern = inTask([&] { return assets->patternImage(cafe, heard.closure()); }).get();
     ASSERT_TRUE(pattern);
     EXPECT_EQ(pattern->width, 16);
-    EXPECT_EQ(pattern->pixel(0, 0), (std::vector<std::uint8_t>{120, 70, 30, 255}));
+    EXPECT_EQ(pattern->pixel(0, 0), (std::vector<std::uint8_t> { 120, 70, 30, 255 }));
     const std::string path = "Levels/ana-nunez/AnaNunez--Cafe/tile-assets/pattern.png";
     ASSERT_FALSE(heard.statuses().empty());
     EXPECT_EQ(heard.statuses().front().id, path);
@@ -261,7 +261,7 @@ TEST_F(GameLevelAssetsProviderTest, UnknownLevelsAndOtherFoldersTouchNoCloudStor
 
 TEST_F(GameLevelAssetsProviderTest, ABrokenCachedImageFailsToDecode)
 {
-    cloud->addAsset(Data{'n', 'o', 't', ' ', 'p', 'n', 'g'}, "Levels/ana-nunez/AnaNunez--Cafe/tile-assets/pattern.png");
+    cloud->addAsset(Data { 'n', 'o', 't', ' ', 'p', 'n', 'g' }, "Levels/ana-nunez/AnaNunez--Cafe/tile-assets/pattern.png");
     try {
         assets->patternImage(cafe);
         ADD_FAILURE() << "decoded";

@@ -21,7 +21,8 @@ protected:
 std::vector<std::string> paths(const std::vector<GameLevel>& levels)
 {
     std::vector<std::string> out;
-    for (const auto& level : levels) out.push_back(level->path);
+    for (const auto& level : levels)
+        out.push_back(level->path);
     return out;
 }
 
@@ -30,7 +31,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GameLevelProviderTest, WalksBackOverMissingDaysThenAnswersFromTheCache)
 {
@@ -78,17 +79,19 @@ TEST_F(GameLevelProviderTest, TodaysCachedDocumentNeedsNoCloud)
 
 TEST_F(GameLevelProviderTest, FileNamesAndDayKeysStayGregorianInEveryLocale)
 {
-    for (const char* locale : {"th_TH", "ar_EG", "ja_JP@calendar=japanese", "fa_IR"}) {
+    for (const char* locale : { "th_TH", "ar_EG", "ja_JP@calendar=japanese", "fa_IR" }) {
         SCOPED_TRACE(locale);
         MenuTest::ZoneAndLocale setting("Europe/Berlin", locale);
-        if (store->fileExists("_mostRecentCheckedLevelsDate_levels")) store->deleteFile("_mostRecentCheckedLevelsDate_levels");
+        if (store->fileExists("_mostRecentCheckedLevelsDate_levels"))
+            store->deleteFile("_mostRecentCheckedLevelsDate_levels");
         EXPECT_EQ(currentPath(), storePath("levels_20260307.json"));
         EXPECT_EQ(MenuDate::yyyyMMdd(clock->now()), "20260309");
         const auto daily = provider->dailyLevels(2026, 3).get();
         EXPECT_TRUE(daily.count("2026-03-07-bonus"));
         EXPECT_TRUE(daily.count("2026-03-01"));
     }
-    for (const auto& name : store->contents("")) EXPECT_TRUE(name.find("2569") == std::string::npos) << name;
+    for (const auto& name : store->contents(""))
+        EXPECT_TRUE(name.find("2569") == std::string::npos) << name;
 }
 
 TEST_F(GameLevelProviderTest, NothingInTheCloudFallsBackToTheShippedDocument)
@@ -98,7 +101,7 @@ TEST_F(GameLevelProviderTest, NothingInTheCloudFallsBackToTheShippedDocument)
     const auto lines = printedLines([&] { catalogue = levels(); });
     EXPECT_EQ(fetches(), 62) << "31 days for each kind";
     EXPECT_TRUE(contains(lines, "[levels] no earlier cloud levels found, returning bundled levels"));
-    EXPECT_EQ(paths(catalogue), (std::vector<std::string>{"PainterJo--Harbour", "Kai--Fjord"}));
+    EXPECT_EQ(paths(catalogue), (std::vector<std::string> { "PainterJo--Harbour", "Kai--Fjord" }));
     EXPECT_EQ(catalogue[1]->loc_fr, "Fjord (app)");
     EXPECT_TRUE(store->fileExists("levels_bundled.json"));
     EXPECT_TRUE(store->fileExists("localization_bundled.json"));
@@ -109,7 +112,7 @@ TEST_F(GameLevelProviderTest, NothingInTheCloudFallsBackToTheShippedDocument)
 
 TEST_F(GameLevelProviderTest, WithoutShippedDocumentsTheCatalogueIsEmpty)
 {
-    provider = GameLevelProvider::make({cloud, store, Bundle(root / "no-bundle"), clock, Kit::TaskPool::makeInline()});
+    provider = GameLevelProvider::make({ cloud, store, Bundle(root / "no-bundle"), clock, Kit::TaskPool::makeInline() });
     setNow("20260501", 8);
     EXPECT_TRUE(levels().empty());
     EXPECT_EQ(provider->levelCount().get(), 0u);
@@ -152,7 +155,7 @@ TEST_F(GameLevelProviderTest, UndecodableDocumentsAreSkippedOrReplacedByTheShipp
     writeStoreFile("levels_20260309.json", "[5]");
     std::vector<GameLevel> fallback;
     const auto lines = printedLines([&] { fallback = provider->newestDocument(GameLevelProvider::levelsKind).get(); });
-    EXPECT_EQ(paths(fallback), (std::vector<std::string>{"PainterJo--Harbour", "Kai--Fjord"}));
+    EXPECT_EQ(paths(fallback), (std::vector<std::string> { "PainterJo--Harbour", "Kai--Fjord" }));
     EXPECT_TRUE(contains(lines, "[levels] no earlier cloud levels found, returning bundled levels"));
     EXPECT_EQ(currentPath(), storePath("levels_20260309.json")) << "the name decides, not the content";
 }
@@ -181,9 +184,9 @@ TEST_F(GameLevelProviderTest, MarkersAndCachedDatesLaterThanTodayStopTheWalkAtOn
 
 TEST_F(GameLevelProviderTest, NewestCachedDateCountsOnlyItsOwnKindsDailyFiles)
 {
-    for (const char* name : {"levels_20260301.json", "levels_20260303.json", "levels_bundled.json",
-                             "localization_20260305.json", "_mostRecentCheckedLevelsDate_levels", "levels_2026.json",
-                             "levels_20260304.txt", "xlevels_20260306.json"}) {
+    for (const char* name : { "levels_20260301.json", "levels_20260303.json", "levels_bundled.json",
+             "localization_20260305.json", "_mostRecentCheckedLevelsDate_levels", "levels_2026.json",
+             "levels_20260304.txt", "xlevels_20260306.json" }) {
         writeStoreFile(name, "[]");
     }
     EXPECT_EQ(provider->mostRecentCachedDate(GameLevelProvider::levelsKind), MenuTest::at("20260303", 0));
@@ -199,11 +202,11 @@ TEST_F(GameLevelProviderTest, ClearingRemovesBothMarkersAndIsQuietWithoutThem)
     ASSERT_TRUE(store->fileExists("_mostRecentCheckedLevelsDate_levels"));
     ASSERT_TRUE(store->fileExists("_mostRecentCheckedLevelsDate_localization"));
     auto lines = printedLines([&] { provider->clearMostRecentCheckedLevelsDate(); });
-    EXPECT_EQ(lines, std::vector<std::string>{"clearMostRecentCheckedLevelsDate"});
+    EXPECT_EQ(lines, std::vector<std::string> { "clearMostRecentCheckedLevelsDate" });
     EXPECT_FALSE(store->fileExists("_mostRecentCheckedLevelsDate_levels"));
     EXPECT_FALSE(store->fileExists("_mostRecentCheckedLevelsDate_localization"));
     lines = printedLines([&] { provider->clearMostRecentCheckedLevelsDate(); });
-    EXPECT_EQ(lines, std::vector<std::string>{"clearMostRecentCheckedLevelsDate"});
+    EXPECT_EQ(lines, std::vector<std::string> { "clearMostRecentCheckedLevelsDate" });
 }
 
 TEST_F(GameLevelProviderTest, NamedLevelsFilesAreFetchedIntoTheStore)
@@ -224,8 +227,8 @@ TEST_F(GameLevelProviderTest, NamedLevelsFilesAreFetchedIntoTheStore)
 TEST_F(GameLevelProviderTest, NamesFromTheGameThatAreNotPlainFileNamesAreRefused)
 {
     addCloudFile("Json/Levels/../Localization/localization_20260307.json", "[]");
-    const std::vector<std::string> names = {"../Localization/localization_20260307", "a/b", "..", ".", "", "a\\b",
-                                            std::string("a\0b", 3), "line\nbreak", "\xff\xfe"};
+    const std::vector<std::string> names = { "../Localization/localization_20260307", "a/b", "..", ".", "", "a\\b",
+        std::string("a\0b", 3), "line\nbreak", "\xff\xfe" };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         try {
@@ -251,7 +254,7 @@ TEST_F(GameLevelProviderTest, CurrentSettingsCanNameTheLevelsFile)
     Settings::setCurrent(settings);
     const auto missing = levels();
     Settings::setCurrent(std::nullopt);
-    EXPECT_EQ(paths(catalogue), (std::vector<std::string>{"PainterJo--Harbour", "Kai--Fjord"}));
+    EXPECT_EQ(paths(catalogue), (std::vector<std::string> { "PainterJo--Harbour", "Kai--Fjord" }));
     EXPECT_TRUE(missing.empty());
 }
 
@@ -279,16 +282,16 @@ TEST_F(GameLevelProviderTest, ListQueriesAnswerFromTheNewestCatalogue)
     setNow("20260307", 10);
     EXPECT_EQ(provider->levelCount().get(), 10u);
     EXPECT_EQ(paths(provider->pastDailyLevels().get()),
-              (std::vector<std::string>{"Kai--Lighthouse", "Kai--Dunes", "Kai--Reef", "AnaNunez--Tiles",
-                                        "PainterJo--Mill", "AnaNunez--Garden", "AnaNunez--Cafe", "PainterJo--Lanterns"}));
-    EXPECT_EQ(paths(provider->nonDailyLevels(false).get()), (std::vector<std::string>{"PainterJo--Harbour", "Kai--Fjord"}));
-    EXPECT_EQ(paths(provider->nonDailyLevels(true).get()), (std::vector<std::string>{"PainterJo--Harbour"}));
-    EXPECT_EQ(paths(provider->aroundTheWorldLevels().get()), (std::vector<std::string>{"Kai--Fjord", "Kai--Dunes"}));
-    EXPECT_EQ(paths(provider->searchLevels("CAFÉ", "en").get()), (std::vector<std::string>{"AnaNunez--Cafe"}));
+        (std::vector<std::string> { "Kai--Lighthouse", "Kai--Dunes", "Kai--Reef", "AnaNunez--Tiles",
+            "PainterJo--Mill", "AnaNunez--Garden", "AnaNunez--Cafe", "PainterJo--Lanterns" }));
+    EXPECT_EQ(paths(provider->nonDailyLevels(false).get()), (std::vector<std::string> { "PainterJo--Harbour", "Kai--Fjord" }));
+    EXPECT_EQ(paths(provider->nonDailyLevels(true).get()), (std::vector<std::string> { "PainterJo--Harbour" }));
+    EXPECT_EQ(paths(provider->aroundTheWorldLevels().get()), (std::vector<std::string> { "Kai--Fjord", "Kai--Dunes" }));
+    EXPECT_EQ(paths(provider->searchLevels("CAFÉ", "en").get()), (std::vector<std::string> { "AnaNunez--Cafe" }));
     EXPECT_EQ(paths(provider->searchLevels("fr ", "fr").get()).size(), 10u);
     EXPECT_EQ(paths(provider->levels("Ana Núñez").get()),
-              (std::vector<std::string>{"AnaNunez--Cafe", "AnaNunez--Garden", "AnaNunez--Tiles"}));
-    EXPECT_EQ(paths(provider->levelsWithTag("flowers").get()), (std::vector<std::string>{"AnaNunez--Garden"}));
+        (std::vector<std::string> { "AnaNunez--Cafe", "AnaNunez--Garden", "AnaNunez--Tiles" }));
+    EXPECT_EQ(paths(provider->levelsWithTag("flowers").get()), (std::vector<std::string> { "AnaNunez--Garden" }));
     EXPECT_EQ((*provider->level("kai/Kai--Fjord").get())->path, "Kai--Fjord");
     EXPECT_EQ((*provider->level("Kai--Fjord").get())->path, "Kai--Fjord");
     EXPECT_EQ((*provider->levelWithUUID("uuid-Kai--Reef").get())->title, "Reef");
@@ -296,8 +299,8 @@ TEST_F(GameLevelProviderTest, ListQueriesAnswerFromTheNewestCatalogue)
     EXPECT_EQ(provider->levelsByUUID().get().size(), 10u);
     EXPECT_EQ(provider->levels("Kai", "Kai--Reef").get().size(), 1u);
     const auto lines = printedLines([&] {
-        EXPECT_EQ(paths(provider->levels(std::vector<std::string>{"Kai--Reef", "PainterJo--Harbour", "nope"}).get()),
-                  (std::vector<std::string>{"PainterJo--Harbour", "Kai--Reef"}));
+        EXPECT_EQ(paths(provider->levels(std::vector<std::string> { "Kai--Reef", "PainterJo--Harbour", "nope" }).get()),
+            (std::vector<std::string> { "PainterJo--Harbour", "Kai--Reef" }));
     });
     EXPECT_TRUE(contains(lines, "2 levels found for 3 ids"));
 }

@@ -13,25 +13,32 @@ using nlohmann::json;
 
 namespace {
 
-GameLevel decoded(const json& object) { return object.get<GameLevel>(); }
+GameLevel decoded(const json& object)
+{
+    return object.get<GameLevel>();
+}
 
-GameLevel decoded(const char* text) { return decoded(json::parse(text)); }
+GameLevel decoded(const char* text)
+{
+    return decoded(json::parse(text));
+}
 
-}  // namespace
+} // namespace
 
 TEST(GameLevelDecoding, EmptyObjectGivesEveryDefault)
 {
     const GameLevel level = decoded("{}");
     EXPECT_EQ(level->path, "");
     EXPECT_EQ(level->originalPath, "");
-    EXPECT_EQ(level->tags, std::vector<std::string>{""});
+    EXPECT_EQ(level->tags, std::vector<std::string> { "" });
     EXPECT_FALSE(level->weeklyBonus);
     EXPECT_FALSE(level->aowGroup);
     EXPECT_EQ(level->milestone, 0);
     EXPECT_EQ(level->imageWidth, 0);
     EXPECT_EQ(level->imageHeight, 0);
     EXPECT_EQ(level->odrPreservation, 0.0f);
-    for (const auto& title : GameLevel::localizedTitles()) EXPECT_EQ(level.fields().*title.field, "") << title.key;
+    for (const auto& title : GameLevel::localizedTitles())
+        EXPECT_EQ(level.fields().*title.field, "") << title.key;
 }
 
 TEST(GameLevelDecoding, FieldTable)
@@ -41,34 +48,34 @@ TEST(GameLevelDecoding, FieldTable)
         std::function<void(const GameLevel&)> check;
     };
     const std::vector<Case> cases = {
-        {R"({"path": "a--b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
-        {R"({"path": "a--b", "originalPath": ""})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
-        {R"({"path": "a--b", "originalPath": 3})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); }},
-        {R"({"path": "a", "originalPath": "b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "b"); }},
-        {R"({"tags": "red, blue"})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{"red, blue"}); }},
-        {R"({"tags": []})", [](const GameLevel& l) { EXPECT_TRUE(l->tags.empty()); }},
-        {R"({"tags": ["a", "b"]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, (std::vector<std::string>{"a", "b"})); }},
-        {R"({"tags": null})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
-        {R"({"tags": 4})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
-        {R"({"tags": ["a", 1]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string>{""}); }},
-        {R"({"weeklyBonus": ""})", [](const GameLevel& l) { ASSERT_TRUE(l->weeklyBonus); EXPECT_EQ(*l->weeklyBonus, ""); }},
-        {R"({"weeklyBonus": 1})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); }},
-        {R"({"weeklyBonus": null})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); }},
-        {R"({"aowGroup": 7})", [](const GameLevel& l) { ASSERT_TRUE(l->aowGroup); EXPECT_EQ(*l->aowGroup, 7.0f); }},
-        {R"({"aowGroup": "7"})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); }},
-        {R"({"aowGroup": 1e300})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); }},
-        {R"({"milestone": "12"})", [](const GameLevel& l) { EXPECT_EQ(l->milestone, 0); }},
-        {R"({"milestone": 12, "imageWidth": 3.0, "imageHeight": 2.5})", [](const GameLevel& l) {
+        { R"({"path": "a--b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); } },
+        { R"({"path": "a--b", "originalPath": ""})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); } },
+        { R"({"path": "a--b", "originalPath": 3})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "a--b"); } },
+        { R"({"path": "a", "originalPath": "b"})", [](const GameLevel& l) { EXPECT_EQ(l->originalPath, "b"); } },
+        { R"({"tags": "red, blue"})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string> { "red, blue" }); } },
+        { R"({"tags": []})", [](const GameLevel& l) { EXPECT_TRUE(l->tags.empty()); } },
+        { R"({"tags": ["a", "b"]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, (std::vector<std::string> { "a", "b" })); } },
+        { R"({"tags": null})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string> { "" }); } },
+        { R"({"tags": 4})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string> { "" }); } },
+        { R"({"tags": ["a", 1]})", [](const GameLevel& l) { EXPECT_EQ(l->tags, std::vector<std::string> { "" }); } },
+        { R"({"weeklyBonus": ""})", [](const GameLevel& l) { ASSERT_TRUE(l->weeklyBonus); EXPECT_EQ(*l->weeklyBonus, ""); } },
+        { R"({"weeklyBonus": 1})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); } },
+        { R"({"weeklyBonus": null})", [](const GameLevel& l) { EXPECT_FALSE(l->weeklyBonus); } },
+        { R"({"aowGroup": 7})", [](const GameLevel& l) { ASSERT_TRUE(l->aowGroup); EXPECT_EQ(*l->aowGroup, 7.0f); } },
+        { R"({"aowGroup": "7"})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); } },
+        { R"({"aowGroup": 1e300})", [](const GameLevel& l) { EXPECT_FALSE(l->aowGroup); } },
+        { R"({"milestone": "12"})", [](const GameLevel& l) { EXPECT_EQ(l->milestone, 0); } },
+        { R"({"milestone": 12, "imageWidth": 3.0, "imageHeight": 2.5})", [](const GameLevel& l) {
              EXPECT_EQ(l->milestone, 12);
              EXPECT_EQ(l->imageWidth, 3);
              EXPECT_EQ(l->imageHeight, 0);
-         }},
-        {R"({"odrPreservation": 0.25, "title": 5, "loc_zh_hant": "標題"})", [](const GameLevel& l) {
+         } },
+        { R"({"odrPreservation": 0.25, "title": 5, "loc_zh_hant": "標題"})", [](const GameLevel& l) {
              EXPECT_EQ(l->odrPreservation, 0.25f);
              EXPECT_EQ(l->title, "");
              EXPECT_EQ(l->loc_zh_hant, "標題");
-         }},
-        {R"({"unknown": {"nested": true}, "city": "Oslo"})", [](const GameLevel& l) { EXPECT_EQ(l->city, "Oslo"); }},
+         } },
+        { R"({"unknown": {"nested": true}, "city": "Oslo"})", [](const GameLevel& l) { EXPECT_EQ(l->city, "Oslo"); } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.json);
@@ -92,15 +99,16 @@ TEST(GameLevelDecoding, DocumentsFollowTheJSONGrammar)
     EXPECT_EQ(one(R"([{"odrPreservation": 1e400}])")->odrPreservation, 0.0f);
     EXPECT_EQ(one(R"([{"odrPreservation": 1e-400}])")->odrPreservation, 0.0f);
     EXPECT_EQ(one(R"([{"title": "first", "title": "second"}])")->title, "second");
-    for (const char* bad : {"", "[", "[{}", "[{},]", "[{}] x", R"([{"a" 1}])", R"([{"a": 01}])", R"([{"a": 1.}])",
-                            R"([{"a": .5}])", R"([{"a": tru}])", R"([{"a": "\x"}])", R"([{"a": "\ud800"}])",
-                            R"([{"a": "\udc00"}])", R"([{"a": "\u12"}])", "[{\"a\": \"line\nbreak\"}]",
-                            "[{\"a\": \"\xff\"}]", R"([{'a': 1}])", R"([{"a": [1 2]}])"}) {
+    for (const char* bad : { "", "[", "[{}", "[{},]", "[{}] x", R"([{"a" 1}])", R"([{"a": 01}])", R"([{"a": 1.}])",
+             R"([{"a": .5}])", R"([{"a": tru}])", R"([{"a": "\x"}])", R"([{"a": "\ud800"}])",
+             R"([{"a": "\udc00"}])", R"([{"a": "\u12"}])", "[{\"a\": \"line\nbreak\"}]",
+             "[{\"a\": \"\xff\"}]", R"([{'a': 1}])", R"([{"a": [1 2]}])" }) {
         EXPECT_THROW(decodeGameLevels(bad), JSONDecodingError) << bad;
     }
     EXPECT_THROW(decodeGameLevels(std::string("[{}]\0", 5)), JSONDecodingError);
     std::string deep = R"([{"x": )";
-    for (int i = 0; i < 2000; ++i) deep += "[";
+    for (int i = 0; i < 2000; ++i)
+        deep += "[";
     EXPECT_THROW(decodeGameLevels(deep), JSONDecodingError) << "bounded nesting, no stack overflow";
 }
 
@@ -133,7 +141,7 @@ TEST(GameLevelEncoding, OptionalKeysAreLeftOutAndRoundTripsAreEqual)
     EXPECT_TRUE(json(noTags)["tags"].is_array());
     EXPECT_EQ(decoded(json(noTags)), noTags);
 
-    const std::vector<GameLevel> document = {level, noTags};
+    const std::vector<GameLevel> document = { level, noTags };
     EXPECT_EQ(decodeGameLevels(encodeGameLevels(document)), document);
 }
 
@@ -170,7 +178,7 @@ TEST(GameLevelIdentity, EqualityAndHashFollowEveryFieldWithCanonicalTexts)
     zeroGroup.edit().aowGroup = 0.0f;
     EXPECT_NE(base, zeroGroup);
 
-    const std::unordered_set<GameLevel> set = {base, decomposed, otherTitle};
+    const std::unordered_set<GameLevel> set = { base, decomposed, otherTitle };
     EXPECT_EQ(set.size(), 2u);
 }
 
@@ -216,8 +224,8 @@ TEST(GameLevelPlaceholders, KindsPathsAndTests)
 
 TEST(GameLevelDates, DailyDateDisplayAndMonthKeyInSeveralZonesAndLocales)
 {
-    for (const char* zone : {"Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati"}) {
-        for (const char* locale : {"en_US", "th_TH", "ar_EG", "ja_JP@calendar=japanese"}) {
+    for (const char* zone : { "Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati" }) {
+        for (const char* locale : { "en_US", "th_TH", "ar_EG", "ja_JP@calendar=japanese" }) {
             SCOPED_TRACE(std::string(zone) + " " + locale);
             MenuTest::ZoneAndLocale setting(zone, locale);
             const GameLevel bare = decoded(R"({"dailyPuzzle": "2024-11-05"})");
@@ -236,8 +244,8 @@ TEST(GameLevelDates, DailyDateDisplayAndMonthKeyInSeveralZonesAndLocales)
     const GameLevel level = decoded(R"({"dailyPuzzle": "2024-11-05"})");
     EXPECT_EQ(level.displayDate("th_TH"), "อ. พ.ย. 5, 2567") << "a locale's own calendar is for display";
     EXPECT_EQ(level.displayDate("de_DE"), "Di. Nov. 5, 2024");
-    for (const char* text : {"", "05/11/2024", "2024-13-01", "2024-02-30", "2024-11-05x", "T"}) {
-        const GameLevel unreadable = decoded(json{{"dailyPuzzle", text}});
+    for (const char* text : { "", "05/11/2024", "2024-13-01", "2024-02-30", "2024-11-05x", "T" }) {
+        const GameLevel unreadable = decoded(json { { "dailyPuzzle", text } });
         EXPECT_FALSE(unreadable.dailyPuzzleDate()) << text;
         EXPECT_FALSE(unreadable.isToday(std::chrono::system_clock::now())) << text;
         EXPECT_EQ(unreadable.displayDate("en_US"), "") << text;
@@ -251,7 +259,8 @@ TEST(GameLevelTitles, LanguageCodesFindTheirFields)
     EXPECT_EQ(level.localizedTitle("fr-ca"), "Québec");
     EXPECT_EQ(level.localizedTitle("fr_ca"), "Québec");
     EXPECT_EQ(level.localizedTitle("fr"), "France");
-    for (const char* unknown : {"fr_CA", "en-GB", "zh-Hans", "", "xx"}) EXPECT_EQ(level.localizedTitle(unknown), "Base") << unknown;
+    for (const char* unknown : { "fr_CA", "en-GB", "zh-Hans", "", "xx" })
+        EXPECT_EQ(level.localizedTitle(unknown), "Base") << unknown;
     EXPECT_EQ(level.localizedTitle("de"), "Base");
     EXPECT_EQ(level.localizedTitleEntry("de"), "");
     EXPECT_EQ(level.localizedTitleEntry("xx"), "Base");
@@ -267,28 +276,36 @@ TEST(GameLevelSearch, MatchesTitleArtistAndTagsWithoutFoldingAccents)
         bool matches;
     };
     const std::vector<Case> cases = {
-        {"PAINT", "en", true},         {"café", "en", true},          {"CAFÉ", "en", true},
-        {"cafe\u0301", "en", true},    {"cafe", "en", false},         {"nuits", "fr", true},
-        {"nights", "fr", false},       {"blue", "en", true},          {"über", "en", true},
-        {"uber", "en", false},         {"", "en", false},             {"jo", "fr", true},
+        { "PAINT", "en", true },
+        { "café", "en", true },
+        { "CAFÉ", "en", true },
+        { "cafe\u0301", "en", true },
+        { "cafe", "en", false },
+        { "nuits", "fr", true },
+        { "nights", "fr", false },
+        { "blue", "en", true },
+        { "über", "en", true },
+        { "uber", "en", false },
+        { "", "en", false },
+        { "jo", "fr", true },
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(level.matches(testCase.search, testCase.language), testCase.matches)
             << testCase.search << " in " << testCase.language;
     }
-    const GameLevel decomposedTitle = decoded(json{{"title", "Cafe\u0301"}});
+    const GameLevel decomposedTitle = decoded(json { { "title", "Cafe\u0301" } });
     EXPECT_TRUE(decomposedTitle.matches("café", "en"));
 }
 
 TEST(GameLevelLocalizations, MergingTakesAllTitlesOfTheLatestEntry)
 {
-    const std::vector<GameLevel> levels = {decoded(R"({"path": "a", "title": "A", "loc_fr": "old", "city": "Rome"})"),
-                                           decoded(R"({"path": "b", "loc_fr": "kept"})")};
+    const std::vector<GameLevel> levels = { decoded(R"({"path": "a", "title": "A", "loc_fr": "old", "city": "Rome"})"),
+        decoded(R"({"path": "b", "loc_fr": "kept"})") };
     EXPECT_EQ(GameLevel::localizedLevels(levels, {}), levels);
 
-    const std::vector<GameLevel> localizations = {decoded(R"({"path": "a", "loc_fr": "first", "loc_de": "erste"})"),
-                                                  decoded(R"({"path": "a", "loc_de": "zweite", "city": "Paris"})"),
-                                                  decoded(R"({"path": "zzz", "loc_fr": "ignored"})")};
+    const std::vector<GameLevel> localizations = { decoded(R"({"path": "a", "loc_fr": "first", "loc_de": "erste"})"),
+        decoded(R"({"path": "a", "loc_de": "zweite", "city": "Paris"})"),
+        decoded(R"({"path": "zzz", "loc_fr": "ignored"})") };
     const auto merged = GameLevel::localizedLevels(levels, localizations);
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_EQ(merged[0]->loc_fr, "");
@@ -302,10 +319,10 @@ TEST(GameLevelLocalizations, MergingTakesAllTitlesOfTheLatestEntry)
 
 TEST(GameLevelRegions, DistinctSortedNames)
 {
-    EXPECT_TRUE(GameLevel::regionNames({decoded("{}"), decoded("{}")}).empty());
-    EXPECT_EQ(GameLevel::regionNames({decoded(R"({"aowGroup": 11})"), decoded(R"({"aowGroup": 11.5})")}),
-              std::vector<std::string>{"France"});
-    EXPECT_EQ(GameLevel::regionNames({decoded(R"({"aowGroup": 27})"), decoded(R"({"aowGroup": 99})"),
-                                      decoded(R"({"aowGroup": 1})"), decoded(R"({"aowGroup": 5})")}),
-              (std::vector<std::string>{"", "Australia", "Canada", "USA Western States"}));
+    EXPECT_TRUE(GameLevel::regionNames({ decoded("{}"), decoded("{}") }).empty());
+    EXPECT_EQ(GameLevel::regionNames({ decoded(R"({"aowGroup": 11})"), decoded(R"({"aowGroup": 11.5})") }),
+        std::vector<std::string> { "France" });
+    EXPECT_EQ(GameLevel::regionNames({ decoded(R"({"aowGroup": 27})"), decoded(R"({"aowGroup": 99})"),
+                  decoded(R"({"aowGroup": 1})"), decoded(R"({"aowGroup": 5})") }),
+        (std::vector<std::string> { "", "Australia", "Canada", "USA Western States" }));
 }

@@ -21,10 +21,11 @@ namespace MenuTest {
 class LevelsFixture {
 public:
     explicit LevelsFixture(const char* zone = "Europe/Berlin", const char* locale = "en_US")
-        : setting(zone, locale), root(temporaryFolder("levels"))
+        : setting(zone, locale)
+        , root(temporaryFolder("levels"))
     {
         std::filesystem::copy(std::filesystem::path(LEVELS_FIXTURE) / "container", root / "container",
-                              std::filesystem::copy_options::recursive);
+            std::filesystem::copy_options::recursive);
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, root / "Documents");
         database = std::make_shared<Cloud::FolderDatabase>(root / "container");
         clock = std::make_shared<Kit::ManualClock>(at("20260309", 12));
@@ -38,7 +39,7 @@ public:
         environment.fetchTimeout = std::chrono::hours(1);
         cloud = QDCloudKitResources::make("iCloud.test.levels", "Assets", environment);
         store = std::make_shared<KXFileManager>(root / "Documents" / "LevelsJson", false);
-        provider = GameLevelProvider::make({cloud, store, bundle(), clock, Kit::TaskPool::makeInline()});
+        provider = GameLevelProvider::make({ cloud, store, bundle(), clock, Kit::TaskPool::makeInline() });
     }
 
     ~LevelsFixture()
@@ -62,7 +63,7 @@ public:
         const auto local = root / "upload" / std::to_string(uploads_++);
         std::filesystem::create_directories(local.parent_path());
         std::ofstream(local, std::ios::binary) << content;
-        database->modify(ckRecords({std::make_shared<Asset>(local, path, "Assets")}), {}, Cloud::SavePolicy::allKeys, true);
+        database->modify(ckRecords({ std::make_shared<Asset>(local, path, "Assets") }), {}, Cloud::SavePolicy::allKeys, true);
     }
 
     void writeStoreFile(const std::string& name, const std::string& content) { store->write(name, content, false); }
@@ -75,7 +76,8 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             clock->advance(std::chrono::milliseconds(500));
             mainQueue.drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -105,8 +107,9 @@ std::vector<std::string> printedLines(Call call)
     call();
     std::istringstream text(testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
     return lines;
 }
 
-}  // namespace MenuTest
+} // namespace MenuTest

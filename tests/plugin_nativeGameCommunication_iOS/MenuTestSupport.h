@@ -17,14 +17,17 @@ namespace MenuTest {
 inline std::filesystem::path temporaryFolder(const std::string& name)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp");
     return pattern;
 }
 
 // Sets the default time zone and locale for its lifetime.
 class ZoneAndLocale {
 public:
-    ZoneAndLocale(const char* zone, const char* locale) : previousZone_(icu::TimeZone::createDefault()), previousLocale_(icu::Locale::getDefault())
+    ZoneAndLocale(const char* zone, const char* locale)
+        : previousZone_(icu::TimeZone::createDefault())
+        , previousLocale_(icu::Locale::getDefault())
     {
         icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(zone));
         UErrorCode status = U_ZERO_ERROR;
@@ -48,4 +51,4 @@ inline Date at(const std::string& day, int hour, int minute = 0)
     return *MenuDate::parseDayText(day) + std::chrono::hours(hour) + std::chrono::minutes(minute);
 }
 
-}  // namespace MenuTest
+} // namespace MenuTest

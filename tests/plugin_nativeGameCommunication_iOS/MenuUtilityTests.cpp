@@ -12,18 +12,27 @@
 #include "QDJSONCoding.h"
 #include "Settings.h"
 
-using nlohmann::json;
 using MenuTest::at;
 using MenuTest::ZoneAndLocale;
+using nlohmann::json;
 
 TEST(MenuText, RegionNames)
 {
     const std::vector<std::pair<float, std::string>> cases = {
-        {30.9f, "Antarctica"}, {31.0f, ""}, {0.0f, ""}, {-0.7f, ""}, {std::nanf(""), ""},
-        {1e30f, ""}, {-1e30f, ""}, {std::numeric_limits<float>::infinity(), ""},
-        {1.0f, "USA Western States"}, {1.99f, "USA Western States"}, {13.0f, "UK and Ireland"},
+        { 30.9f, "Antarctica" },
+        { 31.0f, "" },
+        { 0.0f, "" },
+        { -0.7f, "" },
+        { std::nanf(""), "" },
+        { 1e30f, "" },
+        { -1e30f, "" },
+        { std::numeric_limits<float>::infinity(), "" },
+        { 1.0f, "USA Western States" },
+        { 1.99f, "USA Western States" },
+        { 13.0f, "UK and Ireland" },
     };
-    for (const auto& [group, name] : cases) EXPECT_EQ(aroundTheWorldRegionName(group), name) << group;
+    for (const auto& [group, name] : cases)
+        EXPECT_EQ(aroundTheWorldRegionName(group), name) << group;
 }
 
 TEST(MenuText, NumbersFragmentsAndPaths)
@@ -63,12 +72,12 @@ TEST(MenuText, LocalizerMergesAndFallsBackToTheKey)
     Localizer localizer;
     EXPECT_EQ(localizer.localize("Gallery"), "Gallery");
     EXPECT_EQ(localizer.localize(""), "");
-    localizer.merge({{"a", "x"}});
-    localizer.merge({{"a", "y"}, {"b", "z"}});
+    localizer.merge({ { "a", "x" } });
+    localizer.merge({ { "a", "y" }, { "b", "z" } });
     localizer.merge({});
-    EXPECT_EQ(localizer.dictionary(), (std::map<std::string, std::string>{{"a", "y"}, {"b", "z"}}));
+    EXPECT_EQ(localizer.dictionary(), (std::map<std::string, std::string> { { "a", "y" }, { "b", "z" } }));
 
-    Localizer::shared().merge({{"Today", "Heute"}});
+    Localizer::shared().merge({ { "Today", "Heute" } });
     EXPECT_EQ(localized("Today"), "Heute");
     EXPECT_EQ(localized("Tomorrow"), "Tomorrow");
 }
@@ -106,7 +115,7 @@ TEST(MenuDates, DayTextsParseStrictly)
 {
     ZoneAndLocale setting("Asia/Tokyo", "th_TH");
     EXPECT_EQ(MenuDate::parseDayText("20240229"), at("20240229", 0));
-    for (const char* text : {"bundled", "2024022", "202402290", "20230229", "20241301", "2024-0-1", ""}) {
+    for (const char* text : { "bundled", "2024022", "202402290", "20230229", "20241301", "2024-0-1", "" }) {
         EXPECT_FALSE(MenuDate::parseDayText(text)) << text;
     }
     EXPECT_EQ(MenuDate::parseDayKey("2024-1-5"), at("20240105", 0));
@@ -131,13 +140,14 @@ TEST(MenuSettings, LenientDecodingKeyByKey)
     EXPECT_THROW(json::parse("[]").get<Settings>(), JSONDecodingError);
 
     const Settings settings = json::parse(R"({"language": 5, "tab": "gallery", "progress": {"a": 1, "b": "x"},
-        "locked": ["a", 2], "favorites": ["f"], "overlay": 1, "levelsFile": null, "aroundTheWorld": 3})").get<Settings>();
+        "locked": ["a", 2], "favorites": ["f"], "overlay": 1, "levelsFile": null, "aroundTheWorld": 3})")
+                                  .get<Settings>();
     EXPECT_EQ(settings.language, "");
     EXPECT_EQ(settings.tab, "gallery");
     EXPECT_TRUE(settings.progress.empty());
     EXPECT_EQ(settings.progressFor("a"), 0.0);
     EXPECT_FALSE(settings.isLocked("a"));
-    EXPECT_EQ(settings.favorites, std::vector<std::string>{"f"});
+    EXPECT_EQ(settings.favorites, std::vector<std::string> { "f" });
     EXPECT_FALSE(settings.overlay);
     EXPECT_FALSE(settings.levelsFile);
     EXPECT_FALSE(settings.aroundTheWorld);
@@ -145,7 +155,8 @@ TEST(MenuSettings, LenientDecodingKeyByKey)
     EXPECT_FALSE(json(settings).contains("aroundTheWorld"));
 
     const Settings full = json::parse(R"({"progress": {"a": 0.5, "b": 1}, "locked": ["l"], "overlay": true,
-        "levelsFile": "special", "aroundTheWorld": {"type": "list", "list": ["x"]}})").get<Settings>();
+        "levelsFile": "special", "aroundTheWorld": {"type": "list", "list": ["x"]}})")
+                              .get<Settings>();
     EXPECT_EQ(full.progressFor("a"), 0.5);
     EXPECT_TRUE(full.isLocked("l"));
     EXPECT_FALSE(full.isLocked("L"));

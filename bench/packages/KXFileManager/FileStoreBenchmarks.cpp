@@ -21,8 +21,7 @@ constexpr int artistCount = 120;
 
 std::string levelPath(int level)
 {
-    return "Levels/artist-" + std::to_string(level % artistCount) + "/Artist" + std::to_string(level % artistCount) + "--Level" +
-           std::to_string(level * 4);
+    return "Levels/artist-" + std::to_string(level % artistCount) + "/Artist" + std::to_string(level % artistCount) + "--Level" + std::to_string(level * 4);
 }
 
 struct Cache {
@@ -71,55 +70,63 @@ void BM_EnumerateCache(benchmark::State& state)
 void BM_ContentsOfAnArtistFolder(benchmark::State& state)
 {
     auto& shared = cache();
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->contents("Levels/artist-7"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->contents("Levels/artist-7"));
 }
 
 void BM_ContentsOfLevels(benchmark::State& state)
 {
     auto& shared = cache();
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->contents("Levels"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->contents("Levels"));
 }
 
 void BM_FileExistsPresent(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string file = levelPath(17) + "/tile-assets/pattern.png";
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->fileExists(file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->fileExists(file));
 }
 
 void BM_FileExistsMissing(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string file = levelPath(17) + "/thumbnail-assets/thumbnail.png";
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->fileExists(file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->fileExists(file));
 }
 
 void BM_IsDirectory(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string folder = levelPath(17);
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->isDirectory("tile-assets", folder));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->isDirectory("tile-assets", folder));
 }
 
 void BM_FullUrl(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string file = levelPath(17) + "/tile-assets/pattern.png";
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->fullUrl(file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->fullUrl(file));
 }
 
 void BM_ExtendedAttributeString(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string file = levelPath(0) + "/tile-assets/pattern.png";
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->extendedAttributeString("Info", file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->extendedAttributeString("Info", file));
 }
 
 void BM_Attributes(benchmark::State& state)
 {
     auto& shared = cache();
     const std::string file = levelPath(17) + "/tile-assets/pattern.png";
-    for (auto _ : state) benchmark::DoNotOptimize(shared.store->attributes(file));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shared.store->attributes(file));
 }
 
 BENCHMARK(BM_EnumerateCache)->Unit(benchmark::kMillisecond);
@@ -132,6 +139,6 @@ BENCHMARK(BM_FullUrl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtendedAttributeString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Attributes)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -26,7 +26,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -38,7 +38,7 @@ int main()
     KXSearchPath::setRoot(KXSearchPathDirectory::documents, root / "Documents");
 
     auto storage = std::make_shared<Cloud::FolderDatabase>(root / "container");
-    Cloud::CloudHttpServer server(storage, {"bench-token"});
+    Cloud::CloudHttpServer server(storage, { "bench-token" });
     const std::string url = "http://127.0.0.1:" + std::to_string(server.start());
 
     Cloud::HttpDatabaseOptions options;
@@ -60,7 +60,7 @@ int main()
     store->uploadAssets(assets);
 
     // The host's part: drain the main queue so the store's timer runs.
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread host([&] {
         while (!done) {
             mainQueue.drain();
@@ -83,18 +83,17 @@ int main()
     {
         std::ofstream out(config);
         for (const auto& asset : assets) {
-            const Cloud::Record record = storage->fetchRecord({asset->path});
+            const Cloud::Record record = storage->fetchRecord({ asset->path });
             out << "url = \"" << url << "/assets/" << record.asset("asset")->contentHash << "\"\n"
                 << "output = \"/dev/null\"\n";
         }
     }
     const std::string configText = config.string();
-    const char* argv[] = {"curl", "--silent", "--fail", "--config", configText.c_str(), nullptr};
+    const char* argv[] = { "curl", "--silent", "--fail", "--config", configText.c_str(), nullptr };
     const auto curlStarted = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
-        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "curl failed\n";
         return 1;
     }

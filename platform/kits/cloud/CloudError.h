@@ -23,7 +23,11 @@ enum class ErrorCode : int {
 
 class CloudError : public std::runtime_error {
 public:
-    CloudError(ErrorCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    CloudError(ErrorCode code, const std::string& message)
+        : std::runtime_error(message)
+        , code_(code)
+    {
+    }
 
     ErrorCode code() const { return code_; }
     int codeNumber() const { return static_cast<int>(code_); }
@@ -32,4 +36,4 @@ private:
     ErrorCode code_;
 };
 
-}  // namespace Cloud
+} // namespace Cloud

@@ -34,7 +34,7 @@ constexpr std::size_t maximumHeadBytes = 32 * 1024;
 struct Request {
     std::string method;
     std::string target;
-    std::map<std::string, std::string> headers;  // names in lower case
+    std::map<std::string, std::string> headers; // names in lower case
     std::uint64_t contentLength = 0;
 
     std::string header(const std::string& name) const
@@ -66,20 +66,34 @@ std::string trim(const std::string& text)
 const char* reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Internal Server Error";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Internal Server Error";
     }
 }
 
@@ -87,14 +101,21 @@ int statusOf(const CloudError& error)
 {
     switch (error.code()) {
     case ErrorCode::unknownItem:
-    case ErrorCode::assetFileNotFound: return 404;
-    case ErrorCode::invalidArguments: return 400;
-    case ErrorCode::notAuthenticated: return 401;
-    case ErrorCode::permissionFailure: return 403;
+    case ErrorCode::assetFileNotFound:
+        return 404;
+    case ErrorCode::invalidArguments:
+        return 400;
+    case ErrorCode::notAuthenticated:
+        return 401;
+    case ErrorCode::permissionFailure:
+        return 403;
     case ErrorCode::serverRecordChanged:
-    case ErrorCode::partialFailure: return 409;
-    case ErrorCode::limitExceeded: return 413;
-    default: return 500;
+    case ErrorCode::partialFailure:
+        return 409;
+    case ErrorCode::limitExceeded:
+        return 413;
+    default:
+        return 500;
     }
 }
 
@@ -134,7 +155,10 @@ bool sendJson(int socket, int status, const json& body, bool keepAlive)
 // Buffered reads from one client socket.
 class Reader {
 public:
-    explicit Reader(int socket) : socket_(socket) {}
+    explicit Reader(int socket)
+        : socket_(socket)
+    {
+    }
 
     // false on a closed connection, a time-out or an oversized head.
     bool readHead(std::string& headText, bool& tooLarge)
@@ -236,8 +260,8 @@ bool tokenMatches(const std::string& expected, const std::string& given)
         return false;
     }
     // Equal-length digests, compared in constant time, so the answer's timing says nothing of the token.
-    const std::string a = contentHash({reinterpret_cast<const std::uint8_t*>(expected.data()), expected.size()});
-    const std::string b = contentHash({reinterpret_cast<const std::uint8_t*>(given.data()), given.size()});
+    const std::string a = contentHash({ reinterpret_cast<const std::uint8_t*>(expected.data()), expected.size() });
+    const std::string b = contentHash({ reinterpret_cast<const std::uint8_t*>(given.data()), given.size() });
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
@@ -276,7 +300,7 @@ json pageToJson(const QueryPage& page)
     for (const auto& result : page.results) {
         results.push_back(resultToJson(result));
     }
-    return {{"results", results}, {"cursor", page.cursor ? json(page.cursor->token) : json(nullptr)}};
+    return { { "results", results }, { "cursor", page.cursor ? json(page.cursor->token) : json(nullptr) } };
 }
 
 SavePolicy policyFrom(const std::string& text)
@@ -295,26 +319,30 @@ SavePolicy policyFrom(const std::string& text)
 
 std::string randomName()
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     std::ostringstream out;
     out << ".upload-" << std::hex << generator();
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 struct CloudHttpServer::Connection {
     int socket = -1;
     std::thread thread;
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished { false };
 };
 
 CloudHttpServer::CloudHttpServer(std::shared_ptr<FolderDatabase> database, CloudHttpServerOptions options)
-    : database_(std::move(database)), options_(std::move(options))
+    : database_(std::move(database))
+    , options_(std::move(options))
 {
 }
 
-CloudHttpServer::~CloudHttpServer() { stop(); }
+CloudHttpServer::~CloudHttpServer()
+{
+    stop();
+}
 
 std::uint16_t CloudHttpServer::start(std::uint16_t port)
 {
@@ -324,12 +352,11 @@ std::uint16_t CloudHttpServer::start(std::uint16_t port)
     }
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0) {
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0) {
         const int error = errno;
         ::close(listener_);
         listener_ = -1;
@@ -366,7 +393,7 @@ void CloudHttpServer::stop()
 void CloudHttpServer::acceptLoop()
 {
     while (running_) {
-        pollfd waiting{listener_, POLLIN, 0};
+        pollfd waiting { listener_, POLLIN, 0 };
         if (::poll(&waiting, 1, 100) <= 0) {
             continue;
         }
@@ -374,7 +401,7 @@ void CloudHttpServer::acceptLoop()
         if (client < 0) {
             continue;
         }
-        timeval timeout{options_.ioTimeoutSeconds, 0};
+        timeval timeout { options_.ioTimeoutSeconds, 0 };
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         // A head and body sent apart must not wait for the peer's delayed acknowledgement.
@@ -390,8 +417,8 @@ void CloudHttpServer::acceptLoop()
             return true;
         });
         if (static_cast<int>(connections_.size()) >= options_.maximumConnections) {
-            sendJson(client, 503, {{"error", errorToJson(CloudError(ErrorCode::limitExceeded, "Too many connections"))}},
-                     false);
+            sendJson(client, 503, { { "error", errorToJson(CloudError(ErrorCode::limitExceeded, "Too many connections")) } },
+                false);
             ::close(client);
             continue;
         }
@@ -414,20 +441,20 @@ void CloudHttpServer::serve(int socket)
         bool tooLarge = false;
         if (!reader.readHead(headText, tooLarge)) {
             if (tooLarge) {
-                sendJson(socket, 431, {{"error", errorToJson(CloudError(ErrorCode::limitExceeded, "Header too large"))}},
-                         false);
+                sendJson(socket, 431, { { "error", errorToJson(CloudError(ErrorCode::limitExceeded, "Header too large")) } },
+                    false);
             }
             return;
         }
         const auto request = parseHead(headText);
         if (!request) {
-            sendJson(socket, 400, {{"error", errorToJson(CloudError(ErrorCode::invalidArguments, "Bad request"))}},
-                     false);
+            sendJson(socket, 400, { { "error", errorToJson(CloudError(ErrorCode::invalidArguments, "Bad request")) } },
+                false);
             return;
         }
         const bool keepAlive = lower(request->header("connection")) != "close";
         auto fail = [&](int status, ErrorCode code, const std::string& message, bool keep) {
-            return sendJson(socket, status, {{"error", errorToJson(CloudError(code, message))}}, keep);
+            return sendJson(socket, status, { { "error", errorToJson(CloudError(code, message)) } }, keep);
         };
         if (!request->header("transfer-encoding").empty()) {
             fail(411, ErrorCode::invalidArguments, "A Content-Length is required", false);
@@ -442,24 +469,23 @@ void CloudHttpServer::serve(int socket)
         // Refuse before reading a body that will not be used.
         std::optional<HttpFailure> early;
         if (assetRoute && !isContentHash(hash)) {
-            early = HttpFailure{404, CloudError(ErrorCode::unknownItem, "No such asset")};
+            early = HttpFailure { 404, CloudError(ErrorCode::unknownItem, "No such asset") };
         } else if (writes) {
             const std::string authorization = request->header("authorization");
             const std::string given = authorization.starts_with("Bearer ") ? authorization.substr(7) : std::string();
             if (!tokenMatches(options_.writeToken, given)) {
-                early = HttpFailure{403, CloudError(ErrorCode::permissionFailure, "Writes need a valid token")};
+                early = HttpFailure { 403, CloudError(ErrorCode::permissionFailure, "Writes need a valid token") };
             }
         }
         if (!early && request->contentLength > limit) {
-            early = HttpFailure{413, CloudError(ErrorCode::limitExceeded, "The request body is too large")};
+            early = HttpFailure { 413, CloudError(ErrorCode::limitExceeded, "The request body is too large") };
         }
         if (early) {
             // The unread body would be taken for the next request, so the connection ends here.
-            sendJson(socket, early->status, {{"error", errorToJson(early->error)}}, false);
+            sendJson(socket, early->status, { { "error", errorToJson(early->error) } }, false);
             return;
         }
-        if (lower(request->header("expect")) == "100-continue" &&
-            !sendAll(socket, "HTTP/1.1 100 Continue\r\n\r\n", 25)) {
+        if (lower(request->header("expect")) == "100-continue" && !sendAll(socket, "HTTP/1.1 100 Continue\r\n\r\n", 25)) {
             return;
         }
 
@@ -494,7 +520,7 @@ void CloudHttpServer::serve(int socket)
 
         std::string body;
         if (!reader.readBody(request->contentLength,
-                             [&](const char* data, std::size_t size) { body.append(data, size); })) {
+                [&](const char* data, std::size_t size) { body.append(data, size); })) {
             return;
         }
 
@@ -513,8 +539,7 @@ void CloudHttpServer::serve(int socket)
                 }
                 std::vector<char> chunk(64 * 1024);
                 std::uint64_t left = size;
-                while (left > 0 && in.read(chunk.data(), static_cast<std::streamsize>(
-                                                             std::min<std::uint64_t>(left, chunk.size())))) {
+                while (left > 0 && in.read(chunk.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(left, chunk.size())))) {
                     if (!sendAll(socket, chunk.data(), static_cast<std::size_t>(in.gcount()))) {
                         return;
                     }
@@ -534,7 +559,7 @@ void CloudHttpServer::serve(int socket)
         json answer;
         try {
             if (request->method != "POST") {
-                throw HttpFailure{405, CloudError(ErrorCode::invalidArguments, "Method not allowed")};
+                throw HttpFailure { 405, CloudError(ErrorCode::invalidArguments, "Method not allowed") };
             }
             const json in = json::parse(body, nullptr, false);
             if (in.is_discarded() || !in.is_object()) {
@@ -551,15 +576,15 @@ void CloudHttpServer::serve(int socket)
                     if (!name.is_string()) {
                         throw CloudError(ErrorCode::invalidArguments, "A record name is not text");
                     }
-                    ids.push_back({name.get<std::string>()});
+                    ids.push_back({ name.get<std::string>() });
                 }
                 json results = json::array();
                 for (const auto& result : database_->fetchRecords(ids, keys)) {
                     results.push_back(resultToJson(result));
                 }
-                answer = {{"results", results}};
+                answer = { { "results", results } };
             } else if (request->target == "/query") {
-                Query query{textField(in, "recordType"), textField(in, "prefix"), std::nullopt};
+                Query query { textField(in, "recordType"), textField(in, "prefix"), std::nullopt };
                 if (in.contains("modifiedAfter") && !in["modifiedAfter"].is_null()) {
                     if (!in["modifiedAfter"].is_number()) {
                         throw CloudError(ErrorCode::invalidArguments, "\"modifiedAfter\" is not a number");
@@ -568,7 +593,7 @@ void CloudHttpServer::serve(int socket)
                 }
                 answer = pageToJson(database_->query(query, keys, limitField(in)));
             } else if (request->target == "/continue") {
-                answer = pageToJson(database_->continueQuery({textField(in, "cursor")}, keys, limitField(in)));
+                answer = pageToJson(database_->continueQuery({ textField(in, "cursor") }, keys, limitField(in)));
             } else if (request->target == "/modify") {
                 std::vector<Record> saves;
                 const json& savesIn = field(in, "saves");
@@ -590,14 +615,13 @@ void CloudHttpServer::serve(int socket)
                     if (!name.is_string()) {
                         throw CloudError(ErrorCode::invalidArguments, "A record name is not text");
                     }
-                    deletes.push_back({name.get<std::string>()});
+                    deletes.push_back({ name.get<std::string>() });
                 }
                 const json& atomic = field(in, "atomic");
                 if (!atomic.is_boolean()) {
                     throw CloudError(ErrorCode::invalidArguments, "\"atomic\" is not a boolean");
                 }
-                const ModifyResult result =
-                    database_->modify(saves, deletes, policyFrom(textField(in, "policy")), atomic.get<bool>());
+                const ModifyResult result = database_->modify(saves, deletes, policyFrom(textField(in, "policy")), atomic.get<bool>());
                 json saved = json::array();
                 for (const auto& outcome : result.saved) {
                     saved.push_back(resultToJson(outcome));
@@ -606,19 +630,19 @@ void CloudHttpServer::serve(int socket)
                 for (const auto& outcome : result.deleted) {
                     deleted.push_back(outcome.recordID.recordName);
                 }
-                answer = {{"saved", saved}, {"deleted", deleted}};
+                answer = { { "saved", saved }, { "deleted", deleted } };
             } else {
-                throw HttpFailure{404, CloudError(ErrorCode::unknownItem, "No such endpoint")};
+                throw HttpFailure { 404, CloudError(ErrorCode::unknownItem, "No such endpoint") };
             }
         } catch (const HttpFailure& failure) {
             status = failure.status;
-            answer = {{"error", errorToJson(failure.error)}};
+            answer = { { "error", errorToJson(failure.error) } };
         } catch (const CloudError& error) {
             status = statusOf(error);
-            answer = {{"error", errorToJson(error)}};
+            answer = { { "error", errorToJson(error) } };
         } catch (const std::exception& error) {
             status = 500;
-            answer = {{"error", errorToJson(CloudError(ErrorCode::internalError, error.what()))}};
+            answer = { { "error", errorToJson(CloudError(ErrorCode::internalError, error.what())) } };
         }
         if (!sendJson(socket, status, answer, keepAlive) || !keepAlive) {
             return;
@@ -626,4 +650,4 @@ void CloudHttpServer::serve(int socket)
     }
 }
 
-}  // namespace Cloud
+} // namespace Cloud

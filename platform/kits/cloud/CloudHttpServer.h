@@ -43,10 +43,10 @@ private:
     const std::shared_ptr<FolderDatabase> database_;
     const CloudHttpServerOptions options_;
     int listener_ = -1;
-    std::atomic<bool> running_{false};
+    std::atomic<bool> running_ { false };
     std::thread acceptor_;
     std::mutex connectionsMutex_;
     std::vector<std::shared_ptr<Connection>> connections_;
 };
 
-}  // namespace Cloud
+} // namespace Cloud

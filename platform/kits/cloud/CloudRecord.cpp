@@ -2,9 +2,15 @@
 
 namespace Cloud {
 
-Date dateFromUnixSeconds(double seconds) { return Date(std::chrono::duration<double>(seconds)); }
+Date dateFromUnixSeconds(double seconds)
+{
+    return Date(std::chrono::duration<double>(seconds));
+}
 
-double unixSeconds(Date date) { return date.time_since_epoch().count(); }
+double unixSeconds(Date date)
+{
+    return date.time_since_epoch().count();
+}
 
 namespace {
 template <class T>
@@ -13,12 +19,21 @@ const T* field(const std::map<std::string, FieldValue>& fields, const std::strin
     const auto found = fields.find(key);
     return found == fields.end() ? nullptr : std::get_if<T>(&found->second);
 }
-}  // namespace
+} // namespace
 
-const std::string* Record::string(const std::string& key) const { return field<std::string>(fields, key); }
+const std::string* Record::string(const std::string& key) const
+{
+    return field<std::string>(fields, key);
+}
 
-const std::int64_t* Record::integer(const std::string& key) const { return field<std::int64_t>(fields, key); }
+const std::int64_t* Record::integer(const std::string& key) const
+{
+    return field<std::int64_t>(fields, key);
+}
 
-const AssetFile* Record::asset(const std::string& key) const { return field<AssetFile>(fields, key); }
+const AssetFile* Record::asset(const std::string& key) const
+{
+    return field<AssetFile>(fields, key);
+}
 
-}  // namespace Cloud
+} // namespace Cloud

@@ -40,7 +40,11 @@ struct Record {
     std::map<std::string, FieldValue> fields;
 
     Record() = default;
-    Record(std::string type, std::string name) : recordType(std::move(type)), recordID{std::move(name)} {}
+    Record(std::string type, std::string name)
+        : recordType(std::move(type))
+        , recordID { std::move(name) }
+    {
+    }
 
     const std::string& recordName() const { return recordID.recordName; }
     const std::string* string(const std::string& key) const;
@@ -48,4 +52,4 @@ struct Record {
     const AssetFile* asset(const std::string& key) const;
 };
 
-}  // namespace Cloud
+} // namespace Cloud

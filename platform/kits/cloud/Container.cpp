@@ -55,7 +55,7 @@ std::shared_ptr<PublicDatabase> makeDefault(const std::string& identifier)
     return std::make_shared<FolderDatabase>(Container::folder(identifier));
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path Container::folder(const std::string& identifier)
 {
@@ -92,4 +92,4 @@ void Container::setDatabaseFactory(DatabaseFactory factory)
     shared.databases.clear();
 }
 
-}  // namespace Cloud
+} // namespace Cloud

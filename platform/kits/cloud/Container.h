@@ -29,4 +29,4 @@ public:
     static void setDatabaseFactory(DatabaseFactory factory);
 };
 
-}  // namespace Cloud
+} // namespace Cloud

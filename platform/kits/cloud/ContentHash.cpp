@@ -13,7 +13,7 @@ namespace Cloud {
 namespace {
 
 struct Digest {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context { EVP_MD_CTX_new(), EVP_MD_CTX_free };
     Digest() { EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr); }
     void add(const void* data, std::size_t size) { EVP_DigestUpdate(context.get(), data, size); }
     std::string hex()
@@ -31,7 +31,7 @@ struct Digest {
     }
 };
 
-}  // namespace
+} // namespace
 
 std::string contentHash(std::span<const std::uint8_t> bytes)
 {
@@ -57,4 +57,4 @@ std::string fileContentHash(const std::filesystem::path& file)
     return digest.hex();
 }
 
-}  // namespace Cloud
+} // namespace Cloud

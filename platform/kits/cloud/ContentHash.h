@@ -12,4 +12,4 @@ std::string contentHash(std::span<const std::uint8_t> bytes);
 // Throws CloudError(assetFileNotFound) when the file cannot be read.
 std::string fileContentHash(const std::filesystem::path& file);
 
-}  // namespace Cloud
+} // namespace Cloud

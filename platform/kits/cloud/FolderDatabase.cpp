@@ -17,7 +17,7 @@ namespace {
 
 std::string randomSuffix()
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     std::ostringstream out;
     out << std::hex << generator();
     return out.str();
@@ -39,7 +39,7 @@ void writeFileAtomically(const fs::path& target, const std::string& content)
     fs::rename(temporary, target);
 }
 
-}  // namespace
+} // namespace
 
 Record withDesiredKeys(Record record, const DesiredKeys& desiredKeys)
 {
@@ -58,7 +58,7 @@ struct FolderDatabase::CursorState {
 
     std::string token() const
     {
-        json out = {{"recordType", query.recordType}, {"prefix", query.hashpathPrefix}, {"offset", offset}};
+        json out = { { "recordType", query.recordType }, { "prefix", query.hashpathPrefix }, { "offset", offset } };
         if (query.modifiedAfter) {
             out["modifiedAfter"] = unixSeconds(*query.modifiedAfter);
         }
@@ -68,9 +68,7 @@ struct FolderDatabase::CursorState {
     static CursorState parse(const std::string& token)
     {
         const json in = json::parse(token, nullptr, false);
-        if (!in.is_object() || !in.contains("recordType") || !in["recordType"].is_string() || !in.contains("prefix") ||
-            !in["prefix"].is_string() || !in.contains("offset") || !in["offset"].is_number_unsigned() ||
-            (in.contains("modifiedAfter") && !in["modifiedAfter"].is_number())) {
+        if (!in.is_object() || !in.contains("recordType") || !in["recordType"].is_string() || !in.contains("prefix") || !in["prefix"].is_string() || !in.contains("offset") || !in["offset"].is_number_unsigned() || (in.contains("modifiedAfter") && !in["modifiedAfter"].is_number())) {
             throw CloudError(ErrorCode::invalidArguments, "The query cursor is not valid");
         }
         CursorState state;
@@ -84,7 +82,9 @@ struct FolderDatabase::CursorState {
     }
 };
 
-FolderDatabase::FolderDatabase(fs::path root, std::function<Date()> now) : root_(std::move(root)), now_(std::move(now))
+FolderDatabase::FolderDatabase(fs::path root, std::function<Date()> now)
+    : root_(std::move(root))
+    , now_(std::move(now))
 {
     fs::create_directories(root_ / "records");
     fs::create_directories(root_ / "assets");
@@ -104,16 +104,21 @@ Date FolderDatabase::now() const
     return now_ ? now_() : std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 
-fs::path FolderDatabase::assetPath(const std::string& hash) const { return root_ / "assets" / hash; }
+fs::path FolderDatabase::assetPath(const std::string& hash) const
+{
+    return root_ / "assets" / hash;
+}
 
 // Record names never become paths: each record file is named by the hash of its name.
 fs::path FolderDatabase::recordPath(const std::string& recordName) const
 {
-    return root_ / "records" /
-           (contentHash({reinterpret_cast<const std::uint8_t*>(recordName.data()), recordName.size()}) + ".json");
+    return root_ / "records" / (contentHash({ reinterpret_cast<const std::uint8_t*>(recordName.data()), recordName.size() }) + ".json");
 }
 
-void FolderDatabase::setPageSize(int records) { pageSize_ = std::max(1, records); }
+void FolderDatabase::setPageSize(int records)
+{
+    pageSize_ = std::max(1, records);
+}
 
 FolderDatabaseCalls FolderDatabase::calls() const
 {
@@ -203,7 +208,7 @@ std::optional<Record> FolderDatabase::load(const std::string& recordName) const
 }
 
 std::vector<RecordResult> FolderDatabase::fetchRecords(const std::vector<RecordID>& ids,
-                                                       const DesiredKeys& desiredKeys, const RecordProgress& progress)
+    const DesiredKeys& desiredKeys, const RecordProgress& progress)
 {
     enterCall(&FolderDatabaseCalls::fetchRecords);
     std::map<std::string, CloudError> failures;
@@ -213,7 +218,7 @@ std::vector<RecordResult> FolderDatabase::fetchRecords(const std::vector<RecordI
     }
     std::vector<RecordResult> results;
     for (const auto& id : ids) {
-        RecordResult result{id, std::nullopt, std::nullopt};
+        RecordResult result { id, std::nullopt, std::nullopt };
         if (const auto failure = failures.find(id.recordName); failure != failures.end()) {
             result.error = failure->second;
         } else if (auto record = load(id.recordName)) {
@@ -239,7 +244,7 @@ Record FolderDatabase::fetchRecord(const RecordID& id)
 }
 
 QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys,
-                               int resultsLimit)
+    int resultsLimit)
 {
     if (!isRecordType(query.recordType)) {
         throw CloudError(ErrorCode::invalidArguments, "Not a record type: " + query.recordType);
@@ -264,15 +269,15 @@ QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const Des
         matches.push_back(std::move(*record));
     }
     std::sort(matches.begin(), matches.end(),
-              [](const Record& a, const Record& b) { return a.recordName() < b.recordName(); });
+        [](const Record& a, const Record& b) { return a.recordName() < b.recordName(); });
 
     const std::size_t size = resultsLimit > 0 ? std::min(resultsLimit, pageSize_.load()) : pageSize_.load();
     QueryPage result;
     for (std::size_t i = offset; i < matches.size() && i < offset + size; ++i) {
-        result.results.push_back({matches[i].recordID, withDesiredKeys(std::move(matches[i]), desiredKeys), {}});
+        result.results.push_back({ matches[i].recordID, withDesiredKeys(std::move(matches[i]), desiredKeys), {} });
     }
     if (offset + size < matches.size()) {
-        result.cursor = QueryCursor{CursorState{query, offset + size}.token()};
+        result.cursor = QueryCursor { CursorState { query, offset + size }.token() };
     }
     return result;
 }
@@ -366,7 +371,7 @@ void FolderDatabase::writeRecord(const Record& record)
 }
 
 ModifyResult FolderDatabase::modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes,
-                                    SavePolicy policy, bool atomic, const RecordProgress& progress)
+    SavePolicy policy, bool atomic, const RecordProgress& progress)
 {
     enterCall(&FolderDatabaseCalls::modify);
     std::lock_guard writing(writeMutex_);
@@ -375,20 +380,18 @@ ModifyResult FolderDatabase::modify(const std::vector<Record>& saves, const std:
     std::vector<std::optional<Record>> existing;
     bool anyFailed = false;
     for (const auto& record : saves) {
-        RecordResult outcome{record.recordID, std::nullopt, std::nullopt};
+        RecordResult outcome { record.recordID, std::nullopt, std::nullopt };
         existing.push_back(load(record.recordName()));
         if (!isRecordType(record.recordType)) {
             outcome.error = CloudError(ErrorCode::invalidArguments, "Not a record type: " + record.recordType);
-        } else if (policy == SavePolicy::ifServerRecordUnchanged && existing.back() &&
-                   existing.back()->modificationDate != record.modificationDate) {
-            outcome.error = CloudError(ErrorCode::serverRecordChanged, "The record changed on the server: " +
-                                                                           record.recordName());
+        } else if (policy == SavePolicy::ifServerRecordUnchanged && existing.back() && existing.back()->modificationDate != record.modificationDate) {
+            outcome.error = CloudError(ErrorCode::serverRecordChanged, "The record changed on the server: " + record.recordName());
         } else {
             for (const auto& [key, value] : record.fields) {
                 const auto* asset = std::get_if<AssetFile>(&value);
                 if (asset && !fs::is_regular_file(asset->fileURL)) {
                     outcome.error = CloudError(ErrorCode::assetFileNotFound,
-                                               "Cannot read the asset file " + asset->fileURL.string());
+                        "Cannot read the asset file " + asset->fileURL.string());
                 }
             }
         }
@@ -433,9 +436,9 @@ ModifyResult FolderDatabase::modify(const std::vector<Record>& saves, const std:
     for (const auto& id : deletes) {
         std::error_code ignored;
         fs::remove(recordPath(id.recordName), ignored);
-        result.deleted.push_back({id, std::nullopt, std::nullopt});
+        result.deleted.push_back({ id, std::nullopt, std::nullopt });
     }
     return result;
 }
 
-}  // namespace Cloud
+} // namespace Cloud

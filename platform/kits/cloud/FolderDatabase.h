@@ -29,12 +29,12 @@ public:
     ~FolderDatabase() override;
 
     std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-                                           const RecordProgress& progress = {}) override;
+        const RecordProgress& progress = {}) override;
     Record fetchRecord(const RecordID& id) override;
     QueryPage query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit) override;
     QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) override;
     ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes, SavePolicy policy,
-                        bool atomic, const RecordProgress& progress = {}) override;
+        bool atomic, const RecordProgress& progress = {}) override;
 
     const std::filesystem::path& root() const { return root_; }
     // The stored file of an asset by its content hash.
@@ -67,7 +67,7 @@ private:
 
     const std::filesystem::path root_;
     const std::function<Date()> now_;
-    std::atomic<int> pageSize_{200};
+    std::atomic<int> pageSize_ { 200 };
 
     mutable std::mutex mutex_;
     std::condition_variable delayChanged_;
@@ -75,7 +75,7 @@ private:
     int failuresLeft_ = 0;
     std::optional<CloudError> callFailure_;
     std::map<std::string, CloudError> recordFailures_;
-    std::chrono::milliseconds delay_{0};
+    std::chrono::milliseconds delay_ { 0 };
     std::uint64_t delayGeneration_ = 0;
     bool closing_ = false;
     std::mutex writeMutex_;
@@ -84,4 +84,4 @@ private:
 // Keeps only the desired fields of a record; all of them when no keys are given.
 Record withDesiredKeys(Record record, const DesiredKeys& desiredKeys);
 
-}  // namespace Cloud
+} // namespace Cloud

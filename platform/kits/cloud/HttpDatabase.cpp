@@ -69,7 +69,7 @@ int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, cu
 
 std::string randomSuffix()
 {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     std::ostringstream out;
     out << std::hex << generator();
     return out.str();
@@ -113,18 +113,26 @@ QueryPage pageFrom(const json& answer)
         page.results.push_back(resultFromJson(result));
     }
     if (answer.contains("cursor") && answer["cursor"].is_string()) {
-        page.cursor = QueryCursor{answer["cursor"].get<std::string>()};
+        page.cursor = QueryCursor { answer["cursor"].get<std::string>() };
     }
     return page;
 }
 
-}  // namespace
+} // namespace
 
 // An easy handle borrowed from the pool, so connections are reused between calls.
 class HttpDatabase::Handle {
 public:
-    Handle(HttpDatabase& owner, CURL* curl) : owner_(owner), curl_(curl) {}
-    Handle(Handle&& other) noexcept : owner_(other.owner_), curl_(std::exchange(other.curl_, nullptr)) {}
+    Handle(HttpDatabase& owner, CURL* curl)
+        : owner_(owner)
+        , curl_(curl)
+    {
+    }
+    Handle(Handle&& other) noexcept
+        : owner_(other.owner_)
+        , curl_(std::exchange(other.curl_, nullptr))
+    {
+    }
     ~Handle()
     {
         if (headers_) {
@@ -175,7 +183,8 @@ private:
     curl_slist* headers_ = nullptr;
 };
 
-HttpDatabase::HttpDatabase(HttpDatabaseOptions options) : options_(std::move(options))
+HttpDatabase::HttpDatabase(HttpDatabaseOptions options)
+    : options_(std::move(options))
 {
     initialiseCurl();
     std::string pattern = (fs::temp_directory_path() / "cloud-downloads-XXXXXX").string();
@@ -215,7 +224,7 @@ std::string HttpDatabase::post(const std::string& path, const std::string& body,
 {
     Handle handle = acquire();
     handle.prepare(options_.baseURL + path, authorised, "application/json");
-    TextSink sink{{}, options_.maximumJsonBytes};
+    TextSink sink { {}, options_.maximumJsonBytes };
     curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -262,7 +271,7 @@ bool HttpDatabase::downloadAssets(Record& record, const RecordProgress& progress
         if (!file) {
             throw CloudError(ErrorCode::internalError, "Cannot write into the download folder");
         }
-        FileSink sink{file, 0, asset->size};
+        FileSink sink { file, 0, asset->size };
         Transfer transfer = [&](curl_off_t downloaded, curl_off_t) {
             report(done + std::min<std::uint64_t>(static_cast<std::uint64_t>(downloaded), asset->size));
         };
@@ -304,14 +313,14 @@ bool HttpDatabase::downloadAssets(Record& record, const RecordProgress& progress
 }
 
 std::vector<RecordResult> HttpDatabase::fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-                                                     const RecordProgress& progress)
+    const RecordProgress& progress)
 {
     json names = json::array();
     for (const auto& id : ids) {
         names.push_back(id.recordName);
     }
     const json answer = parseAnswer(
-        post("/fetch", dump({{"recordNames", names}, {"desiredKeys", desiredKeysToJson(desiredKeys)}}), false));
+        post("/fetch", dump({ { "recordNames", names }, { "desiredKeys", desiredKeysToJson(desiredKeys) } }), false));
     if (!answer.contains("results") || !answer["results"].is_array() || answer["results"].size() != ids.size()) {
         throw CloudError(ErrorCode::serverRejectedRequest, "The server answered for other records");
     }
@@ -332,7 +341,7 @@ std::vector<RecordResult> HttpDatabase::fetchRecords(const std::vector<RecordID>
 
 Record HttpDatabase::fetchRecord(const RecordID& id)
 {
-    auto results = fetchRecords({id}, std::nullopt);
+    auto results = fetchRecords({ id }, std::nullopt);
     if (results.front().error) {
         throw *results.front().error;
     }
@@ -341,10 +350,10 @@ Record HttpDatabase::fetchRecord(const RecordID& id)
 
 QueryPage HttpDatabase::query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit)
 {
-    json body = {{"recordType", query.recordType},
-                 {"prefix", query.hashpathPrefix},
-                 {"desiredKeys", desiredKeysToJson(desiredKeys)},
-                 {"limit", resultsLimit}};
+    json body = { { "recordType", query.recordType },
+        { "prefix", query.hashpathPrefix },
+        { "desiredKeys", desiredKeysToJson(desiredKeys) },
+        { "limit", resultsLimit } };
     if (query.modifiedAfter) {
         body["modifiedAfter"] = unixSeconds(*query.modifiedAfter);
     }
@@ -359,7 +368,7 @@ QueryPage HttpDatabase::query(const Query& query, const DesiredKeys& desiredKeys
 
 QueryPage HttpDatabase::continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit)
 {
-    const json body = {{"cursor", cursor.token}, {"desiredKeys", desiredKeysToJson(desiredKeys)}, {"limit", resultsLimit}};
+    const json body = { { "cursor", cursor.token }, { "desiredKeys", desiredKeysToJson(desiredKeys) }, { "limit", resultsLimit } };
     QueryPage page = pageFrom(parseAnswer(post("/continue", dump(body), false)));
     for (auto& result : page.results) {
         if (result.record) {
@@ -375,7 +384,7 @@ void HttpDatabase::upload(const AssetFile& asset, const std::function<void(std::
     if (!file) {
         throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
     }
-    TextSink answer{{}, options_.maximumJsonBytes};
+    TextSink answer { {}, options_.maximumJsonBytes };
     Transfer transfer = [&](curl_off_t, curl_off_t uploaded) { sent(static_cast<std::uint64_t>(uploaded)); };
     long status = 0;
     try {
@@ -401,7 +410,7 @@ void HttpDatabase::upload(const AssetFile& asset, const std::function<void(std::
 }
 
 ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes,
-                                  SavePolicy policy, bool atomic, const RecordProgress& progress)
+    SavePolicy policy, bool atomic, const RecordProgress& progress)
 {
     json savesOut = json::array();
     for (const auto& original : saves) {
@@ -413,7 +422,7 @@ ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::v
                 asset->size = fs::file_size(asset->fileURL, error);
                 if (error) {
                     throw CloudError(ErrorCode::assetFileNotFound,
-                                     "Cannot read the asset file " + asset->fileURL.string());
+                        "Cannot read the asset file " + asset->fileURL.string());
                 }
                 asset->contentHash = fileContentHash(asset->fileURL);
                 total += asset->size;
@@ -425,7 +434,7 @@ ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::v
                 upload(*asset, [&](std::uint64_t sent) {
                     if (progress && total > 0) {
                         progress(record.recordID,
-                                 std::min(1.0, static_cast<double>(done + sent) / static_cast<double>(total)));
+                            std::min(1.0, static_cast<double>(done + sent) / static_cast<double>(total)));
                     }
                 });
                 done += asset->size;
@@ -440,15 +449,14 @@ ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::v
     for (const auto& id : deletes) {
         deletesOut.push_back(id.recordName);
     }
-    const char* policyText = policy == SavePolicy::allKeys       ? "allKeys"
-                             : policy == SavePolicy::changedKeys ? "changedKeys"
-                                                                 : "ifServerRecordUnchanged";
+    const char* policyText = policy == SavePolicy::allKeys ? "allKeys"
+        : policy == SavePolicy::changedKeys                ? "changedKeys"
+                                                           : "ifServerRecordUnchanged";
     const json answer = parseAnswer(post(
-        "/modify", dump({{"saves", savesOut}, {"deletes", deletesOut}, {"policy", policyText}, {"atomic", atomic}}),
+        "/modify", dump({ { "saves", savesOut }, { "deletes", deletesOut }, { "policy", policyText }, { "atomic", atomic } }),
         true));
     ModifyResult result;
-    if (!answer.contains("saved") || !answer["saved"].is_array() || !answer.contains("deleted") ||
-        !answer["deleted"].is_array()) {
+    if (!answer.contains("saved") || !answer["saved"].is_array() || !answer.contains("deleted") || !answer["deleted"].is_array()) {
         throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer to a save is incomplete");
     }
     for (const auto& saved : answer["saved"]) {
@@ -456,10 +464,10 @@ ModifyResult HttpDatabase::modify(const std::vector<Record>& saves, const std::v
     }
     for (const auto& name : answer["deleted"]) {
         if (name.is_string()) {
-            result.deleted.push_back({{name.get<std::string>()}, std::nullopt, std::nullopt});
+            result.deleted.push_back({ { name.get<std::string>() }, std::nullopt, std::nullopt });
         }
     }
     return result;
 }
 
-}  // namespace Cloud
+} // namespace Cloud

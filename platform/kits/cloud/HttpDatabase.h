@@ -13,14 +13,14 @@
 namespace Cloud {
 
 struct HttpDatabaseOptions {
-    std::string baseURL;  // for example "http://127.0.0.1:8123"
+    std::string baseURL; // for example "http://127.0.0.1:8123"
     // Sent with saves and deletes only; never logged.
     std::string writeToken;
-    std::chrono::seconds connectTimeout{10};
+    std::chrono::seconds connectTimeout { 10 };
     // A JSON call that takes longer fails.
-    std::chrono::seconds requestTimeout{60};
+    std::chrono::seconds requestTimeout { 60 };
     // A transfer that moves no byte for this long fails.
-    std::chrono::seconds stallTimeout{30};
+    std::chrono::seconds stallTimeout { 30 };
     std::size_t maximumJsonBytes = 64u << 20;
 };
 
@@ -30,12 +30,12 @@ public:
     ~HttpDatabase() override;
 
     std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-                                           const RecordProgress& progress = {}) override;
+        const RecordProgress& progress = {}) override;
     Record fetchRecord(const RecordID& id) override;
     QueryPage query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit) override;
     QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) override;
     ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes, SavePolicy policy,
-                        bool atomic, const RecordProgress& progress = {}) override;
+        bool atomic, const RecordProgress& progress = {}) override;
 
 private:
     class Handle;
@@ -53,4 +53,4 @@ private:
     std::vector<void*> idleHandles_;
 };
 
-}  // namespace Cloud
+} // namespace Cloud

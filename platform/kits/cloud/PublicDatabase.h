@@ -33,13 +33,13 @@ struct QueryCursor {
 
 struct QueryPage {
     std::vector<RecordResult> results;
-    std::optional<QueryCursor> cursor;  // absent on the last page
+    std::optional<QueryCursor> cursor; // absent on the last page
 };
 
 enum class SavePolicy {
-    ifServerRecordUnchanged,  // refuse when the server's record changed since it was fetched
-    changedKeys,              // merge the given fields into the server's record
-    allKeys,                  // overwrite the server's record with every value of the new one
+    ifServerRecordUnchanged, // refuse when the server's record changed since it was fetched
+    changedKeys, // merge the given fields into the server's record
+    allKeys, // overwrite the server's record with every value of the new one
 };
 
 struct ModifyResult {
@@ -61,14 +61,16 @@ public:
 
     // One result per name, in the order asked; a missing record is an "unknown item" (code 11).
     virtual std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-                                                   const RecordProgress& progress = {}) = 0;
+        const RecordProgress& progress = {})
+        = 0;
     // Throws CloudError with unknownItem when the record does not exist.
     virtual Record fetchRecord(const RecordID& id) = 0;
     virtual QueryPage query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit) = 0;
     virtual QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) = 0;
     // Atomic: all records are saved and deleted, or none and the call fails.
     virtual ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes,
-                                SavePolicy policy, bool atomic, const RecordProgress& progress = {}) = 0;
+        SavePolicy policy, bool atomic, const RecordProgress& progress = {})
+        = 0;
 };
 
-}  // namespace Cloud
+} // namespace Cloud

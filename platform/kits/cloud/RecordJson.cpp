@@ -38,7 +38,7 @@ std::uint64_t unsignedNumber(const json& value, const char* key)
     return value.get<std::uint64_t>();
 }
 
-}  // namespace
+} // namespace
 
 bool isContentHash(const std::string& text)
 {
@@ -71,15 +71,15 @@ json recordToJson(const Record& record)
     json fields = json::object();
     for (const auto& [key, value] : record.fields) {
         if (const auto* string = std::get_if<std::string>(&value)) {
-            fields[key] = {{"string", *string}};
+            fields[key] = { { "string", *string } };
         } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-            fields[key] = {{"int", *integer}};
+            fields[key] = { { "int", *integer } };
         } else {
             const auto& asset = std::get<AssetFile>(value);
-            fields[key] = {{"asset", {{"hash", asset.contentHash}, {"size", asset.size}}}};
+            fields[key] = { { "asset", { { "hash", asset.contentHash }, { "size", asset.size } } } };
         }
     }
-    json out = {{"recordType", record.recordType}, {"recordName", record.recordName()}, {"fields", fields}};
+    json out = { { "recordType", record.recordType }, { "recordName", record.recordName() }, { "fields", fields } };
     if (record.modificationDate) {
         out["modificationDate"] = unixSeconds(*record.modificationDate);
     }
@@ -124,7 +124,10 @@ Record recordFromJson(const json& in)
     return record;
 }
 
-json errorToJson(const CloudError& error) { return {{"code", error.codeNumber()}, {"message", error.what()}}; }
+json errorToJson(const CloudError& error)
+{
+    return { { "code", error.codeNumber() }, { "message", error.what() } };
+}
 
 CloudError errorFromJson(const json& in)
 {
@@ -137,7 +140,7 @@ CloudError errorFromJson(const json& in)
 
 json resultToJson(const RecordResult& result)
 {
-    json out = {{"recordName", result.recordID.recordName}};
+    json out = { { "recordName", result.recordID.recordName } };
     if (result.record) {
         out["record"] = recordToJson(*result.record);
     } else if (result.error) {
@@ -160,7 +163,10 @@ RecordResult resultFromJson(const json& in)
     return result;
 }
 
-json desiredKeysToJson(const DesiredKeys& keys) { return keys ? json(*keys) : json(nullptr); }
+json desiredKeysToJson(const DesiredKeys& keys)
+{
+    return keys ? json(*keys) : json(nullptr);
+}
 
 DesiredKeys desiredKeysFromJson(const json& in)
 {
@@ -180,4 +186,4 @@ DesiredKeys desiredKeysFromJson(const json& in)
     return keys;
 }
 
-}  // namespace Cloud
+} // namespace Cloud

@@ -27,4 +27,4 @@ bool isContentHash(const std::string& text);
 // Record types are identifiers: letters, digits and "_", starting with a letter.
 bool isRecordType(const std::string& text);
 
-}  // namespace Cloud
+} // namespace Cloud

@@ -10,11 +10,20 @@ std::shared_ptr<Clock> Clock::system()
     return clock;
 }
 
-TimePoint SystemClock::now() const { return std::chrono::system_clock::now(); }
+TimePoint SystemClock::now() const
+{
+    return std::chrono::system_clock::now();
+}
 
-void SystemClock::sleepFor(Duration duration) { std::this_thread::sleep_for(duration); }
+void SystemClock::sleepFor(Duration duration)
+{
+    std::this_thread::sleep_for(duration);
+}
 
-ManualClock::ManualClock(TimePoint start) : now_(start) {}
+ManualClock::ManualClock(TimePoint start)
+    : now_(start)
+{
+}
 
 TimePoint ManualClock::now() const
 {
@@ -52,4 +61,4 @@ bool ManualClock::waitForSleepers(int count, std::chrono::milliseconds timeout) 
     return changed_.wait_for(lock, timeout, [&] { return sleepers_ >= count; });
 }
 
-}  // namespace Kit
+} // namespace Kit

@@ -50,4 +50,4 @@ private:
     int sleepers_ = 0;
 };
 
-}  // namespace Kit
+} // namespace Kit

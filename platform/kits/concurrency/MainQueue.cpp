@@ -57,7 +57,7 @@ std::size_t MainQueue::drain()
 }
 
 RepeatingTimer::RepeatingTimer(MainQueue& queue, std::shared_ptr<Clock> clock, Duration interval,
-                               std::function<void()> fire)
+    std::function<void()> fire)
     : entry_(std::make_shared<MainQueue::TimerEntry>())
 {
     entry_->nextFire = clock->now() + interval;
@@ -67,8 +67,14 @@ RepeatingTimer::RepeatingTimer(MainQueue& queue, std::shared_ptr<Clock> clock, D
     queue.addTimer(entry_);
 }
 
-RepeatingTimer::~RepeatingTimer() { cancel(); }
+RepeatingTimer::~RepeatingTimer()
+{
+    cancel();
+}
 
-void RepeatingTimer::cancel() { entry_->cancelled = true; }
+void RepeatingTimer::cancel()
+{
+    entry_->cancelled = true;
+}
 
-}  // namespace Kit
+} // namespace Kit

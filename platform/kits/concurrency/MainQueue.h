@@ -35,4 +35,4 @@ private:
     std::vector<std::weak_ptr<TimerEntry>> timers_;
 };
 
-}  // namespace Kit
+} // namespace Kit

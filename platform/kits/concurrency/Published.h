@@ -20,8 +20,14 @@ public:
     class Observation {
     public:
         Observation() = default;
-        Observation(std::function<void()> end) : end_(std::move(end)) {}
-        Observation(Observation&& other) noexcept : end_(std::exchange(other.end_, {})) {}
+        Observation(std::function<void()> end)
+            : end_(std::move(end))
+        {
+        }
+        Observation(Observation&& other) noexcept
+            : end_(std::exchange(other.end_, {}))
+        {
+        }
         Observation& operator=(Observation&& other) noexcept
         {
             reset();
@@ -40,8 +46,9 @@ public:
         std::function<void()> end_;
     };
 
-    explicit Published(MainQueue& queue, T initial = T{})
-        : queue_(queue), state_(std::make_shared<State>())
+    explicit Published(MainQueue& queue, T initial = T {})
+        : queue_(queue)
+        , state_(std::make_shared<State>())
     {
         state_->value = std::move(initial);
     }
@@ -85,7 +92,7 @@ public:
 private:
     struct State {
         std::mutex mutex;
-        T value{};
+        T value {};
         bool dirty = false;
         int nextKey = 0;
         std::map<int, Observer> observers;
@@ -114,4 +121,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace Kit
+} // namespace Kit

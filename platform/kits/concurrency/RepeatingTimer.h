@@ -15,7 +15,7 @@ struct MainQueue::TimerEntry {
     Duration interval;
     std::function<void()> fire;
     TimePoint nextFire;
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled { false };
 };
 
 class RepeatingTimer {
@@ -33,4 +33,4 @@ private:
     std::shared_ptr<MainQueue::TimerEntry> entry_;
 };
 
-}  // namespace Kit
+} // namespace Kit

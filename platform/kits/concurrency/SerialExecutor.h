@@ -19,4 +19,4 @@ private:
     std::mutex turn_;
 };
 
-}  // namespace Kit
+} // namespace Kit

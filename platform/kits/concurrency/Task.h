@@ -10,7 +10,10 @@ template <class T>
 class Task {
 public:
     Task() = default;
-    explicit Task(std::shared_future<T> future) : future_(std::move(future)) {}
+    explicit Task(std::shared_future<T> future)
+        : future_(std::move(future))
+    {
+    }
 
     // Waits for the task and gives its value, or throws its error.
     decltype(auto) get() const { return future_.get(); }
@@ -26,4 +29,4 @@ private:
     std::shared_future<T> future_;
 };
 
-}  // namespace Kit
+} // namespace Kit

@@ -14,11 +14,14 @@ TaskPool::TaskPool(std::size_t workers)
     }
 }
 
-TaskPool::TaskPool(InlineTag) : inline_(true) {}
+TaskPool::TaskPool(InlineTag)
+    : inline_(true)
+{
+}
 
 std::shared_ptr<TaskPool> TaskPool::makeInline()
 {
-    return std::shared_ptr<TaskPool>(new TaskPool(InlineTag{}));
+    return std::shared_ptr<TaskPool>(new TaskPool(InlineTag {}));
 }
 
 const std::shared_ptr<TaskPool>& TaskPool::shared()
@@ -87,4 +90,4 @@ void TaskPool::work(const std::shared_ptr<State>& state)
     }
 }
 
-}  // namespace Kit
+} // namespace Kit

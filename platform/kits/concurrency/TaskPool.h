@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    struct InlineTag {};
+    struct InlineTag { };
     // Shared with the workers, so the last owner of the pool may let go of it inside a task.
     struct State {
         std::mutex mutex;
@@ -58,4 +58,4 @@ private:
     const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace Kit
+} // namespace Kit

@@ -9,14 +9,17 @@ public:
     {
         const std::uint8_t shift = key && !key->empty() ? (*key)[0] : 1;
         Data out = data;
-        for (auto& byte : out) byte = static_cast<std::uint8_t>(byte + shift);
-        return {Data{'K', shift}, out};
+        for (auto& byte : out)
+            byte = static_cast<std::uint8_t>(byte + shift);
+        return { Data { 'K', shift }, out };
     }
     Data decrypt(const Data& data, const Data& key) override
     {
-        if (key.size() != 2 || key[0] != 'K') throw std::runtime_error("not a key of this cipher");
+        if (key.size() != 2 || key[0] != 'K')
+            throw std::runtime_error("not a key of this cipher");
         Data out = data;
-        for (auto& byte : out) byte = static_cast<std::uint8_t>(byte - key[1]);
+        for (auto& byte : out)
+            byte = static_cast<std::uint8_t>(byte - key[1]);
         return out;
     }
 };
@@ -44,9 +47,9 @@ TEST_F(EncryptionTests, WithoutAProviderWritesArePlainOrRefused)
 TEST_F(EncryptionTests, EncipheredFilesRememberTheKeyAndReadBackPlain)
 {
     store->setEncryptionProvider(std::make_shared<ShiftCipher>());
-    store->write("secret", bytes("abc"), std::nullopt, Data{2});
+    store->write("secret", bytes("abc"), std::nullopt, Data { 2 });
     EXPECT_EQ(onDisk("secret"), "cde");
-    EXPECT_EQ(store->encryptionKey("secret"), (Data{'K', 2}));
+    EXPECT_EQ(store->encryptionKey("secret"), (Data { 'K', 2 }));
     EXPECT_EQ(store->read("secret"), bytes("abc"));
     EXPECT_EQ(store->readString("secret"), "cde");
 
@@ -62,7 +65,7 @@ TEST_F(EncryptionTests, EncipheredFilesRememberTheKeyAndReadBackPlain)
 TEST_F(EncryptionTests, RewritingPlainKeepsTheKeySoReadsDecipher)
 {
     store->setEncryptionProvider(std::make_shared<ShiftCipher>());
-    store->write("secret", bytes("abc"), true, Data{1});
+    store->write("secret", bytes("abc"), true, Data { 1 });
     store->write("secret", bytes("bcd"), false);
     EXPECT_EQ(onDisk("secret"), "bcd");
     EXPECT_EQ(store->read("secret"), bytes("abc"));
@@ -84,8 +87,8 @@ TEST_F(EncryptionTests, EncipheredFilesCannotBeAppendedTo)
 TEST_F(EncryptionTests, ReadStringOfEncipheredBytesThatAreNoText)
 {
     store->setEncryptionProvider(std::make_shared<ShiftCipher>());
-    store->write("secret", Data{0x7F}, true, Data{0x80});
+    store->write("secret", Data { 0x7F }, true, Data { 0x80 });
     EXPECT_KX_ERROR(store->readString("secret"), stringEncodingError);
 }
 
-}  // namespace
+} // namespace

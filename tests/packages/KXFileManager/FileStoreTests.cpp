@@ -17,7 +17,7 @@ struct Record {
 
 void to_json(nlohmann::json& json, const Record& record)
 {
-    json = {{"name", record.name}, {"count", record.count}, {"when", QDJSON::encodeDate(record.when)}};
+    json = { { "name", record.name }, { "count", record.count }, { "when", QDJSON::encodeDate(record.when) } };
 }
 
 void from_json(const nlohmann::json& json, Record& record)
@@ -49,7 +49,7 @@ TEST_F(FileStoreTests, TextsAndObjectsRoundTrip)
     EXPECT_KX_ERROR(store->write("bad.txt", std::string("\xFF"), false), stringEncodingError);
     EXPECT_FALSE(store->fileExists("bad.txt"));
 
-    const Record record{"level", 3, QDJSON::decodeDate(nlohmann::json(12.0))};
+    const Record record { "level", 3, QDJSON::decodeDate(nlohmann::json(12.0)) };
     store->writeObject("data/record", record, false);
     EXPECT_EQ(onDisk("data/record"), R"({"count":3,"name":"level","when":12.0})");
     const Record back = store->readObject<Record>("data/record");
@@ -75,8 +75,8 @@ TEST_F(FileStoreTests, ARewriteReplacesTheFileAndKeepsItsAttributes)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old content that is long");
     EXPECT_EQ(store->extendedAttributeString("Info", "f"), "{\"path\":\"f\"}");
     EXPECT_EQ(std::filesystem::status(base / "f").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
-    EXPECT_EQ(store->contents(""), std::vector<std::string>{"f"});
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(store->contents(""), std::vector<std::string> { "f" });
 }
 
 TEST_F(FileStoreTests, WritingThroughALinkInsideTheBaseReplacesItsTarget)
@@ -117,13 +117,13 @@ TEST_F(FileStoreTests, WriteDisabledStoresRefuseWritesButStillDeleteAndRead)
 
     EXPECT_KX_ERROR(store->write("f", bytes("y")), writeNotEnabled);
     EXPECT_KX_ERROR(store->write("g", std::string("\xFF"), false), writeNotEnabled);
-    EXPECT_KX_ERROR(store->writeObject("g", Record{}, false), writeNotEnabled);
+    EXPECT_KX_ERROR(store->writeObject("g", Record {}, false), writeNotEnabled);
     EXPECT_KX_ERROR(store->append("f", bytes("y")), writeNotEnabled);
     EXPECT_KX_ERROR(store->append("f", std::string("y")), writeNotEnabled);
     EXPECT_KX_ERROR(store->setExtendedAttribute("n", bytes("v"), "f"), writeNotEnabled);
     EXPECT_KX_ERROR(store->setExtendedAttribute("n", std::string("v"), "f"), writeNotEnabled);
     EXPECT_KX_ERROR(store->setExtendedAttribute("n", std::string("\xFF"), "f"), utf8EncodingError);
-    EXPECT_KX_ERROR(store->setExtendedAttributeObject("n", Record{}, "f"), writeNotEnabled);
+    EXPECT_KX_ERROR(store->setExtendedAttributeObject("n", Record {}, "f"), writeNotEnabled);
     EXPECT_KX_ERROR(store->setLastAccessDate(std::nullopt, "f"), writeNotEnabled);
 
     EXPECT_EQ(store->read("f"), bytes("x"));
@@ -147,13 +147,14 @@ TEST_F(FileStoreTests, FoldersListAndWalk)
 
     std::vector<std::string> names = store->contents("a");
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"b", "x.png"}));
-    EXPECT_EQ(store->subdirectories("a"), std::vector<std::string>{"b"});
+    EXPECT_EQ(names, (std::vector<std::string> { "b", "x.png" }));
+    EXPECT_EQ(store->subdirectories("a"), std::vector<std::string> { "b" });
 
     const std::vector<std::string> walk = store->enumerate("");
-    const std::vector<std::string> expected{"a", "a/b", "a/b/.hidden", "a/x.png", "top"};
+    const std::vector<std::string> expected { "a", "a/b", "a/b/.hidden", "a/x.png", "top" };
     EXPECT_EQ(std::vector<std::string>(walk.begin(), walk.end()).size(), expected.size());
-    for (const std::string& path : expected) EXPECT_NE(std::find(walk.begin(), walk.end(), path), walk.end()) << path;
+    for (const std::string& path : expected)
+        EXPECT_NE(std::find(walk.begin(), walk.end(), path), walk.end()) << path;
     const auto position = [&](const std::string& path) { return std::find(walk.begin(), walk.end(), path) - walk.begin(); };
     EXPECT_LT(position("a"), position("a/b"));
     EXPECT_LT(position("a/b"), position("a/b/.hidden"));
@@ -185,4 +186,4 @@ TEST_F(FileStoreTests, BackupExclusionNeedsAnExistingItem)
     EXPECT_THROW(store->excludeFromBackup("missing"), std::filesystem::filesystem_error);
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,12 @@ void expectRefusedEverywhere(KXFileManager& store, const std::string& file)
     EXPECT_KX_ERROR(store.fullUrl(file), invalidURL);
     EXPECT_KX_ERROR(store.read(file), invalidURL);
     EXPECT_KX_ERROR(store.readString(file), invalidURL);
-    EXPECT_KX_ERROR(store.write(file, Data{'x'}), invalidURL);
-    EXPECT_KX_ERROR(store.append(file, Data{'x'}), invalidURL);
+    EXPECT_KX_ERROR(store.write(file, Data { 'x' }), invalidURL);
+    EXPECT_KX_ERROR(store.append(file, Data { 'x' }), invalidURL);
     EXPECT_KX_ERROR(store.deleteFile(file), invalidURL);
     EXPECT_KX_ERROR(store.attributes(file), invalidURL);
     EXPECT_KX_ERROR(store.extendedAttribute("Info", file), invalidURL);
-    EXPECT_KX_ERROR(store.setExtendedAttribute("Info", Data{'x'}, file), invalidURL);
+    EXPECT_KX_ERROR(store.setExtendedAttribute("Info", Data { 'x' }, file), invalidURL);
     EXPECT_KX_ERROR(store.removeExtendedAttribute("Info", file), invalidURL);
     EXPECT_FALSE(store.fileExists(file));
     EXPECT_FALSE(store.isDirectory(file, ""));
@@ -36,8 +36,8 @@ TEST_F(LinkTests, LinksDeepInsideTheStoreThatLeadOutAreRefused)
     std::filesystem::create_symlink(root / "outside/secret.txt", base / "a/secret");
     std::filesystem::create_directory_symlink("../../../outside", base / "a/b/relative");
 
-    for (const std::string file : {"a/b/escape", "a/b/escape/secret.txt", "a/b/escape/inner/deep.txt", "a/b/escape/missing",
-                                   "a/secret", "a/b/relative/secret.txt"}) {
+    for (const std::string file : { "a/b/escape", "a/b/escape/secret.txt", "a/b/escape/inner/deep.txt", "a/b/escape/missing",
+             "a/secret", "a/b/relative/secret.txt" }) {
         expectRefusedEverywhere(*store, file);
     }
     EXPECT_KX_ERROR(store->fullUrl("secret.txt", "a/b/escape"), invalidURL);
@@ -49,7 +49,7 @@ TEST_F(LinkTests, LinksDeepInsideTheStoreThatLeadOutAreRefused)
     // The walk lists a link but never follows it.
     std::vector<std::string> walk = store->enumerate("");
     std::sort(walk.begin(), walk.end());
-    EXPECT_EQ(walk, (std::vector<std::string>{"a", "a/b", "a/b/escape", "a/b/relative", "a/secret"}));
+    EXPECT_EQ(walk, (std::vector<std::string> { "a", "a/b", "a/b/escape", "a/b/relative", "a/secret" }));
 
     std::ifstream secret(root / "outside/secret.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "secret");
@@ -73,7 +73,7 @@ TEST_F(LinkTests, AFolderSwappedForALinkAfterUseIsRefused)
     store->write("cache/x", bytes("mine"));
     ASSERT_TRUE(store->fileExists("cache/x"));
     ASSERT_TRUE(store->isDirectory("cache", ""));
-    ASSERT_EQ(store->contents("cache"), std::vector<std::string>{"x"});
+    ASSERT_EQ(store->contents("cache"), std::vector<std::string> { "x" });
 
     std::filesystem::create_directories(root / "outside");
     std::ofstream(root / "outside/x") << "theirs";
@@ -104,11 +104,11 @@ TEST_F(LinkTests, ABaseReachedThroughALinkFollowsTheLinkAsItIsNow)
     EXPECT_FALSE(linked.fileExists("f"));
     linked.write("f", bytes("two"));
     EXPECT_EQ(linked.readData("f"), bytes("two"));
-    EXPECT_EQ(linked.contents(""), std::vector<std::string>{"f"});
+    EXPECT_EQ(linked.contents(""), std::vector<std::string> { "f" });
     std::ifstream first(root / "first/f");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "one");
     std::ifstream second(root / "second/f");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "two");
 }
 
-}  // namespace
+} // namespace

@@ -11,14 +11,14 @@ TEST_F(PathTests, NamesResolveBelowTheBase)
         std::optional<std::string> directory;
         std::filesystem::path expected;
     } cases[] = {
-        {"", std::nullopt, ""},
-        {"", "", ""},
-        {"a.txt", std::nullopt, "a.txt"},
-        {"a/b/c.json", std::nullopt, "a/b/c.json"},
-        {"c.json", "a/b", "a/b/c.json"},
-        {"./x", "a//", "a/x"},
-        {"...", std::nullopt, "..."},
-        {"..hidden", std::nullopt, "..hidden"},
+        { "", std::nullopt, "" },
+        { "", "", "" },
+        { "a.txt", std::nullopt, "a.txt" },
+        { "a/b/c.json", std::nullopt, "a/b/c.json" },
+        { "c.json", "a/b", "a/b/c.json" },
+        { "./x", "a//", "a/x" },
+        { "...", std::nullopt, "..." },
+        { "..hidden", std::nullopt, "..hidden" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -34,7 +34,15 @@ TEST_F(PathTests, NamesLeadingOutAreRefused)
     std::filesystem::create_directories(base / "inner");
 
     const std::string refusedFiles[] = {
-        "..", "../x", "a/../../x", "a/..", "/abs", "/", std::string("a\0b", 3), "escape/x", "escape",
+        "..",
+        "../x",
+        "a/../../x",
+        "a/..",
+        "/abs",
+        "/",
+        std::string("a\0b", 3),
+        "escape/x",
+        "escape",
     };
     for (const std::string& file : refusedFiles) {
         SCOPED_TRACE(file);
@@ -46,7 +54,7 @@ TEST_F(PathTests, NamesLeadingOutAreRefused)
         EXPECT_KX_ERROR(store->setExtendedAttribute("n", bytes("v"), file), invalidURL);
         EXPECT_FALSE(store->fileExists(file));
     }
-    const std::string refusedDirectories[] = {"..", "a/../..", "/etc", "escape", std::string("\0", 1)};
+    const std::string refusedDirectories[] = { "..", "a/../..", "/etc", "escape", std::string("\0", 1) };
     for (const std::string& directory : refusedDirectories) {
         SCOPED_TRACE(directory);
         EXPECT_KX_ERROR(store->fullUrl("x", directory), invalidURL);
@@ -93,4 +101,4 @@ TEST_F(PathTests, WellKnownFoldersFollowTheConfiguredRoot)
     EXPECT_FALSE(KXFileManager("../group", "x", false).baseURL());
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,8 @@ void StoreFixture::requireUserAttributes()
 {
     const auto probe = root / "probe";
     std::ofstream(probe) << "x";
-    if (setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << root << " keeps no user extended attributes";
+    if (setxattr(probe.c_str(), "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << root << " keeps no user extended attributes";
 }
 
 std::string StoreFixture::onDisk(const std::string& file) const

@@ -21,18 +21,18 @@ protected:
     static std::string text(const Data& bytes) { return std::string(bytes.begin(), bytes.end()); }
     std::string onDisk(const std::string& file) const;
 
-    std::filesystem::path root;  // holds base/ and things outside it
+    std::filesystem::path root; // holds base/ and things outside it
     std::filesystem::path base;
     std::unique_ptr<KXFileManager> store;
 };
 
 // Runs the statement and expects a KXFileManagerError of the given kind.
-#define EXPECT_KX_ERROR(statement, expectedKind)                                           \
-    do {                                                                                   \
-        try {                                                                              \
-            statement;                                                                     \
-            ADD_FAILURE() << #statement " did not throw";                                  \
-        } catch (const KXFileManagerError& error) {                                        \
-            EXPECT_EQ(error.kind(), KXFileManagerError::expectedKind) << error.what();     \
-        }                                                                                  \
+#define EXPECT_KX_ERROR(statement, expectedKind)                                       \
+    do {                                                                               \
+        try {                                                                          \
+            statement;                                                                 \
+            ADD_FAILURE() << #statement " did not throw";                              \
+        } catch (const KXFileManagerError& error) {                                    \
+            EXPECT_EQ(error.kind(), KXFileManagerError::expectedKind) << error.what(); \
+        }                                                                              \
     } while (false)

@@ -11,14 +11,16 @@ std::uint32_t crc32(const std::uint8_t* data, size_t size)
     std::uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
 }
 
 void putBigEndian(Data& bytes, size_t at, std::uint32_t value)
 {
-    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
 }
 
 // PNG bytes whose header claims another size; the header chunk's checksum is made to match.
@@ -33,11 +35,11 @@ Data withClaimedSize(Data png, std::uint32_t width, std::uint32_t height)
 
 TEST(KXImageCodec, PngRoundTripsGrayAndColour)
 {
-    const CGImage gray = grayImage(3, 1, {0, 128, 255});
+    const CGImage gray = grayImage(3, 1, { 0, 128, 255 });
     EXPECT_EQ(*CGImage::imagePNG(gray.pngData()).pixels, *gray.pixels);
     EXPECT_EQ(CGImage::imagePNG(gray.pngData()).colorSpace, KXImageColorSpace::gray);
 
-    const CGImage colour = rgbaImage(2, 2, {{255, 0, 0, 255}, {0, 0, 0, 0}, {10, 20, 30, 255}, {64, 0, 0, 128}});
+    const CGImage colour = rgbaImage(2, 2, { { 255, 0, 0, 255 }, { 0, 0, 0, 0 }, { 10, 20, 30, 255 }, { 64, 0, 0, 128 } });
     const CGImage back = CGImage::imagePNG(colour.pngData());
     EXPECT_EQ(back.colorSpace, KXImageColorSpace::rgba);
     EXPECT_EQ(back.pixel(0, 0), colour.pixel(0, 0));
@@ -63,10 +65,10 @@ TEST(KXImageCodec, BytesOfAnotherKindAreRefused)
     const Data png = solid(2, 2, 1, 2, 3).pngData();
     const Data jpeg = jpegBytes(2, 2, 1, 2, 3);
     EXPECT_KXIMAGE_ERROR(CGImage::imagePNG(jpeg), pngCreationError);
-    EXPECT_KXIMAGE_ERROR(CGImage::imagePNG(Data{}), pngCreationError);
+    EXPECT_KXIMAGE_ERROR(CGImage::imagePNG(Data {}), pngCreationError);
     EXPECT_KXIMAGE_ERROR(CGImage::imagePNG(Data(png.begin(), png.begin() + png.size() / 2)), pngCreationError);
     EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(png), jpegCreationError);
-    EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(Data{}), jpegCreationError);
+    EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(Data {}), jpegCreationError);
     EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(Data(jpeg.begin(), jpeg.begin() + 20)), jpegCreationError);
 }
 
@@ -88,4 +90,4 @@ TEST(KXImageCodec, HugeClaimedSizesAreRefusedBeforeDecoding)
     EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(jpeg), jpegCreationError);
 }
 
-}  // namespace
+} // namespace

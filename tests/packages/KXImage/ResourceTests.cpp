@@ -20,7 +20,7 @@ protected:
         save("photo.jpg", jpegBytes(4, 4, 9, 9, 9));
         save("photo.jpeg", jpegBytes(2, 2, 9, 9, 9));
         save("other.jpeg", jpegBytes(6, 6, 9, 9, 9));
-        save("notes.png", Data{'t', 'e', 'x', 't'});
+        save("notes.png", Data { 't', 'e', 'x', 't' });
         std::ofstream(folder.parent_path() / "outside.png") << "x";
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -77,4 +77,4 @@ TEST_F(ResourceTests, TheMainBundleCanBeSetByTheHost)
     EXPECT_EQ(Bundle::main().resourceURL(), folder);
 }
 
-}  // namespace
+} // namespace

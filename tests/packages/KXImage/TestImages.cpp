@@ -6,13 +6,14 @@
 CGImage rgbaImage(int width, int height, const std::vector<std::vector<std::uint8_t>>& pixels)
 {
     std::vector<std::uint8_t> bytes;
-    for (const auto& pixel : pixels) bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+    for (const auto& pixel : pixels)
+        bytes.insert(bytes.end(), pixel.begin(), pixel.end());
     return CGImage(width, height, KXImageColorSpace::rgba, bytes);
 }
 
 CGImage solid(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
-    return rgbaImage(width, height, std::vector<std::vector<std::uint8_t>>(static_cast<size_t>(width) * height, {r, g, b, a}));
+    return rgbaImage(width, height, std::vector<std::vector<std::uint8_t>>(static_cast<size_t>(width) * height, { r, g, b, a }));
 }
 
 CGImage grayImage(int width, int height, const std::vector<std::uint8_t>& levels)
@@ -22,8 +23,8 @@ CGImage grayImage(int width, int height, const std::vector<std::uint8_t>& levels
 
 Data jpegBytes(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     unsigned char* buffer = nullptr;
@@ -37,7 +38,8 @@ Data jpegBytes(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+    for (int x = 0; x < width; ++x)
+        row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
     while (info.next_scanline < info.image_height) {
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&info, &pointer, 1);

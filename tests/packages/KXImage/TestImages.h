@@ -17,12 +17,12 @@ Data jpegBytes(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8
 
 using Pixel = std::vector<std::uint8_t>;
 
-#define EXPECT_KXIMAGE_ERROR(statement, expectedKind)                                   \
-    do {                                                                                \
-        try {                                                                           \
-            statement;                                                                  \
-            ADD_FAILURE() << #statement " did not throw";                               \
-        } catch (const KXImageError& error) {                                           \
-            EXPECT_EQ(error.kind(), KXImageError::expectedKind) << error.what();        \
-        }                                                                               \
+#define EXPECT_KXIMAGE_ERROR(statement, expectedKind)                            \
+    do {                                                                         \
+        try {                                                                    \
+            statement;                                                           \
+            ADD_FAILURE() << #statement " did not throw";                        \
+        } catch (const KXImageError& error) {                                    \
+            EXPECT_EQ(error.kind(), KXImageError::expectedKind) << error.what(); \
+        }                                                                        \
     } while (false)

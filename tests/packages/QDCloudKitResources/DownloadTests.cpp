@@ -34,12 +34,12 @@ protected:
     Kit::Task<void> requestFolder(const std::string& folder, Heard* heard)
     {
         return pool->spawn([this, folder, heard] {
-            store->requestAssets(folder, 0.5f, 0.5f, heard ? heard->closure() : QDCloudKitResources::UpdateClosure{});
+            store->requestAssets(folder, 0.5f, 0.5f, heard ? heard->closure() : QDCloudKitResources::UpdateClosure {});
         });
     }
 };
 
-class FolderDownloadTest : public DownloadTest {};
+class FolderDownloadTest : public DownloadTest { };
 
 class HungFetchTest : public DownloadTest {
 protected:
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(DownloadTest, OneMissingFileOfTenFetchesAllTenWithProgressAndInfo)
 {
@@ -87,7 +87,7 @@ TEST_P(DownloadTest, OneMissingFileOfTenFetchesAllTenWithProgressAndInfo)
 
 TEST_P(DownloadTest, SingleAssetIsDownloadedOnceAndThenServedFromTheCache)
 {
-    seed({{"Menu/title.png", "TITLE"}});
+    seed({ { "Menu/title.png", "TITLE" } });
     Heard heard;
     auto task = pool->spawn([&] { return store->asset("Menu/title.png", 1.0f, 1.0f, heard.closure()); });
     ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
@@ -104,7 +104,7 @@ TEST_P(DownloadTest, SingleAssetIsDownloadedOnceAndThenServedFromTheCache)
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, DownloadTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Http" : "Folder"; });
+    [](const auto& info) { return info.param ? "Http" : "Folder"; });
 
 TEST_P(FolderDownloadTest, FullyCachedFolderReturnsAtOnceWhateverTheCloudSays)
 {
@@ -177,7 +177,7 @@ TEST_P(FolderDownloadTest, CancelDuringDownloadTellsTheClosuresOnceAndDropsThem)
 
 TEST_P(FolderDownloadTest, CancelWhileWaitingSendsNothing)
 {
-    seed({{"Levels/a/x", "x"}, {"Levels/b/y", "y"}});
+    seed({ { "Levels/a/x", "x" }, { "Levels/b/y", "y" } });
     store->assetInfoProvider().infos("Levels/a", "Assets");
     store->assetInfoProvider().infos("Levels/b", "Assets");
     storage->setDelay(1h);
@@ -196,7 +196,7 @@ TEST_P(FolderDownloadTest, CancelWhileWaitingSendsNothing)
 
 TEST_P(FolderDownloadTest, FailingFetchFailsEveryWaiterAndTheQueueGoesOn)
 {
-    seed({{"Levels/a/x", "x"}, {"Levels/b/y", "y"}});
+    seed({ { "Levels/a/x", "x" }, { "Levels/b/y", "y" } });
     store->assetInfoProvider().infos("Levels/a", "Assets");
     storage->failNextCalls(Cloud::CloudError(Cloud::ErrorCode::networkUnavailable, "offline"));
     Heard heard;
@@ -219,7 +219,7 @@ TEST_P(FolderDownloadTest, FailingFetchFailsEveryWaiterAndTheQueueGoesOn)
 
 TEST_P(HungFetchTest, HungFetchTimesOutInsteadOfStallingLaterDownloads)
 {
-    seed({{"Levels/a/x", "x"}, {"Levels/b/y", "y"}});
+    seed({ { "Levels/a/x", "x" }, { "Levels/b/y", "y" } });
     store->assetInfoProvider().infos("Levels/a", "Assets");
     storage->setDelay(24h);
     Heard heard;
@@ -246,20 +246,20 @@ TEST_P(HungFetchTest, HungFetchTimesOutInsteadOfStallingLaterDownloads)
 
 TEST_P(FolderDownloadTest, NoTickStartsARequestBeforeItsWaitingReportIsDelivered)
 {
-    seed({{"Levels/a/x", "x"}, {"Menu/b.png", "b"}});
+    seed({ { "Levels/a/x", "x" }, { "Menu/b.png", "b" } });
     store->assetInfoProvider().infos("Levels/a", "Assets");
     struct Case {
         std::string id;
         std::function<void(QDCloudKitResources::UpdateClosure)> ask;
     };
-    const std::vector<Case> cases{
-        {"Levels/a", [&](auto closure) { store->requestAssets("Levels/a", 0.5f, 0.5f, closure); }},
-        {"Menu/b.png", [&](auto closure) { EXPECT_TRUE(store->asset("Menu/b.png", 1.0f, 1.0f, closure)); }},
+    const std::vector<Case> cases {
+        { "Levels/a", [&](auto closure) { store->requestAssets("Levels/a", 0.5f, 0.5f, closure); } },
+        { "Menu/b.png", [&](auto closure) { EXPECT_TRUE(store->asset("Menu/b.png", 1.0f, 1.0f, closure)); } },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.id);
         Heard heard;
-        std::atomic<bool> ticked{false};
+        std::atomic<bool> ticked { false };
         State::Case stateAfterTick = State::none;
         const auto record = heard.closure();
         // A tick that lands while the first report is being delivered.
@@ -283,13 +283,13 @@ TEST_P(FolderDownloadTest, NoTickStartsARequestBeforeItsWaitingReportIsDelivered
         });
         ASSERT_NE(firstDownloading, updates.end());
         EXPECT_TRUE(std::none_of(firstDownloading, updates.end(),
-                                 [](const auto& update) { return update.state.value == State::waiting; }));
+            [](const auto& update) { return update.state.value == State::waiting; }));
     }
 }
 
 TEST_P(FolderDownloadTest, CancelledDownloadStillStoresItsFilesButEndsNoRequest)
 {
-    seed({{"Levels/a/x", "xx"}, {"Levels/a/y", "yyy"}});
+    seed({ { "Levels/a/x", "xx" }, { "Levels/a/y", "yyy" } });
     store->assetInfoProvider().infos("Levels/a", "Assets");
     storage->setDelay(1h);
     auto task = requestFolder("Levels/a", nullptr);
@@ -316,10 +316,10 @@ TEST_P(FolderDownloadTest, CancelledDownloadStillStoresItsFilesButEndsNoRequest)
 
 TEST_P(FolderDownloadTest, AllFilePathsListsFoldersAsWellAsFiles)
 {
-    store->addAsset(Data{'p'}, "Levels/7/tile-assets/pattern.png");
+    store->addAsset(Data { 'p' }, "Levels/7/tile-assets/pattern.png");
     const auto paths = store->allFilePaths();
     const auto position = [&](const std::string& path) { return std::find(paths.begin(), paths.end(), path); };
-    for (const auto* path : {"Levels", "Levels/7", "Levels/7/tile-assets", "Levels/7/tile-assets/pattern.png"}) {
+    for (const auto* path : { "Levels", "Levels/7", "Levels/7/tile-assets", "Levels/7/tile-assets/pattern.png" }) {
         EXPECT_NE(position(path), paths.end()) << path;
     }
     EXPECT_LT(position("Levels/7"), position("Levels/7/tile-assets/pattern.png")) << "a folder comes before its files";
@@ -340,7 +340,7 @@ TEST_P(FolderDownloadTest, UnknownAssetIsNotAvailableAndNothingIsQueued)
 
 TEST_P(FolderDownloadTest, CachePathsAndRegistry)
 {
-    store->addAsset(Data{'a'}, "Levels/x/y.png");
+    store->addAsset(Data { 'a' }, "Levels/x/y.png");
     EXPECT_TRUE(store->isAssetAvailable("Levels\\x\\y.png"));
     EXPECT_TRUE(store->isFolderAvailable("Levels/empty"));
     EXPECT_EQ(store->assetURL("Levels/none.png"), cacheFile("Levels/none.png"));
@@ -354,11 +354,11 @@ TEST_P(FolderDownloadTest, CachePathsAndRegistry)
     const auto shared = QDCloudKitResources::ckr("iCloud.com.example.game", "Assets");
     EXPECT_EQ(QDCloudKitResources::ckr("iCloud.com.example.game", "Assets"), shared);
     EXPECT_NE(QDCloudKitResources::ckr("iCloud.com.example.game", "Other")->containerTypeHash(),
-              shared->containerTypeHash());
+        shared->containerTypeHash());
     Cloud::Container::setDatabaseFactory({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, FolderDownloadTest, ::testing::Values(false),
-                         [](const auto&) { return "Folder"; });
+    [](const auto&) { return "Folder"; });
 INSTANTIATE_TEST_SUITE_P(Folder, HungFetchTest, ::testing::Values(false),
-                         [](const auto&) { return "Folder"; });
+    [](const auto&) { return "Folder"; });

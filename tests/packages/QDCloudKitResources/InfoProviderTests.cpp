@@ -12,15 +12,15 @@ protected:
     AssetInfoProvider& provider() { return store->assetInfoProvider(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(InfoProviderTest, FreshInfoIsServedFromTheCacheAndStaleInfoFallsBack)
 {
-    seed({{"Levels/a/pattern.png", "one"}});
+    seed({ { "Levels/a/pattern.png", "one" } });
     EXPECT_EQ(provider().info("Levels/a/pattern.png", "Assets")->bytes, 3u);
     const int fetches = storage->calls().fetchRecords;
 
-    seed({{"Levels/a/pattern.png", "changed"}});
+    seed({ { "Levels/a/pattern.png", "changed" } });
     EXPECT_EQ(provider().info("Levels/a/pattern.png/", "Assets")->bytes, 3u) << "a trailing / names the same file";
     EXPECT_EQ(storage->calls().fetchRecords, fetches);
 
@@ -64,17 +64,17 @@ TEST_F(InfoProviderTest, FolderQueryGathersEveryPageAndOnlyWholeComponents)
 
 TEST_F(InfoProviderTest, ModifiedAfterLimitsTheQueryAndTime0DoesNot)
 {
-    seed({{"Menu/a.png", "a"}});
-    const Date between = dateFromCloud(*storage->fetchRecord({"Menu/a.png"}).modificationDate);
+    seed({ { "Menu/a.png", "a" } });
+    const Date between = dateFromCloud(*storage->fetchRecord({ "Menu/a.png" }).modificationDate);
     std::this_thread::sleep_for(5ms);
-    seed({{"Menu/b.png", "b"}});
-    EXPECT_EQ(paths(store->fetchAssetInfos("Menu", "Assets", between)), std::vector<std::string>{"Menu/b.png"});
+    seed({ { "Menu/b.png", "b" } });
+    EXPECT_EQ(paths(store->fetchAssetInfos("Menu", "Assets", between)), std::vector<std::string> { "Menu/b.png" });
     EXPECT_EQ(store->fetchAssetInfos("Menu", "Assets", QDDate::jan1970()).size(), 2u);
 }
 
 TEST_F(InfoProviderTest, FolderListingsAreCachedAndAFailedQueryGivesTheStaleList)
 {
-    seed({{"Levels/2/a", "a"}, {"Levels/2/b", "b"}});
+    seed({ { "Levels/2/a", "a" }, { "Levels/2/b", "b" } });
     EXPECT_EQ(provider().infos("Levels/2", "Assets").size(), 2u);
     const int queries = storage->calls().query;
     EXPECT_EQ(provider().infos("Levels/2", "Assets").size(), 2u);
@@ -82,7 +82,7 @@ TEST_F(InfoProviderTest, FolderListingsAreCachedAndAFailedQueryGivesTheStaleList
 
     clock->advance(13h);
     storage->failNextCalls(Cloud::CloudError(Cloud::ErrorCode::networkFailure, "down"));
-    EXPECT_EQ(provider().paths("Levels/2", "Assets"), (std::vector<std::string>{"Levels/2/a", "Levels/2/b"}));
+    EXPECT_EQ(provider().paths("Levels/2", "Assets"), (std::vector<std::string> { "Levels/2/a", "Levels/2/b" }));
     EXPECT_EQ(storage->calls().query, queries + 1);
     EXPECT_TRUE(provider().infos("Levels/none", "Assets").empty());
 }

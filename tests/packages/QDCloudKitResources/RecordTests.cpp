@@ -18,7 +18,7 @@ std::shared_ptr<AssetInfo> info(const std::string& path, std::uint64_t bytes, do
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AssetInfo, MadeFromARecordWithDefaultsForMissingFields)
 {
@@ -53,7 +53,7 @@ TEST(AssetInfo, JsonRoundTripKeepsSixFieldsAndDropsProgress)
 TEST(AssetInfo, DecodingIsStrict)
 {
     const nlohmann::json good = *info("p", 1);
-    for (const char* key : {"path", "hash", "bytes", "type", "hashpath", "cloudModificationDate"}) {
+    for (const char* key : { "path", "hash", "bytes", "type", "hashpath", "cloudModificationDate" }) {
         nlohmann::json missing = good;
         missing.erase(key);
         EXPECT_THROW(assetInfoFromJson(missing), JSONDecodingError) << key;
@@ -71,26 +71,26 @@ TEST(AssetInfo, EqualByPathAlone)
     const auto a = std::make_shared<AssetInfo>("same", "H1", 1, "", AssetInfo::distantPast(), "");
     const auto b = std::make_shared<AssetInfo>("same", "H2", 2, "", AssetInfo::distantPast(), "");
     EXPECT_EQ(*a, *b);
-    std::unordered_set<std::shared_ptr<AssetInfo>, AssetInfoPathHash, AssetInfoPathEqual> set{a, b};
+    std::unordered_set<std::shared_ptr<AssetInfo>, AssetInfoPathHash, AssetInfoPathEqual> set { a, b };
     EXPECT_EQ(set.size(), 1u);
 }
 
 TEST(AssetInfoLists, SumsPathsAndLatestDate)
 {
-    const AssetInfos infos{info("a", 3, 0.5), info("b", 10, 1.0), info("a", 5)};
+    const AssetInfos infos { info("a", 3, 0.5), info("b", 10, 1.0), info("a", 5) };
     EXPECT_EQ(totalBytes(infos), 18u);
     EXPECT_EQ(totalProgressBytes(infos), 11u) << "each term is truncated: 1 + 10 + 0";
-    EXPECT_EQ(paths(infos), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(paths(infos), (std::vector<std::string> { "a", "b", "a" }));
     EXPECT_EQ(latestCloudModificationDate({}), AssetInfo::distantPast());
-    EXPECT_EQ(totalBytes(AssetInfos{}), 0u);
+    EXPECT_EQ(totalBytes(AssetInfos {}), 0u);
 }
 
 TEST(QDCloudRequest, ProgressIsTruncatedBytesOverTotal)
 {
     const auto now = std::chrono::system_clock::now();
-    EXPECT_DOUBLE_EQ(QDCloudRequest("x", {info("a", 200, 0.5), info("b", 200, 1.0)}, 0.5f, 0.5f, now).progress(), 0.75);
-    EXPECT_DOUBLE_EQ(QDCloudRequest("x", {info("a", 3, 0.5), info("b", 1, 0)}, 0.5f, 0.5f, now).progress(), 0.25);
-    EXPECT_EQ(QDCloudRequest("x", {info("a", 0, 1.0)}, 0.5f, 0.5f, now).progress(), 0.0);
+    EXPECT_DOUBLE_EQ(QDCloudRequest("x", { info("a", 200, 0.5), info("b", 200, 1.0) }, 0.5f, 0.5f, now).progress(), 0.75);
+    EXPECT_DOUBLE_EQ(QDCloudRequest("x", { info("a", 3, 0.5), info("b", 1, 0) }, 0.5f, 0.5f, now).progress(), 0.25);
+    EXPECT_EQ(QDCloudRequest("x", { info("a", 0, 1.0) }, 0.5f, 0.5f, now).progress(), 0.0);
 
     const QDCloudRequest empty("e", {}, 0.5f, 0.5f, now);
     const QDCloudRequest::Update update(empty);
@@ -103,7 +103,7 @@ TEST(QDCloudRequest, ProgressIsTruncatedBytesOverTotal)
 TEST(QDCloudRequest, InfoByPathGivesTheFirstMatch)
 {
     const auto first = info("p", 1);
-    const QDCloudRequest request("x", {first, info("p", 2)}, 0.5f, 0.5f, std::chrono::system_clock::now());
+    const QDCloudRequest request("x", { first, info("p", 2) }, 0.5f, 0.5f, std::chrono::system_clock::now());
     EXPECT_EQ(request.info("p"), first);
     EXPECT_EQ(request.info("q"), nullptr);
 }
@@ -111,10 +111,14 @@ TEST(QDCloudRequest, InfoByPathGivesTheFirstMatch)
 TEST(QDCloudRequest, StateTextsReadLeniently)
 {
     const std::pair<nlohmann::json, QDCloudRequest::State::Case> cases[] = {
-        {"waiting", QDCloudRequest::State::waiting},   {"downloading", QDCloudRequest::State::downloading},
-        {"Downloading", QDCloudRequest::State::none},  {3, QDCloudRequest::State::none},
-        {nullptr, QDCloudRequest::State::none},        {"error", QDCloudRequest::State::error},
-        {"canceled", QDCloudRequest::State::canceled}, {"", QDCloudRequest::State::none},
+        { "waiting", QDCloudRequest::State::waiting },
+        { "downloading", QDCloudRequest::State::downloading },
+        { "Downloading", QDCloudRequest::State::none },
+        { 3, QDCloudRequest::State::none },
+        { nullptr, QDCloudRequest::State::none },
+        { "error", QDCloudRequest::State::error },
+        { "canceled", QDCloudRequest::State::canceled },
+        { "", QDCloudRequest::State::none },
     };
     for (const auto& [json, expected] : cases) {
         const auto state = stateFromJson(json);
@@ -125,7 +129,7 @@ TEST(QDCloudRequest, StateTextsReadLeniently)
 
 TEST(QDCloudRequest, JsonFormRoundTripsAndNeedsState)
 {
-    QDCloudRequest request("Levels/1", {info("a", 5)}, 1.0f, 0.5f, QDJSON::decodeDate(10.0));
+    QDCloudRequest request("Levels/1", { info("a", 5) }, 1.0f, 0.5f, QDJSON::decodeDate(10.0));
     request.setState(QDCloudRequest::State::failed(std::make_exception_ptr(std::runtime_error("x"))));
     nlohmann::json json = request;
     EXPECT_EQ(json["state"], "error");
@@ -194,8 +198,8 @@ TEST_F(AssetsTest, SplitIntoGroups)
         int size;
         std::vector<std::size_t> groups;
     };
-    for (const Case& c : {Case{5, 2, {2, 2, 1}}, Case{4, 2, {2, 2}}, Case{0, 2, {0}}, Case{3, 0, {0, 3}},
-                          Case{3, -1, {3}}}) {
+    for (const Case& c : { Case { 5, 2, { 2, 2, 1 } }, Case { 4, 2, { 2, 2 } }, Case { 0, 2, { 0 } }, Case { 3, 0, { 0, 3 } },
+             Case { 3, -1, { 3 } } }) {
         const Assets assets = make(c.count);
         const auto groups = splitAssets(assets, c.size);
         std::vector<std::size_t> sizes;
@@ -219,8 +223,8 @@ TEST_F(AssetsTest, ByPathTheLaterWins)
 {
     const auto first = std::make_shared<Asset>(file_, "same", "Assets");
     const auto second = std::make_shared<Asset>(file_, "same", "Assets");
-    const auto table = assetsByPath({first, second});
+    const auto table = assetsByPath({ first, second });
     EXPECT_EQ(table.size(), 1u);
     EXPECT_EQ(table.at("same"), second);
-    EXPECT_EQ(totalBytes(Assets{first, second}), 2002u);
+    EXPECT_EQ(totalBytes(Assets { first, second }), 2002u);
 }

@@ -9,8 +9,8 @@ namespace {
 class RequestQueueTest : public ::testing::Test {
 protected:
     RequestQueueTest()
-        : root_(StoreTest::temporaryFolder("cloud-queue")),
-          clock_(std::make_shared<Kit::ManualClock>())
+        : root_(StoreTest::temporaryFolder("cloud-queue"))
+        , clock_(std::make_shared<Kit::ManualClock>())
     {
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, root_);
     }
@@ -22,14 +22,14 @@ protected:
 
     std::shared_ptr<QDCloudRequest> request(const std::string& id, float priority, Kit::Duration age = 0s)
     {
-        return std::make_shared<QDCloudRequest>(id, AssetInfos{}, priority, 0.5f, clock_->now() - age);
+        return std::make_shared<QDCloudRequest>(id, AssetInfos {}, priority, 0.5f, clock_->now() - age);
     }
 
     std::filesystem::path root_;
     std::shared_ptr<Kit::ManualClock> clock_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RequestQueueTest, StartingDeletesTheOldQueueFile)
 {
@@ -51,7 +51,7 @@ TEST_F(RequestQueueTest, PicksHigherPriorityThenEarlierAndMarksItDownloading)
         EXPECT_EQ(next->state().value, State::downloading);
         order.push_back(next->id);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"lateHigh", "firstFive", "secondFive", "low"}));
+    EXPECT_EQ(order, (std::vector<std::string> { "lateHigh", "firstFive", "secondFive", "low" }));
 }
 
 TEST_F(RequestQueueTest, ADownloadingEntryStaysUnlessOneOfThemIsOlderThan180Seconds)
@@ -67,7 +67,7 @@ TEST_F(RequestQueueTest, ADownloadingEntryStaysUnlessOneOfThemIsOlderThan180Seco
     queue.add(stale);
     EXPECT_EQ(queue.request("id"), stale) << "an expired request replaces even a downloading one";
 
-    for (const auto state : {State::waiting, State::complete, State::error, State::canceled}) {
+    for (const auto state : { State::waiting, State::complete, State::error, State::canceled }) {
         queue.setState(State::make(state), "id");
         const auto fresh = request("id", 1);
         queue.add(fresh);

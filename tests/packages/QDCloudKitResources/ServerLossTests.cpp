@@ -25,7 +25,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string rootText = root.string();
-        const char* argv[] = {CLOUD_SERVER_PROGRAM, "--root", rootText.c_str(), "--port", "0", nullptr};
+        const char* argv[] = { CLOUD_SERVER_PROGRAM, "--root", rootText.c_str(), "--port", "0", nullptr };
         ::setenv("CLOUD_SERVER_TOKEN", token.c_str(), 1);
         const int spawned = posix_spawn(&pid_, CLOUD_SERVER_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
         ::unsetenv("CLOUD_SERVER_TOKEN");
@@ -65,7 +65,7 @@ private:
     pid_t pid_ = -1;
 };
 
-}  // namespace
+} // namespace
 
 TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
 {
@@ -81,11 +81,11 @@ TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
     environment.pool = fixture.pool;
     environment.fetchTimeout = fixture.fetchTimeout;
     fixture.store = QDCloudKitResources::make("iCloud.com.example.game", "Assets", environment);
-    fixture.seed({{"Levels/big/pattern.png", std::string(48 << 20, 'p')}, {"Levels/big/thumb.png", "t"}});
+    fixture.seed({ { "Levels/big/pattern.png", std::string(48 << 20, 'p') }, { "Levels/big/thumb.png", "t" } });
     ASSERT_EQ(fixture.store->assetInfoProvider().infos("Levels/big", "Assets").size(), 2u);
 
     StoreTest::Heard heard;
-    std::atomic<bool> killed{false};
+    std::atomic<bool> killed { false };
     auto task = fixture.pool->spawn([&] {
         auto record = heard.closure();
         fixture.store->requestAssets("Levels/big", 0.5f, 0.5f, [&](const QDCloudRequest::Update& update) {

@@ -54,7 +54,7 @@ public:
     {
         std::shared_ptr<Cloud::PublicDatabase> database = storage;
         if (overHttp) {
-            server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions{"token"});
+            server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions { "token" });
             Cloud::HttpDatabaseOptions options;
             options.baseURL = "http://127.0.0.1:" + std::to_string(server->start());
             options.writeToken = "token";
@@ -108,7 +108,7 @@ public:
     std::unique_ptr<Cloud::CloudHttpServer> server;
     // pumpUntil moves the clock half a second per millisecond, so a short time-out
     // would cut real fetches on a loaded machine; only the time-out tests ask for one.
-    std::chrono::seconds fetchTimeout{std::chrono::hours(1)};
+    std::chrono::seconds fetchTimeout { std::chrono::hours(1) };
     std::shared_ptr<Kit::ManualClock> clock = std::make_shared<Kit::ManualClock>();
     Kit::MainQueue mainQueue;
     std::shared_ptr<Kit::TaskPool> pool = std::make_shared<Kit::TaskPool>(4);
@@ -137,7 +137,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         return static_cast<int>(std::count_if(updates_.begin(), updates_.end(),
-                                              [&](const auto& update) { return update.state.value == state; }));
+            [&](const auto& update) { return update.state.value == state; }));
     }
 
 private:
@@ -145,4 +145,4 @@ private:
     std::vector<QDCloudRequest::Update> updates_;
 };
 
-}  // namespace StoreTest
+} // namespace StoreTest

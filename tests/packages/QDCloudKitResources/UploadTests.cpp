@@ -11,7 +11,7 @@ public:
     Cloud::SavePolicy policy = Cloud::SavePolicy::ifServerRecordUnchanged;
 
     std::vector<Cloud::RecordResult> fetchRecords(const std::vector<Cloud::RecordID>&, const Cloud::DesiredKeys&,
-                                                  const Cloud::RecordProgress&) override
+        const Cloud::RecordProgress&) override
     {
         return {};
     }
@@ -22,14 +22,14 @@ public:
     Cloud::QueryPage query(const Cloud::Query&, const Cloud::DesiredKeys&, int) override { return {}; }
     Cloud::QueryPage continueQuery(const Cloud::QueryCursor&, const Cloud::DesiredKeys&, int) override { return {}; }
     Cloud::ModifyResult modify(const std::vector<Cloud::Record>& saves, const std::vector<Cloud::RecordID>&,
-                               Cloud::SavePolicy savePolicy, bool, const Cloud::RecordProgress& progress) override
+        Cloud::SavePolicy savePolicy, bool, const Cloud::RecordProgress& progress) override
     {
         saved = saves;
         policy = savePolicy;
         for (const auto& report : reports) {
             const std::string& name = report.first;
             if (std::any_of(saves.begin(), saves.end(), [&](const auto& r) { return r.recordName() == name; })) {
-                progress({name}, report.second);
+                progress({ name }, report.second);
             }
         }
         return {};
@@ -66,13 +66,13 @@ protected:
     std::shared_ptr<ScriptedDatabase> database = std::make_shared<ScriptedDatabase>();
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UploadTest, ProgressIsTheUploadedShareOfAllBytes)
 {
-    const Assets assets{asset("a", 100), asset("b", 200), asset("c", 700)};
-    database->reports = {{"b", 0.5}, {"a", 1.0}, {"b", 1.0}, {"c", 1.0}};
-    EXPECT_EQ(upload(assets), (std::vector<double>{0.1, 0.2, 0.3, 1.0}));
+    const Assets assets { asset("a", 100), asset("b", 200), asset("c", 700) };
+    database->reports = { { "b", 0.5 }, { "a", 1.0 }, { "b", 1.0 }, { "c", 1.0 } };
+    EXPECT_EQ(upload(assets), (std::vector<double> { 0.1, 0.2, 0.3, 1.0 }));
     EXPECT_EQ(database->saved.size(), 3u);
     EXPECT_EQ(database->policy, Cloud::SavePolicy::allKeys);
     EXPECT_DOUBLE_EQ(assets[1]->transferPercent(), 1.0);
@@ -80,14 +80,14 @@ TEST_F(UploadTest, ProgressIsTheUploadedShareOfAllBytes)
 
 TEST_F(UploadTest, DuplicatePathsAndEmptyOrZeroByteLists)
 {
-    const Assets duplicate{asset("same", 100), asset("same", 100)};
-    database->reports = {{"same", 1.0}};
-    EXPECT_EQ(upload(duplicate), std::vector<double>{0.5});
+    const Assets duplicate { asset("same", 100), asset("same", 100) };
+    database->reports = { { "same", 1.0 } };
+    EXPECT_EQ(upload(duplicate), std::vector<double> { 0.5 });
 
-    database->reports = {{"x", 1.0}};
+    database->reports = { { "x", 1.0 } };
     EXPECT_TRUE(upload({}).empty());
 
-    const Assets empty{asset("e1", 0), asset("e2", 0)};
-    database->reports = {{"e1", 1.0}, {"e2", 1.0}};
-    EXPECT_EQ(upload(empty), (std::vector<double>{0.0, 0.0}));
+    const Assets empty { asset("e1", 0), asset("e2", 0) };
+    database->reports = { { "e1", 1.0 }, { "e2", 1.0 } };
+    EXPECT_EQ(upload(empty), (std::vector<double> { 0.0, 0.0 }));
 }

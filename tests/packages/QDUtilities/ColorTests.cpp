@@ -16,19 +16,21 @@ struct HexCase {
 TEST(CGColorHex, ReadsPairsOfDigitsWithoutSkippingAnyPrefix)
 {
     const HexCase cases[] = {
-        {"C7C7C7", 199 / 255.0, 199 / 255.0, 199 / 255.0, 1},
-        {"ff000080", 1, 0, 0, 128 / 255.0},
-        {"FF00007", 1, 0, 0, 1},
-        {"zzzzzz", 0, 0, 0, 1},
-        {"#FF0000", 15 / 255.0, 240 / 255.0, 0, 1},
-        {"00ff00ffEXTRA", 0, 1, 0, 1},
-        {"\xC3\xA9" "fffff", 15 / 255.0, 1, 1, 1},  // é counts as one character of value 0
+        { "C7C7C7", 199 / 255.0, 199 / 255.0, 199 / 255.0, 1 },
+        { "ff000080", 1, 0, 0, 128 / 255.0 },
+        { "FF00007", 1, 0, 0, 1 },
+        { "zzzzzz", 0, 0, 0, 1 },
+        { "#FF0000", 15 / 255.0, 240 / 255.0, 0, 1 },
+        { "00ff00ffEXTRA", 0, 1, 0, 1 },
+        { "\xC3\xA9"
+          "fffff",
+            15 / 255.0, 1, 1, 1 }, // é counts as one character of value 0
     };
     for (const HexCase& c : cases) {
         SCOPED_TRACE(c.text);
         const auto color = CGColor::hex(c.text);
         ASSERT_TRUE(color);
-        EXPECT_EQ(color->components, (std::vector<double>{c.red, c.green, c.blue, c.alpha}));
+        EXPECT_EQ(color->components, (std::vector<double> { c.red, c.green, c.blue, c.alpha }));
     }
 }
 
@@ -37,7 +39,8 @@ TEST(CGColorHex, TooFewCharactersGiveNoColour)
     EXPECT_FALSE(CGColor::hex("12345"));
     EXPECT_FALSE(CGColor::hex(""));
     // Six bytes but five user-perceived characters (e + combining acute).
-    EXPECT_FALSE(CGColor::hex("e\xCC\x81" "abc"));
+    EXPECT_FALSE(CGColor::hex("e\xCC\x81"
+                              "abc"));
 }
 
 TEST(CGColorComponents, RgbaFollowsTheComponentCount)
@@ -47,17 +50,18 @@ TEST(CGColorComponents, RgbaFollowsTheComponentCount)
         std::optional<std::array<double, 4>> expected;
     };
     const Case cases[] = {
-        {{}, std::nullopt},
-        {{0.5}, std::array<double, 4>{0.5, 0.5, 0.5, 0}},
-        {{0.5, 0.25}, std::array<double, 4>{0.5, 0.5, 0.5, 0.25}},
-        {{0.1, 0.2, 0.3}, std::array<double, 4>{0.1, 0.2, 0.3, 0}},
-        {{0.1, 0.2, 0.3, 0.4, 0.9}, std::array<double, 4>{0.1, 0.2, 0.3, 0.4}},
+        { {}, std::nullopt },
+        { { 0.5 }, std::array<double, 4> { 0.5, 0.5, 0.5, 0 } },
+        { { 0.5, 0.25 }, std::array<double, 4> { 0.5, 0.5, 0.5, 0.25 } },
+        { { 0.1, 0.2, 0.3 }, std::array<double, 4> { 0.1, 0.2, 0.3, 0 } },
+        { { 0.1, 0.2, 0.3, 0.4, 0.9 }, std::array<double, 4> { 0.1, 0.2, 0.3, 0.4 } },
     };
     for (const Case& c : cases) {
-        const auto rgba = CGColor{c.components}.rgba();
+        const auto rgba = CGColor { c.components }.rgba();
         ASSERT_EQ(rgba.has_value(), c.expected.has_value());
-        if (!rgba) continue;
-        EXPECT_EQ((std::array<double, 4>{rgba->red, rgba->green, rgba->blue, rgba->alpha}), *c.expected);
+        if (!rgba)
+            continue;
+        EXPECT_EQ((std::array<double, 4> { rgba->red, rgba->green, rgba->blue, rgba->alpha }), *c.expected);
     }
 }
 
@@ -71,7 +75,7 @@ TEST(CGColorComponents, Rgba255TruncatesAndRefusesOutOfRange)
     EXPECT_FALSE(CGColor::genericRGB(1.01, 0, 0, 1).rgba255());
     EXPECT_FALSE(CGColor::genericRGB(std::nan(""), 0, 0, 1).rgba255());
     EXPECT_TRUE(CGColor::genericRGB(-0.003, 0, 0, 1).rgba255());
-    EXPECT_FALSE(CGColor{}.rgba255());
+    EXPECT_FALSE(CGColor {}.rgba255());
 }
 
 TEST(CGColorComponents, HsvaOfGreyAndPrimaries)
@@ -105,8 +109,8 @@ TEST(CGColorArithmetic, MixClampsThePercent)
     EXPECT_EQ(red.mix(blue, -1), red);
     EXPECT_EQ(red.mix(blue, 2), blue);
     EXPECT_EQ(red.mix(blue, 0.25), CGColor::genericRGB(0.75, 0, 0.25, 0.75));
-    EXPECT_EQ(CGColor{}.mix(blue, 0.5), CGColor{});
-    EXPECT_EQ(red.mix(CGColor{}, 0.5), red);
+    EXPECT_EQ(CGColor {}.mix(blue, 0.5), CGColor {});
+    EXPECT_EQ(red.mix(CGColor {}, 0.5), red);
 }
 
 TEST(CGColorArithmetic, DarkenKeepsAlphaAndAlphaReplacesIt)
@@ -114,8 +118,8 @@ TEST(CGColorArithmetic, DarkenKeepsAlphaAndAlphaReplacesIt)
     const CGColor colour = CGColor::genericRGB(0.8, 0.4, 0.2, 0.6);
     EXPECT_EQ(colour.darken(0.5), CGColor::genericRGB(0.4, 0.2, 0.1, 0.6));
     EXPECT_EQ(colour.alpha(0.1), CGColor::genericRGB(0.8, 0.4, 0.2, 0.1));
-    EXPECT_EQ(CGColor{}.darken(0.5), CGColor{});
-    EXPECT_EQ(CGColor{}.alpha(0.5), CGColor{});
+    EXPECT_EQ(CGColor {}.darken(0.5), CGColor {});
+    EXPECT_EQ(CGColor {}.alpha(0.5), CGColor {});
 }
 
-}  // namespace
+} // namespace

@@ -9,11 +9,11 @@ namespace {
 
 TEST(QDDate, PartsAreThoseOfTheUsersCalendarAndZone)
 {
-    for (const double seconds : {0.0, 951782400.0 /* 2000-02-29 */, 1709647629.0, 4102444799.0}) {
+    for (const double seconds : { 0.0, 951782400.0 /* 2000-02-29 */, 1709647629.0, 4102444799.0 }) {
         SCOPED_TRACE(seconds);
         const Date date = QDDate::fromTimestamp(seconds);
         const std::time_t t = static_cast<std::time_t>(seconds);
-        std::tm local{};
+        std::tm local {};
         localtime_r(&t, &local);
         EXPECT_EQ(QDDate::year(date), local.tm_year + 1900);
         EXPECT_EQ(QDDate::month(date), local.tm_mon + 1);
@@ -45,4 +45,4 @@ TEST(QDDate, TimestampsBeyondTheRangeArePinned)
     EXPECT_EQ(QDDate::fromTimestamp(std::nan("")), QDDate::jan1970());
 }
 
-}  // namespace
+} // namespace

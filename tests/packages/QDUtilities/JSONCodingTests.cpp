@@ -17,7 +17,7 @@ struct Sample {
 
 void to_json(nlohmann::json& json, const Sample& sample)
 {
-    json = {{"name", sample.name}, {"when", QDJSON::encodeDate(sample.when)}, {"blob", QDJSON::encodeData(sample.blob)}};
+    json = { { "name", sample.name }, { "when", QDJSON::encodeDate(sample.when) }, { "blob", QDJSON::encodeData(sample.blob) } };
 }
 
 void from_json(const nlohmann::json& json, Sample& sample)
@@ -44,13 +44,13 @@ TEST(QDJSON, Base64RoundTripsAndRejectsMalformedText)
     const struct {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = { { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foobar", "Zm9vYmFy" } };
     for (const auto& c : cases) {
         const Data bytes(c.plain, c.plain + std::strlen(c.plain));
         EXPECT_EQ(QDJSON::base64Encode(bytes), c.encoded);
         EXPECT_EQ(QDJSON::base64Decode(c.encoded), bytes);
     }
-    for (const char* bad : {"Zg=", "Zg=a", "Z===", "Zm9v!A==", "Zg==Zg=="}) {
+    for (const char* bad : { "Zg=", "Zg=a", "Z===", "Zm9v!A==", "Zg==Zg==" }) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(QDJSON::base64Decode(bad), JSONDecodingError);
     }
@@ -58,7 +58,7 @@ TEST(QDJSON, Base64RoundTripsAndRejectsMalformedText)
 
 TEST(QDJSON, EncodesCompactlyAndDecodesBack)
 {
-    const Sample sample{"a b", QDDate::fromTimestamp(978307201.5), Data{1, 2, 3}};
+    const Sample sample { "a b", QDDate::fromTimestamp(978307201.5), Data { 1, 2, 3 } };
     const Data bytes = QDJSON::encodeObject(sample);
     EXPECT_EQ(text(bytes), R"({"blob":"AQID","name":"a b","when":1.5})");
     const Sample back = QDJSON::decodeObject<Sample>(bytes);
@@ -69,7 +69,7 @@ TEST(QDJSON, EncodesCompactlyAndDecodesBack)
 
 TEST(QDJSON, NonFiniteNumbersCannotBeEncoded)
 {
-    nlohmann::json value = {{"list", {1.0, std::numeric_limits<double>::infinity()}}};
+    nlohmann::json value = { { "list", { 1.0, std::numeric_limits<double>::infinity() } } };
     EXPECT_THROW(QDJSON::encode(value), JSONEncodingError);
     EXPECT_THROW(QDJSON::encode(nlohmann::json(std::nan(""))), JSONEncodingError);
 }
@@ -84,4 +84,4 @@ TEST(QDJSON, DecodingFailuresHaveOneType)
     EXPECT_THROW(QDJSON::decodeObject<Sample>(Data(wrongKind.begin(), wrongKind.end())), JSONDecodingError);
 }
 
-}  // namespace
+} // namespace

@@ -15,18 +15,34 @@ const nlohmann::json document = nlohmann::json::parse(R"({
 TEST(LenientJSON, DecodeIntTakesOnlyExactIntegers)
 {
     const std::pair<const char*, long long> cases[] = {
-        {"seven", 7}, {"sevenPointZero", 7}, {"sevenPointFive", 0}, {"quotedSeven", 0}, {"null", 0},
-        {"missing", 0}, {"huge", 0}, {"negative", INT64_MIN}, {"tooBig", 0}, {"yes", 0}, {"list", 0},
+        { "seven", 7 },
+        { "sevenPointZero", 7 },
+        { "sevenPointFive", 0 },
+        { "quotedSeven", 0 },
+        { "null", 0 },
+        { "missing", 0 },
+        { "huge", 0 },
+        { "negative", INT64_MIN },
+        { "tooBig", 0 },
+        { "yes", 0 },
+        { "list", 0 },
     };
-    for (const auto& [key, expected] : cases) EXPECT_EQ(decodeInt(document, key), expected) << key;
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(decodeInt(document, key), expected) << key;
 }
 
 TEST(LenientJSON, DecodeFloatTakesNumbersWithinFloatRange)
 {
     const std::pair<const char*, float> cases[] = {
-        {"fraction", 0.25f}, {"seven", 7.0f}, {"floatMax", 3.4028234663852886e38f}, {"huge", 0.0f}, {"quotedSeven", 0.0f}, {"null", 0.0f},
+        { "fraction", 0.25f },
+        { "seven", 7.0f },
+        { "floatMax", 3.4028234663852886e38f },
+        { "huge", 0.0f },
+        { "quotedSeven", 0.0f },
+        { "null", 0.0f },
     };
-    for (const auto& [key, expected] : cases) EXPECT_EQ(decodeFloat(document, key), expected) << key;
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(decodeFloat(document, key), expected) << key;
 }
 
 TEST(LenientJSON, StringsAndBooleansAreNeverConverted)
@@ -53,11 +69,11 @@ TEST(LenientJSON, TimeIntervalsAndTimestamps)
 
 TEST(LenientJSON, ANonObjectGivesEveryDefault)
 {
-    for (const nlohmann::json& value : {nlohmann::json(nullptr), nlohmann::json::array({1}), nlohmann::json("x")}) {
+    for (const nlohmann::json& value : { nlohmann::json(nullptr), nlohmann::json::array({ 1 }), nlohmann::json("x") }) {
         EXPECT_EQ(decodeString(value, "text"), "");
         EXPECT_EQ(decodeInt(value, "seven"), 0);
         EXPECT_FALSE(decodeOptionalTimeInterval(value, "seven"));
     }
 }
 
-}  // namespace
+} // namespace

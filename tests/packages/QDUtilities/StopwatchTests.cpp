@@ -57,4 +57,4 @@ TEST(Stopwatch, ResumeWhileRunningRestartsTheCurrentInterval)
     EXPECT_LT(watch.elapsedTime(), 60);
 }
 
-}  // namespace
+} // namespace

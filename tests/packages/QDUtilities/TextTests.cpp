@@ -9,14 +9,14 @@ namespace {
 
 TEST(Utf8String, DecodesValidAndRefusesMalformedBytes)
 {
-    EXPECT_EQ(utf8string(Data{'h', 0xC3, 0xA9}), "h\xC3\xA9");
-    EXPECT_EQ(utf8string(Data{}), "");
+    EXPECT_EQ(utf8string(Data { 'h', 0xC3, 0xA9 }), "h\xC3\xA9");
+    EXPECT_EQ(utf8string(Data {}), "");
     const Data malformed[] = {
-        {0xC3},                    // truncated
-        {0xC0, 0xAF},              // overlong
-        {0xED, 0xA0, 0x80},        // surrogate
-        {0xF4, 0x90, 0x80, 0x80},  // past U+10FFFF
-        {0xFF},
+        { 0xC3 }, // truncated
+        { 0xC0, 0xAF }, // overlong
+        { 0xED, 0xA0, 0x80 }, // surrogate
+        { 0xF4, 0x90, 0x80, 0x80 }, // past U+10FFFF
+        { 0xFF },
     };
     for (const Data& bytes : malformed) {
         try {
@@ -40,4 +40,4 @@ TEST(QDUtilitiesUuid, IsUpperCaseVersion4AndFresh)
     EXPECT_EQ(seen.size(), 50u);
 }
 
-}  // namespace
+} // namespace

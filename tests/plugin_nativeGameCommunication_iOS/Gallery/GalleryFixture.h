@@ -14,7 +14,7 @@ class GalleryFixture : public MenuTest::LevelsFixture {
 public:
     GalleryFixture()
     {
-        assets = GameLevelAssetsProvider::make({cloud, provider, bundle(), Kit::TaskPool::makeInline()});
+        assets = GameLevelAssetsProvider::make({ cloud, provider, bundle(), Kit::TaskPool::makeInline() });
         documents = std::make_shared<KXFileManager>(root / "Documents", false);
     }
 
@@ -47,7 +47,8 @@ public:
         model.reload();
         drainAll();
         std::vector<std::string> ids;
-        for (const auto& item : model.galleryItems.get()) ids.push_back(item.id);
+        for (const auto& item : model.galleryItems.get())
+            ids.push_back(item.id);
         return ids;
     }
 
@@ -60,8 +61,9 @@ public:
 inline std::vector<std::string> idsOf(const std::vector<GalleryItem>& items)
 {
     std::vector<std::string> ids;
-    for (const auto& item : items) ids.push_back(item.id);
+    for (const auto& item : items)
+        ids.push_back(item.id);
     return ids;
 }
 
-}  // namespace GalleryTest
+} // namespace GalleryTest

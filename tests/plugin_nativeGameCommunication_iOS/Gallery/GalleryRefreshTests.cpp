@@ -12,29 +12,29 @@ using Ids = std::vector<std::string>;
 
 namespace {
 
-class GalleryRefreshTest : public ::testing::Test, protected GalleryFixture {};
+class GalleryRefreshTest : public ::testing::Test, protected GalleryFixture { };
 
 Ids sectionIds(const GalleryViewModel::Sections& sections, const std::string& title)
 {
-    return sections.contains(title) ? idsOf(sections.at(title)) : Ids{"<no section>"};
+    return sections.contains(title) ? idsOf(sections.at(title)) : Ids { "<no section>" };
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GalleryRefreshTest, FlatGalleriesListTheirSourceInOrder)
 {
     const auto model = makeModel();
     const std::vector<std::pair<GalleryOption, Ids>> cases = {
-        {GalleryOption::allPatterns, {"PainterJo--Harbour"}},
-        {GalleryOption::dailyPatterns,
-         {"Kai--Lighthouse", "Kai--Dunes", "Kai--Reef", "AnaNunez--Tiles", "PainterJo--Mill", "AnaNunez--Garden",
-          "AnaNunez--Cafe", "PainterJo--Lanterns"}},
-        {GalleryOption::listOf({"Kai--Reef", "Nobody--None", "PainterJo--Harbour"}), {"PainterJo--Harbour", "Kai--Reef"}},
-        {GalleryOption::home, {}},
-        {GalleryOption::today, {}},
-        {GalleryOption::hiddenPatterns, {}},
-        {GalleryOption::completed, {}},
-        {GalleryOption::search, {"PainterJo--Harbour"}},
+        { GalleryOption::allPatterns, { "PainterJo--Harbour" } },
+        { GalleryOption::dailyPatterns,
+            { "Kai--Lighthouse", "Kai--Dunes", "Kai--Reef", "AnaNunez--Tiles", "PainterJo--Mill", "AnaNunez--Garden",
+                "AnaNunez--Cafe", "PainterJo--Lanterns" } },
+        { GalleryOption::listOf({ "Kai--Reef", "Nobody--None", "PainterJo--Harbour" }), { "PainterJo--Harbour", "Kai--Reef" } },
+        { GalleryOption::home, {} },
+        { GalleryOption::today, {} },
+        { GalleryOption::hiddenPatterns, {} },
+        { GalleryOption::completed, {} },
+        { GalleryOption::search, { "PainterJo--Harbour" } },
     };
     for (const auto& [option, ids] : cases) {
         model->setShowProgress(false);
@@ -53,30 +53,30 @@ TEST_F(GalleryRefreshTest, SectionedGalleries)
     EXPECT_TRUE(model->galleryItems.get().empty());
     const auto regions = model->sectionedGalleryItems.get();
     EXPECT_EQ(regions.size(), 2u);
-    EXPECT_EQ(sectionIds(regions, "Scandinavia"), Ids{"Kai--Fjord"});
-    EXPECT_EQ(sectionIds(regions, "Northern Africa"), Ids{"Kai--Dunes"});
-    EXPECT_EQ(model->sectionTitles(), (Ids{"Scandinavia", "Northern Africa"}));
+    EXPECT_EQ(sectionIds(regions, "Scandinavia"), Ids { "Kai--Fjord" });
+    EXPECT_EQ(sectionIds(regions, "Northern Africa"), Ids { "Kai--Dunes" });
+    EXPECT_EQ(model->sectionTitles(), (Ids { "Scandinavia", "Northern Africa" }));
 
     model->setGalleryOption(GalleryOption::artistNamed("Kai"));
     model->reload();
     drainAll();
     EXPECT_TRUE(model->galleryItems.get().empty());
-    EXPECT_EQ(sectionIds(model->sectionedGalleryItems.get(), "Kai"), (Ids{"Kai--Fjord", "Kai--Reef", "Kai--Lighthouse", "Kai--Dunes"}));
+    EXPECT_EQ(sectionIds(model->sectionedGalleryItems.get(), "Kai"), (Ids { "Kai--Fjord", "Kai--Reef", "Kai--Lighthouse", "Kai--Dunes" }));
 
     model->setGalleryOption(GalleryOption::artistNamed("Nobody"));
     model->reload();
     drainAll();
-    EXPECT_EQ(sectionIds(model->sectionedGalleryItems.get(), "Nobody"), Ids{});
+    EXPECT_EQ(sectionIds(model->sectionedGalleryItems.get(), "Nobody"), Ids {});
     EXPECT_EQ(model->sectionedGalleryItems.get().size(), 1u);
 }
 
 TEST_F(GalleryRefreshTest, ItemsCarryTheirAvailabilityAndStatus)
 {
-    assets->setStatus(Status("Levels/kai/Kai--Reef", 2, {"a", "b"}, 90, Status::State::make(Status::State::downloading), 0.4));
+    assets->setStatus(Status("Levels/kai/Kai--Reef", 2, { "a", "b" }, 90, Status::State::make(Status::State::downloading), 0.4));
     // A download in progress of a cached level does not hide that it is on the device.
     assets->setStatus(Status("Levels/painter-jo/PainterJo--Harbour", 1, {}, 9, Status::State::make(Status::State::waiting), 0));
     const auto model = makeModel();
-    model->setGalleryOption(GalleryOption::listOf({"PainterJo--Harbour", "Kai--Reef", "Kai--Fjord"}));
+    model->setGalleryOption(GalleryOption::listOf({ "PainterJo--Harbour", "Kai--Reef", "Kai--Fjord" }));
     model->reload();
     drainAll();
     const auto items = model->galleryItems.get();
@@ -97,7 +97,7 @@ TEST_F(GalleryRefreshTest, ItemsCarryTheirAvailabilityAndStatus)
     EXPECT_EQ(items[2].status->progress, 0.4);
     EXPECT_EQ(items[2].status->items, 2);
     // A file at the folder itself makes the fresh status available; the item stays unavailable.
-    cloud->addAsset(Data{1}, "kai/Kai--Fjord");
+    cloud->addAsset(Data { 1 }, "kai/Kai--Fjord");
     model->reload();
     drainAll();
     const auto fjord = model->galleryItems.get()[1];
@@ -126,38 +126,38 @@ TEST_F(GalleryRefreshTest, AllPatternsSourceFollowsTheSortOption)
 {
     const auto model = makeModel();
     Settings settings;
-    settings.favorites = {"Kai--Reef"};
-    settings.progress = {{"AnaNunez--Cafe", 1.0}};
+    settings.favorites = { "Kai--Reef" };
+    settings.progress = { { "AnaNunez--Cafe", 1.0 } };
     model->setSettings(settings);
     model->setSortOption(SortOption::favorites);
     drainAll();
-    EXPECT_EQ(idsOf(model->galleryItems.get()), (Ids{"AnaNunez--Cafe", "Kai--Reef"}));
+    EXPECT_EQ(idsOf(model->galleryItems.get()), (Ids { "AnaNunez--Cafe", "Kai--Reef" }));
     model->setSortOption(SortOption::downloaded);
     drainAll();
-    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids{"PainterJo--Harbour"});
+    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids { "PainterJo--Harbour" });
     model->setSortOption(SortOption::completedIncrease);
     drainAll();
-    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids{"AnaNunez--Cafe"});
+    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids { "AnaNunez--Cafe" });
     model->setSortOption(SortOption::oldest);
     drainAll();
-    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids{"PainterJo--Harbour"});
+    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids { "PainterJo--Harbour" });
 }
 
 TEST_F(GalleryRefreshTest, SearchMatchesAccentsAndCaseAndDropsCompletedLevels)
 {
     const auto model = makeModel();
     Settings settings;
-    settings.progress = {{"AnaNunez--Garden", 1.0}, {"AnaNunez--Tiles", 0.99}};
+    settings.progress = { { "AnaNunez--Garden", 1.0 }, { "AnaNunez--Tiles", 0.99 } };
     settings.language = "fr";
     model->setSettings(settings);
     model->setGalleryOption(GalleryOption::search);
     const std::vector<std::pair<std::string, Ids>> cases = {
-        {"CAFÉ", {"AnaNunez--Cafe"}},
-        {"cafe\xCC\x81", {"AnaNunez--Cafe"}},
-        {"cafe", {}},
-        {"NÚÑEZ", {"AnaNunez--Cafe", "AnaNunez--Tiles"}},
-        {"fr fjord", {"Kai--Fjord"}},
-        {"zzz", {}},
+        { "CAFÉ", { "AnaNunez--Cafe" } },
+        { "cafe\xCC\x81", { "AnaNunez--Cafe" } },
+        { "cafe", {} },
+        { "NÚÑEZ", { "AnaNunez--Cafe", "AnaNunez--Tiles" } },
+        { "fr fjord", { "Kai--Fjord" } },
+        { "zzz", {} },
     };
     for (const auto& [text, ids] : cases) {
         model->setSearchText(text);
@@ -189,7 +189,7 @@ TEST_F(GalleryRefreshTest, EmptiedListIsPublishedBeforeTheFilledOne)
     mainQueue.drain();
     seen.clear();
     mainQueue.drain();
-    EXPECT_EQ(seen, (Ids{"sections 0", "flat 1", "progress"}));
+    EXPECT_EQ(seen, (Ids { "sections 0", "flat 1", "progress" }));
     EXPECT_TRUE(model->sectionedGalleryItems.get().empty());
     EXPECT_EQ(model->galleryItems.get().size(), 1u);
 }
@@ -199,7 +199,10 @@ namespace {
 // A catalogue whose non-daily list waits for the test's word, or fails, and that counts its calls.
 class GatedCatalogue : public GameLevelProvider {
 public:
-    explicit GatedCatalogue(Environment environment) : GameLevelProvider(std::move(environment)) {}
+    explicit GatedCatalogue(Environment environment)
+        : GameLevelProvider(std::move(environment))
+    {
+    }
 
     Kit::Task<Levels> nonDailyLevels(bool excludingAroundTheWorld) override
     {
@@ -207,7 +210,8 @@ public:
         ++nonDailyCalls_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return open_; });
-        if (failing_) throw std::runtime_error("catalogue unreachable");
+        if (failing_)
+            throw std::runtime_error("catalogue unreachable");
         lock.unlock();
         return GameLevelProvider::nonDailyLevels(excludingAroundTheWorld);
     }
@@ -260,7 +264,7 @@ class GalleryRefreshRaceTest : public ::testing::Test, protected GalleryFixture 
 protected:
     GalleryRefreshRaceTest()
     {
-        gated = std::make_shared<GatedCatalogue>(GameLevelProvider::Environment{cloud, store, bundle(), clock, Kit::TaskPool::makeInline()});
+        gated = std::make_shared<GatedCatalogue>(GameLevelProvider::Environment { cloud, store, bundle(), clock, Kit::TaskPool::makeInline() });
         provider = gated;
     }
 
@@ -277,13 +281,13 @@ protected:
     std::shared_ptr<GatedCatalogue> gated;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GalleryRefreshRaceTest, RefreshAskedForWhileOneRunsRunsAfterIt)
 {
     const auto model = makeModel(pool);
     Settings settings;
-    settings.favorites = {"Kai--Reef"};
+    settings.favorites = { "Kai--Reef" };
     model->setSettings(settings);
 
     gated->setOpen(false);
@@ -299,7 +303,7 @@ TEST_F(GalleryRefreshRaceTest, RefreshAskedForWhileOneRunsRunsAfterIt)
 
     gated->setOpen(true);
     settle(*model);
-    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids{"Kai--Reef"});
+    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids { "Kai--Reef" });
     EXPECT_EQ(gated->nonDailyCalls(), 1);
     EXPECT_EQ(gated->wholeCalls(), 1);
 }
@@ -317,5 +321,5 @@ TEST_F(GalleryRefreshRaceTest, FailedSourcePublishesNothingAndTheNextRefreshRuns
     model->refresh(true);
     drainAll();
     EXPECT_TRUE(model->showProgress.get());
-    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids{"PainterJo--Harbour"});
+    EXPECT_EQ(idsOf(model->galleryItems.get()), Ids { "PainterJo--Harbour" });
 }

@@ -42,10 +42,10 @@ GameLevel levelOf(const std::string& folder, const std::string& id, std::optiona
 
 Status statusOf(const std::string& id, Status::State::Case state, double progress)
 {
-    return Status(id, 1, {id}, 10, Status::State::make(state), progress);
+    return Status(id, 1, { id }, 10, Status::State::make(state), progress);
 }
 
-}  // namespace
+} // namespace
 
 TEST(GallerySortOptionTest, EveryCaseRoundTripsThroughItsOwnKey)
 {
@@ -66,10 +66,10 @@ TEST(GallerySortOptionTest, DecodingTakesExactlyOneKnownKey)
     EXPECT_EQ(decodeSortOption(R"({"newest":{},"colour":1})"), SortOption::newest);
     EXPECT_EQ(decodeSortOption(R"({"newest":{"order":2}})"), SortOption::newest);
 
-    for (const char* text : {"{}", R"({"newest":{},"oldest":{}})", R"({"Newest":{}})"}) {
+    for (const char* text : { "{}", R"({"newest":{},"oldest":{}})", R"({"Newest":{}})" }) {
         EXPECT_EQ(decodingError(text), keyCountError) << text;
     }
-    for (const char* text : {R"("newest")", "null", "[]", "3", R"({"newest":true})"}) {
+    for (const char* text : { R"("newest")", "null", "[]", "3", R"({"newest":true})" }) {
         const std::string error = decodingError(text);
         EXPECT_NE(error, "decoded") << text;
         EXPECT_NE(error, keyCountError) << text;
@@ -89,11 +89,12 @@ TEST(GallerySortOptionTest, TextsAndIcons)
     EXPECT_EQ(SortOption(SortOption::titleDecrease).iconName(), "sort-alphabetically-down");
 
     std::set<std::string> titles;
-    for (int index = 0; index <= SortOption::favorites; ++index) titles.insert(SortOption(static_cast<SortOption::Case>(index)).title());
+    for (int index = 0; index <= SortOption::favorites; ++index)
+        titles.insert(SortOption(static_cast<SortOption::Case>(index)).title());
     EXPECT_EQ(titles.size(), 11u);
 
     const auto saved = Localizer::shared().dictionary();
-    Localizer::shared().setDictionary({{"Randomly", "Au hasard"}});
+    Localizer::shared().setDictionary({ { "Randomly", "Au hasard" } });
     EXPECT_EQ(SortOption(SortOption::random).title(), "Au hasard");
     EXPECT_EQ(SortOption(SortOption::random).iconName(), "sort-random");
     Localizer::shared().setDictionary(saved);
@@ -106,11 +107,17 @@ TEST(GalleryTagTest, NamesParseBackIgnoringCase)
         EXPECT_EQ(GalleryTag::named(tag.name()), tag == GalleryTag::artistSelected ? GalleryTag(GalleryTag::none) : tag);
     }
     const std::vector<std::pair<std::string, GalleryTag::Case>> cases = {
-        {"Spring", GalleryTag::spring}, {"SPRING", GalleryTag::spring}, {"Flowers", GalleryTag::flowers},
-        {"spring ", GalleryTag::none},  {"watercolour", GalleryTag::none}, {"", GalleryTag::none},
-        {"artistSelected", GalleryTag::none}, {"artistselected", GalleryTag::none},
+        { "Spring", GalleryTag::spring },
+        { "SPRING", GalleryTag::spring },
+        { "Flowers", GalleryTag::flowers },
+        { "spring ", GalleryTag::none },
+        { "watercolour", GalleryTag::none },
+        { "", GalleryTag::none },
+        { "artistSelected", GalleryTag::none },
+        { "artistselected", GalleryTag::none },
     };
-    for (const auto& [text, tag] : cases) EXPECT_EQ(GalleryTag::named(text), tag) << text;
+    for (const auto& [text, tag] : cases)
+        EXPECT_EQ(GalleryTag::named(text), tag) << text;
     EXPECT_EQ(GalleryTag(GalleryTag::artistSelected).name(), "artistSelected");
 }
 
@@ -126,8 +133,8 @@ TEST(GalleryItemTest, NewItemIsNamedByItsOriginalPath)
 
 TEST(GalleryItemTest, StatusReachesItemsByFolderOrId)
 {
-    std::vector<GalleryItem> items = {GalleryItem(levelOf("kai", "Kai--Fjord")), GalleryItem(levelOf("ana", "Ana--Cafe")),
-                                      GalleryItem(levelOf("kai", "Kai--Fjord"))};
+    std::vector<GalleryItem> items = { GalleryItem(levelOf("kai", "Kai--Fjord")), GalleryItem(levelOf("ana", "Ana--Cafe")),
+        GalleryItem(levelOf("kai", "Kai--Fjord")) };
     items[1].isAvailable = true;
 
     const auto byFolder = GalleryItem::applyingStatus(statusOf("Levels/kai/Kai--Fjord", Status::State::downloading, 0.5), items);
@@ -150,26 +157,31 @@ TEST(GalleryItemTest, StatusReachesItemsByFolderOrId)
     EXPECT_EQ(replaced[0].status->id, "kai/Kai--Fjord");
 
     const auto unmatched = GalleryItem::applyingStatus(statusOf("Levels/nobody/None--Here", Status::State::complete, 1), items);
-    for (const auto& item : unmatched) EXPECT_FALSE(item.status);
+    for (const auto& item : unmatched)
+        EXPECT_FALSE(item.status);
 }
 
 TEST(GalleryItemTest, SectionsByRegionOrderByGroupWithinARegion)
 {
     std::vector<GalleryItem> items = {
-        GalleryItem(levelOf("a", "A--One", 3.5f)), GalleryItem(levelOf("a", "A--Two", 3.2f)),
-        GalleryItem(levelOf("a", "A--Three", 3.2f)), GalleryItem(levelOf("a", "A--NoGroup")),
-        GalleryItem(levelOf("a", "A--Zero", 0.5f)), GalleryItem(levelOf("a", "A--Beyond", 31)),
+        GalleryItem(levelOf("a", "A--One", 3.5f)),
+        GalleryItem(levelOf("a", "A--Two", 3.2f)),
+        GalleryItem(levelOf("a", "A--Three", 3.2f)),
+        GalleryItem(levelOf("a", "A--NoGroup")),
+        GalleryItem(levelOf("a", "A--Zero", 0.5f)),
+        GalleryItem(levelOf("a", "A--Beyond", 31)),
         GalleryItem(levelOf("a", "A--Iceland", 9)),
     };
     const auto sections = GalleryItem::sectionsByRegion(items);
     ASSERT_EQ(sections.size(), 3u);
     std::vector<std::string> third;
-    for (const auto& item : sections.at("USA Central States")) third.push_back(item.id);
-    EXPECT_EQ(third, (std::vector<std::string>{"A--Two", "A--Three", "A--One"}));
+    for (const auto& item : sections.at("USA Central States"))
+        third.push_back(item.id);
+    EXPECT_EQ(third, (std::vector<std::string> { "A--Two", "A--Three", "A--One" }));
     EXPECT_EQ(sections.at("").size(), 2u);
     EXPECT_EQ(sections.at("Iceland").size(), 1u);
 
-    EXPECT_EQ(GalleryItem::regionNames(items), (std::vector<std::string>{"", "Iceland", "USA Central States"}));
+    EXPECT_EQ(GalleryItem::regionNames(items), (std::vector<std::string> { "", "Iceland", "USA Central States" }));
     EXPECT_TRUE(GalleryItem::sectionsByRegion({}).empty());
     EXPECT_TRUE(GalleryItem::regionNames({}).empty());
 }

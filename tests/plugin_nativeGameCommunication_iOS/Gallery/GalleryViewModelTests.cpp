@@ -19,7 +19,7 @@ protected:
     std::string readDocument(const std::string& name)
     {
         std::ifstream file(root / "Documents" / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
+        return { std::istreambuf_iterator<char>(file), {} };
     }
 };
 
@@ -31,7 +31,7 @@ GalleryItem itemOf(const std::string& id, std::optional<float> group = std::null
     return GalleryItem(GameLevel(std::move(level)));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(GalleryViewModelTest, StartsWithDefaultsAndNoStoredChoices)
 {
@@ -47,7 +47,7 @@ TEST_F(GalleryViewModelTest, StartsWithDefaultsAndNoStoredChoices)
     EXPECT_EQ(model->itemCount(), 0u);
     EXPECT_EQ(model->totalItemCount(), 0u);
     // The built-in pattern was copied into the cache when the assets provider started.
-    EXPECT_EQ(model->available(), (std::set<std::string>{"PainterJo--Harbour"}));
+    EXPECT_EQ(model->available(), (std::set<std::string> { "PainterJo--Harbour" }));
 }
 
 TEST_F(GalleryViewModelTest, ChoicesSurviveARestart)
@@ -70,7 +70,7 @@ TEST_F(GalleryViewModelTest, ChoicesSurviveARestart)
 
 TEST_F(GalleryViewModelTest, StoredSortOptionFallsBackToNewest)
 {
-    for (const char* content : {"", "null", "\"oldest\"", R"({"Oldest":{}})", R"({"oldest":{},"newest":{}})", "{not json"}) {
+    for (const char* content : { "", "null", "\"oldest\"", R"({"Oldest":{}})", R"({"oldest":{},"newest":{}})", "{not json" }) {
         writeDocument("SortOption", content);
         EXPECT_EQ(makeModel()->sortOption(), SortOption::newest) << content;
     }
@@ -91,8 +91,11 @@ TEST_F(GalleryViewModelTest, OfflineStartSortsByDownloadedWithoutTouchingTheFile
 TEST_F(GalleryViewModelTest, StoredTagIsReadByName)
 {
     const std::vector<std::pair<std::string, GalleryTag::Case>> cases = {
-        {"\"Flowers\"", GalleryTag::flowers}, {"\"artistSelected\"", GalleryTag::none},
-        {"\"seaside\"", GalleryTag::none},    {"3", GalleryTag::none}, {"null", GalleryTag::none},
+        { "\"Flowers\"", GalleryTag::flowers },
+        { "\"artistSelected\"", GalleryTag::none },
+        { "\"seaside\"", GalleryTag::none },
+        { "3", GalleryTag::none },
+        { "null", GalleryTag::none },
     };
     for (const auto& [content, tag] : cases) {
         writeDocument("TagOption", content);
@@ -160,7 +163,7 @@ TEST_F(GalleryViewModelTest, ProgressAndCompletedCount)
 {
     const auto model = makeModel();
     Settings settings;
-    settings.progress = {{"a", 1.0}, {"b", 0.9999}, {"c", 1.0}, {"d", 0}};
+    settings.progress = { { "a", 1.0 }, { "b", 0.9999 }, { "c", 1.0 }, { "d", 0 } };
     model->setSettings(settings);
     EXPECT_EQ(model->progress("missing", false), 0);
     EXPECT_EQ(model->progress("missing", true), 0);
@@ -173,28 +176,28 @@ TEST_F(GalleryViewModelTest, ProgressAndCompletedCount)
 TEST_F(GalleryViewModelTest, SectionTitlesFollowTheOption)
 {
     const auto model = makeModel();
-    model->setSectionedGalleryItems({{"Canada", {itemOf("x", 5)}}, {"", {itemOf("y", 0)}}, {"Iceland", {itemOf("z", 9), itemOf("w", 9)}}});
-    model->setGalleryItems({itemOf("v")});
+    model->setSectionedGalleryItems({ { "Canada", { itemOf("x", 5) } }, { "", { itemOf("y", 0) } }, { "Iceland", { itemOf("z", 9), itemOf("w", 9) } } });
+    model->setGalleryItems({ itemOf("v") });
     EXPECT_EQ(model->itemCount(), 5u);
     EXPECT_EQ(model->totalItemCount(), 5u);
     EXPECT_EQ(model->sectionedItemCount(), 4u);
 
     model->setGalleryOption(GalleryOption::aroundTheWorld);
-    EXPECT_EQ(model->sectionTitles(), (std::vector<std::string>{"", "Canada", "Iceland"}));
+    EXPECT_EQ(model->sectionTitles(), (std::vector<std::string> { "", "Canada", "Iceland" }));
     model->setGalleryOption(GalleryOption::artistNamed("Kai"));
-    EXPECT_EQ(model->sectionTitles(), (std::vector<std::string>{"Kai"}));
-    model->setGalleryOption(GalleryOption::listOf({"x"}));
+    EXPECT_EQ(model->sectionTitles(), (std::vector<std::string> { "Kai" }));
+    model->setGalleryOption(GalleryOption::listOf({ "x" }));
     EXPECT_TRUE(model->sectionTitles().empty());
 }
 
 TEST_F(GalleryViewModelTest, AvailableTakesCachedPatternsAndOnlyGrows)
 {
     const auto model = makeModel();
-    const Data bytes = {1, 2, 3};
+    const Data bytes = { 1, 2, 3 };
     cloud->addAsset(bytes, "Levels/kai/Kai--Fjord/thumbnail-assets/thumbnail.png");
     cloud->addAsset(bytes, "Levels/kai/NoId/tile-assets/pattern.png");
     cloud->addAsset(bytes, "Levels/kai/Kai--Reef/tile-assets/pattern.png");
-    cloud->deletePaths({"Levels/painter-jo/PainterJo--Harbour/tile-assets/pattern.png"});
+    cloud->deletePaths({ "Levels/painter-jo/PainterJo--Harbour/tile-assets/pattern.png" });
     model->updateAvailable();
-    EXPECT_EQ(model->available(), (std::set<std::string>{"Kai--Reef", "PainterJo--Harbour"}));
+    EXPECT_EQ(model->available(), (std::set<std::string> { "Kai--Reef", "PainterJo--Harbour" }));
 }

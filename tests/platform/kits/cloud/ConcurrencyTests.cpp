@@ -16,7 +16,7 @@ TEST(ManualClock, SleeperWakesOnlyWhenTheClockReachesItsDeadline)
 {
     ManualClock clock;
     TaskPool pool(1);
-    std::atomic<bool> woke{false};
+    std::atomic<bool> woke { false };
     auto task = pool.spawn([&] {
         clock.sleepFor(500ms);
         woke = true;
@@ -60,9 +60,9 @@ TEST(MainQueue, RunsPostedJobsInOrderAndLeavesTheirOwnPostsForTheNextDrain)
     });
     queue.post([&] { order.push_back(2); });
     EXPECT_EQ(queue.drain(), 2u);
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2 }));
     queue.drain();
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
 }
 
 TEST(TaskPool, InlineModeRunsAtOnceAndCarriesErrors)
@@ -120,10 +120,10 @@ TEST(Published, ObserversHearOncePerDrainWithTheLatestValue)
     value.set(3);
     EXPECT_TRUE(heard.empty());
     queue.drain();
-    EXPECT_EQ(heard, std::vector<int>{3});
+    EXPECT_EQ(heard, std::vector<int> { 3 });
     observation.reset();
     value.set(4);
     queue.drain();
-    EXPECT_EQ(heard, std::vector<int>{3});
+    EXPECT_EQ(heard, std::vector<int> { 3 });
     EXPECT_EQ(value.get(), 4);
 }

@@ -35,7 +35,8 @@ inline std::string readFile(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-enum class BackEnd { folder, http };
+enum class BackEnd { folder,
+    http };
 
 class DatabaseTest : public ::testing::TestWithParam<BackEnd> {
 protected:
@@ -44,7 +45,7 @@ protected:
         folder_ = makeTemporaryFolder("cloud-db");
         storage = std::make_shared<Cloud::FolderDatabase>(folder_ / "container");
         if (GetParam() == BackEnd::http) {
-            server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions{token});
+            server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions { token });
             const auto port = server->start();
             Cloud::HttpDatabaseOptions options;
             options.baseURL = "http://127.0.0.1:" + std::to_string(port);
@@ -75,7 +76,7 @@ protected:
         record.fields["path"] = name;
         record.fields["hashpath"] = hashpath;
         record.fields["bytes"] = static_cast<std::int64_t>(content.size());
-        record.fields["asset"] = Cloud::AssetFile{local(std::to_string(counter_++), content), {}, 0};
+        record.fields["asset"] = Cloud::AssetFile { local(std::to_string(counter_++), content), {}, 0 };
         return record;
     }
 
@@ -84,7 +85,7 @@ protected:
         database->modify(records, {}, Cloud::SavePolicy::allKeys, false);
     }
 
-    const std::string token = "test-token-" + std::to_string(std::random_device{}());
+    const std::string token = "test-token-" + std::to_string(std::random_device {}());
     std::shared_ptr<Cloud::FolderDatabase> storage;
     std::unique_ptr<Cloud::CloudHttpServer> server;
     std::shared_ptr<Cloud::PublicDatabase> database;
@@ -97,4 +98,4 @@ inline std::string backEndName(const ::testing::TestParamInfo<BackEnd>& info)
     return info.param == BackEnd::folder ? "Folder" : "Http";
 }
 
-}  // namespace CloudTest
+} // namespace CloudTest

@@ -41,7 +41,7 @@ protected:
     {
         Record out("Assets", name);
         out.fields["hashpath"] = name;
-        out.fields["asset"] = AssetFile{CloudTest::writeFile(folder_ / "local" / name, content), {}, 0};
+        out.fields["asset"] = AssetFile { CloudTest::writeFile(folder_ / "local" / name, content), {}, 0 };
         return out;
     }
 
@@ -49,7 +49,7 @@ protected:
     std::string rawStatus(const std::string& request)
     {
         const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(port_);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -78,18 +78,18 @@ ErrorCode codeOf(const std::function<void()>& call)
     return ErrorCode::internalError;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(HttpBackEndTest, WritesNeedTheServersTokenReadsDoNot)
 {
     auto anonymous = client("");
     auto wrong = client("wrong-token");
     auto right = client("right-token");
-    EXPECT_EQ(codeOf([&] { anonymous.modify({record("a", "1")}, {}, SavePolicy::allKeys, true); }),
-              ErrorCode::permissionFailure);
-    EXPECT_EQ(codeOf([&] { wrong.modify({}, {{"a"}}, SavePolicy::allKeys, true); }), ErrorCode::permissionFailure);
-    EXPECT_NO_THROW(right.modify({record("a", "1")}, {}, SavePolicy::allKeys, true));
-    EXPECT_NO_THROW(anonymous.fetchRecord({"a"}));
+    EXPECT_EQ(codeOf([&] { anonymous.modify({ record("a", "1") }, {}, SavePolicy::allKeys, true); }),
+        ErrorCode::permissionFailure);
+    EXPECT_EQ(codeOf([&] { wrong.modify({}, { { "a" } }, SavePolicy::allKeys, true); }), ErrorCode::permissionFailure);
+    EXPECT_NO_THROW(right.modify({ record("a", "1") }, {}, SavePolicy::allKeys, true));
+    EXPECT_NO_THROW(anonymous.fetchRecord({ "a" }));
 }
 
 TEST_F(HttpBackEndTest, MalformedAndOversizedRequestsAreRefused)
@@ -99,26 +99,24 @@ TEST_F(HttpBackEndTest, MalformedAndOversizedRequestsAreRefused)
     EXPECT_EQ(rawStatus("GET /assets/../records HTTP/1.1\r\n\r\n"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(rawStatus("GARBAGE\r\n\r\n"), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(rawStatus("PUT /assets/" + std::string(64, 'a') + " HTTP/1.1\r\nContent-Length: 1\r\n\r\nx"),
-              "HTTP/1.1 403 Forbidden");
+        "HTTP/1.1 403 Forbidden");
 }
 
 TEST_F(HttpBackEndTest, UploadWhoseBytesDoNotMatchTheHashIsRefused)
 {
     const std::string body = "content";
-    const std::string status = rawStatus("PUT /assets/" + std::string(64, 'b') +
-                                         " HTTP/1.1\r\nAuthorization: Bearer right-token\r\nContent-Length: " +
-                                         std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string status = rawStatus("PUT /assets/" + std::string(64, 'b') + " HTTP/1.1\r\nAuthorization: Bearer right-token\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(status, "HTTP/1.1 400 Bad Request");
     EXPECT_FALSE(std::filesystem::exists(storage_->assetPath(std::string(64, 'b'))));
 }
 
 TEST_F(HttpBackEndTest, DownloadProgressRisesToOne)
 {
-    storage_->modify({record("big", std::string(8 << 20, 'x'))}, {}, SavePolicy::allKeys, true);
+    storage_->modify({ record("big", std::string(8 << 20, 'x')) }, {}, SavePolicy::allKeys, true);
     auto http = client("");
     std::vector<double> fractions;
-    const auto results = http.fetchRecords({{"big"}}, std::nullopt,
-                                           [&](const RecordID&, double fraction) { fractions.push_back(fraction); });
+    const auto results = http.fetchRecords({ { "big" } }, std::nullopt,
+        [&](const RecordID&, double fraction) { fractions.push_back(fraction); });
     ASSERT_TRUE(results[0].record);
     EXPECT_EQ(std::filesystem::file_size(results[0].record->asset("asset")->fileURL), 8u << 20);
     ASSERT_FALSE(fractions.empty());
@@ -128,11 +126,11 @@ TEST_F(HttpBackEndTest, DownloadProgressRisesToOne)
 
 TEST_F(HttpBackEndTest, ServerLostMidDownloadIsANetworkFailure)
 {
-    storage_->modify({record("big", std::string(32 << 20, 'y'))}, {}, SavePolicy::allKeys, true);
+    storage_->modify({ record("big", std::string(32 << 20, 'y')) }, {}, SavePolicy::allKeys, true);
     auto http = client("");
     bool stopped = false;
     const ErrorCode code = codeOf([&] {
-        http.fetchRecords({{"big"}}, std::nullopt, [&](const RecordID&, double fraction) {
+        http.fetchRecords({ { "big" } }, std::nullopt, [&](const RecordID&, double fraction) {
             if (!stopped && fraction > 0 && fraction < 1) {
                 stopped = true;
                 server_->stop();
@@ -141,5 +139,5 @@ TEST_F(HttpBackEndTest, ServerLostMidDownloadIsANetworkFailure)
     });
     EXPECT_TRUE(stopped);
     EXPECT_EQ(code, ErrorCode::networkFailure);
-    EXPECT_EQ(codeOf([&] { http.fetchRecord({"big"}); }), ErrorCode::networkFailure);
+    EXPECT_EQ(codeOf([&] { http.fetchRecord({ "big" }); }), ErrorCode::networkFailure);
 }
