@@ -1,6 +1,6 @@
 #include "Vyr_ConfigContentSize.h"
 
-#include "Vyr_Archive.h"
+#include "Archive/Vyr_Archive.h"
 
 #include "lauxlib.h"
 #include "lua.h"

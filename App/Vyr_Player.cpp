@@ -1,18 +1,18 @@
 #include "Vyr_Player.h"
 
 #include "Display/Vyr_Display.h"
-#include "Vyr_Archive.h"
+#include "Archive/Vyr_Archive.h"
 #include "Vyr_ConfigContentSize.h"
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_LinuxPlatform.h"
-#include "Vyr_OrvaneIOSLoader.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "linux/Vyr_LinuxPlatform.h"
+#include "Exported/Vyr_OrvaneIOSLoader.h"
 #include "Vyr_OrvaneLuaLibrary.h"
-#include "Vyr_Log.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_RuntimeDelegate.h"
+#include "Core/Vyr_Log.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
 #include "Vyr_Screenshot.h"
-#include "Vyr_Time.h"
+#include "Core/Vyr_Time.h"
 
 #include <atomic>
 #include <chrono>

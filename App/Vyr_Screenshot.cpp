@@ -1,6 +1,6 @@
 #include "Vyr_Screenshot.h"
 
-#include "Vyr_EGLHost.h"
+#include "linux/EGL/Vyr_EGLHost.h"
 
 #include <png.h>
 

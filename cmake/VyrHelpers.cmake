@@ -21,3 +21,13 @@ function(vyr_add_gtest name)
   gtest_discover_tests(${name} WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}" DISCOVERY_TIMEOUT 60)
 endfunction()
 include(VyrEmbedLua)
+
+# vyr_engine_library(<name> SOURCES <files>... [PUBLIC <targets>...] [PRIVATE <targets>...])
+# A static library of the engine: built without RTTI, with exceptions (the Lua core
+# carries foreign exceptions as errors); includes name their folder from the roots.
+function(vyr_engine_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fno-rtti -fexceptions)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()

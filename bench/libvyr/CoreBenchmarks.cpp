@@ -1,5 +1,5 @@
-#include "Vyr_Array.h"
-#include "Vyr_String.h"
+#include "Core/Vyr_Array.h"
+#include "Core/Vyr_String.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // alive for as long as it lives; captures hand their result back as one.
 #pragma once
 
-#include "Vyr_SharedPtr.h"
+#include "Core/Vyr_SharedPtr.h"
 
 namespace Vyr
 {

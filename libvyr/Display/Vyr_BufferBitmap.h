@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_PlatformBitmap.h"
 
-#include "Vyr_Allocator.h"
+#include "Core/Vyr_Allocator.h"
 
 #include <cstdint>
 

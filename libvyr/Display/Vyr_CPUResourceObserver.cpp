@@ -1,6 +1,6 @@
 #include "Display/Vyr_CPUResourceObserver.h"
 
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
 namespace Vyr
 {

@@ -2,7 +2,7 @@
 // side, so that all of them can give it up together (the GPU side is made again on use).
 #pragma once
 
-#include "Vyr_MCPUResourceObserver.h"
+#include "Renderer/Vyr_MCPUResourceObserver.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "Display/Vyr_ColorProgram.h"
 
-#include "Vyr_Program.h"
-#include "Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ProgramHeader.h"
 
 namespace Vyr
 {

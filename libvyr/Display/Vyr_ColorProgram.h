@@ -2,7 +2,7 @@
 // Stands in for the effect factory's "color" effect until that lands.
 #pragma once
 
-#include "Vyr_Allocator.h"
+#include "Core/Vyr_Allocator.h"
 
 namespace Vyr
 {

@@ -4,9 +4,9 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_TextureFactory.h"
 
-#include "Vyr_Renderer.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cfloat>
 #include <cmath>

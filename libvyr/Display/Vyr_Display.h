@@ -3,8 +3,8 @@
 // the per-frame update and hands each frame to the scene's render pass.
 #pragma once
 
-#include "Vyr_Allocator.h"
-#include "Vyr_Rect.h"
+#include "Core/Vyr_Allocator.h"
+#include "Core/Vyr_Rect.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // when a script says nothing else.
 #pragma once
 
-#include "Vyr_Renderer.h"
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <cstdint>
 

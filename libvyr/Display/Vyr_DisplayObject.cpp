@@ -11,12 +11,12 @@
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 
-#include "Vyr_DisplayObjectExtensions.h"
-#include "Vyr_Event.h"
-#include "Vyr_ServiceEvent.h"
-#include "Vyr_Lua.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_Uniform.h"
+#include "Display/Vyr_DisplayObjectExtensions.h"
+#include "Events/Vyr_Event.h"
+#include "Events/Vyr_ServiceEvent.h"
+#include "Lua/Vyr_Lua.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -5,9 +5,9 @@
 #include "Display/Vyr_Matrix.h"
 #include "Display/Vyr_Transform.h"
 
-#include "Vyr_Allocator.h"
-#include "Vyr_Rect.h"
-#include "Vyr_String.h"
+#include "Core/Vyr_Allocator.h"
+#include "Core/Vyr_Rect.h"
+#include "Core/Vyr_String.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // its allocator, the verbose-compilation default and the device's vertex attributes.
 #pragma once
 
-#include "Vyr_ShaderFactoryHost.h"
+#include "Display/Shader/Vyr_ShaderFactoryHost.h"
 
 namespace Vyr
 {

@@ -2,7 +2,7 @@
 
 #include "Display/Vyr_PlatformBitmapTexture.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <cstring>
 

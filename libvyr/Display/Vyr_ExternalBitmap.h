@@ -2,7 +2,7 @@
 // callback record and its context and answers size, format and pixels through them.
 #pragma once
 
-#include "Display/Vyr_ExternalTextureCallbacks.h"
+#include "orvane/OrvaneExternalTexture.h"
 #include "Display/Vyr_PlatformBitmap.h"
 
 namespace Vyr

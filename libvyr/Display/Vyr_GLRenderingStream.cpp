@@ -1,7 +1,7 @@
 #include "Display/Vyr_GLRenderingStream.h"
 
 #include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_PlatformSurface.h"
+#include "Platform/Vyr_PlatformSurface.h"
 
 #include <GLES2/gl2.h>
 

@@ -2,9 +2,9 @@
 // content units, its margins, the content-to-pixel mapping and the frame buffer's read-back.
 #pragma once
 
-#include "Vyr_RenderingStream.h"
+#include "Renderer/Vyr_RenderingStream.h"
 
-#include "Vyr_Allocator.h"
+#include "Core/Vyr_Allocator.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
 
-#include "Vyr_Log.h"
-#include "Vyr_Renderer.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr
 {

@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_DisplayObject.h"
 
-#include "Vyr_PtrArray.h"
+#include "Core/Vyr_PtrArray.h"
 
 namespace Vyr
 {

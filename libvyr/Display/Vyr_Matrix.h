@@ -2,7 +2,7 @@
 // so untransformed objects skip all arithmetic.
 #pragma once
 
-#include "Vyr_Rect.h"
+#include "Core/Vyr_Rect.h"
 
 namespace Vyr
 {

@@ -1,6 +1,6 @@
 #include "Display/Vyr_OffscreenSurface.h"
 
-#include "Vyr_PointMath.h"
+#include "Core/Vyr_PointMath.h"
 
 #include <GLES2/gl2.h>
 

@@ -2,7 +2,7 @@
 // framebuffer whose colour is a texture of power-of-two sides.
 #pragma once
 
-#include "Display/Vyr_PlatformSurface.h"
+#include "Platform/Vyr_PlatformSurface.h"
 
 #include <cstdint>
 

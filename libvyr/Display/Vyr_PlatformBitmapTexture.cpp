@@ -2,7 +2,7 @@
 
 #include "Display/Vyr_PlatformBitmap.h"
 
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 namespace Vyr
 {

@@ -2,7 +2,7 @@
 // and pixels are those of a platform bitmap it does not own.
 #pragma once
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr
 {

@@ -2,8 +2,8 @@
 
 #include "Display/Vyr_Display.h"
 
-#include "Vyr_LuaReference.h"
-#include "Vyr_ServiceEvent.h"
+#include "Lua/Vyr_LuaReference.h"
+#include "Events/Vyr_ServiceEvent.h"
 
 #include "lua.h"
 

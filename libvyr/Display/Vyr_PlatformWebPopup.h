@@ -2,7 +2,7 @@
 // its rectangle on the stage and in screen pixels, and the "urlRequest" questions it asks.
 #pragma once
 
-#include "Vyr_Rect.h"
+#include "Core/Vyr_Rect.h"
 
 struct lua_State;
 

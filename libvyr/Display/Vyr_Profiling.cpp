@@ -1,6 +1,6 @@
 #include "Display/Vyr_Profiling.h"
 
-#include "Vyr_Time.h"
+#include "Core/Vyr_Time.h"
 
 #include "lua.h"
 

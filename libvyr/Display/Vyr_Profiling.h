@@ -3,8 +3,8 @@
 // process-wide sums add up the time and calls of named sections.
 #pragma once
 
-#include "Vyr_Array.h"
-#include "Vyr_PtrArray.h"
+#include "Core/Vyr_Array.h"
+#include "Core/Vyr_PtrArray.h"
 
 #include <cstdint>
 

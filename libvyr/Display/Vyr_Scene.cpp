@@ -3,15 +3,15 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_LuaUserdataProxy.h"
-#include "Display/Vyr_PlatformSurface.h"
+#include "Platform/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureFactory.h"
 
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Vyr_CPUResource.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_CPUResource.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr
 {

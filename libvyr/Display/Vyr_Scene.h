@@ -3,9 +3,9 @@
 // the renderer's double-buffered commands may still use.
 #pragma once
 
-#include "Vyr_Allocator.h"
-#include "Vyr_Array.h"
-#include "Vyr_PtrArray.h"
+#include "Core/Vyr_Allocator.h"
+#include "Core/Vyr_Array.h"
+#include "Core/Vyr_PtrArray.h"
 
 #include <cstdint>
 

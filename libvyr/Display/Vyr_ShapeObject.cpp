@@ -3,8 +3,8 @@
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_Display.h"
 
-#include "Vyr_Geometry.h"
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_Renderer.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_DisplayObject.h"
 
-#include "Vyr_RenderData.h"
+#include "Renderer/Vyr_RenderData.h"
 
 namespace Vyr
 {

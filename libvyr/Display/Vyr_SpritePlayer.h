@@ -2,7 +2,7 @@
 // A sprite removed while the player runs is skipped and dropped when the run ends.
 #pragma once
 
-#include "Vyr_Array.h"
+#include "Core/Vyr_Array.h"
 
 #include <cstdint>
 

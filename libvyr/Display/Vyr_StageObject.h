@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_GroupObject.h"
 
-#include "Vyr_Array.h"
+#include "Core/Vyr_Array.h"
 
 namespace Vyr
 {

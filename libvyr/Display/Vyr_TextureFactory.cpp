@@ -9,10 +9,10 @@
 #include "Display/Vyr_TextureResourceBitmap.h"
 #include "Display/Vyr_TextureResourceExternal.h"
 
-#include "Vyr_Renderer.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_TextureVolatile.h"
 
 #include <cstring>
 

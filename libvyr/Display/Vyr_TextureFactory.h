@@ -5,9 +5,9 @@
 // a frame, and the texture-memory total they add up to.
 #pragma once
 
-#include "Vyr_Allocator.h"
-#include "Vyr_SharedPtr.h"
-#include "Vyr_TextureEnums.h"
+#include "Core/Vyr_Allocator.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_TextureEnums.h"
 
 #include <cstdint>
 #include <map>

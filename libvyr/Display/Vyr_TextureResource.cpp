@@ -3,7 +3,7 @@
 #include "Display/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_TextureFactory.h"
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr
 {

@@ -5,7 +5,7 @@
 
 #include "Display/Vyr_PlatformBitmap.h"
 
-#include "Vyr_TextureEnums.h"
+#include "Renderer/Vyr_TextureEnums.h"
 
 #include <cstdint>
 #include <string>

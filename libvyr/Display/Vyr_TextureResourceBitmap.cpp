@@ -2,7 +2,7 @@
 
 #include "Display/Vyr_TextureFactory.h"
 
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -2,7 +2,7 @@
 // its texture object, which adds "width", "height", "invalidate" and the plug-in's own keys.
 #pragma once
 
-#include "Display/Vyr_ExternalTextureCallbacks.h"
+#include "orvane/OrvaneExternalTexture.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
 

@@ -3,7 +3,7 @@
 // counts the steps; the physics issue gives it the simulation.
 #pragma once
 
-#include "Vyr_Allocator.h"
+#include "Core/Vyr_Allocator.h"
 
 #include <cstdint>
 

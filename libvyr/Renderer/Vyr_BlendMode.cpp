@@ -1,4 +1,4 @@
-#include "Vyr_BlendMode.h"
+#include "Renderer/Vyr_BlendMode.h"
 
 #include <cstring>
 

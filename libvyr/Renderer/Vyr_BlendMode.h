@@ -2,7 +2,7 @@
 
 // The four blend factors of one draw (source and destination, colour and alpha).
 
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 namespace Vyr {
 

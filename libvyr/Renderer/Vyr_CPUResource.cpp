@@ -1,8 +1,8 @@
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
-#include "Vyr_GPUResource.h"
-#include "Vyr_MCPUResourceObserver.h"
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_GPUResource.h"
+#include "Renderer/Vyr_MCPUResourceObserver.h"
+#include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr {
 

@@ -3,7 +3,7 @@
 // Base of every object with a GPU counterpart: it owns the CPU-side data and is
 // linked to the GPUResource that the back end makes for it.
 
-#include "Vyr_Allocator.h"
+#include "Core/Vyr_Allocator.h"
 
 namespace Vyr {
 

@@ -1,6 +1,6 @@
-#include "Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_CommandBuffer.h"
 
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,12 @@
 // operations and replays them. The base keeps the byte stream and the frame's time
 // transforms.
 
-#include "Vyr_Allocator.h"
-#include "Vyr_BlendMode.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_Program.h"
-#include "Vyr_RenderTypes.h"
-#include "Vyr_TimeTransform.h"
+#include "Core/Vyr_Allocator.h"
+#include "Renderer/Vyr_BlendMode.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_RenderTypes.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <cstddef>
 #include <cstdint>

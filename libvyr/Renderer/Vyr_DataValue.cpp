@@ -1,4 +1,4 @@
-#include "Vyr_DataValue.h"
+#include "Renderer/Vyr_DataValue.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "Vyr_DataValue.h"
+#include "Renderer/Vyr_DataValue.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,9 +1,9 @@
-#include "Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_Log.h"
-#include "Vyr_String.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Core/Vyr_Log.h"
+#include "Core/Vyr_String.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // Named attributes that extend the 44-byte vertex: per-vertex values stored in extension
 // vertices after each vertex, and per-instance values (packed or sliding windows).
 
-#include "Vyr_Array.h"
-#include "Vyr_RendererRecords.h"
+#include "Core/Vyr_Array.h"
+#include "orvane/OrvaneRendererRecords.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

@@ -2,7 +2,7 @@
 
 // A render target: the texture drawn into, paired with a frame buffer on the GPU.
 
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
 namespace Vyr {
 

@@ -1,7 +1,7 @@
-#include "Vyr_Geometry.h"
+#include "Renderer/Vyr_Geometry.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_RGBA.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_RGBA.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // Vertices (and optional 16-bit indices) of everything the engine draws. Draws are
 // copied into pooled batches unless the geometry is stored on the GPU.
 
-#include "Vyr_Array.h"
-#include "Vyr_CPUResource.h"
-#include "Vyr_PtrArray.h"
-#include "Vyr_SharedPtr.h"
+#include "Core/Vyr_Array.h"
+#include "Renderer/Vyr_CPUResource.h"
+#include "Core/Vyr_PtrArray.h"
+#include "Core/Vyr_SharedPtr.h"
 
 #include <cstdint>
 

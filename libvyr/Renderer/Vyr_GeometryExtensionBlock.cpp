@@ -1,5 +1,5 @@
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Geometry.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_Geometry.h"
 
 namespace Vyr {
 

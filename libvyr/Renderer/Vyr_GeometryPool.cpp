@@ -1,4 +1,4 @@
-#include "Vyr_GeometryPool.h"
+#include "Renderer/Vyr_GeometryPool.h"
 
 #include <cmath>
 

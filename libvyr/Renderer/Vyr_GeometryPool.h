@@ -3,8 +3,8 @@
 // Reusable batch geometries by power-of-two size class, in two sets that alternate
 // from frame to frame so a geometry is never refilled while its frame may still draw.
 
-#include "Vyr_Geometry.h"
-#include "Vyr_PtrArray.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Core/Vyr_PtrArray.h"
 
 namespace Vyr {
 

@@ -1,6 +1,6 @@
-#include "Vyr_GeometryWriter.h"
+#include "Renderer/Vyr_GeometryWriter.h"
 
-#include "Vyr_Geometry.h"
+#include "Renderer/Vyr_Geometry.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Vyr_HandleScope.h"
+#include "Renderer/Vyr_HandleScope.h"
 
 namespace Vyr {
 

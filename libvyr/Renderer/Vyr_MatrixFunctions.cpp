@@ -1,4 +1,4 @@
-#include "Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Vyr_PreciseTime.h"
+#include "Renderer/Vyr_PreciseTime.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
-#include "Vyr_Program.h"
+#include "Renderer/Vyr_Program.h"
 
-#include "Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_ProgramHeader.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // CPU side of one shader program: vertex and fragment texts and the header put before
 // both; the back end compiles one GL program per variant from them.
 
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
 namespace Vyr {
 

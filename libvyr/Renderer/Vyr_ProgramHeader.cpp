@@ -1,4 +1,4 @@
-#include "Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_ProgramHeader.h"
 
 #include <cstdio>
 #include <cstring>

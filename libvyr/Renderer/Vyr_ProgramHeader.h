@@ -3,7 +3,7 @@
 // Default float precision of six kinds of shader values, and the header text written
 // from them for each shading language.
 
-#include "Vyr_Program.h"
+#include "Renderer/Vyr_Program.h"
 
 namespace Vyr {
 

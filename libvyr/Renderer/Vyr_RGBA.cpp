@@ -1,4 +1,4 @@
-#include "Vyr_RGBA.h"
+#include "Renderer/Vyr_RGBA.h"
 
 namespace Vyr {
 

@@ -1,7 +1,7 @@
-#include "Vyr_RenderData.h"
+#include "Renderer/Vyr_RenderData.h"
 
-#include "Vyr_Geometry.h"
-#include "Vyr_Log.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Core/Vyr_Log.h"
 
 namespace Vyr {
 

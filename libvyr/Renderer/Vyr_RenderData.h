@@ -2,8 +2,8 @@
 
 // The state of one draw as a display object hands it to the renderer.
 
-#include "Vyr_BlendMode.h"
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_BlendMode.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 namespace Vyr {
 

@@ -1,6 +1,6 @@
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
-#include "Vyr_BlendMode.h"
+#include "Renderer/Vyr_BlendMode.h"
 
 #include <cstring>
 

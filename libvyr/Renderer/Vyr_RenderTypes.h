@@ -3,7 +3,7 @@
 // Names and numbers of blend types, blend equations, texture filters and wraps
 // as scripts and paints spell them.
 
-#include "Vyr_TextureEnums.h"
+#include "Renderer/Vyr_TextureEnums.h"
 
 namespace Vyr {
 

@@ -1,16 +1,16 @@
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_GeometryPool.h"
-#include "Vyr_GPUResource.h"
-#include "Vyr_Log.h"
-#include "Vyr_MatrixFunctions.h"
-#include "Vyr_MCPUResourceObserver.h"
-#include "Vyr_PreciseTime.h"
-#include "Vyr_RenderingStream.h"
-#include "Vyr_Texture.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_GeometryPool.h"
+#include "Renderer/Vyr_GPUResource.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_MCPUResourceObserver.h"
+#include "Renderer/Vyr_PreciseTime.h"
+#include "Renderer/Vyr_RenderingStream.h"
+#include "Renderer/Vyr_Texture.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 

@@ -4,13 +4,13 @@
 // that changes into the back command buffer, runs the resource queues at the swap and
 // replays the front buffer. A back end supplies the buffers and the GPU resources.
 
-#include "Vyr_Array.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_GeometryWriter.h"
-#include "Vyr_PtrArray.h"
-#include "Vyr_Rect.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_RendererRecords.h"
+#include "Core/Vyr_Array.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_GeometryWriter.h"
+#include "Core/Vyr_PtrArray.h"
+#include "Core/Vyr_Rect.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "orvane/OrvaneRendererRecords.h"
 
 #include <cstdint>
 

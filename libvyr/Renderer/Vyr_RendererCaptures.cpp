@@ -1,10 +1,10 @@
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_GeometryPool.h"
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_GeometryPool.h"
+#include "Renderer/Vyr_Texture.h"
 
 #include <cstring>
 

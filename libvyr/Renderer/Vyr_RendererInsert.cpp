@@ -1,13 +1,13 @@
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GeometryPool.h"
-#include "Vyr_Log.h"
-#include "Vyr_Program.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_Texture.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_GeometryPool.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Renderer/Vyr_Texture.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 

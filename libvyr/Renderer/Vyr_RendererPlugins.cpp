@@ -1,7 +1,7 @@
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_HandleScope.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_HandleScope.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_CPUResource.h"
-#include "Vyr_GeometryPool.h"
-#include "Vyr_GPUResource.h"
-#include "Vyr_MCPUResourceObserver.h"
-#include "Vyr_PreciseTime.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_CPUResource.h"
+#include "Renderer/Vyr_GeometryPool.h"
+#include "Renderer/Vyr_GPUResource.h"
+#include "Renderer/Vyr_MCPUResourceObserver.h"
+#include "Renderer/Vyr_PreciseTime.h"
 
 namespace Vyr {
 

@@ -1,8 +1,8 @@
-#include "Vyr_RenderingStream.h"
+#include "Renderer/Vyr_RenderingStream.h"
 
-#include "Display/Vyr_PlatformSurface.h"
+#include "Platform/Vyr_PlatformSurface.h"
 
-#include "Vyr_DeviceOrientation.h"
+#include "Core/Vyr_DeviceOrientation.h"
 
 #include <cmath>
 #include <utility>

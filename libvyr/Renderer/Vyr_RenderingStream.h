@@ -3,7 +3,7 @@
 // Back ends derive from it to answer the screen's size and to read back the frame buffer.
 #pragma once
 
-#include "Vyr_Rect.h"
+#include "Core/Vyr_Rect.h"
 
 #include <cstdint>
 

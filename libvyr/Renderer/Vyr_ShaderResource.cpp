@@ -1,8 +1,8 @@
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Program.h"
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // plug-in records, details and time transform. Shared by the effect's prototype shader
 // and every clone; drawing asks it for the vertex-format extension and the time mapping.
 
-#include "Vyr_SharedPtr.h"
-#include "Vyr_Uniform.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

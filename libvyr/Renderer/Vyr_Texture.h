@@ -2,8 +2,8 @@
 
 // Base of renderer textures: size, pixel format, filtering and wrapping.
 
-#include "Vyr_CPUResource.h"
-#include "Vyr_TextureEnums.h"
+#include "Renderer/Vyr_CPUResource.h"
+#include "Renderer/Vyr_TextureEnums.h"
 
 namespace Vyr {
 

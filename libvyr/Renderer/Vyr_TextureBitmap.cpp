@@ -1,4 +1,4 @@
-#include "Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 namespace Vyr {
 

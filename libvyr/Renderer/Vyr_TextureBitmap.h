@@ -2,7 +2,7 @@
 
 // A texture whose pixels live in memory it owns (images, memory bitmaps).
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

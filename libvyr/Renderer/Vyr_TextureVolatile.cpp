@@ -1,4 +1,4 @@
-#include "Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_TextureVolatile.h"
 
 namespace Vyr {
 

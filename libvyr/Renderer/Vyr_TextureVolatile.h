@@ -2,7 +2,7 @@
 
 // A texture without pixel memory: the target of renders into textures.
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

@@ -1,7 +1,7 @@
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
-#include "Vyr_OrvaneLua.h"
-#include "Vyr_Uniform.h"
+#include "orvane/OrvaneLua.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 // One shader value of a fixed data type (scalar to mat4), bound at a fixed slot.
 
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
 namespace Vyr {
 

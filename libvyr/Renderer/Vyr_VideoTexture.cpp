@@ -1,4 +1,4 @@
-#include "Vyr_VideoTexture.h"
+#include "Renderer/Vyr_VideoTexture.h"
 
 namespace Vyr {
 

@@ -2,7 +2,7 @@
 
 // The camera's texture: its pixels come from the platform, not from memory.
 
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

@@ -1,6 +1,6 @@
-#include "Vyr_LinuxDevice.h"
+#include "linux/Vyr_LinuxDevice.h"
 
-#include "Vyr_DeviceOrientation.h"
+#include "Core/Vyr_DeviceOrientation.h"
 
 #include <cstring>
 

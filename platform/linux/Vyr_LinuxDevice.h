@@ -2,8 +2,8 @@
 // uname, no sensors or haptics, and a portrait orientation.
 #pragma once
 
-#include "Vyr_MPlatformDevice.h"
-#include "Vyr_PlatformInputDeviceManager.h"
+#include "Platform/Vyr_MPlatformDevice.h"
+#include "Platform/Vyr_PlatformInputDeviceManager.h"
 
 #include <cstdint>
 #include <sys/utsname.h>

@@ -1,8 +1,8 @@
-#include "Vyr_LinuxDirectories.h"
+#include "linux/Vyr_LinuxDirectories.h"
 
-#include "Vyr_File.h"
-#include "Vyr_Log.h"
-#include "Vyr_MPlatform.h"
+#include "Core/Vyr_File.h"
+#include "Core/Vyr_Log.h"
+#include "Platform/Vyr_MPlatform.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,9 +1,9 @@
-#include "Vyr_LinuxPlatform.h"
+#include "linux/Vyr_LinuxPlatform.h"
 
-#include "Display/Vyr_PbufferSurface.h"
-#include "Vyr_LinuxLocale.h"
-#include "Vyr_LinuxPreferenceStore.h"
-#include "Vyr_String.h"
+#include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Preferences/Vyr_LinuxLocale.h"
+#include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
+#include "Core/Vyr_String.h"
 
 #include "lua.h"
 

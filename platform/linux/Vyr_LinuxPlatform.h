@@ -3,10 +3,10 @@
 // (no object, false, 0 or nothing).
 #pragma once
 
-#include "Vyr_LinuxDevice.h"
-#include "Vyr_LinuxDirectories.h"
-#include "Vyr_MCrypto.h"
-#include "Vyr_MPlatform.h"
+#include "linux/Vyr_LinuxDevice.h"
+#include "linux/Vyr_LinuxDirectories.h"
+#include "Platform/Vyr_MCrypto.h"
+#include "Platform/Vyr_MPlatform.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // Their native cores come from the system's static libraries; the symbol searcher finds both.
 
 #include "Vyr_DependencyLuaChunks.h"
-#include "Vyr_OrvaneLua.h"
+#include "orvane/OrvaneLua.h"
 
 #define VYR_LUA_DEPENDENCY(symbol, chunk) \
 	extern "C" ORVANE_EXPORT int luaopen_##symbol(lua_State* L) \

@@ -2,6 +2,6 @@
 // parameters, row iterators and result codes over libsqlite3.
 #pragma once
 
-#include "Vyr_OrvaneLua.h"
+#include "orvane/OrvaneLua.h"
 
 extern "C" ORVANE_EXPORT int luaopen_sqlite3(lua_State* L);

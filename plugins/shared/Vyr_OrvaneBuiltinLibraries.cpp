@@ -2,7 +2,7 @@
 // its default provider requirable and answers the library made by its embedded chunk.
 
 #include "Vyr_OrvaneBuiltinLibraryChunks.h"
-#include "Vyr_OrvaneLibrary.h"
+#include "orvane/OrvaneLibrary.h"
 
 namespace
 {

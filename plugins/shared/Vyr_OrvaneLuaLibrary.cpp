@@ -1,6 +1,6 @@
 #include "Vyr_OrvaneLuaLibrary.h"
 
-#include "Vyr_OrvaneLibrary.h"
+#include "orvane/OrvaneLibrary.h"
 
 #include <cstdlib>
 #include <cstring>

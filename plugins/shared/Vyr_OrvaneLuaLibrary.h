@@ -2,7 +2,7 @@
 // Lua library; keys missing on it are answered by ValueForKey unless it uses providers.
 #pragma once
 
-#include "Vyr_OrvaneLua.h"
+#include "orvane/OrvaneLua.h"
 
 namespace Orvane
 {

@@ -2,7 +2,7 @@
 
 #include "ClassPlugin.h"
 
-#include "Vyr_OrvaneLibrary.h"
+#include "orvane/OrvaneLibrary.h"
 
 #include <cstring>
 

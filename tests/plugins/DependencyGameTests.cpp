@@ -2,12 +2,12 @@
 // runtime whose host registers the plug-in searchers, and raises an error at its first
 // failed check.
 
-#include "Vyr_LinuxPlatform.h"
-#include "Vyr_Log.h"
-#include "Vyr_OrvaneIOSLoader.h"
+#include "linux/Vyr_LinuxPlatform.h"
+#include "Core/Vyr_Log.h"
+#include "Exported/Vyr_OrvaneIOSLoader.h"
 #include "Vyr_OrvaneLuaLibrary.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_RuntimeDelegate.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include <gtest/gtest.h>
 

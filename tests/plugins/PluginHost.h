@@ -3,11 +3,11 @@
 // libraries, and the engine log captured.
 #pragma once
 
-#include "Vyr_LinuxPlatform.h"
-#include "Vyr_Log.h"
-#include "Vyr_LuaContext.h"
-#include "Vyr_OrvaneIOSLoader.h"
-#include "Vyr_OrvaneLibrary.h"
+#include "linux/Vyr_LinuxPlatform.h"
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Exported/Vyr_OrvaneIOSLoader.h"
+#include "orvane/OrvaneLibrary.h"
 #include "Vyr_OrvaneLuaLibrary.h"
 
 #include <gtest/gtest.h>

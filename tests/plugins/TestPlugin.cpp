@@ -2,7 +2,7 @@
 // linked into the test executable as testplugin.linked. It keeps a listener, dispatches
 // events to it and logs, through nothing but the exported interface.
 
-#include "Vyr_OrvaneLibrary.h"
+#include "orvane/OrvaneLibrary.h"
 
 namespace
 {

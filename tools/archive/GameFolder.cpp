@@ -1,7 +1,7 @@
 #include "GameFolder.h"
 
-#include "Vyr_File.h"
-#include "Vyr_String.h"
+#include "Core/Vyr_File.h"
+#include "Core/Vyr_String.h"
 
 #include <algorithm>
 #include <cstdio>

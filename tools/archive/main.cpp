@@ -4,8 +4,8 @@
 #include "ChunkCompilerProcess.h"
 #include "GameFolder.h"
 
-#include "Vyr_Archive.h"
-#include "Vyr_File.h"
+#include "Archive/Vyr_Archive.h"
+#include "Core/Vyr_File.h"
 
 #include <cerrno>
 #include <cstdio>

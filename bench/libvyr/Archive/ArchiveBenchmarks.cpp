@@ -1,6 +1,6 @@
 // Loading 1,000 small resources from one mapped archive against the same files in a folder.
-#include "Vyr_Archive.h"
-#include "Vyr_File.h"
+#include "Archive/Vyr_Archive.h"
+#include "Core/Vyr_File.h"
 
 #include <benchmark/benchmark.h>
 

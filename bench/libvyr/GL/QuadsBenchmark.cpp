@@ -1,14 +1,14 @@
 // 10,000 textured quads a frame at 1024 x 768 on the headless context: through the whole
 // renderer and GL back end, and as one draw call of a minimal hand-written program.
 
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_MatrixFunctions.h"
-#include "Vyr_Program.h"
-#include "Vyr_ProgramHeader.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_TextureBitmap.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

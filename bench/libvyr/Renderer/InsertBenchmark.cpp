@@ -1,11 +1,11 @@
 // One frame of 10,000 textured quads of one program through Renderer::Insert,
 // recorded into the recording back end.
 
-#include "Vyr_Geometry.h"
-#include "Vyr_Program.h"
-#include "Vyr_RecordingRenderer.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Recording/Vyr_RecordingRenderer.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // values, prepares the paint's render data and draws it, and renders itself into a
 // texture when it feeds a composite.
 
-#include "Vyr_SharedPtr.h"
-#include "Vyr_Texture.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_Texture.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Vyr_ShaderBuiltIns.h"
+#include "Display/Shader/Vyr_ShaderBuiltIns.h"
 
 #include "Vyr_ShaderKernels.h"
 

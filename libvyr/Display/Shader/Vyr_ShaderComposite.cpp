@@ -1,14 +1,14 @@
-#include "Vyr_ShaderComposite.h"
+#include "Display/Shader/Vyr_ShaderComposite.h"
 
-#include "Vyr_Geometry.h"
-#include "Vyr_Log.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_Renderer.h"
-#include "Vyr_ShaderCompositeAdapter.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderLuaProxy.h"
-#include "Vyr_ShaderProxy.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Display/Shader/Vyr_ShaderCompositeAdapter.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderLuaProxy.h"
+#include "Display/Shader/Vyr_ShaderProxy.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace Vyr {
 

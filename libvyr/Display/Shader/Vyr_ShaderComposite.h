@@ -4,7 +4,7 @@
 // them into textures first and draw with those as its fill textures. As the output of a
 // multi-pass graph it also knows the graph's named nodes.
 
-#include "Vyr_Shader.h"
+#include "Display/Shader/Vyr_Shader.h"
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
-#include "Vyr_ShaderCompositeAdapter.h"
+#include "Display/Shader/Vyr_ShaderCompositeAdapter.h"
 
-#include "Vyr_ShaderComposite.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderLuaProxy.h"
+#include "Display/Shader/Vyr_ShaderComposite.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 
 namespace Vyr {
 

@@ -1,10 +1,10 @@
-#include "Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderData.h"
 
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderDataAdapter.h"
-#include "Vyr_ShaderLuaProxy.h"
-#include "Vyr_ShaderPaint.h"
-#include "Vyr_ShaderResource.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderDataAdapter.h"
+#include "Display/Shader/Vyr_ShaderLuaProxy.h"
+#include "Display/Shader/Vyr_ShaderPaint.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include "lua.h"
 

@@ -3,8 +3,8 @@
 // The parameter values of one effect instance: four per-vertex floats or four uniforms,
 // and the private data block of a plug-in's effect data type.
 
-#include "Vyr_SharedPtr.h"
-#include "Vyr_Uniform.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstdint>
 

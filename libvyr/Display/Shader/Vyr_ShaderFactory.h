@@ -4,8 +4,8 @@
 // effect's resource and prototype on first request and hands out clones for paints.
 // Also keeps the effect data types, shell transforms and vertex extensions of plug-ins.
 
-#include "Vyr_ShaderName.h"
-#include "Vyr_ShaderResource.h"
+#include "Display/Shader/Vyr_ShaderName.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <set>
 #include <string>

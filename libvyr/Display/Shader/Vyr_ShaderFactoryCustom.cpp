@@ -1,8 +1,8 @@
-#include "Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
-#include "Vyr_Log.h"
-#include "Vyr_Lua.h"
-#include "Vyr_ShaderFactoryLua.h"
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_Lua.h"
+#include "Display/Shader/Vyr_ShaderFactoryLua.h"
 
 #include <string>
 

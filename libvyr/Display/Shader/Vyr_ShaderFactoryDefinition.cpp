@@ -1,11 +1,11 @@
-#include "Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Log.h"
-#include "Vyr_OrvaneLua.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderFactoryLua.h"
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Core/Vyr_Log.h"
+#include "orvane/OrvaneLua.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderFactoryLua.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <string>
 

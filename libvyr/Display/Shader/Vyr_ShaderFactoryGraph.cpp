@@ -1,10 +1,10 @@
-#include "Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
-#include "Vyr_DataValue.h"
-#include "Vyr_Log.h"
-#include "Vyr_ShaderComposite.h"
-#include "Vyr_ShaderInput.h"
-#include "Vyr_ShaderProxy.h"
+#include "Renderer/Vyr_DataValue.h"
+#include "Core/Vyr_Log.h"
+#include "Display/Shader/Vyr_ShaderComposite.h"
+#include "Display/Shader/Vyr_ShaderInput.h"
+#include "Display/Shader/Vyr_ShaderProxy.h"
 
 #include <map>
 #include <set>

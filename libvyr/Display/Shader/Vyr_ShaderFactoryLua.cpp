@@ -1,6 +1,6 @@
-#include "Vyr_ShaderFactoryLua.h"
+#include "Display/Shader/Vyr_ShaderFactoryLua.h"
 
-#include "Vyr_Shader.h"
+#include "Display/Shader/Vyr_Shader.h"
 
 #include "lauxlib.h"
 

@@ -1,6 +1,6 @@
-#include "Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
-#include "Vyr_ShaderBuiltIns.h"
+#include "Display/Shader/Vyr_ShaderBuiltIns.h"
 
 #include "lua.h"
 

@@ -1,12 +1,12 @@
-#include "Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_OrvaneLua.h"
-#include "Vyr_RendererRecords.h"
-#include "Vyr_ShaderFactoryHost.h"
-#include "Vyr_ShaderFactoryLua.h"
-#include "Vyr_Shader.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "orvane/OrvaneLua.h"
+#include "orvane/OrvaneRendererRecords.h"
+#include "Display/Shader/Vyr_ShaderFactoryHost.h"
+#include "Display/Shader/Vyr_ShaderFactoryLua.h"
+#include "Display/Shader/Vyr_Shader.h"
 
 #include <cstring>
 #include <new>

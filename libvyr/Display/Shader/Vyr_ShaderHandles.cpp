@@ -1,4 +1,4 @@
-#include "Vyr_ShaderHandles.h"
+#include "Display/Shader/Vyr_ShaderHandles.h"
 
 namespace Vyr {
 

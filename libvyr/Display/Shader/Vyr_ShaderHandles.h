@@ -3,7 +3,7 @@
 // The handle kinds effect callbacks of plug-ins receive: the shader, the renderer and
 // the render data of the draw in progress.
 
-#include "Vyr_HandleScope.h"
+#include "Renderer/Vyr_HandleScope.h"
 
 namespace Vyr {
 

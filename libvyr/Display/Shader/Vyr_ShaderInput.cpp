@@ -1,7 +1,7 @@
-#include "Vyr_ShaderInput.h"
+#include "Display/Shader/Vyr_ShaderInput.h"
 
-#include "Vyr_Log.h"
-#include "Vyr_RenderData.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_RenderData.h"
 
 namespace Vyr {
 

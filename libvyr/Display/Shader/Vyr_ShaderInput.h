@@ -2,7 +2,7 @@
 
 // The leaf of a multi-pass graph: stands for the paint's first or second texture.
 
-#include "Vyr_Shader.h"
+#include "Display/Shader/Vyr_Shader.h"
 
 namespace Vyr {
 

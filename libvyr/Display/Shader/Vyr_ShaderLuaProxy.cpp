@@ -1,4 +1,4 @@
-#include "Vyr_ShaderLuaProxy.h"
+#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -1,4 +1,4 @@
-#include "Vyr_ShaderName.h"
+#include "Display/Shader/Vyr_ShaderName.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // An effect name parsed into its category word and the name after the first dot
 // ("filter.custom.glitter" gives filter and custom.glitter).
 
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <string>
 

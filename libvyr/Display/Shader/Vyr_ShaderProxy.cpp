@@ -1,6 +1,6 @@
-#include "Vyr_ShaderProxy.h"
+#include "Display/Shader/Vyr_ShaderProxy.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 namespace Vyr {
 

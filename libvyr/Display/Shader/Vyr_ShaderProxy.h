@@ -3,7 +3,7 @@
 // Forwards to another shader, so that the inputs of a graph can be re-targeted after
 // the graph was built.
 
-#include "Vyr_Shader.h"
+#include "Display/Shader/Vyr_Shader.h"
 
 namespace Vyr {
 

@@ -3,7 +3,7 @@
 // A shell transform defined by text rules instead of code: for each named piece of
 // shader text, insert texts after what they find and replace what they find.
 
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Vyr_GLCapabilities.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <GLES2/gl2.h>
 

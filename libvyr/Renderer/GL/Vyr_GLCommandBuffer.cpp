@@ -1,16 +1,16 @@
-#include "Vyr_GLCommandBuffer.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_GLCapabilities.h"
-#include "Vyr_GLFrameBufferObject.h"
-#include "Vyr_GLGeometry.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_Rect.h"
-#include "Vyr_RendererHandleKinds.h"
-#include "Vyr_Texture.h"
-#include "Vyr_TimeTransform.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
+#include "Renderer/GL/Vyr_GLFrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Core/Vyr_Rect.h"
+#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_Texture.h"
+#include "Renderer/Vyr_TimeTransform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 

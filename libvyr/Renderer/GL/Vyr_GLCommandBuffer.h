@@ -3,9 +3,9 @@
 // The OpenGL ES command buffer: recording appends opcodes and payloads to the byte
 // stream without a GL call; Execute replays them as GL calls and empties the buffer.
 
-#include "Vyr_Array.h"
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_FormatExtensionList.h"
+#include "Core/Vyr_Array.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
 
 #include <GLES2/gl2.h>
 

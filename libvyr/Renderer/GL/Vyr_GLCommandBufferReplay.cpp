@@ -1,15 +1,15 @@
-#include "Vyr_GLCommandBuffer.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GLExtraUniforms.h"
-#include "Vyr_GLFrameBufferObject.h"
-#include "Vyr_GLGeometry.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_GLTexture.h"
-#include "Vyr_Log.h"
-#include "Vyr_Rect.h"
-#include "Vyr_RendererHandleKinds.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/GL/Vyr_GLExtraUniforms.h"
+#include "Renderer/GL/Vyr_GLFrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLTexture.h"
+#include "Core/Vyr_Log.h"
+#include "Core/Vyr_Rect.h"
+#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "Vyr_GLEntryPoints.h"
+#include "Renderer/GL/Vyr_GLEntryPoints.h"
 
-#include "Vyr_GLInstancing.h"
+#include "Renderer/GL/Vyr_GLInstancing.h"
 
 #include <EGL/egl.h>
 

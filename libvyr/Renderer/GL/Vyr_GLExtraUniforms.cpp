@@ -1,6 +1,6 @@
-#include "Vyr_GLExtraUniforms.h"
+#include "Renderer/GL/Vyr_GLExtraUniforms.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // Lookup of uniforms by name in the program variant being replayed, for plug-in
 // commands; each program keeps a cache of the names it was asked for.
 
-#include "Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "Vyr_GLFrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLFrameBufferObject.h"
 
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_GLHandles.h"
-#include "Vyr_GLTexture.h"
-#include "Vyr_Texture.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLHandles.h"
+#include "Renderer/GL/Vyr_GLTexture.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

@@ -2,7 +2,7 @@
 
 // GPU side of a frame buffer object: a GL frame buffer with its texture as colour attachment.
 
-#include "Vyr_GPUResource.h"
+#include "Renderer/Vyr_GPUResource.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,7 +1,7 @@
-#include "Vyr_GLGeometry.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GLEntryPoints.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/GL/Vyr_GLEntryPoints.h"
 
 #include <algorithm>
 #include <cstring>

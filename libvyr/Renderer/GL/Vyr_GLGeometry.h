@@ -3,8 +3,8 @@
 // GPU side of a geometry: vertex, index and instance buffers with a vertex array object
 // when the geometry is stored on the GPU, client-side pointers into its vertices otherwise.
 
-#include "Vyr_Geometry.h"
-#include "Vyr_GPUResource.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_GPUResource.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "Vyr_GLInstancing.h"
+#include "Renderer/GL/Vyr_GLInstancing.h"
 
 #include <cstdlib>
 #include <cstring>

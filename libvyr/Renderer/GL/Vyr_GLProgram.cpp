@@ -1,12 +1,12 @@
-#include "Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GLCapabilities.h"
-#include "Vyr_GLExtraUniforms.h"
-#include "Vyr_GLGeometry.h"
-#include "Vyr_GLShaderText.h"
-#include "Vyr_Log.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
+#include "Renderer/GL/Vyr_GLExtraUniforms.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
+#include "Renderer/GL/Vyr_GLShaderText.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 // GPU side of a program: one GL program per variant (mask count 0 to 3, wireframe),
 // built the first time the command stream binds that variant.
 
-#include "Vyr_GPUResource.h"
-#include "Vyr_Program.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_GPUResource.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <GLES2/gl2.h>
 

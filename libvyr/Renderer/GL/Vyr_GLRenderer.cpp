@@ -1,12 +1,12 @@
-#include "Vyr_GLRenderer.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
 
-#include "Vyr_CPUResource.h"
-#include "Vyr_GLCapabilities.h"
-#include "Vyr_GLCommandBuffer.h"
-#include "Vyr_GLFrameBufferObject.h"
-#include "Vyr_GLGeometry.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_GLTexture.h"
+#include "Renderer/Vyr_CPUResource.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
+#include "Renderer/GL/Vyr_GLFrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLTexture.h"
 
 namespace Vyr {
 

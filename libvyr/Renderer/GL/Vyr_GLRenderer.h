@@ -2,7 +2,7 @@
 
 // The OpenGL ES renderer: two GL command buffers and the GL counterpart of each resource.
 
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr {
 

@@ -1,7 +1,7 @@
-#include "Vyr_GLShaderText.h"
+#include "Renderer/GL/Vyr_GLShaderText.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Program.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_Program.h"
 
 #include <cctype>
 

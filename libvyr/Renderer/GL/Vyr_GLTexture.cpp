@@ -1,7 +1,7 @@
-#include "Vyr_GLTexture.h"
+#include "Renderer/GL/Vyr_GLTexture.h"
 
-#include "Vyr_GLHandles.h"
-#include "Vyr_Texture.h"
+#include "Renderer/GL/Vyr_GLHandles.h"
+#include "Renderer/Vyr_Texture.h"
 
 namespace Vyr {
 

@@ -2,7 +2,7 @@
 
 // GPU side of a texture: one GL texture, re-specified when its size or format changes.
 
-#include "Vyr_GPUResource.h"
+#include "Renderer/Vyr_GPUResource.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,11 +1,11 @@
-#include "Vyr_OrvaneRenderer.h"
+#include "orvane/OrvaneRenderer.h"
 
-#include "Vyr_RenderData.h"
-#include "Vyr_Renderer.h"
-#include "Vyr_RendererHandleKinds.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderHandles.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderHandles.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 using namespace Vyr;
 

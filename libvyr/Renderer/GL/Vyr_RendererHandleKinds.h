@@ -2,7 +2,7 @@
 
 // The kinds of object handles that the renderer gives to plug-in callbacks.
 
-#include "Vyr_HandleScope.h"
+#include "Renderer/Vyr_HandleScope.h"
 
 namespace Vyr {
 

@@ -1,8 +1,8 @@
-#include "Vyr_RecordingCommandBuffer.h"
+#include "Renderer/Recording/Vyr_RecordingCommandBuffer.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Rect.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Core/Vyr_Rect.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <cstring>
 

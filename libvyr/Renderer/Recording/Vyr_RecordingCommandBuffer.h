@@ -3,10 +3,10 @@
 // A command buffer that keeps each call as a record instead of encoding it for a GPU,
 // so that tests and benchmarks can read back what the renderer decided.
 
-#include "Vyr_Array.h"
-#include "Vyr_BlendMode.h"
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_PtrArray.h"
+#include "Core/Vyr_Array.h"
+#include "Renderer/Vyr_BlendMode.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Core/Vyr_PtrArray.h"
 
 namespace Vyr {
 

@@ -1,4 +1,4 @@
-#include "Vyr_RecordingRenderer.h"
+#include "Renderer/Recording/Vyr_RecordingRenderer.h"
 
 namespace Vyr {
 

@@ -3,9 +3,9 @@
 // A renderer over two recording command buffers whose GPU resources only count what
 // the swap asks of them: the CPU side of rendering without a GPU.
 
-#include "Vyr_GPUResource.h"
-#include "Vyr_RecordingCommandBuffer.h"
-#include "Vyr_Renderer.h"
+#include "Renderer/Vyr_GPUResource.h"
+#include "Renderer/Recording/Vyr_RecordingCommandBuffer.h"
+#include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr {
 

@@ -1,4 +1,4 @@
-#include "Vyr_EGLDisplay.h"
+#include "linux/EGL/Vyr_EGLDisplay.h"
 
 #include <EGL/eglext.h>
 

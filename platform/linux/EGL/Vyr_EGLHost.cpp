@@ -1,6 +1,6 @@
-#include "Vyr_EGLHost.h"
+#include "linux/EGL/Vyr_EGLHost.h"
 
-#include "Vyr_EGLDisplay.h"
+#include "linux/EGL/Vyr_EGLDisplay.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,6 +1,6 @@
-#include "Vyr_LinuxBackupAttribute.h"
+#include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <cerrno>
 #include <cstdio>

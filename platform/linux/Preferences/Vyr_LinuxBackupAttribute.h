@@ -2,7 +2,7 @@
 // extended attribute: one byte, 1 when the file is excluded from backups.
 #pragma once
 
-#include "Vyr_OperationResult.h"
+#include "Core/Vyr_OperationResult.h"
 
 namespace Vyr
 {

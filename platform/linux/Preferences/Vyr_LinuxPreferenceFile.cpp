@@ -1,4 +1,4 @@
-#include "Vyr_LinuxPreferenceFile.h"
+#include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
 
 #include <nlohmann/json.hpp>
 

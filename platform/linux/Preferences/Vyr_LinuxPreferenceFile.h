@@ -2,7 +2,7 @@
 // JSON in which every value keeps its type code. Anything without our header is refused.
 #pragma once
 
-#include "Vyr_PreferenceValue.h"
+#include "Preferences/Vyr_PreferenceValue.h"
 
 #include <map>
 #include <string>

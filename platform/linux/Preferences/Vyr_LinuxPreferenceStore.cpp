@@ -1,7 +1,7 @@
-#include "Vyr_LinuxPreferenceStore.h"
+#include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 
-#include "Vyr_LinuxPreferenceFile.h"
-#include "Vyr_Log.h"
+#include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
+#include "Core/Vyr_Log.h"
 
 #include <cerrno>
 #include <cstdio>

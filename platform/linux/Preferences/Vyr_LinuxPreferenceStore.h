@@ -2,9 +2,9 @@
 // keeps each value's type and is replaced atomically on every write.
 #pragma once
 
-#include "Vyr_OperationResult.h"
-#include "Vyr_PreferenceCollection.h"
-#include "Vyr_PreferenceValueResult.h"
+#include "Core/Vyr_OperationResult.h"
+#include "Preferences/Vyr_PreferenceCollection.h"
+#include "Preferences/Vyr_PreferenceValueResult.h"
 
 #include <map>
 #include <string>

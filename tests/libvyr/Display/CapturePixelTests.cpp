@@ -8,12 +8,12 @@
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_PbufferSurface.h"
+#include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Display/Vyr_ShapeObject.h"
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_RGBA.h"
-#include "Vyr_Texture.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_RGBA.h"
+#include "Renderer/Vyr_Texture.h"
 
 #include <cstdlib>
 

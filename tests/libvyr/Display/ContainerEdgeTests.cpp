@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_ContainerObject.h"
 #include "Display/Vyr_ShapeObject.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 namespace
 {

@@ -6,13 +6,13 @@
 #include "../Runtime/TestPlatform.h"
 
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_PlatformSurface.h"
+#include "Platform/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Scene.h"
 #include "Display/Vyr_StageObject.h"
-#include "Vyr_Log.h"
-#include "Vyr_RecordingRenderer.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_RuntimeDelegate.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Recording/Vyr_RecordingRenderer.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include "lauxlib.h"
 #include "lua.h"

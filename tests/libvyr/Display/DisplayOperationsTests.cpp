@@ -5,9 +5,9 @@
 
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_GLRenderingStream.h"
-#include "Vyr_ProgramHeader.h"
-#include "Vyr_ShaderFactory.h"
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Vyr_ProgramHeader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <cmath>
 #include <fstream>

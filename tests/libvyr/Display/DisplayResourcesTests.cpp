@@ -4,11 +4,11 @@
 
 #include "Display/Vyr_CPUResourceObserver.h"
 #include "Display/Vyr_DisplayDefaults.h"
-#include "Vyr_Program.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderFactory.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Program.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 namespace
 {

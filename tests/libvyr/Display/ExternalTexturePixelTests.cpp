@@ -3,16 +3,16 @@
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
 
-#include "Display/Vyr_PbufferSurface.h"
+#include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_OrvaneRenderer.h"
-#include "Vyr_Renderer.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderFactory.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "orvane/OrvaneRenderer.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
 #include "Display/Vyr_TextureResourceExternal.h"
-#include "Vyr_OrvaneRenderer.h"
-#include "Vyr_Texture.h"
+#include "orvane/OrvaneRenderer.h"
+#include "Renderer/Vyr_Texture.h"
 
 #include <cstdio>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Display/Vyr_LuaProxy.h"
 #include "Display/Vyr_PlatformBitmap.h"
 #include "Display/Vyr_ShapeObject.h"
-#include "Vyr_HitEvent.h"
+#include "Events/Vyr_HitEvent.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
-#include "Vyr_OrvaneRenderer.h"
+#include "orvane/OrvaneRenderer.h"
 
 #include <map>
 

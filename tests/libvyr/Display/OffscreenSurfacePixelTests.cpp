@@ -5,7 +5,7 @@
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_GLRenderingStream.h"
 #include "Display/Vyr_OffscreenSurface.h"
-#include "Vyr_EGLHost.h"
+#include "linux/EGL/Vyr_EGLHost.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

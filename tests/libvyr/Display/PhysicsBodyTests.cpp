@@ -6,7 +6,7 @@
 #include "Display/Vyr_ShapeObject.h"
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Vyr_DisplayObjectExtensions.h"
+#include "Display/Vyr_DisplayObjectExtensions.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The headless OpenGL ES context of the pixel tests and the read-back of one pixel.
 #pragma once
 
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
 
 #include <cstdint>
 #include <string>

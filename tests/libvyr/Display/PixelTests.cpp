@@ -4,10 +4,10 @@
 #include "PixelFixture.h"
 
 #include "Display/Vyr_ContainerObject.h"
-#include "Display/Vyr_PbufferSurface.h"
+#include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Display/Vyr_ShapeObject.h"
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLRenderer.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
 
 namespace
 {

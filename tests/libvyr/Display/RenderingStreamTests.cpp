@@ -5,9 +5,9 @@
 
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_GLRenderingStream.h"
-#include "Vyr_DeviceOrientation.h"
-#include "Vyr_Renderer.h"
-#include "Vyr_RenderingStream.h"
+#include "Core/Vyr_DeviceOrientation.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Renderer/Vyr_RenderingStream.h"
 
 #include <gtest/gtest.h>
 

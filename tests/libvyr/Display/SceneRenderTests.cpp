@@ -10,8 +10,8 @@
 #include "Display/Vyr_LuaProxy.h"
 #include "Display/Vyr_ShapeObject.h"
 #include "Display/Vyr_TextureFactory.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Uniform.h"
 
 namespace
 {

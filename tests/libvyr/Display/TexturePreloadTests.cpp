@@ -10,11 +10,11 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
 #include "Display/Vyr_TextureResourceBitmap.h"
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_RGBA.h"
-#include "Vyr_SharedPtr.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_RGBA.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_TextureVolatile.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
-#include "Vyr_SharedPtr.h"
-#include "Vyr_TextureBitmap.h"
+#include "Core/Vyr_SharedPtr.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 namespace
 {

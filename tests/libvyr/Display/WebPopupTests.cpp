@@ -4,8 +4,8 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_PlatformWebPopup.h"
-#include "Vyr_LuaContext.h"
-#include "Vyr_LuaReference.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaReference.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -6,8 +6,8 @@
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_LuaProxy.h"
 #include "Display/Vyr_ShapeObject.h"
-#include "Vyr_ContactEvent.h"
-#include "Vyr_SpriteEvent.h"
+#include "Events/Vyr_ContactEvent.h"
+#include "Events/Vyr_SpriteEvent.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 
 #include "GameFixture.h"
 
-#include "Vyr_Event.h"
-#include "Vyr_InputEvent.h"
-#include "Vyr_LuaReference.h"
-#include "Vyr_ServiceEvent.h"
+#include "Events/Vyr_Event.h"
+#include "Events/Vyr_InputEvent.h"
+#include "Lua/Vyr_LuaReference.h"
+#include "Events/Vyr_ServiceEvent.h"
 
 using VyrTest::Game;
 

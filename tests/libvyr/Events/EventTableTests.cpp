@@ -2,12 +2,12 @@
 
 #include "EventTableText.h"
 
-#include "Vyr_DeviceEvent.h"
-#include "Vyr_Event.h"
-#include "Vyr_InputEvent.h"
-#include "Vyr_PlatformInputDevice.h"
-#include "Vyr_RelativeTouchEvent.h"
-#include "Vyr_ServiceEvent.h"
+#include "Events/Vyr_DeviceEvent.h"
+#include "Events/Vyr_Event.h"
+#include "Events/Vyr_InputEvent.h"
+#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Events/Vyr_RelativeTouchEvent.h"
+#include "Events/Vyr_ServiceEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // field, and every absent field, of one kind at once.
 #pragma once
 
-#include "Vyr_Event.h"
+#include "Events/Vyr_Event.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -1,6 +1,6 @@
 // Vyr_NewBase64Encode and Vyr_NewBase64Decode.
 
-#include "Vyr_Base64.h"
+#include "Core/Vyr_Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // engine log captured.
 #pragma once
 
-#include "Vyr_Log.h"
-#include "Vyr_OrvaneLibrary.h"
+#include "Core/Vyr_Log.h"
+#include "orvane/OrvaneLibrary.h"
 
 #include <gtest/gtest.h>
 

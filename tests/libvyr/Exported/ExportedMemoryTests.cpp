@@ -2,7 +2,7 @@
 
 #include "ExportedFixture.h"
 
-#include "Vyr_OrvaneMemory.h"
+#include "orvane/OrvaneMemory.h"
 
 #include <cstring>
 

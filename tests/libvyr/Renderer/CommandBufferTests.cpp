@@ -1,8 +1,8 @@
 // The command buffer's byte stream and its per-frame time transforms.
 
-#include "Vyr_RecordingCommandBuffer.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_TimeTransform.h"
+#include "Renderer/Recording/Vyr_RecordingCommandBuffer.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Renderer/Vyr_TimeTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Lua tables captured as data value trees.
 
-#include "Vyr_DataValue.h"
+#include "Renderer/Vyr_DataValue.h"
 
 #include <gtest/gtest.h>
 

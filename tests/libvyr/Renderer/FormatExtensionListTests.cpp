@@ -1,8 +1,8 @@
 // Layouts built from vertex-extension definitions, and how geometry and shader lists meet.
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_RecordingCommandBuffer.h"
-#include "Vyr_String.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Recording/Vyr_RecordingCommandBuffer.h"
+#include "Core/Vyr_String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Vertices, geometries and the batch pool.
 
-#include "Vyr_Geometry.h"
-#include "Vyr_GeometryPool.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_GeometryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Program texts and the precision header.
 
-#include "Vyr_Program.h"
-#include "Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ProgramHeader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Blend names and numbers, colours, matrices and the precise clock.
 
-#include "Vyr_BlendMode.h"
-#include "Vyr_MatrixFunctions.h"
-#include "Vyr_PreciseTime.h"
-#include "Vyr_RGBA.h"
-#include "Vyr_RenderTypes.h"
+#include "Renderer/Vyr_BlendMode.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_PreciseTime.h"
+#include "Renderer/Vyr_RGBA.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "RendererFixture.h"
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <algorithm>
 #include <string>

@@ -2,13 +2,13 @@
 
 // A recording renderer with a few resources, and a readable form of what it recorded.
 
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_Program.h"
-#include "Vyr_RecordingRenderer.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Recording/Vyr_RecordingRenderer.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "RendererFixture.h"
 
-#include "Vyr_HandleScope.h"
-#include "Vyr_Rect.h"
+#include "Renderer/Vyr_HandleScope.h"
+#include "Core/Vyr_Rect.h"
 
 #include <cstring>
 #include <string>

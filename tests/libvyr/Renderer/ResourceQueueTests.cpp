@@ -3,8 +3,8 @@
 
 #include "RendererFixture.h"
 
-#include "Vyr_MCPUResourceObserver.h"
-#include "Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_MCPUResourceObserver.h"
+#include "Renderer/Vyr_TextureVolatile.h"
 
 #include <set>
 

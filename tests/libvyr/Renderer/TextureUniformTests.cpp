@@ -1,9 +1,9 @@
 // Texture sizes, uniform types and resource type names.
 
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_Uniform.h"
-#include "Vyr_VideoTexture.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Uniform.h"
+#include "Renderer/Vyr_VideoTexture.h"
 
 #include <gtest/gtest.h>
 

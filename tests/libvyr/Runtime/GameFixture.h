@@ -5,10 +5,10 @@
 #include "TestPlatform.h"
 
 #include "Display/Vyr_Display.h"
-#include "Vyr_Log.h"
-#include "Vyr_LuaContext.h"
-#include "Vyr_Runtime.h"
-#include "Vyr_RuntimeDelegate.h"
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -2,7 +2,7 @@
 
 #include "GameFixture.h"
 
-#include "Vyr_Lua.h"
+#include "Lua/Vyr_Lua.h"
 
 using VyrTest::Game;
 

@@ -5,10 +5,10 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaProxy.h"
 #include "Display/Vyr_StageObject.h"
-#include "Vyr_Lua.h"
-#include "Vyr_LuaContext.h"
-#include "Vyr_LuaLibSystem.h"
-#include "Vyr_String.h"
+#include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Runtime/Vyr_LuaLibSystem.h"
+#include "Core/Vyr_String.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "GameFixture.h"
 
-#include "Vyr_Event.h"
-#include "Vyr_LuaReference.h"
+#include "Events/Vyr_Event.h"
+#include "Lua/Vyr_LuaReference.h"
 
 using VyrTest::Game;
 

@@ -2,7 +2,7 @@
 
 #include "GameFixture.h"
 
-#include "Vyr_RuntimeCachedResource.h"
+#include "Runtime/Vyr_RuntimeCachedResource.h"
 
 using VyrTest::Game;
 

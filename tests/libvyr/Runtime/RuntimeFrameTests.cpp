@@ -3,8 +3,8 @@
 #include "GameFixture.h"
 
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Vyr_PlatformOpenALPlayer.h"
-#include "Vyr_Scheduler.h"
+#include "Media/Vyr_PlatformOpenALPlayer.h"
+#include "Core/Vyr_Scheduler.h"
 
 #include <chrono>
 #include <thread>

@@ -2,11 +2,11 @@
 // records what it is asked, and alerts and begin/end brackets are counted.
 #pragma once
 
-#include "Vyr_MPlatform.h"
-#include "Vyr_OperationResult.h"
-#include "Vyr_PlatformTimer.h"
-#include "Vyr_PreferenceValueResult.h"
-#include "Vyr_String.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Core/Vyr_OperationResult.h"
+#include "Platform/Vyr_PlatformTimer.h"
+#include "Preferences/Vyr_PreferenceValueResult.h"
+#include "Core/Vyr_String.h"
 
 #include <cstdlib>
 #include <string>

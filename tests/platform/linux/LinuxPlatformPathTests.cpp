@@ -1,6 +1,6 @@
-#include "Vyr_File.h"
-#include "Vyr_LinuxPlatform.h"
-#include "Vyr_String.h"
+#include "Core/Vyr_File.h"
+#include "linux/Vyr_LinuxPlatform.h"
+#include "Core/Vyr_String.h"
 
 #include "lauxlib.h"
 #include "lua.h"

@@ -1,13 +1,13 @@
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_Geometry.h"
-#include "Vyr_HandleScope.h"
-#include "Vyr_RecordingRenderer.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderHandles.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_HandleScope.h"
+#include "Renderer/Recording/Vyr_RecordingRenderer.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderHandles.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace {
 

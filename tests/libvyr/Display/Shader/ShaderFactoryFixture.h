@@ -2,11 +2,11 @@
 
 // A shader factory over a stand-in display, with the engine log captured.
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_Log.h"
-#include "Vyr_ProgramHeader.h"
-#include "Vyr_ShaderFactory.h"
-#include "Vyr_ShaderFactoryHost.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_ProgramHeader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
+#include "Display/Shader/Vyr_ShaderFactoryHost.h"
 
 #include "lauxlib.h"
 #include "lualib.h"

@@ -1,11 +1,11 @@
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_Program.h"
-#include "Vyr_RendererRecords.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_Program.h"
+#include "orvane/OrvaneRendererRecords.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <algorithm>
 #include <cstring>

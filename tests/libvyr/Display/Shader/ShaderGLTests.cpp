@@ -3,18 +3,18 @@
 
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_EGLHost.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_MatrixFunctions.h"
-#include "Vyr_Program.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_ShellTransformRules.h"
-#include "Vyr_TextureBitmap.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Display/Shader/Vyr_ShellTransformRules.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,11 +1,11 @@
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_RenderData.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderComposite.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderProxy.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderComposite.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderProxy.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace {
 

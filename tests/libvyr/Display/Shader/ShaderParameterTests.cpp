@@ -1,11 +1,11 @@
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_CPUResource.h"
+#include "Renderer/Vyr_CPUResource.h"
 
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderData.h"
-#include "Vyr_ShaderPaint.h"
-#include "Vyr_ShaderResource.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderPaint.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace {
 

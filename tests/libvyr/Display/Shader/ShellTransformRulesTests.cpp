@@ -1,4 +1,4 @@
-#include "Vyr_ShellTransformRules.h"
+#include "Display/Shader/Vyr_ShellTransformRules.h"
 
 #include <gtest/gtest.h>
 

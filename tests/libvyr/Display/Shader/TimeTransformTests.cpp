@@ -1,9 +1,9 @@
 #include "ShaderFactoryFixture.h"
 
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_TimeTransform.h"
-#include "Vyr_Uniform.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Renderer/Vyr_TimeTransform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <cmath>
 

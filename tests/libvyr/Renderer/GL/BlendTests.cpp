@@ -3,7 +3,7 @@
 
 #include "GLRendererFixture.h"
 
-#include "Vyr_BlendMode.h"
+#include "Renderer/Vyr_BlendMode.h"
 
 #include <algorithm>
 

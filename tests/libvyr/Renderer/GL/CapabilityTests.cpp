@@ -4,12 +4,12 @@
 #include "GLContext.h"
 #include "LogCapture.h"
 
-#include "Vyr_GLCapabilities.h"
-#include "Vyr_GLCommandBuffer.h"
-#include "Vyr_GLFrameBufferObject.h"
-#include "Vyr_GLInstancing.h"
-#include "Vyr_GLRenderer.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
+#include "Renderer/GL/Vyr_GLFrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLInstancing.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <GLES2/gl2.h>
 

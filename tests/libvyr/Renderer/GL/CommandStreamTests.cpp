@@ -2,17 +2,17 @@
 
 #include "LogCapture.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_GLCommandBuffer.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_GLTexture.h"
-#include "Vyr_Rect.h"
-#include "Vyr_RendererRecords.h"
-#include "Vyr_ShaderResource.h"
-#include "Vyr_TextureBitmap.h"
-#include "Vyr_TimeTransform.h"
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLTexture.h"
+#include "Core/Vyr_Rect.h"
+#include "orvane/OrvaneRendererRecords.h"
+#include "Renderer/Vyr_ShaderResource.h"
+#include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_TimeTransform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

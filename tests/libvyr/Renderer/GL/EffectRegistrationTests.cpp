@@ -3,10 +3,10 @@
 
 #include "../../Display/DisplayFixture.h"
 
-#include "Vyr_OrvaneRenderer.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderFactory.h"
-#include "Vyr_ShaderResource.h"
+#include "orvane/OrvaneRenderer.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 
 #include "GLRendererFixture.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GLGeometry.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/GL/Vyr_GLGeometry.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace GLTest {
 namespace {

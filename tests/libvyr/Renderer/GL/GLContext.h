@@ -3,7 +3,7 @@
 // The headless GL context of a test process, made on first use; tests that need it skip
 // with the reason when no EGL display can be made.
 
-#include "Vyr_EGLHost.h"
+#include "linux/EGL/Vyr_EGLHost.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 
 #include "GLContext.h"
 
-#include "Vyr_GLRenderer.h"
-#include "Vyr_Geometry.h"
-#include "Vyr_MatrixFunctions.h"
-#include "Vyr_Program.h"
-#include "Vyr_ProgramHeader.h"
-#include "Vyr_RenderData.h"
-#include "Vyr_TextureBitmap.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_MatrixFunctions.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_TextureBitmap.h"
 
 #include <GLES2/gl2.h>
 

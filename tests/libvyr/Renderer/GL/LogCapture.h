@@ -2,7 +2,7 @@
 
 // Collects the engine log while it lives.
 
-#include "Vyr_Log.h"
+#include "Core/Vyr_Log.h"
 
 #include <string>
 #include <vector>

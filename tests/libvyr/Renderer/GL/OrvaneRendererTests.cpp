@@ -4,10 +4,10 @@
 #include "GLRendererFixture.h"
 #include "LogCapture.h"
 
-#include "Vyr_CommandBuffer.h"
-#include "Vyr_HandleScope.h"
-#include "Vyr_OrvaneRenderer.h"
-#include "Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_CommandBuffer.h"
+#include "Renderer/Vyr_HandleScope.h"
+#include "orvane/OrvaneRenderer.h"
+#include "Renderer/GL/Vyr_RendererHandleKinds.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "GLRendererFixture.h"
 
-#include "Vyr_Uniform.h"
+#include "Renderer/Vyr_Uniform.h"
 
 namespace GLTest {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "GLRendererFixture.h"
 
-#include "Vyr_FrameBufferObject.h"
-#include "Vyr_Rect.h"
-#include "Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_FrameBufferObject.h"
+#include "Core/Vyr_Rect.h"
+#include "Renderer/Vyr_TextureVolatile.h"
 
 namespace GLTest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "../../Display/DisplayFixture.h"
 
-#include "Vyr_OrvaneRenderer.h"
+#include "orvane/OrvaneRenderer.h"
 
 #include <cstring>
 

@@ -3,12 +3,12 @@
 
 #include "GLRendererFixture.h"
 
-#include "Vyr_HandleScope.h"
-#include "Vyr_OrvaneRenderer.h"
-#include "Vyr_RendererHandleKinds.h"
-#include "Vyr_Shader.h"
-#include "Vyr_ShaderHandles.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_HandleScope.h"
+#include "orvane/OrvaneRenderer.h"
+#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderHandles.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace GLTest {
 namespace {

@@ -4,13 +4,13 @@
 #include "GLContext.h"
 #include "LogCapture.h"
 
-#include "Vyr_FormatExtensionList.h"
-#include "Vyr_GLExtraUniforms.h"
-#include "Vyr_GLProgram.h"
-#include "Vyr_GLShaderText.h"
-#include "Vyr_Program.h"
-#include "Vyr_ProgramHeader.h"
-#include "Vyr_ShaderResource.h"
+#include "Renderer/Vyr_FormatExtensionList.h"
+#include "Renderer/GL/Vyr_GLExtraUniforms.h"
+#include "Renderer/GL/Vyr_GLProgram.h"
+#include "Renderer/GL/Vyr_GLShaderText.h"
+#include "Renderer/Vyr_Program.h"
+#include "Renderer/Vyr_ProgramHeader.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,5 +1,5 @@
 #include "TemporaryFolder.h"
-#include "Vyr_LinuxBackupAttribute.h"
+#include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 
 #include <gtest/gtest.h>
 

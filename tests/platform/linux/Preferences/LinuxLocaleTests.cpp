@@ -1,4 +1,4 @@
-#include "Vyr_LinuxLocale.h"
+#include "linux/Preferences/Vyr_LinuxLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TemporaryFolder.h"
-#include "Vyr_LinuxPreferenceStore.h"
-#include "Vyr_Log.h"
+#include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
+#include "Core/Vyr_Log.h"
 
 #include <gtest/gtest.h>
 

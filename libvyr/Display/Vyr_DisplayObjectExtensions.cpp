@@ -1,0 +1,34 @@
+#include "Display/Vyr_DisplayObjectExtensions.h"
+
+#include "Display/Vyr_GroupObject.h"
+#include "Display/Vyr_StageObject.h"
+#include "Physics/Vyr_PhysicsBody.h"
+
+namespace Vyr
+{
+
+namespace
+{
+
+bool IsStage(const DisplayObject& object)
+{
+	const GroupObject* group = object.AsGroupObject();
+	return group && static_cast<const DisplayObject*>(group->GetStagePointer()) == &object;
+}
+
+} // namespace
+
+DisplayObjectExtensions::DisplayObjectExtensions(DisplayObject& owner) :
+	fOwner(owner), fBody(nullptr), fOwnerIsStage(IsStage(owner))
+{
+}
+
+DisplayObjectExtensions::~DisplayObjectExtensions()
+{
+	if (fBody && !fOwnerIsStage)
+	{
+		fBody->ClearDisplayObject();
+	}
+}
+
+} // namespace Vyr

@@ -1,0 +1,286 @@
+#include "Lua/Vyr_LuaContext.h"
+
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_LuaProxy.h"
+#include "Display/Vyr_StageObject.h"
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaLibraryBase.h"
+#include "Lua/Vyr_LuaLibraryModules.h"
+#include "Runtime/Vyr_LuaLibSystem.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "orvane/OrvaneLibrary.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "Core/Vyr_String.h"
+
+#include "lauxlib.h"
+#include "lualib.h"
+
+#include <string>
+
+namespace Vyr
+{
+
+namespace
+{
+
+// The user data of every state the engine makes.
+struct StateUserData
+{
+	Vyr_Allocator* allocator;
+	MPlatform* platform;
+	Runtime* runtime;
+	LuaContext* context;
+};
+
+// Blocks never shrink: Lua shrinks often and gains nothing from it here.
+void* EngineAllocator(void* userData, void* block, size_t oldSize, size_t newSize)
+{
+	Vyr_Allocator* allocator = static_cast<StateUserData*>(userData)->allocator;
+	if (newSize == 0)
+	{
+		Vyr_Free(allocator, block);
+		return nullptr;
+	}
+	if (block == nullptr || oldSize == 0)
+	{
+		return Vyr_Malloc(allocator, newSize);
+	}
+	if (newSize > oldSize)
+	{
+		return Vyr_Realloc(allocator, block, newSize);
+	}
+	return block;
+}
+
+StateUserData* UserDataFor(lua_State* L)
+{
+	void* userData = nullptr;
+	return (L && lua_getallocf(L, &userData) == EngineAllocator) ? static_cast<StateUserData*>(userData) : nullptr;
+}
+
+// The core prints its panic text and exits once this returns.
+int Panic(lua_State*)
+{
+	return 0;
+}
+
+std::string DirectoryPath(MPlatform& platform, int kind)
+{
+	String path(platform.GetAllocator());
+	platform.PathForFile(nullptr, kind, 0, path);
+	return path.GetString() ? path.GetString() : "";
+}
+
+void SetPackageField(lua_State* L, const char* field, const std::string& value)
+{
+	lua_getglobal(L, "package");
+	if (lua_istable(L, -1))
+	{
+		lua_pushlstring(L, value.data(), value.size());
+		lua_setfield(L, -2, field);
+	}
+	lua_pop(L, 1);
+}
+
+// Restarts the collector also when opening a library raises.
+class CollectorStop
+{
+public:
+	explicit CollectorStop(lua_State* L) : fL(L) { lua_gc(fL, LUA_GCSTOP, 0); }
+	~CollectorStop() { lua_gc(fL, LUA_GCRESTART, 0); }
+	CollectorStop(const CollectorStop&) = delete;
+	CollectorStop& operator=(const CollectorStop&) = delete;
+
+private:
+	lua_State* fL;
+};
+
+} // namespace
+
+LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime)
+{
+	StateUserData* userData = new StateUserData{allocator, &platform, runtime, nullptr};
+	lua_State* L = lua_newstate(EngineAllocator, userData);
+	if (!L)
+	{
+		delete userData;
+		return nullptr;
+	}
+	lua_pushlightuserdata(L, L);
+	lua_setfield(L, LUA_REGISTRYINDEX, Lua::kThreadKey);
+	LuaContext* context = new LuaContext(L);
+	userData->context = context;
+	lua_pushlightuserdata(L, runtime ? static_cast<MCriticalSection*>(runtime) : nullptr);
+	lua_setfield(L, LUA_REGISTRYINDEX, Lua::kCriticalSectionKey);
+	return context;
+}
+
+void LuaContext::Delete(LuaContext* context)
+{
+	delete context;
+}
+
+LuaContext::LuaContext(lua_State* L) : fState{AliveMarker::Create(), L} {}
+
+LuaContext::~LuaContext()
+{
+	StateUserData* userData = UserDataFor(fState.state);
+	lua_close(fState.state);
+	fState.marker.MarkDead();
+	delete userData;
+}
+
+Vyr_Allocator* LuaContext::GetAllocator(lua_State* L)
+{
+	StateUserData* userData = UserDataFor(L);
+	return userData ? userData->allocator : nullptr;
+}
+
+MPlatform* LuaContext::GetPlatform(lua_State* L)
+{
+	StateUserData* userData = UserDataFor(L);
+	return userData ? userData->platform : nullptr;
+}
+
+Runtime* LuaContext::GetRuntime(lua_State* L)
+{
+	StateUserData* userData = UserDataFor(L);
+	return userData ? userData->runtime : nullptr;
+}
+
+LuaContext* LuaContext::GetContext(lua_State* L)
+{
+	StateUserData* userData = UserDataFor(L);
+	return userData ? userData->context : nullptr;
+}
+
+void LuaContext::Initialize(MPlatform& platform, Runtime* runtime)
+{
+	lua_State* L = fState.state;
+	lua_atpanic(L, Panic);
+	{
+		CollectorStop stop(L);
+		OpenBaseLibraries();
+		if (runtime)
+		{
+			OpenRuntimeLibraries();
+		}
+		SetPackagePaths(platform);
+	}
+	if (runtime && runtime->GetDelegate())
+	{
+		runtime->GetDelegate()->DidInitLuaLibraries(*runtime);
+	}
+	RunStartupChunk();
+	if (runtime)
+	{
+		UpdateStage(runtime->GetDisplay().GetStage());
+	}
+}
+
+void LuaContext::UpdateStage(StageObject& stage)
+{
+	lua_State* L = fState.state;
+	int top = lua_gettop(L);
+	lua_getglobal(L, "Runtime");
+	if (!lua_istable(L, -1))
+	{
+		Vyr_Log("ERROR: Runtime._stage not set: the global Runtime is not a table\n");
+		lua_settop(L, top);
+		return;
+	}
+	stage.InitProxy(L);
+	lua_pushliteral(L, "_stage");
+	if (LuaProxy* proxy = stage.GetProxy())
+	{
+		proxy->PushTable(L);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_rawset(L, -3);
+	lua_settop(L, top);
+}
+
+void LuaContext::SetPackagePaths(MPlatform& platform)
+{
+	std::string resources = DirectoryPath(platform, MPlatform::kResourceDirectory);
+	std::string systemResources = DirectoryPath(platform, MPlatform::kSystemResourceDirectory);
+	std::string plugins = DirectoryPath(platform, MPlatform::kPluginsDirectory);
+
+	std::string path = resources + "/?.lua;" + systemResources + "/?.lua;";
+	// C modules come only from the app's own folders, never from the working directory.
+	std::string cpath = systemResources + "/?.so;";
+	if (!plugins.empty())
+	{
+		path = plugins + "/?.lua;" + path;
+		cpath = plugins + "/?.so;" + cpath;
+	}
+	SetPackageField(fState.state, "path", path);
+	SetPackageField(fState.state, "cpath", cpath);
+}
+
+void LuaContext::OpenBaseLibraries()
+{
+	lua_State* L = fState.state;
+	luaL_openlibs(L);
+	LuaLibraryBase::Open(L);
+	LuaLibraryModules::RegisterPreloads(L);
+}
+
+void LuaContext::OpenRuntimeLibraries()
+{
+	lua_State* L = fState.state;
+	OrvaneLibraryInitialize(L);
+	LuaLibSystem::Initialize(L);
+}
+
+void LuaContext::RunStartupChunk()
+{
+	lua_State* L = fState.state;
+	int status = LuaLibraryModules::LoadStartupChunk(L);
+	if (status == 0)
+	{
+		status = Lua::DoCallWithTraceback(L, 0, 0);
+	}
+	// Runtime errors were reported by the traceback handler while the chunk ran.
+	if (status != 0 && !lua_isnil(L, -1))
+	{
+		if (status != LUA_ERRRUN)
+		{
+			int top = lua_gettop(L);
+			Lua::ReportError(L, Lua::LabelForStatus(status), false);
+			lua_settop(L, top);
+		}
+		lua_pop(L, 1);
+	}
+}
+
+void LuaContext::Collect()
+{
+	lua_gc(fState.state, LUA_GCCOLLECT, 0);
+}
+
+int LuaContext::DoFile(const char* path, int narg, int nresults)
+{
+	lua_State* L = fState.state;
+	int status = luaL_loadfile(L, path);
+	if (status == 0)
+	{
+		lua_insert(L, -(narg + 1));
+		status = Lua::DoCallWithTraceback(L, narg, nresults);
+	}
+	if (status != 0 && status != LUA_ERRRUN && !lua_isnil(L, -1))
+	{
+		int top = lua_gettop(L);
+		Lua::ReportError(L, Lua::LabelForStatus(status), false);
+		lua_settop(L, top);
+		lua_pop(L, 1);
+	}
+	return status;
+}
+
+} // namespace Vyr

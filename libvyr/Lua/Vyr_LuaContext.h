@@ -1,0 +1,67 @@
+// Vyr::LuaContext: the runtime's Lua state. It makes the state with the engine allocator,
+// records how the glue finds the runtime, opens the libraries and runs the start-up chunk.
+#pragma once
+
+#include "Core/Vyr_AliveMarker.h"
+#include "Core/Vyr_Allocator.h"
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class LuaContext;
+class MPlatform;
+class Runtime;
+class StageObject;
+
+// A weak hold on a Lua state: the state may be used only while the marker is alive.
+struct LuaStateHandle
+{
+	AliveMarker marker;
+	lua_State* state;
+
+	lua_State* Get() const { return marker.IsAlive() ? state : nullptr; }
+};
+
+class LuaContext
+{
+public:
+	// Null when the state cannot be made.
+	static LuaContext* New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime);
+	// Closes the state and marks every weak handle dead. Null is ignored.
+	static void Delete(LuaContext* context);
+
+	// The fields recorded with the state; null (or none) for a state the engine did not make.
+	static Vyr_Allocator* GetAllocator(lua_State* L);
+	static MPlatform* GetPlatform(lua_State* L);
+	static Runtime* GetRuntime(lua_State* L);
+	static LuaContext* GetContext(lua_State* L);
+
+	// Opens the libraries and the built-in modules and runs the start-up chunk.
+	void Initialize(MPlatform& platform, Runtime* runtime);
+	// Runtime._stage := the stage's Lua table (its proxy is made on first use).
+	void UpdateStage(StageObject& stage);
+	void Collect();
+	// The engine's own file call: errors are reported, the status returned.
+	int DoFile(const char* path, int narg, int nresults);
+
+	lua_State* L() const { return fState.state; }
+	const LuaStateHandle& GetWeakStateHandle() const { return fState; }
+
+private:
+	LuaContext(lua_State* L);
+	~LuaContext();
+	LuaContext(const LuaContext&) = delete;
+	LuaContext& operator=(const LuaContext&) = delete;
+
+	void SetPackagePaths(MPlatform& platform);
+	void OpenBaseLibraries();
+	// The libraries of a context that has a runtime.
+	void OpenRuntimeLibraries();
+	void RunStartupChunk();
+
+	LuaStateHandle fState;
+};
+
+} // namespace Vyr

@@ -1,0 +1,233 @@
+// Protected calls into Lua and the reporting of script errors.
+
+#include "Lua/Vyr_Lua.h"
+
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_Runtime.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Vyr
+{
+
+namespace
+{
+
+lua_CFunction sErrorHandler = nullptr;
+lua_State* volatile sInterruptState = nullptr;
+
+void InterruptHook(lua_State* L, lua_Debug*)
+{
+	lua_sethook(L, nullptr, 0, 0);
+	luaL_error(L, "interrupted!");
+}
+
+void OnInterrupt(int signal)
+{
+	std::signal(signal, SIG_DFL);
+	lua_sethook(sInterruptState, InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+}
+
+// Offers the error to Lua listeners; true unless one of them answered true.
+bool RaiseUnhandledError(lua_State* L, const char* message, const char* traceback)
+{
+	if (!LuaContext::GetRuntime(L))
+	{
+		return false;
+	}
+	int top = lua_gettop(L);
+	Lua::NewEvent(L, "unhandledError");
+	lua_pushstring(L, message);
+	lua_setfield(L, -2, "errorMessage");
+	lua_pushstring(L, traceback);
+	lua_setfield(L, -2, "stackTrace");
+	Lua::DispatchRuntimeEvent(L, 1);
+	bool handled = lua_isboolean(L, -1) && lua_toboolean(L, -1);
+	lua_settop(L, top);
+	return !handled;
+}
+
+bool LineIsKnown(lua_State* L)
+{
+	lua_Debug ar;
+	return lua_getstack(L, 1, &ar) && lua_getinfo(L, "l", &ar) && ar.currentline != 0;
+}
+
+// Logs and pops a failed call's error value, unless the message handler already reported it.
+void LogAndPopError(lua_State* L, int status)
+{
+	if (lua_isnil(L, -1))
+	{
+		return;
+	}
+	if (status != LUA_ERRRUN)
+	{
+		const char* text = lua_tostring(L, -1);
+		Vyr_Log("ERROR: %s\n%s\n", Lua::LabelForStatus(status), text ? text : "(error object is not a string)");
+	}
+	lua_pop(L, 1);
+}
+
+} // namespace
+
+void Lua::SetErrorHandler(lua_CFunction handler)
+{
+	sErrorHandler = handler;
+}
+
+lua_CFunction Lua::GetErrorHandler(lua_CFunction defaultHandler)
+{
+	return sErrorHandler ? sErrorHandler : defaultHandler;
+}
+
+int Lua::DoCall(lua_State* L, int narg, int nresults)
+{
+	int base = lua_gettop(L) - narg;
+	lua_pushcfunction(L, GetErrorHandler(TracebackHandler));
+	lua_insert(L, base);
+	sInterruptState = L;
+	std::signal(SIGINT, OnInterrupt);
+	int status = lua_pcall(L, narg, nresults, base);
+	std::signal(SIGINT, SIG_DFL);
+	lua_remove(L, base);
+	if (status != 0)
+	{
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		LogAndPopError(L, status);
+	}
+	return status;
+}
+
+int Lua::DoCallWithTraceback(lua_State* L, int narg, int nresults)
+{
+	int base = lua_gettop(L) - narg;
+	lua_pushcfunction(L, TracebackHandler);
+	lua_insert(L, base);
+	int status = lua_pcall(L, narg, nresults, base);
+	lua_remove(L, base);
+	if (status != 0)
+	{
+		lua_gc(L, LUA_GCCOLLECT, 0);
+	}
+	return status;
+}
+
+int Lua::TracebackHandler(lua_State* L)
+{
+	return ReportError(L, "Runtime error", true);
+}
+
+int Lua::ReportError(lua_State* L, const char* label, bool raiseEvent)
+{
+	if (!lua_isstring(L, -1))
+	{
+		return 1;
+	}
+	const char* message = lua_tostring(L, -1);
+	lua_getglobal(L, "debug");
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		return 1;
+	}
+	lua_getfield(L, -1, "traceback");
+	if (!lua_isfunction(L, -1))
+	{
+		lua_pop(L, 2);
+		return 1;
+	}
+	lua_pushstring(L, message ? message : "");
+	lua_pushinteger(L, 2);
+	lua_call(L, 2, 1);
+	lua_remove(L, -2);
+
+	const char* traceback = lua_tostring(L, -1);
+	std::string cut = traceback ? traceback : "";
+	size_t messageLength = message ? std::strlen(message) : 0;
+	if (cut.compare(0, messageLength, message ? message : "") == 0)
+	{
+		cut.erase(0, messageLength);
+	}
+	if (cut == "\nstack traceback:")
+	{
+		cut.clear();
+	}
+	Vyr_Log("ERROR: %s\n%s%s\n", label, message, cut.c_str());
+
+	Runtime* runtime = LuaContext::GetRuntime(L);
+	if (runtime)
+	{
+		if (runtime->IsReportingError())
+		{
+			Vyr_Log("ERROR: Preventing recursive custom error handler call! Errors in error handle will not be handled "
+					"by itself.\n\n");
+			return 1;
+		}
+		runtime->SetReportingError(true);
+	}
+	bool notHandled = raiseEvent ? RaiseUnhandledError(L, message, cut.c_str()) : true;
+	if (!runtime)
+	{
+		return 1;
+	}
+	bool show = runtime->IsProperty(Runtime::kShowRuntimeErrorsSetProperty)
+					? runtime->IsProperty(Runtime::kShowRuntimeErrorsProperty)
+					: (LineIsKnown(L) || std::strcmp(label, "Syntax error") == 0);
+	show = show && notHandled;
+	if (std::strstr(message, "\nJava Stack Trace:") || show)
+	{
+		if (sErrorHandler)
+		{
+			sErrorHandler(L);
+		}
+		else
+		{
+			std::string text = std::string(message) + cut;
+			runtime->GetPlatform().RuntimeErrorNotification(label, text.c_str());
+		}
+	}
+	if (runtime->IsProperty(Runtime::kExitOnErrorProperty))
+	{
+		if (lua_type(L, 1) == LUA_TSTRING)
+		{
+			Vyr_Log("%s", lua_tostring(L, 1));
+		}
+		Vyr_Log("Exiting Application due to trapped Lua script error.");
+		std::fflush(nullptr);
+		// A script error ends the process as a failure, so hosts and scripts can tell.
+		std::exit(EXIT_FAILURE);
+	}
+	runtime->SetReportingError(false);
+	return 1;
+}
+
+int Lua::DoBuffer(lua_State* L, ChunkLoader loader, ArgumentPusher pusher)
+{
+	int status = loader(L);
+	int nargs = pusher ? pusher(L) : 0;
+	if (status != 0)
+	{
+		return status;
+	}
+	return DoCall(L, nargs, 0);
+}
+
+int Lua::DoFile(lua_State* L, const char* path, int narg, bool clear)
+{
+	int status = luaL_loadfile(L, path);
+	if (status != 0)
+	{
+		LogAndPopError(L, status);
+		return status;
+	}
+	lua_insert(L, -(narg + 1));
+	return DoCall(L, narg, clear ? 0 : LUA_MULTRET);
+}
+
+} // namespace Vyr

@@ -1,0 +1,422 @@
+// Loading the application: the Lua world, the archive, config.lua, the display and the
+// main chunk queued for the first frame; and the plug-in metadata of build.settings.
+
+#include "Runtime/Vyr_Runtime.h"
+
+#include "Display/Vyr_Display.h"
+#include "Archive/Vyr_Archive.h"
+#include "Vyr_EmbeddedLuaModules.h"
+#include "Lua/Vyr_Lua.h"
+#include "Core/Vyr_Log.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Media/Vyr_PlatformOpenALPlayer.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "Runtime/Vyr_RuntimeGuard.h"
+#include "Runtime/Vyr_RuntimeMainLoadTask.h"
+#include "Core/Vyr_Scheduler.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+namespace Vyr
+{
+
+namespace
+{
+
+const char kArchiveName[] = "resource.orvane-archive";
+
+bool HasText(const String& text)
+{
+	return text.GetString() && *text.GetString();
+}
+
+const char kBuildSettingsName[] = "build.settings";
+
+template <Lua::ChunkLoader Loader>
+int OpenEmbedded(lua_State* L)
+{
+	return Lua::OpenModule(L, Loader);
+}
+
+// A plain state with the standard libraries and the json module's encode as the global
+// "jsonEncode"; null when the module does not load.
+lua_State* NewSettingsState()
+{
+	lua_State* S = Lua::New(true);
+	if (!S)
+	{
+		return nullptr;
+	}
+	// dkjson reaches for lpeg only when asked to, so the two json modules are enough here.
+	static const Lua::ModuleLoader kPreloads[] = {
+		{"dkjson", OpenEmbedded<OrvanePluginLuaLoad_dkjson>},
+		{"json", OpenEmbedded<OrvanePluginLuaLoad_json>},
+	};
+	Lua::RegisterModuleLoaders(S, kPreloads, int(sizeof(kPreloads) / sizeof(kPreloads[0])), 0);
+	lua_getglobal(S, "require");
+	lua_pushstring(S, "json");
+	if (lua_pcall(S, 1, 1, 0) != 0 || !lua_istable(S, -1))
+	{
+		Vyr_Log("ERROR: the json module could not be loaded to read %s: %s", kBuildSettingsName,
+			lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "no module table");
+		Lua::Delete(S);
+		return nullptr;
+	}
+	lua_getfield(S, -1, "encode");
+	lua_setglobal(S, "jsonEncode");
+	lua_pop(S, 1);
+	return S;
+}
+
+// Fields of the settings file are read raw: a metamethod that raised an error outside a
+// protected call would end the process.
+void RawField(lua_State* S, int index, const char* name)
+{
+	lua_pushstring(S, name);
+	lua_rawget(S, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+}
+
+// The entry at index is for every platform unless its supportedPlatforms table says otherwise.
+bool IsSupportedHere(lua_State* S, int index)
+{
+	RawField(S, index, "supportedPlatforms");
+	bool supported = true;
+	if (lua_istable(S, -1))
+	{
+		RawField(S, -1, "not-used");
+		supported = lua_type(S, -1) == LUA_TBOOLEAN && lua_toboolean(S, -1);
+		lua_pop(S, 1);
+	}
+	lua_pop(S, 1);
+	return supported;
+}
+
+} // namespace
+
+int Runtime::LoadApplication(const LoadParameters& parameters)
+{
+	if (!fLuaContext)
+	{
+		return kLoadFailed;
+	}
+	// A second load would run the start-up chunk again over a live game.
+	if (fLoadStarted)
+	{
+		Vyr_Log("ERROR: Runtime::LoadApplication() was already called for this runtime\n");
+		return kLoadFailed;
+	}
+	fLoadStarted = true;
+	String archivePath(fAllocator);
+	fPlatform.PathForFile(kArchiveName, MPlatform::kSystemResourceDirectory, 0, archivePath);
+
+	fLuaContext->Initialize(fPlatform, this);
+	lua_State* L = fLuaContext->L();
+	if (!IsProperty(kKeepParserFunctionsProperty))
+	{
+		Lua::DisableParserFunctions(L);
+	}
+	if (!IsProperty(kLoadFromFilesProperty))
+	{
+		if (!HasText(archivePath))
+		{
+			return kLoadFailed;
+		}
+		fArchive = new Archive(fAllocator, archivePath.GetString());
+		// Archive modules come before the built-in and file-system ones.
+		Lua::InsertPackageLoader(L, Archive::ResourceLoader, 1, fArchive);
+	}
+
+	if (ReadConfig(L))
+	{
+		if (fDelegate)
+		{
+			fDelegate->InitializeConfig(*this, L);
+		}
+		ReadContentConfig(L);
+	}
+	else
+	{
+		lua_createtable(L, 0, 2);
+	}
+	int contentIndex = lua_gettop(L);
+	if (parameters.contentWidth > 0 && parameters.contentHeight > 0)
+	{
+		lua_pushinteger(L, parameters.contentWidth);
+		lua_setfield(L, contentIndex, "width");
+		lua_pushinteger(L, parameters.contentHeight);
+		lua_setfield(L, contentIndex, "height");
+	}
+
+	int result = kLoadFailed;
+	{
+		RuntimeGuard guard(*this);
+		fDisplay->Initialize(L, contentIndex, int(parameters.orientation), fBackend, fBackendParameter);
+		if (fDelegate)
+		{
+			fDelegate->DidInitializeDisplay(*this, L);
+		}
+		lua_getglobal(L, "sendLaunchAnalytics");
+		if (Lua::DoCall(L, 0, 1) == 0 && lua_type(L, -1) == LUA_TSTRING)
+		{
+			fLaunchAnalytics.Set(lua_tostring(L, -1));
+		}
+		lua_settop(L, contentIndex - 1);
+		lua_pushnil(L);
+		lua_setglobal(L, "application");
+
+		if ((parameters.options & kNoAudioPlayerOption) == 0)
+		{
+			fAudioPlayer = PlatformOpenALPlayer::GetInstance();
+			fAudioPlayer->SetAudioPlayFrequency(fAudioPlayFrequency);
+		}
+		if (!fDelegate)
+		{
+			result = kLoadFailed;
+		}
+		else if (!fDelegate->ShouldLoadMain(*this))
+		{
+			result = kLoadDeclined;
+		}
+		else
+		{
+			fScheduler->Push(new MainLoadTask(*this));
+			result = kMainQueued;
+		}
+	}
+	if (result == kMainQueued)
+	{
+		SetProperty(kSystemEventsProperty, true);
+	}
+	return result;
+}
+
+bool Runtime::ReadConfig(lua_State* L)
+{
+	int status = 0;
+	if (IsProperty(kLoadFromFilesProperty))
+	{
+		String path(fAllocator);
+		fPlatform.PathForFile("config.lua", MPlatform::kResourceDirectory, MPlatform::kTestFileExists, path);
+		if (HasText(path))
+		{
+			status = fLuaContext->DoFile(path.GetString(), 0, 0);
+		}
+		else
+		{
+			lua_pushnil(L);
+			status = Archive::kLookupFailedStatus;
+		}
+	}
+	else
+	{
+		status = fArchive->DoResource(L, "config.lu", 0);
+	}
+	if (status != 0)
+	{
+		lua_settop(L, 0);
+		return false;
+	}
+	if (fDelegate)
+	{
+		fDelegate->DidLoadConfig(*this, L);
+	}
+	lua_getglobal(L, "application");
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		return false;
+	}
+	lua_getfield(L, -1, "showRuntimeErrors");
+	if (!lua_isnil(L, -1))
+	{
+		SetProperty(kShowRuntimeErrorsSetProperty, true);
+		SetProperty(kShowRuntimeErrorsProperty, lua_toboolean(L, -1) != 0);
+	}
+	lua_pop(L, 1);
+	lua_getfield(L, -1, "content");
+	if (lua_istable(L, -1))
+	{
+		lua_remove(L, -2);
+		return true;
+	}
+	lua_pop(L, 2);
+	return false;
+}
+
+void Runtime::ReadContentConfig(lua_State* L)
+{
+	lua_getfield(L, -1, "multisample");
+	fDisplay->SetMultisample(lua_toboolean(L, -1) != 0);
+	lua_pop(L, 1);
+
+	lua_getfield(L, -1, "fps");
+	fFPS = lua_tointeger(L, -1) == 60 ? 60 : 30;
+	lua_pop(L, 1);
+
+	lua_getfield(L, -1, "exitOnError");
+	SetProperty(kExitOnErrorProperty, lua_toboolean(L, -1) != 0);
+	lua_pop(L, 1);
+
+	lua_getfield(L, -1, "audioPlayFrequency");
+	fAudioPlayFrequency = int(lua_tointeger(L, -1));
+	lua_pop(L, 1);
+}
+
+void Runtime::InitializePluginMetadata(const char* source)
+{
+	fPluginSource.Set(source);
+	lua_State* L = this->L();
+	if (!L)
+	{
+		return;
+	}
+	String path(fAllocator);
+	fPlatform.PathForFile(kBuildSettingsName, MPlatform::kResourceDirectory, MPlatform::kTestFileExists, path);
+	if (!HasText(path))
+	{
+		return;
+	}
+	lua_State* S = NewSettingsState();
+	if (!S)
+	{
+		return;
+	}
+	if (luaL_loadfile(S, path.GetString()) != 0 || lua_pcall(S, 0, 0, 0) != 0)
+	{
+		Vyr_Log("ERROR: %s", lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "build.settings did not run");
+		Lua::Delete(S);
+		return;
+	}
+	RawField(S, LUA_GLOBALSINDEX, "settings");
+	if (lua_istable(S, -1))
+	{
+		RawField(S, -1, "plugins");
+	}
+	if (!lua_istable(S, -1))
+	{
+		Lua::Delete(S);
+		return;
+	}
+	const int plugins = lua_gettop(S);
+
+	luaL_unref(L, LUA_REGISTRYINDEX, fPluginMetadataRef);
+	lua_newtable(L);
+	lua_pushvalue(L, -1);
+	fPluginMetadataRef = luaL_ref(L, LUA_REGISTRYINDEX);
+	fPluginCount = 0;
+	const int metadata = lua_gettop(L);
+
+	lua_pushnil(S);
+	while (lua_next(S, plugins) != 0)
+	{
+		const int value = lua_gettop(S);
+		if (lua_type(S, value - 1) != LUA_TSTRING)
+		{
+			Vyr_Log("ERROR: Skipping invalid plugin entry in %s file", kBuildSettingsName);
+		}
+		else if (!lua_istable(S, value))
+		{
+			Vyr_Log("ERROR: Plugin entry '%s' must be a table in %s file", lua_tostring(S, value - 1), kBuildSettingsName);
+		}
+		else
+		{
+			RawField(S, LUA_GLOBALSINDEX, "jsonEncode");
+			lua_pushvalue(S, value);
+			size_t jsonLength = 0;
+			const char* json = nullptr;
+			if (lua_pcall(S, 1, 1, 0) == 0 && lua_type(S, -1) == LUA_TSTRING)
+			{
+				json = lua_tolstring(S, -1, &jsonLength);
+			}
+			else
+			{
+				Vyr_Log("ERROR: Plugin entry '%s' could not be encoded as JSON in %s file: %s",
+					lua_tostring(S, value - 1), kBuildSettingsName,
+					lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "no text");
+			}
+			if (json && IsSupportedHere(S, value))
+			{
+				size_t nameLength = 0;
+				const char* name = lua_tolstring(S, value - 1, &nameLength);
+				lua_createtable(L, 0, 4);
+				lua_pushlstring(L, name, nameLength);
+				lua_setfield(L, -2, "pluginName");
+				RawField(S, value, "publisherId");
+				if (lua_type(S, -1) == LUA_TSTRING || lua_type(S, -1) == LUA_TNUMBER)
+				{
+					size_t idLength = 0;
+					const char* publisherId = lua_tolstring(S, -1, &idLength);
+					lua_pushlstring(L, publisherId, idLength);
+					lua_setfield(L, -2, "publisherId");
+				}
+				lua_pop(S, 1);
+				lua_pushboolean(L, 1);
+				lua_setfield(L, -2, "isSupportedOnThisPlatform");
+				lua_pushlstring(L, json, jsonLength);
+				lua_setfield(L, -2, "json");
+				lua_rawseti(L, metadata, ++fPluginCount);
+			}
+		}
+		lua_settop(S, value - 1);
+	}
+	lua_settop(L, metadata - 1);
+	Lua::Delete(S);
+}
+
+void Runtime::PushPluginMetadata(lua_State* L) const
+{
+	if (fPluginMetadataRef == LUA_NOREF)
+	{
+		lua_pushnil(L);
+		return;
+	}
+	lua_rawgeti(L, LUA_REGISTRYINDEX, fPluginMetadataRef);
+}
+
+void Runtime::LoadMain()
+{
+	SetProperty(kMainLoadedProperty, true);
+	lua_State* L = this->L();
+	if (fDelegate)
+	{
+		LuaStackCheck check(L, "WillLoadMain()");
+		fDelegate->WillLoadMain(*this);
+	}
+	int top = lua_gettop(L);
+	try
+	{
+		PushLaunchArgs(false);
+		if (!IsProperty(kLoadFromFilesProperty))
+		{
+			fArchive->DoResource(L, "main.lu", 1);
+		}
+		else
+		{
+			String path(fAllocator);
+			fPlatform.PathForFile("main.lua", MPlatform::kResourceDirectory, MPlatform::kTestFileExists, path);
+			if (HasText(path))
+			{
+				fLuaContext->DoFile(path.GetString(), 1, 0);
+			}
+		}
+		lua_settop(L, top);
+		DispatchSystemEvent(kApplicationStart);
+	}
+	catch (...)
+	{
+		if (fDelegate)
+		{
+			fDelegate->DidLoadMain(*this);
+		}
+		throw;
+	}
+	if (fDelegate)
+	{
+		LuaStackCheck check(L, "DidLoadMain()");
+		fDelegate->DidLoadMain(*this);
+	}
+}
+
+} // namespace Vyr

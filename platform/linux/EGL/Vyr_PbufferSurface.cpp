@@ -1,0 +1,33 @@
+#include "linux/EGL/Vyr_PbufferSurface.h"
+
+#include "linux/EGL/Vyr_EGLHost.h"
+
+#include <GLES2/gl2.h>
+
+namespace Vyr
+{
+
+PbufferSurface::PbufferSurface(EGLHost& host, int orientation) : fHost(host), fOrientation(orientation) {}
+
+void PbufferSurface::SetCurrent()
+{
+	fHost.MakeCurrent();
+}
+
+void PbufferSurface::Flush()
+{
+	// A pbuffer has nothing to present; the frame must only be complete for read-back.
+	glFinish();
+}
+
+int32_t PbufferSurface::Width() const
+{
+	return fHost.GetWidth();
+}
+
+int32_t PbufferSurface::Height() const
+{
+	return fHost.GetHeight();
+}
+
+} // namespace Vyr
