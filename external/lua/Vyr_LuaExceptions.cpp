@@ -1,9 +1,10 @@
 // The identifier object thrown by the Lua core for its own errors.
 #include "Vyr_LuaExceptions.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 const LuaErrorIdentifier kLuai_TraditionalLuaRuntimeErrorIdentifier = {
-    "kLuai_TraditionalLuaRuntimeErrorIdentifier"};
+	"kLuai_TraditionalLuaRuntimeErrorIdentifier"};
 
-}  // namespace Vyr
+} // namespace Vyr

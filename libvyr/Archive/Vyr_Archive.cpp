@@ -20,8 +20,8 @@ constexpr uint64_t kMinimumEntryBytes = 16;
 
 } // namespace
 
-Archive::Archive(Vyr_Allocator* allocator, const char* path)
-:	fAllocator(allocator),
+Archive::Archive(Vyr_Allocator* allocator, const char* path) :
+	fAllocator(allocator),
 	fEntries(nullptr),
 	fCount(0),
 	fData(nullptr),
@@ -70,8 +70,7 @@ bool Archive::ReadTableOfContents()
 	uint32_t tag = 0;
 	uint32_t tableLength = 0;
 	uint32_t count = 0;
-	if (!reader.Initialize(fData, fLength) || !reader.ReadTag(tag, tableLength) || tag != kTableOfContentsTag
-		|| !reader.ReadUnsignedInt(count))
+	if (!reader.Initialize(fData, fLength) || !reader.ReadTag(tag, tableLength) || tag != kTableOfContentsTag || !reader.ReadUnsignedInt(count))
 	{
 		return false;
 	}
@@ -93,8 +92,7 @@ bool Archive::ReadTableOfContents()
 	for (uint32_t i = 0; i < count; ++i)
 	{
 		Entry& entry = entries[i];
-		if (!reader.ReadUnsignedInt(entry.kind) || !reader.ReadUnsignedInt(entry.dataOffset)
-			|| (entry.name = reader.ReadString(entry.nameLength)) == nullptr || reader.GetPosition() > tableEnd)
+		if (!reader.ReadUnsignedInt(entry.kind) || !reader.ReadUnsignedInt(entry.dataOffset) || (entry.name = reader.ReadString(entry.nameLength)) == nullptr || reader.GetPosition() > tableEnd)
 		{
 			Vyr_Free(fAllocator, entries);
 			return false;
@@ -121,8 +119,7 @@ Archive::LookupResult Archive::RecordFor(const Entry& entry, const uint8_t*& dat
 	ArchiveReader reader;
 	uint32_t tag = 0;
 	uint32_t recordLength = 0;
-	if (!reader.Initialize(fData, fLength) || !reader.Seek(entry.dataOffset, true)
-		|| !reader.ReadTag(tag, recordLength))
+	if (!reader.Initialize(fData, fLength) || !reader.Seek(entry.dataOffset, true) || !reader.ReadTag(tag, recordLength))
 	{
 		return kCorrupted;
 	}

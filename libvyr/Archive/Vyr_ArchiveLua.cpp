@@ -23,7 +23,7 @@ int Archive::LoadResource(lua_State* L, const char* name) const
 		return luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, name);
 	}
 	const char* format = result == kCorrupted ? "archive is corrupted. could not resolve resource (%s)"
-		: "resource (%s) does not exist in archive";
+											  : "resource (%s) does not exist in archive";
 	lua_pushfstring(L, format, name != nullptr ? name : "");
 	return kLookupFailedStatus;
 }

@@ -13,8 +13,8 @@ uint64_t Padded(uint64_t count)
 
 } // namespace
 
-ArchiveReader::ArchiveReader()
-:	fStart(nullptr),
+ArchiveReader::ArchiveReader() :
+	fStart(nullptr),
 	fLength(0),
 	fCursor(0),
 	fValid(false)

@@ -3,8 +3,8 @@
 namespace Vyr
 {
 
-ArchiveWriter::ArchiveWriter()
-:	fFile(nullptr),
+ArchiveWriter::ArchiveWriter() :
+	fFile(nullptr),
 	fFailed(false)
 {
 }

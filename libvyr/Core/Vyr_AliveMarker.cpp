@@ -45,7 +45,8 @@ AliveMarker AliveMarker::Create()
 	return marker;
 }
 
-AliveMarker::AliveMarker(const AliveMarker& other) : fBlock(nullptr)
+AliveMarker::AliveMarker(const AliveMarker& other) :
+	fBlock(nullptr)
 {
 	Share(other.fBlock);
 }

@@ -21,7 +21,10 @@ public:
 class AliveMarker
 {
 public:
-	AliveMarker() : fBlock(nullptr) {}
+	AliveMarker() :
+		fBlock(nullptr)
+	{
+	}
 	// Owner side: a new block with the owner as its one holder.
 	static AliveMarker Create();
 

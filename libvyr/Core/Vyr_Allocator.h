@@ -12,7 +12,19 @@ Vyr_Allocator* Vyr_AllocatorCreate();
 // Drops one user; the last one deletes the handle so that the next Create makes a new one.
 void Vyr_AllocatorDestroy(Vyr_Allocator* allocator);
 
-inline void* Vyr_Malloc(Vyr_Allocator*, size_t size) { return std::malloc(size); }
-inline void* Vyr_Calloc(Vyr_Allocator*, size_t count, size_t size) { return std::calloc(count, size); }
-inline void* Vyr_Realloc(Vyr_Allocator*, void* p, size_t size) { return std::realloc(p, size); }
-inline void Vyr_Free(Vyr_Allocator*, void* p) { std::free(p); }
+inline void* Vyr_Malloc(Vyr_Allocator*, size_t size)
+{
+	return std::malloc(size);
+}
+inline void* Vyr_Calloc(Vyr_Allocator*, size_t count, size_t size)
+{
+	return std::calloc(count, size);
+}
+inline void* Vyr_Realloc(Vyr_Allocator*, void* p, size_t size)
+{
+	return std::realloc(p, size);
+}
+inline void Vyr_Free(Vyr_Allocator*, void* p)
+{
+	std::free(p);
+}

@@ -16,9 +16,13 @@ class Array : protected ArrayStorage
 	static_assert(std::is_trivially_copyable_v<T>, "Vyr::Array holds trivially copyable elements only");
 
 public:
-	explicit Array(Vyr_Allocator* allocator) : ArrayStorage(allocator) {}
+	explicit Array(Vyr_Allocator* allocator) :
+		ArrayStorage(allocator)
+	{
+	}
 
-	Array(const Array& other) : ArrayStorage(other.fAllocator)
+	Array(const Array& other) :
+		ArrayStorage(other.fAllocator)
 	{
 		CopyAllocate(other, sizeof(T));
 		if (fLength > 0)

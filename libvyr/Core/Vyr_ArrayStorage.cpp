@@ -6,8 +6,11 @@
 namespace Vyr
 {
 
-ArrayStorage::ArrayStorage(Vyr_Allocator* allocator)
-: fData(nullptr), fLength(0), fCapacity(0), fAllocator(allocator)
+ArrayStorage::ArrayStorage(Vyr_Allocator* allocator) :
+	fData(nullptr),
+	fLength(0),
+	fCapacity(0),
+	fAllocator(allocator)
 {
 }
 

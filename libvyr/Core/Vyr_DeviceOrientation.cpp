@@ -8,7 +8,13 @@ namespace Vyr
 namespace
 {
 const char* const kNames[] = {
-	"unknown", "portrait", "landscapeRight", "portraitUpsideDown", "landscapeLeft", "faceUp", "faceDown",
+	"unknown",
+	"portrait",
+	"landscapeRight",
+	"portraitUpsideDown",
+	"landscapeLeft",
+	"faceUp",
+	"faceDown",
 };
 }
 
@@ -41,18 +47,18 @@ int DeviceOrientation::CalculateRotation(int from, int to)
 	}
 	switch (to - from)
 	{
-		case 1:
-		case -3:
-			return 90;
-		case 2:
-			return 180;
-		case -2:
-			return -180;
-		case 3:
-		case -1:
-			return -90;
-		default:
-			return 0;
+	case 1:
+	case -3:
+		return 90;
+	case 2:
+		return 180;
+	case -2:
+		return -180;
+	case 3:
+	case -1:
+		return -90;
+	default:
+		return 0;
 	}
 }
 
@@ -60,17 +66,17 @@ DeviceOrientation::Type DeviceOrientation::OrientationForAngle(int degrees)
 {
 	switch (degrees)
 	{
-		case 90:
-		case -270:
-			return kSidewaysRight;
-		case 270:
-		case -90:
-			return kSidewaysLeft;
-		case 180:
-		case -180:
-			return kUpsideDown;
-		default:
-			return kUpright;
+	case 90:
+	case -270:
+		return kSidewaysRight;
+	case 270:
+	case -90:
+		return kSidewaysLeft;
+	case 180:
+	case -180:
+		return kUpsideDown;
+	default:
+		return kUpright;
 	}
 }
 

@@ -237,7 +237,7 @@ bool Vyr_CopyFile(const char* sourcePath, const char* destinationPath)
 	{
 		fclose(source);
 		printf("Vyr_CopyFile: failed to open '%s' for writing\n",
-		       destinationPath != nullptr ? destinationPath : "(null)");
+			destinationPath != nullptr ? destinationPath : "(null)");
 		return false;
 	}
 	bool copied = CopyContents(fileno(source), fileno(destination));

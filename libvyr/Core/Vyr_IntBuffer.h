@@ -11,7 +11,11 @@ template <typename T>
 class CountedBuffer
 {
 public:
-	CountedBuffer() : fCount(0), fData(nullptr) {}
+	CountedBuffer() :
+		fCount(0),
+		fData(nullptr)
+	{
+	}
 	~CountedBuffer() { std::free(fData); }
 
 	CountedBuffer(const CountedBuffer&) = delete;

@@ -5,13 +5,15 @@ namespace Vyr
 
 const OperationResult OperationResult::kSucceeded(true, static_cast<const char*>(nullptr));
 
-OperationResult::OperationResult(bool hasSucceeded, const char* message)
-: fHasSucceeded(hasSucceeded), fMessage(MessageFrom(message))
+OperationResult::OperationResult(bool hasSucceeded, const char* message) :
+	fHasSucceeded(hasSucceeded),
+	fMessage(MessageFrom(message))
 {
 }
 
-OperationResult::OperationResult(bool hasSucceeded, const SharedPtr<std::string>& message)
-: fHasSucceeded(hasSucceeded), fMessage(message)
+OperationResult::OperationResult(bool hasSucceeded, const SharedPtr<std::string>& message) :
+	fHasSucceeded(hasSucceeded),
+	fMessage(message)
 {
 }
 

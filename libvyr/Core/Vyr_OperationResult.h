@@ -46,12 +46,14 @@ template <typename T>
 class TypedResult : public OperationResult
 {
 public:
-	TypedResult(bool hasSucceeded, const char* message, const T& value)
-	: OperationResult(hasSucceeded, message), fValue(hasSucceeded ? value : T())
+	TypedResult(bool hasSucceeded, const char* message, const T& value) :
+		OperationResult(hasSucceeded, message),
+		fValue(hasSucceeded ? value : T())
 	{
 	}
-	TypedResult(bool hasSucceeded, const SharedPtr<std::string>& message, const T& value)
-	: OperationResult(hasSucceeded, message), fValue(hasSucceeded ? value : T())
+	TypedResult(bool hasSucceeded, const SharedPtr<std::string>& message, const T& value) :
+		OperationResult(hasSucceeded, message),
+		fValue(hasSucceeded ? value : T())
 	{
 	}
 	TypedResult(const TypedResult& other) = default;

@@ -47,7 +47,9 @@ void* TakeSlot(PagePool::Page* page)
 
 } // namespace
 
-PagePool::PagePool(size_t slotSize) : fFirst(nullptr), fSlotSize(slotSize & ~size_t(3))
+PagePool::PagePool(size_t slotSize) :
+	fFirst(nullptr),
+	fSlotSize(slotSize & ~size_t(3))
 {
 	if (fSlotSize < sizeof(void*))
 	{

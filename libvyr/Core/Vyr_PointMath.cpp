@@ -30,10 +30,10 @@ void Vyr_TranslatePoints(float* points, int32_t count, float dx, float dy)
 	{
 		return;
 	}
-	ForEachPoint(points, count, [dx, dy](float& x, float& y) {
+	ForEachPoint(points, count, [dx, dy](float& x, float& y)
+		{
 		x += dx;
-		y += dy;
-	});
+		y += dy; });
 }
 
 void Vyr_ScalePoints(float* points, int32_t count, float sx, float sy)
@@ -42,10 +42,10 @@ void Vyr_ScalePoints(float* points, int32_t count, float sx, float sy)
 	{
 		return;
 	}
-	ForEachPoint(points, count, [sx, sy](float& x, float& y) {
+	ForEachPoint(points, count, [sx, sy](float& x, float& y)
+		{
 		x *= sx;
-		y *= sy;
-	});
+		y *= sy; });
 }
 
 void Vyr_ScaleAndTranslatePoints(float* points, int32_t count, float sx, float sy, float dx, float dy)
@@ -59,10 +59,10 @@ void Vyr_ScaleAndTranslatePoints(float* points, int32_t count, float sx, float s
 		Vyr_TranslatePoints(points, count, dx, dy);
 		return;
 	}
-	ForEachPoint(points, count, [sx, sy, dx, dy](float& x, float& y) {
+	ForEachPoint(points, count, [sx, sy, dx, dy](float& x, float& y)
+		{
 		x = x * sx + dx;
-		y = y * sy + dy;
-	});
+		y = y * sy + dy; });
 }
 
 void Vyr_QuadOutset(float out[8], const float quad[8])

@@ -13,7 +13,16 @@ void Vyr_QuadOutset(float out[8], const float quad[8]);
 
 // Smallest power of two >= n, for n >= 1.
 uint32_t Vyr_NextPowerOf2(uint32_t n);
-inline bool Vyr_IsPowerOf2(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
+inline bool Vyr_IsPowerOf2(uint32_t n)
+{
+	return n != 0 && (n & (n - 1)) == 0;
+}
 // p is a power of two.
-inline bool Vyr_IsAligned(uint32_t n, uint32_t p) { return (n & (p - 1)) == 0; }
-inline uint32_t Vyr_AlignUp(uint32_t n, uint32_t p) { return (n + p - 1) & (0u - p); }
+inline bool Vyr_IsAligned(uint32_t n, uint32_t p)
+{
+	return (n & (p - 1)) == 0;
+}
+inline uint32_t Vyr_AlignUp(uint32_t n, uint32_t p)
+{
+	return (n + p - 1) & (0u - p);
+}

@@ -13,7 +13,10 @@ class PtrArray : public Array<T*>
 	using Base = Array<T*>;
 
 public:
-	explicit PtrArray(Vyr_Allocator* allocator) : Base(allocator) {}
+	explicit PtrArray(Vyr_Allocator* allocator) :
+		Base(allocator)
+	{
+	}
 	virtual ~PtrArray() { DeleteElements(0, this->fLength); }
 
 	// Owning pointers cannot be shared by copying.
@@ -61,7 +64,10 @@ template <typename T>
 class LightPtrArray : public Array<T*>
 {
 public:
-	explicit LightPtrArray(Vyr_Allocator* allocator) : Array<T*>(allocator) {}
+	explicit LightPtrArray(Vyr_Allocator* allocator) :
+		Array<T*>(allocator)
+	{
+	}
 };
 
 } // namespace Vyr

@@ -7,17 +7,27 @@ namespace Vyr
 
 const float kZeroVector4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-Rect::Rect() : xMin(kEmptyMarker), yMin(0.0f), xMax(0.0f), yMax(0.0f)
+Rect::Rect() :
+	xMin(kEmptyMarker),
+	yMin(0.0f),
+	xMax(0.0f),
+	yMax(0.0f)
 {
 }
 
-Rect::Rect(float halfWidth, float halfHeight)
-: xMin(-halfWidth), yMin(-halfHeight), xMax(halfWidth), yMax(halfHeight)
+Rect::Rect(float halfWidth, float halfHeight) :
+	xMin(-halfWidth),
+	yMin(-halfHeight),
+	xMax(halfWidth),
+	yMax(halfHeight)
 {
 }
 
-Rect::Rect(float xMin_, float yMin_, float xMax_, float yMax_)
-: xMin(xMin_), yMin(yMin_), xMax(xMax_), yMax(yMax_)
+Rect::Rect(float xMin_, float yMin_, float xMax_, float yMax_) :
+	xMin(xMin_),
+	yMin(yMin_),
+	xMax(xMax_),
+	yMax(yMax_)
 {
 }
 
@@ -87,7 +97,7 @@ void Rect::Union(const Rect& other)
 bool Rect::Intersects(const Rect& other) const
 {
 	return NotEmpty() && other.NotEmpty() && other.xMin < xMax && xMin < other.xMax && other.yMin < yMax &&
-	       other.yMax > yMin;
+		other.yMax > yMin;
 }
 
 void Rect::Intersect(const Rect& other)
@@ -116,7 +126,7 @@ bool Rect::HitTest(float x, float y) const
 bool Rect::Contains(const Rect& other) const
 {
 	return NotEmpty() && other.NotEmpty() && xMin <= other.xMin && other.xMax <= xMax && yMin <= other.yMin &&
-	       other.yMax <= yMax;
+		other.yMax <= yMax;
 }
 
 Rect Rect::Inflate(float d) const

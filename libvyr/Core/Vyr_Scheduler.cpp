@@ -5,7 +5,10 @@
 namespace Vyr
 {
 
-Scheduler::Scheduler(Vyr_Allocator* allocator) : fIncoming(nullptr), fTasks(allocator), fRunning(false)
+Scheduler::Scheduler(Vyr_Allocator* allocator) :
+	fIncoming(nullptr),
+	fTasks(allocator),
+	fRunning(false)
 {
 }
 

@@ -16,16 +16,21 @@ template <typename T>
 class SharedPtr
 {
 public:
-	SharedPtr() : fPointer(nullptr) {}
+	SharedPtr() :
+		fPointer(nullptr)
+	{
+	}
 
 	// Takes ownership of a newly created object; null gives an empty pointer.
-	explicit SharedPtr(T* pointer)
-	: fPointer(pointer), fCount(pointer != nullptr ? new UseCountOf<T>(pointer) : nullptr)
+	explicit SharedPtr(T* pointer) :
+		fPointer(pointer),
+		fCount(pointer != nullptr ? new UseCountOf<T>(pointer) : nullptr)
 	{
 	}
 
 	// Locks a weak reference: empty unless its object still lives.
-	explicit SharedPtr(const WeakPtr<T>& weak) : fPointer(nullptr)
+	explicit SharedPtr(const WeakPtr<T>& weak) :
+		fPointer(nullptr)
 	{
 		if (weak.IsValid())
 		{
@@ -35,7 +40,9 @@ public:
 	}
 
 	template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-	SharedPtr(const SharedPtr<U>& other) : fPointer(other.fPointer), fCount(other.fCount)
+	SharedPtr(const SharedPtr<U>& other) :
+		fPointer(other.fPointer),
+		fCount(other.fCount)
 	{
 	}
 
@@ -70,9 +77,13 @@ template <typename T>
 class WeakPtr
 {
 public:
-	WeakPtr() : fPointer(nullptr) {}
+	WeakPtr() :
+		fPointer(nullptr)
+	{
+	}
 
-	WeakPtr(const SharedPtr<T>& shared) : fPointer(shared.fPointer)
+	WeakPtr(const SharedPtr<T>& shared) :
+		fPointer(shared.fPointer)
 	{
 		fCount.Assign(shared.fCount.GetUseCount());
 	}

@@ -32,20 +32,26 @@ namespace Vyr
 
 const char String::kPathSeparators[] = "/";
 
-String::String() : String(nullptr, nullptr)
+String::String() :
+	String(nullptr, nullptr)
 {
 }
 
-String::String(Vyr_Allocator* allocator) : String(allocator, nullptr)
+String::String(Vyr_Allocator* allocator) :
+	String(allocator, nullptr)
 {
 }
 
-String::String(const char* text) : String(nullptr, text)
+String::String(const char* text) :
+	String(nullptr, text)
 {
 }
 
-String::String(Vyr_Allocator* allocator, const char* text)
-: fBuffer(CopyText(allocator, text)), fBorrowed(nullptr), fAllocator(allocator), fSeparators(kPathSeparators)
+String::String(Vyr_Allocator* allocator, const char* text) :
+	fBuffer(CopyText(allocator, text)),
+	fBorrowed(nullptr),
+	fAllocator(allocator),
+	fSeparators(kPathSeparators)
 {
 }
 
@@ -54,7 +60,8 @@ String::~String()
 	Vyr_Free(fAllocator, fBuffer);
 }
 
-String::String(const String& other) : String(other.fAllocator, other.GetString())
+String::String(const String& other) :
+	String(other.fAllocator, other.GetString())
 {
 }
 
@@ -68,10 +75,11 @@ String& String::operator=(const String& other)
 }
 
 String::String(String&& other) noexcept
-: fBuffer(std::exchange(other.fBuffer, nullptr)),
-  fBorrowed(std::exchange(other.fBorrowed, nullptr)),
-  fAllocator(other.fAllocator),
-  fSeparators(other.fSeparators)
+	:
+	fBuffer(std::exchange(other.fBuffer, nullptr)),
+	fBorrowed(std::exchange(other.fBorrowed, nullptr)),
+	fAllocator(other.fAllocator),
+	fSeparators(other.fSeparators)
 {
 }
 

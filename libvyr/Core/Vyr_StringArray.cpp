@@ -5,7 +5,10 @@
 namespace Vyr
 {
 
-StringArray::StringArray(Vyr_Allocator* allocator) : fCount(0), fItems(nullptr), fAllocator(allocator)
+StringArray::StringArray(Vyr_Allocator* allocator) :
+	fCount(0),
+	fItems(nullptr),
+	fAllocator(allocator)
 {
 }
 

@@ -10,7 +10,11 @@ class Task
 {
 public:
 	// A task that keeps runs once every frame; any other runs once and is deleted.
-	explicit Task(bool keep = false) : fKeep(keep), fNext(nullptr) {}
+	explicit Task(bool keep = false) :
+		fKeep(keep),
+		fNext(nullptr)
+	{
+	}
 	virtual ~Task() = default;
 
 	Task(const Task&) = delete;

@@ -27,7 +27,8 @@ void UseCount::Log() const
 	std::printf("\t[%p]\tstrong(%d)\tweak(%d)", static_cast<const void*>(this), fStrong, fWeak);
 }
 
-SharedCount::SharedCount(const SharedCount& other) : fCount(other.fCount)
+SharedCount::SharedCount(const SharedCount& other) :
+	fCount(other.fCount)
 {
 	if (fCount != nullptr)
 	{
@@ -73,7 +74,8 @@ void SharedCount::Log() const
 	}
 }
 
-WeakCount::WeakCount(const WeakCount& other) : fCount(other.fCount)
+WeakCount::WeakCount(const WeakCount& other) :
+	fCount(other.fCount)
 {
 	if (fCount != nullptr)
 	{

@@ -10,7 +10,11 @@ namespace Vyr
 class UseCount
 {
 public:
-	UseCount() : fStrong(1), fWeak(1) {}
+	UseCount() :
+		fStrong(1),
+		fWeak(1)
+	{
+	}
 	virtual ~UseCount() = default;
 
 	UseCount(const UseCount&) = delete;
@@ -40,7 +44,10 @@ template <typename T>
 class UseCountOf : public UseCount
 {
 public:
-	explicit UseCountOf(T* pointee) : fPointee(pointee) {}
+	explicit UseCountOf(T* pointee) :
+		fPointee(pointee)
+	{
+	}
 
 protected:
 	void FreePointee() override
@@ -56,9 +63,15 @@ private:
 class SharedCount
 {
 public:
-	SharedCount() : fCount(nullptr) {}
+	SharedCount() :
+		fCount(nullptr)
+	{
+	}
 	// Takes over a new block (strong 1) without adding a reference.
-	explicit SharedCount(UseCount* adopted) : fCount(adopted) {}
+	explicit SharedCount(UseCount* adopted) :
+		fCount(adopted)
+	{
+	}
 	SharedCount(const SharedCount& other);
 	~SharedCount();
 
@@ -76,7 +89,10 @@ private:
 class WeakCount
 {
 public:
-	WeakCount() : fCount(nullptr) {}
+	WeakCount() :
+		fCount(nullptr)
+	{
+	}
 	WeakCount(const WeakCount& other);
 	~WeakCount();
 

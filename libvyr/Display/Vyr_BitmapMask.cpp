@@ -6,7 +6,10 @@ namespace Vyr
 {
 
 BitmapMask::BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight) :
-	fTexture(texture), fBitmap(bitmap), fContentWidth(contentWidth), fContentHeight(contentHeight)
+	fTexture(texture),
+	fBitmap(bitmap),
+	fContentWidth(contentWidth),
+	fContentHeight(contentHeight)
 {
 }
 

@@ -5,7 +5,10 @@
 namespace Vyr
 {
 
-BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) : fResource(resource) {}
+BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) :
+	fResource(resource)
+{
+}
 
 BitmapPaint::~BitmapPaint() = default;
 

@@ -15,7 +15,11 @@ namespace Vyr
 {
 
 ContainerObject::ContainerObject(Vyr_Allocator* allocator, StageObject* stage, float width, float height) :
-	GroupObject(allocator, stage), fClipMask(nullptr), fClipUniform(nullptr), fWidth(width), fHeight(height)
+	GroupObject(allocator, stage),
+	fClipMask(nullptr),
+	fClipUniform(nullptr),
+	fWidth(width),
+	fHeight(height)
 {
 	Invalidate(kContainerFlag);
 	SetProperty(kIsAnchorChildren, true);
@@ -56,8 +60,7 @@ bool ContainerObject::UpdateTransform(const Matrix& parentToContent)
 	{
 		Transform& maskTransform = fClipMask->GetTransform();
 		maskTransform.Reset();
-		if (!ShouldOffsetWithAnchor() && !(std::fabs(GetAnchorX() - 0.5f) < FLT_EPSILON &&
-											 std::fabs(GetAnchorY() - 0.5f) < FLT_EPSILON))
+		if (!ShouldOffsetWithAnchor() && !(std::fabs(GetAnchorX() - 0.5f) < FLT_EPSILON && std::fabs(GetAnchorY() - 0.5f) < FLT_EPSILON))
 		{
 			Vertex2 offset = GetAnchorOffset();
 			maskTransform.Translate(offset.x, offset.y);

@@ -234,7 +234,8 @@ void Display::ReadConfig(lua_State* L, int index, ProgramHeader& header)
 			lua_pop(L, 1);
 		}
 		std::stable_sort(fImageSuffixes.begin(), fImageSuffixes.end(),
-			[](const auto& a, const auto& b) { return a.first < b.first; });
+			[](const auto& a, const auto& b)
+			{ return a.first < b.first; });
 	}
 	lua_pop(L, 1);
 
@@ -918,15 +919,20 @@ void Display::CalculateDeviceContentScale(float& sx, float& sy) const
 	bool wider = width / height > contentWidth / contentHeight;
 	switch (GetScaleMode())
 	{
-	case GLRenderingStream::kZoomEven: sx = sy = wider ? contentWidth / width : contentHeight / height; break;
-	case GLRenderingStream::kLetterbox: sx = sy = wider ? contentHeight / height : contentWidth / width; break;
+	case GLRenderingStream::kZoomEven:
+		sx = sy = wider ? contentWidth / width : contentHeight / height;
+		break;
+	case GLRenderingStream::kLetterbox:
+		sx = sy = wider ? contentHeight / height : contentWidth / width;
+		break;
 	case GLRenderingStream::kNone:
 	case GLRenderingStream::kZoomStretch:
 	case GLRenderingStream::kAdaptive:
 		sx = contentWidth / width;
 		sy = contentHeight / height;
 		break;
-	default: break;
+	default:
+		break;
 	}
 }
 

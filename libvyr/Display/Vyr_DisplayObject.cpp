@@ -694,12 +694,18 @@ float DisplayObject::GetGeometricProperty(int kind) const
 	case kOriginY:
 	case kScaleX:
 	case kScaleY:
-	case kRotation: return fTransform.GetProperty(kind);
+	case kRotation:
+		return fTransform.GetProperty(kind);
 	case kWidth:
-	case kHeight: GetSelfBounds(bounds); break;
+	case kHeight:
+		GetSelfBounds(bounds);
+		break;
 	case kContentWidth:
-	case kContentHeight: bounds = const_cast<DisplayObject*>(this)->StageBounds(); break;
-	default: return 0;
+	case kContentHeight:
+		bounds = const_cast<DisplayObject*>(this)->StageBounds();
+		break;
+	default:
+		return 0;
 	}
 	if (bounds.IsEmpty())
 	{
@@ -735,9 +741,14 @@ void DisplayObject::SetGeometricProperty(int kind, float value)
 		fTransform.SetProperty(kind, value);
 		Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
 		break;
-	case kWidth: SetSelfBounds(value, -1); break;
-	case kHeight: SetSelfBounds(-1, value); break;
-	default: break;
+	case kWidth:
+		SetSelfBounds(value, -1);
+		break;
+	case kHeight:
+		SetSelfBounds(-1, value);
+		break;
+	default:
+		break;
 	}
 }
 

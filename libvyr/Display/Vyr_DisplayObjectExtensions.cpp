@@ -19,7 +19,9 @@ bool IsStage(const DisplayObject& object)
 } // namespace
 
 DisplayObjectExtensions::DisplayObjectExtensions(DisplayObject& owner) :
-	fOwner(owner), fBody(nullptr), fOwnerIsStage(IsStage(owner))
+	fOwner(owner),
+	fBody(nullptr),
+	fOwnerIsStage(IsStage(owner))
 {
 }
 

@@ -12,7 +12,10 @@ class Display;
 class DisplayShaderFactoryHost : public MShaderFactoryHost
 {
 public:
-	explicit DisplayShaderFactoryHost(const Display& display) : fDisplay(display) {}
+	explicit DisplayShaderFactoryHost(const Display& display) :
+		fDisplay(display)
+	{
+	}
 
 	Vyr_Allocator* GetAllocator() const override;
 	bool IsShaderCompilerVerbose() const override;

@@ -74,9 +74,12 @@ PlatformBitmap::Format ExternalBitmap::GetFormat() const
 	int format = fCallbacks.format ? fCallbacks.format(fContext) : 0;
 	switch (format)
 	{
-		case 1: return kMask;
-		case 2: return kRGB;
-		default: return kRGBA;
+	case 1:
+		return kMask;
+	case 2:
+		return kRGB;
+	default:
+		return kRGBA;
 	}
 }
 

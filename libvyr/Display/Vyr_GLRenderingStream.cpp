@@ -98,7 +98,8 @@ void GLRenderingStream::UpdateOffsets(int32_t m, int32_t t)
 	bool swapped = IsLandscape(fLaunchOrientation) != IsLandscape(fOrientation);
 	int ax = swapped ? fYAlign : fXAlign;
 	int ay = swapped ? fXAlign : fYAlign;
-	auto origin = [](int align, int32_t screen, int32_t content) {
+	auto origin = [](int align, int32_t screen, int32_t content)
+	{
 		float margin = float(screen - content);
 		return align == 1 ? margin : (align == 0 ? margin * 0.5f : 0.0f);
 	};
@@ -127,12 +128,15 @@ float GLRenderingStream::ActualContentWidth() const
 {
 	switch (fScaleMode)
 	{
-	case kZoomEven: return ViewableContentWidth();
+	case kZoomEven:
+		return ViewableContentWidth();
 	case kZoomStretch:
-	case kAdaptive: return float(fContentWidth);
+	case kAdaptive:
+		return float(fContentWidth);
 	case kLetterbox:
 		return IsLandscape(fOrientation) ? fYScale * float(fSurfaceHeight) : fXScale * float(fSurfaceWidth);
-	default: return float(fSurfaceWidth);
+	default:
+		return float(fSurfaceWidth);
 	}
 }
 
@@ -140,12 +144,15 @@ float GLRenderingStream::ActualContentHeight() const
 {
 	switch (fScaleMode)
 	{
-	case kZoomEven: return ViewableContentHeight();
+	case kZoomEven:
+		return ViewableContentHeight();
 	case kZoomStretch:
-	case kAdaptive: return float(fContentHeight);
+	case kAdaptive:
+		return float(fContentHeight);
 	case kLetterbox:
 		return IsLandscape(fOrientation) ? fXScale * float(fSurfaceWidth) : fYScale * float(fSurfaceHeight);
-	default: return float(fSurfaceHeight);
+	default:
+		return float(fSurfaceHeight);
 	}
 }
 

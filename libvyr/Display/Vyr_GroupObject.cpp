@@ -46,7 +46,9 @@ void FinalizeTree(lua_State* L, DisplayObject& object, Scene& scene)
 } // namespace
 
 GroupObject::GroupObject(Vyr_Allocator* allocator, StageObject* stage) :
-	DisplayObject(allocator), fStage(stage), fChildren(allocator)
+	DisplayObject(allocator),
+	fStage(stage),
+	fChildren(allocator)
 {
 	SetClassName("GroupObject");
 }

@@ -6,7 +6,9 @@
 namespace Vyr
 {
 
-LuaProxy::LuaProxy(lua_State* L, void* owner) : fOwner(owner), fTableRef(LUA_NOREF)
+LuaProxy::LuaProxy(lua_State* L, void* owner) :
+	fOwner(owner),
+	fTableRef(LUA_NOREF)
 {
 	lua_newtable(L);
 	fTableRef = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -43,7 +43,12 @@ public:
 	void SetAdapter(const MLuaUserdataAdapter* adapter) { fAdapter = adapter; }
 
 private:
-	LuaUserdataProxy(void* object) : fObject(object), fAdapter(nullptr), fRef(-1) {}
+	LuaUserdataProxy(void* object) :
+		fObject(object),
+		fAdapter(nullptr),
+		fRef(-1)
+	{
+	}
 
 	static int Index(lua_State* L);
 	static int Finalize(lua_State* L);

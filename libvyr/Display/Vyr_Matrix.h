@@ -17,7 +17,15 @@ class Matrix
 {
 public:
 	Matrix() { SetIdentity(); }
-	Matrix(float a, float b, float tx, float c, float d, float ty) : a(a), b(b), tx(tx), c(c), d(d), ty(ty) {}
+	Matrix(float a, float b, float tx, float c, float d, float ty) :
+		a(a),
+		b(b),
+		tx(tx),
+		c(c),
+		d(d),
+		ty(ty)
+	{
+	}
 
 	void SetIdentity();
 	bool IsIdentity() const;

@@ -5,7 +5,13 @@
 namespace Vyr
 {
 
-PlatformBitmap::PlatformBitmap() : fMagFilter(0), fMinFilter(0), fWrapX(0), fWrapY(0) {}
+PlatformBitmap::PlatformBitmap() :
+	fMagFilter(0),
+	fMinFilter(0),
+	fWrapX(0),
+	fWrapY(0)
+{
+}
 
 bool PlatformBitmap::WasScaled() const
 {
@@ -17,14 +23,19 @@ int PlatformBitmap::BytesPerPixel(int format)
 {
 	switch (format)
 	{
-	case kMask: return 1;
-	case kRGB: return 3;
+	case kMask:
+		return 1;
+	case kRGB:
+		return 3;
 	case kRGBA:
 	case kBGRA:
 	case kARGB:
-	case kABGR: return 4;
-	case kLuminanceAlpha: return 2;
-	default: return 0;
+	case kABGR:
+		return 4;
+	case kLuminanceAlpha:
+		return 2;
+	default:
+		return 0;
 	}
 }
 
@@ -52,12 +63,23 @@ bool PlatformBitmap::GetColorByteIndexes(int format, int* alpha, int* color1, in
 	int indexes[4] = {-1, -1, -1, -1};
 	switch (format)
 	{
-	case kRGB: indexes[1] = 2, indexes[2] = 1, indexes[3] = 0; break;
-	case kRGBA: indexes[0] = 0, indexes[1] = 3, indexes[2] = 2, indexes[3] = 1; break;
-	case kBGRA: indexes[0] = 0, indexes[1] = 1, indexes[2] = 2, indexes[3] = 3; break;
-	case kARGB: indexes[0] = 3, indexes[1] = 0, indexes[2] = 1, indexes[3] = 2; break;
-	case kABGR: indexes[0] = 3, indexes[1] = 2, indexes[2] = 1, indexes[3] = 0; break;
-	default: break;
+	case kRGB:
+		indexes[1] = 2, indexes[2] = 1, indexes[3] = 0;
+		break;
+	case kRGBA:
+		indexes[0] = 0, indexes[1] = 3, indexes[2] = 2, indexes[3] = 1;
+		break;
+	case kBGRA:
+		indexes[0] = 0, indexes[1] = 1, indexes[2] = 2, indexes[3] = 3;
+		break;
+	case kARGB:
+		indexes[0] = 3, indexes[1] = 0, indexes[2] = 1, indexes[3] = 2;
+		break;
+	case kABGR:
+		indexes[0] = 3, indexes[1] = 2, indexes[2] = 1, indexes[3] = 0;
+		break;
+	default:
+		break;
 	}
 	int* outs[4] = {alpha, color1, color2, color3};
 	bool any = false;

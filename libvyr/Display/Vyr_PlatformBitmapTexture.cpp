@@ -18,12 +18,18 @@ Texture::_Format PlatformBitmapTexture::ConvertBitmapFormat(int bitmapFormat)
 {
 	switch (bitmapFormat)
 	{
-		case PlatformBitmap::kMask: return kTextureFormatAlpha;
-		case PlatformBitmap::kRGB: return kTextureFormatRGB;
-		case PlatformBitmap::kBGRA: return kTextureFormatBGRA;
-		case PlatformBitmap::kABGR: return kTextureFormatABGR;
-		case PlatformBitmap::kLuminanceAlpha: return _Format(PlatformBitmap::kLuminanceAlpha);
-		default: return kTextureFormatRGBA;
+	case PlatformBitmap::kMask:
+		return kTextureFormatAlpha;
+	case PlatformBitmap::kRGB:
+		return kTextureFormatRGB;
+	case PlatformBitmap::kBGRA:
+		return kTextureFormatBGRA;
+	case PlatformBitmap::kABGR:
+		return kTextureFormatABGR;
+	case PlatformBitmap::kLuminanceAlpha:
+		return _Format(PlatformBitmap::kLuminanceAlpha);
+	default:
+		return kTextureFormatRGBA;
 	}
 }
 

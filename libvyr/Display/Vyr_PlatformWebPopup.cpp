@@ -37,7 +37,13 @@ bool AskListener(const LuaResource& listener, const MEvent& event, bool& answer)
 
 } // namespace
 
-PlatformWebPopup::PlatformWebPopup() : fListener(nullptr), fInUrlCallback(false), fXScale(1), fYScale(1) {}
+PlatformWebPopup::PlatformWebPopup() :
+	fListener(nullptr),
+	fInUrlCallback(false),
+	fXScale(1),
+	fYScale(1)
+{
+}
 
 PlatformWebPopup::~PlatformWebPopup()
 {

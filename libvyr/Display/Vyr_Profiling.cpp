@@ -19,11 +19,19 @@ bool gSumsEnabled = false;
 } // namespace
 
 Profiling::Profile::Profile(Vyr_Allocator* allocator, const char* name) :
-	fListA(allocator), fListB(allocator), fCurrent(&fListA), fPrevious(&fListB), fName(name), fParent(nullptr)
+	fListA(allocator),
+	fListB(allocator),
+	fCurrent(&fListA),
+	fPrevious(&fListB),
+	fName(name),
+	fParent(nullptr)
 {
 }
 
-Profiling::Profiling(Vyr_Allocator* allocator) : fAllocator(allocator), fProfiles(allocator), fTop(nullptr)
+Profiling::Profiling(Vyr_Allocator* allocator) :
+	fAllocator(allocator),
+	fProfiles(allocator),
+	fTop(nullptr)
 {
 	Allocate("update");
 	Allocate("render");
@@ -242,7 +250,13 @@ int Profiling::PushSums(lua_State* L)
 }
 
 ProfilingSum::ProfilingSum(const char* name, bool nameIsNotString) :
-	fName(name), fNameIsNotString(nameIsNotString), fTotal(0), fCount(0), fDepth(0), fEnterTime(0), fNext(nullptr)
+	fName(name),
+	fNameIsNotString(nameIsNotString),
+	fTotal(0),
+	fCount(0),
+	fDepth(0),
+	fEnterTime(0),
+	fNext(nullptr)
 {
 	ProfilingSum** link = &gFirstSum;
 	while (*link)
@@ -291,7 +305,9 @@ void ProfilingSum::Leave()
 	}
 }
 
-ProfilingScope::ProfilingScope(Profiling& profiling, int index) : fProfiling(profiling), fProfile(profiling.GetProfile(index))
+ProfilingScope::ProfilingScope(Profiling& profiling, int index) :
+	fProfiling(profiling),
+	fProfile(profiling.GetProfile(index))
 {
 	if (fProfile && !fProfiling.IsActive(fProfile))
 	{

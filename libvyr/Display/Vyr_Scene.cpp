@@ -76,7 +76,8 @@ void Scene::Clear(Renderer& renderer) const
 {
 	const DisplayDefaults& defaults = fDisplay.GetDefaults();
 	uint32_t color = defaults.GetBackgroundColor();
-	auto channel = [color](int shift) { return float((color >> shift) & 0xFF) / 255.0f; };
+	auto channel = [color](int shift)
+	{ return float((color >> shift) & 0xFF) / 255.0f; };
 	renderer.Clear(channel(0), channel(8), channel(16), channel(24), &defaults.GetExtraClearOptions());
 }
 

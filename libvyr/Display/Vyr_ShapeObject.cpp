@@ -70,7 +70,8 @@ void ShapeObject::Prepare(const Display& display)
 void ShapeObject::UpdateColor()
 {
 	unsigned alpha = ((fFillColor >> 24) & 0xFF) * GetCumulativeAlpha() / 255;
-	auto premultiplied = [alpha](uint32_t channel) { return (unsigned char)(((channel & 0xFF) * alpha) / 255); };
+	auto premultiplied = [alpha](uint32_t channel)
+	{ return (unsigned char)(((channel & 0xFF) * alpha) / 255); };
 	Geometry::Vertex::SetColor4ub(4, fGeometry->GetVertexData(), premultiplied(fFillColor),
 		premultiplied(fFillColor >> 8), premultiplied(fFillColor >> 16), (unsigned char)alpha);
 }

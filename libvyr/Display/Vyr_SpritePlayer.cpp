@@ -4,7 +4,10 @@ namespace Vyr
 {
 
 SpritePlayer::SpritePlayer(Vyr_Allocator* allocator) :
-	fTime(0), fSprites(allocator), fPendingRemovals(allocator), fRunning(false)
+	fTime(0),
+	fSprites(allocator),
+	fPendingRemovals(allocator),
+	fRunning(false)
 {
 }
 

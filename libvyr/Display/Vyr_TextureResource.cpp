@@ -109,14 +109,14 @@ PlatformBitmap::Format TextureResource::ConvertFormat(TextureFormat format)
 {
 	switch (format)
 	{
-		case kTextureFormatRGB:
-			return PlatformBitmap::kRGB;
-		case kTextureFormatBGRA:
-			return PlatformBitmap::kBGRA;
-		case kTextureFormatABGR:
-			return PlatformBitmap::kABGR;
-		default:
-			return PlatformBitmap::kRGBA;
+	case kTextureFormatRGB:
+		return PlatformBitmap::kRGB;
+	case kTextureFormatBGRA:
+		return PlatformBitmap::kBGRA;
+	case kTextureFormatABGR:
+		return PlatformBitmap::kABGR;
+	default:
+		return PlatformBitmap::kRGBA;
 	}
 }
 

@@ -23,7 +23,9 @@ class WorkingCopy
 {
 public:
 	WorkingCopy(const unsigned char* bits, int x, int y, int width, int height, int rowLength, int alphaIndex) :
-		fWidth(width), fHeight(height), fAlpha(size_t(width + 1) * size_t(height + 1), 0)
+		fWidth(width),
+		fHeight(height),
+		fAlpha(size_t(width + 1) * size_t(height + 1), 0)
 	{
 		for (int row = 0; row < height; ++row)
 		{
@@ -148,19 +150,32 @@ std::vector<Vertex2> TraceBitmapOutline(const unsigned char* bits, int x, int y,
 		{
 		case 1:
 		case 5:
-		case 13: direction = kUp; break;
+		case 13:
+			direction = kUp;
+			break;
 		case 4:
 		case 12:
-		case 14: direction = kLeft; break;
+		case 14:
+			direction = kLeft;
+			break;
 		case 8:
 		case 10:
-		case 11: direction = kDown; break;
+		case 11:
+			direction = kDown;
+			break;
 		case 2:
 		case 3:
-		case 7: direction = kRight; break;
-		case 6: direction = previous == kUp ? kLeft : kRight; break;
-		case 9: direction = previous == kRight ? kUp : kDown; break;
-		default: break;
+		case 7:
+			direction = kRight;
+			break;
+		case 6:
+			direction = previous == kUp ? kLeft : kRight;
+			break;
+		case 9:
+			direction = previous == kRight ? kUp : kDown;
+			break;
+		default:
+			break;
 		}
 		if (l >= 0 && l <= height && j <= width)
 		{
@@ -173,10 +188,18 @@ std::vector<Vertex2> TraceBitmapOutline(const unsigned char* bits, int x, int y,
 		}
 		switch (direction)
 		{
-		case kUp: --l; break;
-		case kLeft: --j; break;
-		case kDown: ++l; break;
-		default: ++j; break;
+		case kUp:
+			--l;
+			break;
+		case kLeft:
+			--j;
+			break;
+		case kDown:
+			++l;
+			break;
+		default:
+			++j;
+			break;
 		}
 		previous = direction;
 	} while (j != startColumn || l != startRow);

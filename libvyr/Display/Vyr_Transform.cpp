@@ -6,7 +6,15 @@
 namespace Vyr
 {
 
-Transform::Transform() : fX(0), fY(0), fRotation(0), fXScale(1), fYScale(1), fFlags(kMatrixValid) {}
+Transform::Transform() :
+	fX(0),
+	fY(0),
+	fRotation(0),
+	fXScale(1),
+	fYScale(1),
+	fFlags(kMatrixValid)
+{
+}
 
 void Transform::Reset()
 {
@@ -53,12 +61,23 @@ void Transform::SetProperty(int kind, float value)
 	float* slot = nullptr;
 	switch (kind)
 	{
-	case kOriginX: slot = &fX; break;
-	case kOriginY: slot = &fY; break;
-	case kScaleX: slot = &fXScale; break;
-	case kScaleY: slot = &fYScale; break;
-	case kRotation: slot = &fRotation; break;
-	default: return;
+	case kOriginX:
+		slot = &fX;
+		break;
+	case kOriginY:
+		slot = &fY;
+		break;
+	case kScaleX:
+		slot = &fXScale;
+		break;
+	case kScaleY:
+		slot = &fYScale;
+		break;
+	case kRotation:
+		slot = &fRotation;
+		break;
+	default:
+		return;
 	}
 	// A zero scale would make the matrix singular.
 	if ((kind == kScaleX || kind == kScaleY) && std::fabs(value) < FLT_EPSILON)
@@ -77,12 +96,18 @@ float Transform::GetProperty(int kind) const
 {
 	switch (kind)
 	{
-	case kOriginX: return fX;
-	case kOriginY: return fY;
-	case kScaleX: return fXScale;
-	case kScaleY: return fYScale;
-	case kRotation: return fRotation;
-	default: return 0;
+	case kOriginX:
+		return fX;
+	case kOriginY:
+		return fY;
+	case kScaleX:
+		return fXScale;
+	case kScaleY:
+		return fYScale;
+	case kRotation:
+		return fRotation;
+	default:
+		return 0;
 	}
 }
 

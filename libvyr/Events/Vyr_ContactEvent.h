@@ -14,7 +14,12 @@ class ContactEvent : public MEvent
 public:
 	// The objects are the two bodies' display objects; the elements their touching fixtures.
 	ContactEvent(DisplayObject* object1, DisplayObject* object2, float x, float y, int element1, int element2) :
-		fObject1(object1), fObject2(object2), fX(x), fY(y), fElement1(element1), fElement2(element2)
+		fObject1(object1),
+		fObject2(object2),
+		fX(x),
+		fY(y),
+		fElement1(element1),
+		fElement2(element2)
 	{
 	}
 	// With "other" set the table is for one of the two objects, else for Runtime.
@@ -37,7 +42,8 @@ class CollisionEvent : public ContactEvent
 public:
 	CollisionEvent(DisplayObject* object1, DisplayObject* object2, float x, float y, int element1, int element2,
 		const char* phase) :
-		ContactEvent(object1, object2, x, y, element1, element2), fPhase(phase)
+		ContactEvent(object1, object2, x, y, element1, element2),
+		fPhase(phase)
 	{
 	}
 	const char* Name() const override { return "collision"; }
@@ -59,7 +65,9 @@ class PostCollisionEvent : public ContactEvent
 public:
 	PostCollisionEvent(DisplayObject* object1, DisplayObject* object2, float x, float y, int element1, int element2,
 		float force, float friction) :
-		ContactEvent(object1, object2, x, y, element1, element2), fForce(force), fFriction(friction)
+		ContactEvent(object1, object2, x, y, element1, element2),
+		fForce(force),
+		fFriction(friction)
 	{
 	}
 	const char* Name() const override { return "postCollision"; }

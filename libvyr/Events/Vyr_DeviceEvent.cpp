@@ -29,7 +29,9 @@ void SetAxes(lua_State* L, const char* suffix, const double values[3])
 
 AccelerometerEvent::AccelerometerEvent(const double gravity[3], const double instant[3], const double raw[3],
 	bool isShake, double deltaTime, const PlatformInputDevice* device) :
-	fIsShake(isShake), fDeltaTime(deltaTime), fDevice(device)
+	fIsShake(isShake),
+	fDeltaTime(deltaTime),
+	fDevice(device)
 {
 	for (int i = 0; i < 3; ++i)
 	{

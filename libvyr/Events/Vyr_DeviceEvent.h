@@ -32,7 +32,11 @@ class GyroscopeEvent : public MEvent
 public:
 	GyroscopeEvent(double xRotation, double yRotation, double zRotation, double deltaTime,
 		const PlatformInputDevice* device) :
-		fXRotation(xRotation), fYRotation(yRotation), fZRotation(zRotation), fDeltaTime(deltaTime), fDevice(device)
+		fXRotation(xRotation),
+		fYRotation(yRotation),
+		fZRotation(zRotation),
+		fDeltaTime(deltaTime),
+		fDevice(device)
 	{
 	}
 	const char* Name() const override { return "gyroscope"; }
@@ -52,8 +56,13 @@ class LocationEvent : public ErrorEvent
 public:
 	LocationEvent(double latitude, double longitude, double altitude, double accuracy, double speed, double direction,
 		double time) :
-		fLatitude(latitude), fLongitude(longitude), fAltitude(altitude), fAccuracy(accuracy), fSpeed(speed),
-		fDirection(direction), fTime(time)
+		fLatitude(latitude),
+		fLongitude(longitude),
+		fAltitude(altitude),
+		fAccuracy(accuracy),
+		fSpeed(speed),
+		fDirection(direction),
+		fTime(time)
 	{
 	}
 	LocationEvent(const char* errorMessage, int errorCode) { SetError(errorMessage, errorCode); }
@@ -73,7 +82,11 @@ private:
 class HeadingEvent : public MEvent
 {
 public:
-	HeadingEvent(double geographic, double magnetic) : fGeographic(geographic), fMagnetic(magnetic) {}
+	HeadingEvent(double geographic, double magnetic) :
+		fGeographic(geographic),
+		fMagnetic(magnetic)
+	{
+	}
 	const char* Name() const override { return "heading"; }
 	int Push(lua_State* L) const override;
 
@@ -90,7 +103,12 @@ public:
 	{
 		uint8_t r, g, b, a;
 	};
-	ColorSampleEvent(float x, float y, Color color) : fX(x), fY(y), fColor(color) {}
+	ColorSampleEvent(float x, float y, Color color) :
+		fX(x),
+		fY(y),
+		fColor(color)
+	{
+	}
 	const char* Name() const override { return "colorSample"; }
 	int Push(lua_State* L) const override;
 

@@ -64,7 +64,10 @@ public:
 class SystemEvent : public MEvent
 {
 public:
-	explicit SystemEvent(int type) : fType(type) {}
+	explicit SystemEvent(int type) :
+		fType(type)
+	{
+	}
 	static const char* StringForType(int type);
 	const char* Name() const override { return "system"; }
 	int Push(lua_State* L) const override;
@@ -85,7 +88,10 @@ public:
 class SystemOpenEvent : public MEvent
 {
 public:
-	explicit SystemOpenEvent(const char* url) : fUrl(url) {}
+	explicit SystemOpenEvent(const char* url) :
+		fUrl(url)
+	{
+	}
 	void SetCommandLineArgs(int count, const char* const* arguments)
 	{
 		fArgumentCount = count;
@@ -106,7 +112,11 @@ private:
 class OrientationEvent : public MEvent
 {
 public:
-	OrientationEvent(int current, int previous) : fCurrent(current), fPrevious(previous) {}
+	OrientationEvent(int current, int previous) :
+		fCurrent(current),
+		fPrevious(previous)
+	{
+	}
 	const char* Name() const override { return "orientation"; }
 	int Push(lua_State* L) const override;
 
@@ -124,7 +134,10 @@ public:
 class WindowStateEvent : public MEvent
 {
 public:
-	explicit WindowStateEvent(bool foreground) : fForeground(foreground) {}
+	explicit WindowStateEvent(bool foreground) :
+		fForeground(foreground)
+	{
+	}
 	const char* Name() const override { return "windowState"; }
 	int Push(lua_State* L) const override;
 
@@ -142,7 +155,11 @@ public:
 class AppNotificationEvent : public MEvent
 {
 public:
-	AppNotificationEvent(int type, int applicationState) : fType(type), fApplicationState(applicationState) {}
+	AppNotificationEvent(int type, int applicationState) :
+		fType(type),
+		fApplicationState(applicationState)
+	{
+	}
 	const char* Name() const override { return "notification"; }
 	int Push(lua_State* L) const override;
 

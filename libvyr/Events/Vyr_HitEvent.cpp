@@ -58,7 +58,15 @@ void EmptyReserveStage(Display& display)
 
 } // namespace
 
-HitEvent::HitEvent(float x, float y) : fX(x), fY(y), fScreenX(x), fScreenY(y), fTime(-1), fId(nullptr) {}
+HitEvent::HitEvent(float x, float y) :
+	fX(x),
+	fY(y),
+	fScreenX(x),
+	fScreenY(y),
+	fTime(-1),
+	fId(nullptr)
+{
+}
 
 void HitEvent::ScreenToContent(const Display& display, float screenX, float screenY, float& x, float& y)
 {

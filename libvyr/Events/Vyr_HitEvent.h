@@ -97,7 +97,11 @@ private:
 class MultitouchEvent : public MEvent
 {
 public:
-	MultitouchEvent(TouchEvent* touches, int count) : fTouches(touches), fCount(count) {}
+	MultitouchEvent(TouchEvent* touches, int count) :
+		fTouches(touches),
+		fCount(count)
+	{
+	}
 
 	const char* Name() const override { return "touch"; }
 	void Dispatch(lua_State* L, Runtime& runtime) const override;
@@ -110,7 +114,11 @@ private:
 class TapEvent : public HitEvent
 {
 public:
-	TapEvent(float x, float y, int numTaps) : HitEvent(x, y), fNumTaps(numTaps) {}
+	TapEvent(float x, float y, int numTaps) :
+		HitEvent(x, y),
+		fNumTaps(numTaps)
+	{
+	}
 
 	const char* Name() const override { return "tap"; }
 	int Push(lua_State* L) const override;
@@ -123,7 +131,12 @@ private:
 class DragEvent : public HitEvent
 {
 public:
-	DragEvent(float xStart, float yStart, float x, float y) : HitEvent(x, y), fDeltaX(x - xStart), fDeltaY(y - yStart) {}
+	DragEvent(float xStart, float yStart, float x, float y) :
+		HitEvent(x, y),
+		fDeltaX(x - xStart),
+		fDeltaY(y - yStart)
+	{
+	}
 
 	const char* Name() const override { return "drag"; }
 	int Push(lua_State* L) const override;

@@ -6,7 +6,11 @@ namespace Vyr
 {
 
 HitTestObject::HitTestObject(DisplayObject& target, HitTestObject* parent) :
-	fTarget(target), fParent(parent), fFirstChild(nullptr), fNextSibling(nullptr), fNumChildren(0)
+	fTarget(target),
+	fParent(parent),
+	fFirstChild(nullptr),
+	fNextSibling(nullptr),
+	fNumChildren(0)
 {
 	target.SetProperty(DisplayObject::kIsInHitList, true);
 }

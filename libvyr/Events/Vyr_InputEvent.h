@@ -14,7 +14,9 @@ class InputDeviceStatusEvent : public MEvent
 {
 public:
 	InputDeviceStatusEvent(const PlatformInputDevice* device, bool connectionStateChanged, bool reconfigured) :
-		fDevice(device), fConnectionStateChanged(connectionStateChanged), fReconfigured(reconfigured)
+		fDevice(device),
+		fConnectionStateChanged(connectionStateChanged),
+		fReconfigured(reconfigured)
 	{
 	}
 	const char* Name() const override { return "inputDeviceStatus"; }
@@ -47,8 +49,14 @@ public:
 	};
 	KeyEvent(const PlatformInputDevice* device, int phase, const char* keyName, int nativeKeyCode, bool isShiftDown,
 		bool isAltDown, bool isCtrlDown, bool isCommandDown) :
-		fDevice(device), fPhase(phase), fKeyName(keyName), fNativeKeyCode(nativeKeyCode), fIsShiftDown(isShiftDown),
-		fIsAltDown(isAltDown), fIsCtrlDown(isCtrlDown), fIsCommandDown(isCommandDown)
+		fDevice(device),
+		fPhase(phase),
+		fKeyName(keyName),
+		fNativeKeyCode(nativeKeyCode),
+		fIsShiftDown(isShiftDown),
+		fIsAltDown(isAltDown),
+		fIsCtrlDown(isCtrlDown),
+		fIsCommandDown(isCommandDown)
 	{
 	}
 	static const char* StringForPhase(int phase);
@@ -70,7 +78,8 @@ class CharacterEvent : public HandledEvent
 {
 public:
 	CharacterEvent(const PlatformInputDevice* device, const char* character) :
-		fDevice(device), fCharacter(character)
+		fDevice(device),
+		fCharacter(character)
 	{
 	}
 	const char* Name() const override { return "character"; }
@@ -85,7 +94,9 @@ class AxisEvent : public MEvent
 {
 public:
 	AxisEvent(const PlatformInputDevice* device, const PlatformInputAxis* axis, float rawValue) :
-		fDevice(device), fAxis(axis), fRawValue(rawValue)
+		fDevice(device),
+		fAxis(axis),
+		fRawValue(rawValue)
 	{
 	}
 	const char* Name() const override { return "axis"; }

@@ -13,7 +13,8 @@ class RelativeTouchEvent : public TouchEvent
 {
 public:
 	RelativeTouchEvent(unsigned phase, float x, float y, int64_t tapCount) :
-		TouchEvent(phase, x, y, 0, 0, -1), fTapCount(tapCount)
+		TouchEvent(phase, x, y, 0, 0, -1),
+		fTapCount(tapCount)
 	{
 	}
 	const char* Name() const override { return "relativeTouch"; }

@@ -16,8 +16,15 @@ public:
 	MapAddressEvent(const char* street, const char* streetDetail, const char* city, const char* cityDetail,
 		const char* region, const char* regionDetail, const char* postalCode, const char* country,
 		const char* countryCode) :
-		fStreet(street), fStreetDetail(streetDetail), fCity(city), fCityDetail(cityDetail), fRegion(region),
-		fRegionDetail(regionDetail), fPostalCode(postalCode), fCountry(country), fCountryCode(countryCode)
+		fStreet(street),
+		fStreetDetail(streetDetail),
+		fCity(city),
+		fCityDetail(cityDetail),
+		fRegion(region),
+		fRegionDetail(regionDetail),
+		fPostalCode(postalCode),
+		fCountry(country),
+		fCountryCode(countryCode)
 	{
 	}
 	MapAddressEvent(const char* errorMessage, int errorCode) { SetError(errorMessage, errorCode); }
@@ -46,15 +53,21 @@ public:
 		kUIType,
 	};
 	MapLocationEvent(double latitude, double longitude) :
-		fLatitude(latitude), fLongitude(longitude), fType(kUIType)
+		fLatitude(latitude),
+		fLongitude(longitude),
+		fType(kUIType)
 	{
 	}
 	MapLocationEvent(const char* request, double latitude, double longitude) :
-		fRequest(request), fLatitude(latitude), fLongitude(longitude), fType(kRequestType)
+		fRequest(request),
+		fLatitude(latitude),
+		fLongitude(longitude),
+		fType(kRequestType)
 	{
 	}
 	MapLocationEvent(const char* errorMessage, int errorCode, const char* request, int type) :
-		fRequest(request), fType(type)
+		fRequest(request),
+		fType(type)
 	{
 		SetError(errorMessage, errorCode);
 	}
@@ -72,7 +85,9 @@ class MapMarkerEvent : public MEvent
 {
 public:
 	MapMarkerEvent(int markerId, double latitude, double longitude) :
-		fMarkerId(markerId), fLatitude(latitude), fLongitude(longitude)
+		fMarkerId(markerId),
+		fLatitude(latitude),
+		fLongitude(longitude)
 	{
 	}
 	const char* Name() const override { return "mapMarker"; }
@@ -88,9 +103,16 @@ private:
 class UrlRequestEvent : public MEvent
 {
 public:
-	UrlRequestEvent(const char* url, int type) : fUrl(url), fType(type) {}
+	UrlRequestEvent(const char* url, int type) :
+		fUrl(url),
+		fType(type)
+	{
+	}
 	UrlRequestEvent(const char* url, const char* errorMessage, int errorCode) :
-		fUrl(url), fType(-1), fErrorMessage(errorMessage), fErrorCode(errorCode)
+		fUrl(url),
+		fType(-1),
+		fErrorMessage(errorMessage),
+		fErrorCode(errorCode)
 	{
 	}
 	static const char* StringForType(int type);
@@ -115,11 +137,18 @@ public:
 		kSubmitted,
 		kEnded,
 	};
-	explicit UserInputEvent(int phase) : fPhase(phase) {}
+	explicit UserInputEvent(int phase) :
+		fPhase(phase)
+	{
+	}
 	UserInputEvent(int startPosition, int numDeleted, const char* newCharacters, const char* oldText,
 		const char* text) :
-		fPhase(kEditing), fStartPosition(startPosition), fNumDeleted(numDeleted), fNewCharacters(newCharacters),
-		fOldText(oldText), fText(text)
+		fPhase(kEditing),
+		fStartPosition(startPosition),
+		fNumDeleted(numDeleted),
+		fNewCharacters(newCharacters),
+		fOldText(oldText),
+		fText(text)
 	{
 	}
 	const char* Name() const override { return "userInput"; }
@@ -139,11 +168,19 @@ class NetworkRequestEvent : public MEvent
 {
 public:
 	NetworkRequestEvent(const char* url, const char* response, int status, const char* header) :
-		fUrl(url), fResponse(response), fStatus(status), fHeader(header), fIsError(status < 1)
+		fUrl(url),
+		fResponse(response),
+		fStatus(status),
+		fHeader(header),
+		fIsError(status < 1)
 	{
 	}
 	NetworkRequestEvent(const char* url, const char* errorMessage) :
-		fUrl(url), fResponse(errorMessage), fStatus(-1), fHeader(nullptr), fIsError(true)
+		fUrl(url),
+		fResponse(errorMessage),
+		fStatus(-1),
+		fHeader(nullptr),
+		fIsError(true)
 	{
 	}
 	const char* Name() const override { return "networkRequest"; }
@@ -162,7 +199,11 @@ private:
 class AdsRequestEvent : public MEvent
 {
 public:
-	AdsRequestEvent(const char* provider, bool isError) : fProvider(provider), fIsError(isError) {}
+	AdsRequestEvent(const char* provider, bool isError) :
+		fProvider(provider),
+		fIsError(isError)
+	{
+	}
 	const char* Name() const override { return "adsRequest"; }
 	int Push(lua_State* L) const override;
 
@@ -174,7 +215,11 @@ private:
 class PopupClosedEvent : public MEvent
 {
 public:
-	PopupClosedEvent(const char* type, bool cancelled) : fType(type), fCancelled(cancelled) {}
+	PopupClosedEvent(const char* type, bool cancelled) :
+		fType(type),
+		fCancelled(cancelled)
+	{
+	}
 	const char* Name() const override { return "popupClosed"; }
 	int Push(lua_State* L) const override;
 
@@ -192,7 +237,10 @@ public:
 		kEnded,
 		kFailed,
 	};
-	explicit VideoEvent(int phase) : fPhase(phase) {}
+	explicit VideoEvent(int phase) :
+		fPhase(phase)
+	{
+	}
 	const char* Name() const override { return "video"; }
 	int Push(lua_State* L) const override;
 
@@ -232,9 +280,14 @@ public:
 		kRequestType,
 		kDialogType,
 	};
-	explicit FBConnectEvent(int type) : fType(type) {}
+	explicit FBConnectEvent(int type) :
+		fType(type)
+	{
+	}
 	FBConnectEvent(int type, const char* response, bool isError) :
-		fType(type), fResponse(response), fIsError(isError)
+		fType(type),
+		fResponse(response),
+		fIsError(isError)
 	{
 	}
 	const char* Name() const override { return "fbconnect"; }
@@ -257,12 +310,20 @@ public:
 		kLogout,
 	};
 	FBConnectSessionEvent(const char* token, double expiration) :
-		FBConnectEvent(kSessionType), fPhase(kLogin), fToken(token), fExpiration(expiration)
+		FBConnectEvent(kSessionType),
+		fPhase(kLogin),
+		fToken(token),
+		fExpiration(expiration)
 	{
 	}
-	explicit FBConnectSessionEvent(int phase) : FBConnectEvent(kSessionType), fPhase(phase) {}
+	explicit FBConnectSessionEvent(int phase) :
+		FBConnectEvent(kSessionType),
+		fPhase(phase)
+	{
+	}
 	FBConnectSessionEvent(int phase, const char* errorMessage) :
-		FBConnectEvent(kSessionType, errorMessage, true), fPhase(phase)
+		FBConnectEvent(kSessionType, errorMessage, true),
+		fPhase(phase)
 	{
 	}
 	int Push(lua_State* L) const override;
@@ -277,11 +338,13 @@ class FBConnectRequestEvent : public FBConnectEvent
 {
 public:
 	FBConnectRequestEvent(const char* response, bool isError) :
-		FBConnectEvent(kRequestType, response, isError), fDidComplete(false)
+		FBConnectEvent(kRequestType, response, isError),
+		fDidComplete(false)
 	{
 	}
 	FBConnectRequestEvent(const char* response, bool isError, bool didComplete) :
-		FBConnectEvent(kDialogType, response, isError), fDidComplete(didComplete)
+		FBConnectEvent(kDialogType, response, isError),
+		fDidComplete(didComplete)
 	{
 	}
 	int Push(lua_State* L) const override;

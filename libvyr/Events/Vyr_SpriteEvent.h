@@ -20,7 +20,11 @@ public:
 		kLoop,
 		kEnded,
 	};
-	SpriteEvent(const DisplayObject& sprite, int phase) : fSprite(sprite), fPhase(phase) {}
+	SpriteEvent(const DisplayObject& sprite, int phase) :
+		fSprite(sprite),
+		fPhase(phase)
+	{
+	}
 	const char* Name() const override { return "sprite"; }
 	int Push(lua_State* L) const override;
 	void Dispatch(lua_State* L, Runtime& runtime) const override;

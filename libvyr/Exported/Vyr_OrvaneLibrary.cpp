@@ -160,311 +160,311 @@ int ProviderClassLoader(lua_State* L)
 
 } // namespace
 
-extern "C" {
-
-const char* OrvaneEventNameKey(void)
+extern "C"
 {
-	return "name";
-}
-const char* OrvaneEventProviderKey(void)
-{
-	return "provider";
-}
-const char* OrvaneEventPhaseKey(void)
-{
-	return "phase";
-}
-const char* OrvaneEventTypeKey(void)
-{
-	return "type";
-}
-const char* OrvaneEventResponseKey(void)
-{
-	return "response";
-}
-const char* OrvaneEventIsErrorKey(void)
-{
-	return "isError";
-}
-const char* OrvaneEventErrorCodeKey(void)
-{
-	return "errorCode";
-}
-const char* OrvaneEventDataKey(void)
-{
-	return "data";
-}
-const char* OrvaneEventAdsRequestName(void)
-{
-	return "adsRequest";
-}
-const char* OrvaneEventGameNetworkName(void)
-{
-	return "gameNetwork";
-}
-const char* OrvaneEventPopupName(void)
-{
-	return "popup";
-}
-const char* OrvaneLibraryClassName(void)
-{
-	return kLibraryModule;
-}
-const char* OrvaneVersionBuildString(void)
-{
-	return "2025.3718";
-}
-
-int OrvaneLibraryInitialize(lua_State* L)
-{
-	if (!L)
+	const char* OrvaneEventNameKey(void)
 	{
+		return "name";
+	}
+	const char* OrvaneEventProviderKey(void)
+	{
+		return "provider";
+	}
+	const char* OrvaneEventPhaseKey(void)
+	{
+		return "phase";
+	}
+	const char* OrvaneEventTypeKey(void)
+	{
+		return "type";
+	}
+	const char* OrvaneEventResponseKey(void)
+	{
+		return "response";
+	}
+	const char* OrvaneEventIsErrorKey(void)
+	{
+		return "isError";
+	}
+	const char* OrvaneEventErrorCodeKey(void)
+	{
+		return "errorCode";
+	}
+	const char* OrvaneEventDataKey(void)
+	{
+		return "data";
+	}
+	const char* OrvaneEventAdsRequestName(void)
+	{
+		return "adsRequest";
+	}
+	const char* OrvaneEventGameNetworkName(void)
+	{
+		return "gameNetwork";
+	}
+	const char* OrvaneEventPopupName(void)
+	{
+		return "popup";
+	}
+	const char* OrvaneLibraryClassName(void)
+	{
+		return kLibraryModule;
+	}
+	const char* OrvaneVersionBuildString(void)
+	{
+		return "2025.3718";
+	}
+
+	int OrvaneLibraryInitialize(lua_State* L)
+	{
+		if (!L)
+		{
+			return 0;
+		}
+		Vyr::LuaStackCheck check(L, "OrvaneLibraryInitialize");
+		static const luaL_Reg kLoaders[] = {
+			{"OrvanePrototype", OpenPrototype},
+			{kLibraryModule, OpenLibrary},
+			{kProviderModule, OpenProvider},
+			{nullptr, nullptr},
+		};
+		OrvaneLuaRegisterModuleLoaders(L, kLoaders, 0);
 		return 0;
 	}
-	Vyr::LuaStackCheck check(L, "OrvaneLibraryInitialize");
-	static const luaL_Reg kLoaders[] = {
-		{"OrvanePrototype", OpenPrototype},
-		{kLibraryModule, OpenLibrary},
-		{kProviderModule, OpenProvider},
-		{nullptr, nullptr},
-	};
-	OrvaneLuaRegisterModuleLoaders(L, kLoaders, 0);
-	return 0;
-}
 
-int OrvaneLibraryNew(lua_State* L, const char* name, const char* publisherId, int version, int revision,
-	const luaL_Reg functions[], void* context)
-{
-	if (!L)
+	int OrvaneLibraryNew(lua_State* L, const char* name, const char* publisherId, int version, int revision,
+		const luaL_Reg functions[], void* context)
 	{
-		return 0;
+		if (!L)
+		{
+			return 0;
+		}
+		lua_createtable(L, 0, 4);
+		int library = lua_gettop(L);
+		RegisterFunctions(L, functions, context);
+		if (name)
+		{
+			lua_pushstring(L, name);
+			lua_setfield(L, library, "name");
+		}
+		else
+		{
+			Vyr_Log("ERROR: %s must have a 'name' parameter.\n", "OrvaneLibraryNew");
+		}
+		if (publisherId)
+		{
+			lua_pushstring(L, publisherId);
+			lua_setfield(L, library, "publisherId");
+		}
+		else
+		{
+			Vyr_Log("ERROR: %s must have a 'publisherId' parameter.\n", "OrvaneLibraryNew");
+		}
+		lua_pushinteger(L, version);
+		lua_setfield(L, library, "version");
+		lua_pushinteger(L, revision);
+		lua_setfield(L, library, "revision");
+		if (OrvaneLuaPushModule(L, kLibraryModule))
+		{
+			lua_getfield(L, -1, "new");
+			lua_insert(L, -2);
+			lua_pushvalue(L, library);
+			OrvaneLuaDoCall(L, 2, 1);
+		}
+		lua_settop(L, library);
+		return 1;
 	}
-	lua_createtable(L, 0, 4);
-	int library = lua_gettop(L);
-	RegisterFunctions(L, functions, context);
-	if (name)
+
+	int OrvaneLibraryNewWithFactory(lua_State* L, lua_CFunction factory, const luaL_Reg functions[], void* context)
 	{
-		lua_pushstring(L, name);
-		lua_setfield(L, library, "name");
+		if (!L || !factory)
+		{
+			return 0;
+		}
+		int top = lua_gettop(L);
+		int pushed = factory(L);
+		// A module opener takes the values below it as its arguments: the pushed values are
+		// counted from the new top.
+		int newTop = lua_gettop(L);
+		int base = pushed >= 1 && pushed <= newTop ? newTop - pushed : (newTop < top ? newTop : top);
+		if (pushed < 1 || pushed > newTop || !IsLibrary(L, -1))
+		{
+			lua_settop(L, base);
+			return 0;
+		}
+		RegisterFunctions(L, functions, context);
+		if (lua_gettop(L) != base + 1)
+		{
+			lua_replace(L, base + 1);
+			lua_settop(L, base + 1);
+		}
+		return 1;
 	}
-	else
+
+	void OrvaneLibrarySetExtension(lua_State* L, int index)
 	{
-		Vyr_Log("ERROR: %s must have a 'name' parameter.\n", "OrvaneLibraryNew");
+		if (!L || lua_gettop(L) < 1)
+		{
+			return;
+		}
+		index = Vyr::Lua::Normalize(L, index);
+		int function = lua_gettop(L);
+		if (lua_isfunction(L, function) && index >= 1 && index < function && IsLibrary(L, index))
+		{
+			lua_getfield(L, index, "setExtension");
+			lua_pushvalue(L, index);
+			lua_pushvalue(L, function);
+			OrvaneLuaDoCall(L, 2, 0);
+		}
+		lua_settop(L, function - 1);
 	}
-	if (publisherId)
+
+	void OrvaneLibraryProviderDefine(lua_State* L, const char* libraryName)
 	{
-		lua_pushstring(L, publisherId);
-		lua_setfield(L, library, "publisherId");
+		if (!L || !libraryName)
+		{
+			return;
+		}
+		OrvaneLuaRegisterModuleLoader(L, ProviderModuleName(libraryName).c_str(), ProviderClassLoader, 0);
 	}
-	else
+
+	int OrvaneLibraryProviderNew(lua_State* L, const char* libraryName, const char* providerName, const char* publisherId)
 	{
-		Vyr_Log("ERROR: %s must have a 'publisherId' parameter.\n", "OrvaneLibraryNew");
-	}
-	lua_pushinteger(L, version);
-	lua_setfield(L, library, "version");
-	lua_pushinteger(L, revision);
-	lua_setfield(L, library, "revision");
-	if (OrvaneLuaPushModule(L, kLibraryModule))
-	{
+		if (!L || !libraryName || !providerName || !publisherId)
+		{
+			return 0;
+		}
+		int top = lua_gettop(L);
+		if (!OrvaneLuaPushModule(L, ProviderModuleName(libraryName).c_str()))
+		{
+			Vyr_Log("ERROR: Could not create a new provider {name=%s, publisherId=%s} for library (%s). The base provider "
+					"module does not exist.\n",
+				providerName, publisherId, libraryName);
+			lua_settop(L, top);
+			return 0;
+		}
 		lua_getfield(L, -1, "new");
 		lua_insert(L, -2);
-		lua_pushvalue(L, library);
-		OrvaneLuaDoCall(L, 2, 1);
+		lua_createtable(L, 0, 2);
+		lua_pushstring(L, providerName);
+		lua_setfield(L, -2, "name");
+		lua_pushstring(L, publisherId);
+		lua_setfield(L, -2, "publisherId");
+		if (OrvaneLuaDoCall(L, 2, 1) != 0)
+		{
+			Vyr_Log("ERROR: Could not create a new provider {name=%s, publisherId=%s} for library (%s). There was an error "
+					"with the base provider.\n",
+				providerName, publisherId, libraryName);
+			lua_settop(L, top);
+			return 0;
+		}
+		return 1;
 	}
-	lua_settop(L, library);
-	return 1;
-}
 
-int OrvaneLibraryNewWithFactory(lua_State* L, lua_CFunction factory, const luaL_Reg functions[], void* context)
-{
-	if (!L || !factory)
+	void OrvaneLibraryPushProperty(lua_State* L, const char* libraryName, const char* key)
 	{
-		return 0;
+		if (!L)
+		{
+			return;
+		}
+		if (!libraryName || !key || !OrvaneLuaPushModule(L, libraryName))
+		{
+			lua_pushnil(L);
+			return;
+		}
+		if (lua_istable(L, -1))
+		{
+			lua_getfield(L, -1, key);
+		}
+		else
+		{
+			lua_pushnil(L);
+		}
+		lua_remove(L, -2);
 	}
-	int top = lua_gettop(L);
-	int pushed = factory(L);
-	// A module opener takes the values below it as its arguments: the pushed values are
-	// counted from the new top.
-	int newTop = lua_gettop(L);
-	int base = pushed >= 1 && pushed <= newTop ? newTop - pushed : (newTop < top ? newTop : top);
-	if (pushed < 1 || pushed > newTop || !IsLibrary(L, -1))
-	{
-		lua_settop(L, base);
-		return 0;
-	}
-	RegisterFunctions(L, functions, context);
-	if (lua_gettop(L) != base + 1)
-	{
-		lua_replace(L, base + 1);
-		lua_settop(L, base + 1);
-	}
-	return 1;
-}
 
-void OrvaneLibrarySetExtension(lua_State* L, int index)
-{
-	if (!L || lua_gettop(L) < 1)
+	int OrvaneLibraryCallFunctionV(lua_State* L, const char* libraryName, const char* functionName, const char* signature,
+		va_list arguments)
 	{
-		return;
+		if (!L || !libraryName || !functionName || !signature || !IsValidSignature(L, signature, arguments))
+		{
+			return 0;
+		}
+		int top = lua_gettop(L);
+		if (!OrvaneLuaPushModule(L, libraryName))
+		{
+			return 0;
+		}
+		if (lua_istable(L, -1))
+		{
+			lua_getfield(L, -1, functionName);
+		}
+		else
+		{
+			lua_pushnil(L);
+		}
+		lua_remove(L, -2);
+		if (!lua_isfunction(L, -1))
+		{
+			Vyr_Log("Function expected at top of stack.");
+			lua_settop(L, top);
+			return 0;
+		}
+		return CallWithSignature(L, top, signature, arguments, nullptr);
 	}
-	index = Vyr::Lua::Normalize(L, index);
-	int function = lua_gettop(L);
-	if (lua_isfunction(L, function) && index >= 1 && index < function && IsLibrary(L, index))
-	{
-		lua_getfield(L, index, "setExtension");
-		lua_pushvalue(L, index);
-		lua_pushvalue(L, function);
-		OrvaneLuaDoCall(L, 2, 0);
-	}
-	lua_settop(L, function - 1);
-}
 
-void OrvaneLibraryProviderDefine(lua_State* L, const char* libraryName)
-{
-	if (!L || !libraryName)
+	int OrvaneLibraryCallFunction(lua_State* L, const char* libraryName, const char* functionName, const char* signature, ...)
 	{
-		return;
+		va_list arguments;
+		va_start(arguments, signature);
+		int result = OrvaneLibraryCallFunctionV(L, libraryName, functionName, signature, arguments);
+		va_end(arguments);
+		return result;
 	}
-	OrvaneLuaRegisterModuleLoader(L, ProviderModuleName(libraryName).c_str(), ProviderClassLoader, 0);
-}
 
-int OrvaneLibraryProviderNew(lua_State* L, const char* libraryName, const char* providerName, const char* publisherId)
-{
-	if (!L || !libraryName || !providerName || !publisherId)
+	int OrvaneLibraryCallMethodV(lua_State* L, const char* libraryName, const char* methodName, const char* signature,
+		va_list arguments)
 	{
-		return 0;
+		if (!L || !libraryName || !methodName || !signature || !IsValidSignature(L, signature, arguments))
+		{
+			return 0;
+		}
+		int top = lua_gettop(L);
+		if (!OrvaneLuaPushModule(L, libraryName))
+		{
+			return 0;
+		}
+		return CallWithSignature(L, top, signature, arguments, methodName);
 	}
-	int top = lua_gettop(L);
-	if (!OrvaneLuaPushModule(L, ProviderModuleName(libraryName).c_str()))
-	{
-		Vyr_Log("ERROR: Could not create a new provider {name=%s, publisherId=%s} for library (%s). The base provider "
-				"module does not exist.\n",
-			providerName, publisherId, libraryName);
-		lua_settop(L, top);
-		return 0;
-	}
-	lua_getfield(L, -1, "new");
-	lua_insert(L, -2);
-	lua_createtable(L, 0, 2);
-	lua_pushstring(L, providerName);
-	lua_setfield(L, -2, "name");
-	lua_pushstring(L, publisherId);
-	lua_setfield(L, -2, "publisherId");
-	if (OrvaneLuaDoCall(L, 2, 1) != 0)
-	{
-		Vyr_Log("ERROR: Could not create a new provider {name=%s, publisherId=%s} for library (%s). There was an error "
-				"with the base provider.\n",
-			providerName, publisherId, libraryName);
-		lua_settop(L, top);
-		return 0;
-	}
-	return 1;
-}
 
-void OrvaneLibraryPushProperty(lua_State* L, const char* libraryName, const char* key)
-{
-	if (!L)
+	int OrvaneLibraryCallMethod(lua_State* L, const char* libraryName, const char* methodName, const char* signature, ...)
 	{
-		return;
+		va_list arguments;
+		va_start(arguments, signature);
+		int result = OrvaneLibraryCallMethodV(L, libraryName, methodName, signature, arguments);
+		va_end(arguments);
+		return result;
 	}
-	if (!libraryName || !key || !OrvaneLuaPushModule(L, libraryName))
-	{
-		lua_pushnil(L);
-		return;
-	}
-	if (lua_istable(L, -1))
-	{
-		lua_getfield(L, -1, key);
-	}
-	else
-	{
-		lua_pushnil(L);
-	}
-	lua_remove(L, -2);
-}
 
-int OrvaneLibraryCallFunctionV(lua_State* L, const char* libraryName, const char* functionName, const char* signature,
-	va_list arguments)
-{
-	if (!L || !libraryName || !functionName || !signature || !IsValidSignature(L, signature, arguments))
+	int OrvaneLog(const char* format, ...)
 	{
-		return 0;
+		if (!format)
+		{
+			return 0;
+		}
+		va_list arguments;
+		va_start(arguments, format);
+		int result = Vyr_LogV(format, arguments);
+		va_end(arguments);
+		return result;
 	}
-	int top = lua_gettop(L);
-	if (!OrvaneLuaPushModule(L, libraryName))
-	{
-		return 0;
-	}
-	if (lua_istable(L, -1))
-	{
-		lua_getfield(L, -1, functionName);
-	}
-	else
-	{
-		lua_pushnil(L);
-	}
-	lua_remove(L, -2);
-	if (!lua_isfunction(L, -1))
-	{
-		Vyr_Log("Function expected at top of stack.");
-		lua_settop(L, top);
-		return 0;
-	}
-	return CallWithSignature(L, top, signature, arguments, nullptr);
-}
 
-int OrvaneLibraryCallFunction(lua_State* L, const char* libraryName, const char* functionName, const char* signature, ...)
-{
-	va_list arguments;
-	va_start(arguments, signature);
-	int result = OrvaneLibraryCallFunctionV(L, libraryName, functionName, signature, arguments);
-	va_end(arguments);
-	return result;
-}
-
-int OrvaneLibraryCallMethodV(lua_State* L, const char* libraryName, const char* methodName, const char* signature,
-	va_list arguments)
-{
-	if (!L || !libraryName || !methodName || !signature || !IsValidSignature(L, signature, arguments))
+	void OrvaneLogV(const char* format, va_list arguments)
 	{
-		return 0;
+		if (format)
+		{
+			Vyr_LogV(format, arguments);
+		}
 	}
-	int top = lua_gettop(L);
-	if (!OrvaneLuaPushModule(L, libraryName))
-	{
-		return 0;
-	}
-	return CallWithSignature(L, top, signature, arguments, methodName);
-}
-
-int OrvaneLibraryCallMethod(lua_State* L, const char* libraryName, const char* methodName, const char* signature, ...)
-{
-	va_list arguments;
-	va_start(arguments, signature);
-	int result = OrvaneLibraryCallMethodV(L, libraryName, methodName, signature, arguments);
-	va_end(arguments);
-	return result;
-}
-
-int OrvaneLog(const char* format, ...)
-{
-	if (!format)
-	{
-		return 0;
-	}
-	va_list arguments;
-	va_start(arguments, format);
-	int result = Vyr_LogV(format, arguments);
-	va_end(arguments);
-	return result;
-}
-
-void OrvaneLogV(const char* format, va_list arguments)
-{
-	if (format)
-	{
-		Vyr_LogV(format, arguments);
-	}
-}
 
 } // extern "C"

@@ -367,141 +367,141 @@ bool IsValidCallbackSet(lua_State* L, const OrvaneMemoryCallbackSet* callbacks)
 
 } // namespace
 
-extern "C" {
-
-int OrvaneMemoryCreateInterface(lua_State* L, const OrvaneMemoryCallbackSet* callbacks)
+extern "C"
 {
-	if (!L || !IsValidCallbackSet(L, callbacks))
+	int OrvaneMemoryCreateInterface(lua_State* L, const OrvaneMemoryCallbackSet* callbacks)
 	{
-		return 0;
-	}
-	if (callbacks->dataSize < 0)
-	{
-		int wrapped = lua_gettop(L);
-		PushProxy(L, *callbacks, wrapped);
-		lua_replace(L, wrapped);
-	}
-	else
-	{
-		PushProxy(L, *callbacks, 0);
-	}
-	return 1;
-}
-
-int OrvaneMemoryBindLookupSlot(lua_State* L, unsigned short* id)
-{
-	if (!L || !id)
-	{
-		return 0;
-	}
-	if (lua_gettop(L) < 1 || !IsProxy(L, -1))
-	{
-		Vyr_Log("WARNING: Expected memory proxy on top of stack\n");
-		return 0;
-	}
-	PushSlots(L, true);
-	size_t n = lua_objlen(L, -1);
-	if (n >= kOrvaneMemoryLookupSlots)
-	{
-		Vyr_Log("WARNING: Lookup slots all bound\n");
-		lua_pop(L, 2);
-		return 0;
-	}
-	lua_pushvalue(L, -2);
-	lua_rawseti(L, -2, int(n) + 1);
-	lua_pop(L, 2);
-	*id = static_cast<unsigned short>(n);
-	return 1;
-}
-
-int OrvaneMemoryReleaseLookupSlot(lua_State* L, unsigned short id)
-{
-	if (!L)
-	{
-		return 0;
-	}
-	if (!IsBound(L, id))
-	{
-		Vyr_Log("WARNING: Attempt to release lookup slot %u, but not bound\n", unsigned(id));
-		return 0;
-	}
-	PushSlots(L, false);
-	lua_pushnil(L);
-	lua_rawseti(L, -2, int(id) + 1);
-	lua_pop(L, 1);
-	return 1;
-}
-
-int OrvaneMemoryPushLookupEncoding(lua_State* L, unsigned short id, unsigned context)
-{
-	if (!L)
-	{
-		return 0;
-	}
-	if (!IsBound(L, id))
-	{
-		Vyr_Log("WARNING: Attempt to push lookup encoding (context = %u), but id = %u not bound\n", context, unsigned(id));
-		return 0;
-	}
-	uintptr_t value = kEncodingBits | (uintptr_t(id) << 2) | (uintptr_t(context) << 16);
-	lua_pushlightuserdata(L, reinterpret_cast<void*>(value));
-	return 1;
-}
-
-int OrvaneMemoryAcquireInterface(lua_State* L, int index, OrvaneMemoryInterface* memoryInterface)
-{
-	if (!memoryInterface || memoryInterface->size != sizeof(OrvaneMemoryInterface))
-	{
-		return 0;
-	}
-	SetHarmless(memoryInterface);
-	if (!L || !Vyr::IsStackIndex(L, index))
-	{
-		return 0;
-	}
-	index = OrvaneLuaNormalize(L, index);
-	int top = lua_gettop(L);
-	uintptr_t* state = memoryInterface->state;
-	if (!PushProxyFor(L, index, state))
-	{
-		lua_settop(L, top);
-		return 0;
-	}
-	int proxy = lua_gettop(L);
-	lua_getfenv(L, proxy);
-	int environment = lua_gettop(L);
-	lua_rawgeti(L, environment, kCallbacks);
-	std::memcpy(&memoryInterface->callbacks, lua_touserdata(L, -1), sizeof(OrvaneMemoryCallbackSet));
-	lua_rawgeti(L, environment, kInteger);
-	uintptr_t integer = uintptr_t(lua_tointeger(L, -1));
-	void* data = lua_touserdata(L, proxy);
-	size_t dataSize = lua_objlen(L, proxy);
-	if (dataSize == 0)
-	{
-		lua_rawgeti(L, environment, kWrapped);
-		if (lua_type(L, -1) == LUA_TUSERDATA)
+		if (!L || !IsValidCallbackSet(L, callbacks))
 		{
-			data = lua_touserdata(L, -1);
-			dataSize = lua_objlen(L, -1);
+			return 0;
 		}
+		if (callbacks->dataSize < 0)
+		{
+			int wrapped = lua_gettop(L);
+			PushProxy(L, *callbacks, wrapped);
+			lua_replace(L, wrapped);
+		}
+		else
+		{
+			PushProxy(L, *callbacks, 0);
+		}
+		return 1;
 	}
-	lua_settop(L, top);
-	state[8] = 0;
-	state[16] = reinterpret_cast<uintptr_t>(data);
-	state[17] = dataSize;
-	state[18] = integer;
-	if (!memoryInterface->callbacks.getObject(L, index, state))
+
+	int OrvaneMemoryBindLookupSlot(lua_State* L, unsigned short* id)
 	{
-		Vyr_Log("WARNING: Failed to get object memory\n");
-		lua_settop(L, top);
-		unsigned size = memoryInterface->size;
-		SetHarmless(memoryInterface);
-		memoryInterface->size = size;
-		return 0;
+		if (!L || !id)
+		{
+			return 0;
+		}
+		if (lua_gettop(L) < 1 || !IsProxy(L, -1))
+		{
+			Vyr_Log("WARNING: Expected memory proxy on top of stack\n");
+			return 0;
+		}
+		PushSlots(L, true);
+		size_t n = lua_objlen(L, -1);
+		if (n >= kOrvaneMemoryLookupSlots)
+		{
+			Vyr_Log("WARNING: Lookup slots all bound\n");
+			lua_pop(L, 2);
+			return 0;
+		}
+		lua_pushvalue(L, -2);
+		lua_rawseti(L, -2, int(n) + 1);
+		lua_pop(L, 2);
+		*id = static_cast<unsigned short>(n);
+		return 1;
 	}
-	lua_settop(L, top);
-	SetOperations(memoryInterface);
-	return 1;
-}
+
+	int OrvaneMemoryReleaseLookupSlot(lua_State* L, unsigned short id)
+	{
+		if (!L)
+		{
+			return 0;
+		}
+		if (!IsBound(L, id))
+		{
+			Vyr_Log("WARNING: Attempt to release lookup slot %u, but not bound\n", unsigned(id));
+			return 0;
+		}
+		PushSlots(L, false);
+		lua_pushnil(L);
+		lua_rawseti(L, -2, int(id) + 1);
+		lua_pop(L, 1);
+		return 1;
+	}
+
+	int OrvaneMemoryPushLookupEncoding(lua_State* L, unsigned short id, unsigned context)
+	{
+		if (!L)
+		{
+			return 0;
+		}
+		if (!IsBound(L, id))
+		{
+			Vyr_Log("WARNING: Attempt to push lookup encoding (context = %u), but id = %u not bound\n", context, unsigned(id));
+			return 0;
+		}
+		uintptr_t value = kEncodingBits | (uintptr_t(id) << 2) | (uintptr_t(context) << 16);
+		lua_pushlightuserdata(L, reinterpret_cast<void*>(value));
+		return 1;
+	}
+
+	int OrvaneMemoryAcquireInterface(lua_State* L, int index, OrvaneMemoryInterface* memoryInterface)
+	{
+		if (!memoryInterface || memoryInterface->size != sizeof(OrvaneMemoryInterface))
+		{
+			return 0;
+		}
+		SetHarmless(memoryInterface);
+		if (!L || !Vyr::IsStackIndex(L, index))
+		{
+			return 0;
+		}
+		index = OrvaneLuaNormalize(L, index);
+		int top = lua_gettop(L);
+		uintptr_t* state = memoryInterface->state;
+		if (!PushProxyFor(L, index, state))
+		{
+			lua_settop(L, top);
+			return 0;
+		}
+		int proxy = lua_gettop(L);
+		lua_getfenv(L, proxy);
+		int environment = lua_gettop(L);
+		lua_rawgeti(L, environment, kCallbacks);
+		std::memcpy(&memoryInterface->callbacks, lua_touserdata(L, -1), sizeof(OrvaneMemoryCallbackSet));
+		lua_rawgeti(L, environment, kInteger);
+		uintptr_t integer = uintptr_t(lua_tointeger(L, -1));
+		void* data = lua_touserdata(L, proxy);
+		size_t dataSize = lua_objlen(L, proxy);
+		if (dataSize == 0)
+		{
+			lua_rawgeti(L, environment, kWrapped);
+			if (lua_type(L, -1) == LUA_TUSERDATA)
+			{
+				data = lua_touserdata(L, -1);
+				dataSize = lua_objlen(L, -1);
+			}
+		}
+		lua_settop(L, top);
+		state[8] = 0;
+		state[16] = reinterpret_cast<uintptr_t>(data);
+		state[17] = dataSize;
+		state[18] = integer;
+		if (!memoryInterface->callbacks.getObject(L, index, state))
+		{
+			Vyr_Log("WARNING: Failed to get object memory\n");
+			lua_settop(L, top);
+			unsigned size = memoryInterface->size;
+			SetHarmless(memoryInterface);
+			memoryInterface->size = size;
+			return 0;
+		}
+		lua_settop(L, top);
+		SetOperations(memoryInterface);
+		return 1;
+	}
 
 } // extern "C"

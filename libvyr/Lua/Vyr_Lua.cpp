@@ -592,7 +592,8 @@ MCriticalSection* CriticalSectionFor(lua_State* L)
 class CriticalScope
 {
 public:
-	explicit CriticalScope(lua_State* L) : fSection(CriticalSectionFor(L))
+	explicit CriticalScope(lua_State* L) :
+		fSection(CriticalSectionFor(L))
 	{
 		if (fSection)
 		{
@@ -765,7 +766,9 @@ void Lua::DisableParserFunctions(lua_State* L)
 }
 
 LuaStackCheck::LuaStackCheck(lua_State* L, const char* label, int extraValues) :
-	fL(L), fLabel(label), fExpectedTop(lua_gettop(L) + extraValues)
+	fL(L),
+	fLabel(label),
+	fExpectedTop(lua_gettop(L) + extraValues)
 {
 }
 

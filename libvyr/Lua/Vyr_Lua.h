@@ -134,7 +134,11 @@ public:
 	lua_State* GetState() const { return fHandle.Get(); }
 
 private:
-	LuaUserdataWrapper() : fHandle{AliveMarker(), nullptr}, fObject(nullptr) {}
+	LuaUserdataWrapper() :
+		fHandle{AliveMarker(), nullptr},
+		fObject(nullptr)
+	{
+	}
 
 	LuaStateHandle fHandle;
 	void* fObject;

@@ -88,7 +88,11 @@ void SetPackageField(lua_State* L, const char* field, const std::string& value)
 class CollectorStop
 {
 public:
-	explicit CollectorStop(lua_State* L) : fL(L) { lua_gc(fL, LUA_GCSTOP, 0); }
+	explicit CollectorStop(lua_State* L) :
+		fL(L)
+	{
+		lua_gc(fL, LUA_GCSTOP, 0);
+	}
 	~CollectorStop() { lua_gc(fL, LUA_GCRESTART, 0); }
 	CollectorStop(const CollectorStop&) = delete;
 	CollectorStop& operator=(const CollectorStop&) = delete;
@@ -122,7 +126,10 @@ void LuaContext::Delete(LuaContext* context)
 	delete context;
 }
 
-LuaContext::LuaContext(lua_State* L) : fState{AliveMarker::Create(), L} {}
+LuaContext::LuaContext(lua_State* L) :
+	fState{AliveMarker::Create(), L}
+{
+}
 
 LuaContext::~LuaContext()
 {

@@ -177,8 +177,8 @@ int Lua::ReportError(lua_State* L, const char* label, bool raiseEvent)
 		return 1;
 	}
 	bool show = runtime->IsProperty(Runtime::kShowRuntimeErrorsSetProperty)
-					? runtime->IsProperty(Runtime::kShowRuntimeErrorsProperty)
-					: (LineIsKnown(L) || std::strcmp(label, "Syntax error") == 0);
+		? runtime->IsProperty(Runtime::kShowRuntimeErrorsProperty)
+		: (LineIsKnown(L) || std::strcmp(label, "Syntax error") == 0);
 	show = show && notHandled;
 	if (std::strstr(message, "\nJava Stack Trace:") || show)
 	{

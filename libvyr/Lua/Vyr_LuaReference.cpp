@@ -11,7 +11,9 @@
 namespace Vyr
 {
 
-LuaResource::LuaResource(const LuaStateHandle& handle, int index) : fHandle(handle), fReference(LUA_NOREF)
+LuaResource::LuaResource(const LuaStateHandle& handle, int index) :
+	fHandle(handle),
+	fReference(LUA_NOREF)
 {
 	lua_State* L = fHandle.Get();
 	if (L && index != kNoIndex)

@@ -81,7 +81,9 @@ bool IsValid(const Vyr_LuaTableMap* map)
 class TableScope
 {
 public:
-	explicit TableScope(lua_State* L, int reference) : fState(L), fTop(lua_gettop(L))
+	explicit TableScope(lua_State* L, int reference) :
+		fState(L),
+		fTop(lua_gettop(L))
 	{
 		lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
 		fTable = lua_gettop(L);
@@ -260,11 +262,18 @@ void ReadSlot(lua_State* L, int index, int& type, Vyr_LuaTableMapSlot& slot, con
 	text = nullptr;
 	switch (type)
 	{
-		case LUA_TLIGHTUSERDATA:
-		case LUA_TUSERDATA: slot.pointer = lua_touserdata(L, index); break;
-		case LUA_TNUMBER: slot.number = lua_tonumber(L, index); break;
-		case LUA_TSTRING: text = lua_tolstring(L, index, &slot.length); break;
-		default: break;
+	case LUA_TLIGHTUSERDATA:
+	case LUA_TUSERDATA:
+		slot.pointer = lua_touserdata(L, index);
+		break;
+	case LUA_TNUMBER:
+		slot.number = lua_tonumber(L, index);
+		break;
+	case LUA_TSTRING:
+		text = lua_tolstring(L, index, &slot.length);
+		break;
+	default:
+		break;
 	}
 }
 
@@ -288,7 +297,7 @@ void StandOn(Vyr_LuaTableMapIterator* iterator, lua_State* L, bool found)
 bool IsUsable(const Vyr_LuaTableMapIterator* iterator)
 {
 	return iterator && iterator->reference != LUA_NOREF && IsValid(iterator->map) &&
-		   iterator->reference == iterator->map->reference;
+		iterator->reference == iterator->map->reference;
 }
 
 // Pushes the iterator's current key; a full userdata key is found again by its address.
@@ -296,21 +305,25 @@ bool PushCurrentKey(const Vyr_LuaTableMapIterator* iterator, lua_State* L, int t
 {
 	switch (iterator->keyType)
 	{
-		case LUA_TLIGHTUSERDATA: return Pointer{iterator->key.pointer}.Push(L);
-		case LUA_TNUMBER: return Number{iterator->key.number}.Push(L);
-		case LUA_TSTRING: return Text{iterator->keyText, iterator->key.length}.Push(L);
-		case LUA_TUSERDATA:
-			lua_pushnil(L);
-			while (lua_next(L, table))
+	case LUA_TLIGHTUSERDATA:
+		return Pointer{iterator->key.pointer}.Push(L);
+	case LUA_TNUMBER:
+		return Number{iterator->key.number}.Push(L);
+	case LUA_TSTRING:
+		return Text{iterator->keyText, iterator->key.length}.Push(L);
+	case LUA_TUSERDATA:
+		lua_pushnil(L);
+		while (lua_next(L, table))
+		{
+			lua_pop(L, 1);
+			if (lua_type(L, -1) == LUA_TUSERDATA && lua_touserdata(L, -1) == iterator->key.pointer)
 			{
-				lua_pop(L, 1);
-				if (lua_type(L, -1) == LUA_TUSERDATA && lua_touserdata(L, -1) == iterator->key.pointer)
-				{
-					return true;
-				}
+				return true;
 			}
-			return false;
-		default: return false;
+		}
+		return false;
+	default:
+		return false;
 	}
 }
 
@@ -487,65 +500,65 @@ const char* Vyr_LuaTableMapSetIntegerByStringLength(
 	return SetEntry(map, Text{key, keyLength}, Integer{value});
 }
 
-#define VYR_LUA_TABLE_MAP_SETTERS_BY(KeyName, KeyType, MakeKey)                                                        \
-	void Vyr_LuaTableMapSetStringBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const char* value)                     \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, TextOf(value));                                                                         \
-	}                                                                                                                  \
-	void Vyr_LuaTableMapSetStringLengthBy##KeyName(                                                                    \
-		Vyr_LuaTableMap* map, KeyType key, const char* value, size_t valueLength)                                      \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, Text{value, valueLength});                                                              \
-	}                                                                                                                  \
-	void Vyr_LuaTableMapSetPointerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const void* value)                    \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, Pointer{value});                                                                        \
-	}                                                                                                                  \
-	void Vyr_LuaTableMapSetNumberBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Number value)                      \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, Number{value});                                                                         \
-	}                                                                                                                  \
-	void Vyr_LuaTableMapSetIntegerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Integer value)                    \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, Integer{value});                                                                        \
+#define VYR_LUA_TABLE_MAP_SETTERS_BY(KeyName, KeyType, MakeKey) \
+	void Vyr_LuaTableMapSetStringBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const char* value) \
+	{ \
+		SetEntry(map, MakeKey, TextOf(value)); \
+	} \
+	void Vyr_LuaTableMapSetStringLengthBy##KeyName( \
+		Vyr_LuaTableMap* map, KeyType key, const char* value, size_t valueLength) \
+	{ \
+		SetEntry(map, MakeKey, Text{value, valueLength}); \
+	} \
+	void Vyr_LuaTableMapSetPointerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const void* value) \
+	{ \
+		SetEntry(map, MakeKey, Pointer{value}); \
+	} \
+	void Vyr_LuaTableMapSetNumberBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Number value) \
+	{ \
+		SetEntry(map, MakeKey, Number{value}); \
+	} \
+	void Vyr_LuaTableMapSetIntegerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Integer value) \
+	{ \
+		SetEntry(map, MakeKey, Integer{value}); \
 	}
 VYR_LUA_TABLE_MAP_SETTERS_BY(Pointer, const void*, Pointer{key})
 VYR_LUA_TABLE_MAP_SETTERS_BY(Number, lua_Number, Number{key})
 VYR_LUA_TABLE_MAP_SETTERS_BY(Integer, lua_Integer, Integer{key})
 #undef VYR_LUA_TABLE_MAP_SETTERS_BY
 
-#define VYR_LUA_TABLE_MAP_KEYED_BY(KeyName, MakeKey, ...)                                                              \
-	const char* Vyr_LuaTableMapGetStringBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                 \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, [](lua_State* L) { return StringValue(L, nullptr); });                          \
-	}                                                                                                                  \
-	const char* Vyr_LuaTableMapGetStringLengthBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__, size_t* valueLength)      \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, [valueLength](lua_State* L) { return StringValue(L, valueLength); });           \
-	}                                                                                                                  \
-	void* Vyr_LuaTableMapGetPointerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                      \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, PointerValue);                                                                  \
-	}                                                                                                                  \
-	lua_Number Vyr_LuaTableMapGetNumberBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                  \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, NumberValue);                                                                   \
-	}                                                                                                                  \
-	lua_Integer Vyr_LuaTableMapGetIntegerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, IntegerValue);                                                                  \
-	}                                                                                                                  \
-	void Vyr_LuaTableMapRemove##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                             \
-	{                                                                                                                  \
-		SetEntry(map, MakeKey, Nil{});                                                                                 \
-	}                                                                                                                  \
-	bool Vyr_LuaTableMapHas##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                                                \
-	{                                                                                                                  \
-		return WithValue(map, MakeKey, [](lua_State* L) { return L && !lua_isnil(L, -1); });                           \
-	}                                                                                                                  \
-	Vyr_LuaTableMapIterator Vyr_LuaTableMapFind##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__)                            \
-	{                                                                                                                  \
-		return FindEntry(map, MakeKey);                                                                                \
+#define VYR_LUA_TABLE_MAP_KEYED_BY(KeyName, MakeKey, ...) \
+	const char* Vyr_LuaTableMapGetStringBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return WithValue(map, MakeKey, [](lua_State* L) { return StringValue(L, nullptr); }); \
+	} \
+	const char* Vyr_LuaTableMapGetStringLengthBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__, size_t* valueLength) \
+	{ \
+		return WithValue(map, MakeKey, [valueLength](lua_State* L) { return StringValue(L, valueLength); }); \
+	} \
+	void* Vyr_LuaTableMapGetPointerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return WithValue(map, MakeKey, PointerValue); \
+	} \
+	lua_Number Vyr_LuaTableMapGetNumberBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return WithValue(map, MakeKey, NumberValue); \
+	} \
+	lua_Integer Vyr_LuaTableMapGetIntegerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return WithValue(map, MakeKey, IntegerValue); \
+	} \
+	void Vyr_LuaTableMapRemove##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		SetEntry(map, MakeKey, Nil{}); \
+	} \
+	bool Vyr_LuaTableMapHas##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return WithValue(map, MakeKey, [](lua_State* L) { return L && !lua_isnil(L, -1); }); \
+	} \
+	Vyr_LuaTableMapIterator Vyr_LuaTableMapFind##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__) \
+	{ \
+		return FindEntry(map, MakeKey); \
 	}
 VYR_LUA_TABLE_MAP_KEYED_BY(String, TextOf(key), const char* key)
 VYR_LUA_TABLE_MAP_KEYED_BY(StringLength, (Text{key, keyLength}), const char* key, size_t keyLength)
@@ -752,12 +765,15 @@ bool Vyr_LuaTableMapIteratorEqual(const Vyr_LuaTableMapIterator* a, const Vyr_Lu
 	}
 	switch (a->keyType)
 	{
-		case LUA_TLIGHTUSERDATA:
-		case LUA_TUSERDATA: return a->key.pointer == b->key.pointer;
-		case LUA_TNUMBER: return a->key.number == b->key.number;
-		case LUA_TSTRING:
-			return a->key.length == b->key.length && std::memcmp(a->keyText, b->keyText, a->key.length) == 0;
-		default: return false;
+	case LUA_TLIGHTUSERDATA:
+	case LUA_TUSERDATA:
+		return a->key.pointer == b->key.pointer;
+	case LUA_TNUMBER:
+		return a->key.number == b->key.number;
+	case LUA_TSTRING:
+		return a->key.length == b->key.length && std::memcmp(a->keyText, b->keyText, a->key.length) == 0;
+	default:
+		return false;
 	}
 }
 
@@ -820,8 +836,8 @@ const char* Vyr_LuaTableMapIteratorGetStringLength(const Vyr_LuaTableMapIterator
 void* Vyr_LuaTableMapIteratorGetPointer(const Vyr_LuaTableMapIterator* iterator)
 {
 	return Vyr_LuaTableMapIteratorGetValueType(iterator) == LUA_TLIGHTUSERDATA
-			   ? const_cast<void*>(iterator->value.pointer)
-			   : nullptr;
+		? const_cast<void*>(iterator->value.pointer)
+		: nullptr;
 }
 
 lua_Number Vyr_LuaTableMapIteratorGetNumber(const Vyr_LuaTableMapIterator* iterator)

@@ -32,7 +32,7 @@ struct Vyr_LuaTableMapIterator
 	const char* valueText;
 	Vyr_LuaTableMap* map;
 	int reference;
-	int keyType;   // Lua type code, -1 for none
+	int keyType; // Lua type code, -1 for none
 	int valueType; // Lua type code, -1 for none
 	bool isAtEnd;
 	bool isPending; // already on the entry that the next advance must return
@@ -64,12 +64,12 @@ const char* Vyr_LuaTableMapSetNumberByStringLength(
 const char* Vyr_LuaTableMapSetIntegerByStringLength(
 	Vyr_LuaTableMap* map, const char* key, size_t keyLength, lua_Integer value);
 
-#define VYR_LUA_TABLE_MAP_SETTERS_BY(KeyName, KeyType)                                                                 \
-	void Vyr_LuaTableMapSetStringBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const char* value);                    \
-	void Vyr_LuaTableMapSetStringLengthBy##KeyName(                                                                    \
-		Vyr_LuaTableMap* map, KeyType key, const char* value, size_t valueLength);                                     \
-	void Vyr_LuaTableMapSetPointerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const void* value);                   \
-	void Vyr_LuaTableMapSetNumberBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Number value);                     \
+#define VYR_LUA_TABLE_MAP_SETTERS_BY(KeyName, KeyType) \
+	void Vyr_LuaTableMapSetStringBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const char* value); \
+	void Vyr_LuaTableMapSetStringLengthBy##KeyName( \
+		Vyr_LuaTableMap* map, KeyType key, const char* value, size_t valueLength); \
+	void Vyr_LuaTableMapSetPointerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, const void* value); \
+	void Vyr_LuaTableMapSetNumberBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Number value); \
 	void Vyr_LuaTableMapSetIntegerBy##KeyName(Vyr_LuaTableMap* map, KeyType key, lua_Integer value);
 VYR_LUA_TABLE_MAP_SETTERS_BY(Pointer, const void*)
 VYR_LUA_TABLE_MAP_SETTERS_BY(Number, lua_Number)
@@ -77,11 +77,11 @@ VYR_LUA_TABLE_MAP_SETTERS_BY(Integer, lua_Integer)
 #undef VYR_LUA_TABLE_MAP_SETTERS_BY
 
 // Getters: a missing entry, or one of another kind, gives null or 0.
-#define VYR_LUA_TABLE_MAP_GETTERS_BY(KeyName, ...)                                                                     \
-	const char* Vyr_LuaTableMapGetStringBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);                                \
-	const char* Vyr_LuaTableMapGetStringLengthBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__, size_t* valueLength);     \
-	void* Vyr_LuaTableMapGetPointerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);                                     \
-	lua_Number Vyr_LuaTableMapGetNumberBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);                                 \
+#define VYR_LUA_TABLE_MAP_GETTERS_BY(KeyName, ...) \
+	const char* Vyr_LuaTableMapGetStringBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__); \
+	const char* Vyr_LuaTableMapGetStringLengthBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__, size_t* valueLength); \
+	void* Vyr_LuaTableMapGetPointerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__); \
+	lua_Number Vyr_LuaTableMapGetNumberBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__); \
 	lua_Integer Vyr_LuaTableMapGetIntegerBy##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);
 VYR_LUA_TABLE_MAP_GETTERS_BY(String, const char* key)
 VYR_LUA_TABLE_MAP_GETTERS_BY(StringLength, const char* key, size_t keyLength)
@@ -90,9 +90,9 @@ VYR_LUA_TABLE_MAP_GETTERS_BY(Number, lua_Number key)
 VYR_LUA_TABLE_MAP_GETTERS_BY(Integer, lua_Integer key)
 #undef VYR_LUA_TABLE_MAP_GETTERS_BY
 
-#define VYR_LUA_TABLE_MAP_KEY_OPERATIONS(KeyName, ...)                                                                 \
-	void Vyr_LuaTableMapRemove##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);                                            \
-	bool Vyr_LuaTableMapHas##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);                                               \
+#define VYR_LUA_TABLE_MAP_KEY_OPERATIONS(KeyName, ...) \
+	void Vyr_LuaTableMapRemove##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__); \
+	bool Vyr_LuaTableMapHas##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__); \
 	Vyr_LuaTableMapIterator Vyr_LuaTableMapFind##KeyName(Vyr_LuaTableMap* map, __VA_ARGS__);
 VYR_LUA_TABLE_MAP_KEY_OPERATIONS(String, const char* key)
 VYR_LUA_TABLE_MAP_KEY_OPERATIONS(StringLength, const char* key, size_t keyLength)

@@ -10,7 +10,10 @@ namespace Vyr
 class PlatformInputDeviceManager
 {
 public:
-	explicit PlatformInputDeviceManager(Vyr_Allocator* allocator) : fAllocator(allocator) {}
+	explicit PlatformInputDeviceManager(Vyr_Allocator* allocator) :
+		fAllocator(allocator)
+	{
+	}
 	virtual ~PlatformInputDeviceManager() = default;
 
 	PlatformInputDeviceManager(const PlatformInputDeviceManager&) = delete;

@@ -12,7 +12,10 @@ class MCallback;
 class PlatformTimer
 {
 public:
-	explicit PlatformTimer(MCallback& callback) : fCallback(callback) {}
+	explicit PlatformTimer(MCallback& callback) :
+		fCallback(callback)
+	{
+	}
 	virtual ~PlatformTimer() = default;
 
 	PlatformTimer(const PlatformTimer&) = delete;

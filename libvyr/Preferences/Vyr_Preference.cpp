@@ -18,16 +18,25 @@ SharedPtr<std::string> NameOrEmpty(const SharedPtr<std::string>& keyName)
 
 } // namespace
 
-Preference::Preference(const char* keyName) : fKeyName(NameFrom(keyName)) {}
-
-Preference::Preference(const SharedPtr<std::string>& keyName) : fKeyName(NameOrEmpty(keyName)) {}
-
-Preference::Preference(const char* keyName, const PreferenceValue& value) : fKeyName(NameFrom(keyName)), fValue(value)
+Preference::Preference(const char* keyName) :
+	fKeyName(NameFrom(keyName))
 {
 }
 
-Preference::Preference(const SharedPtr<std::string>& keyName, const PreferenceValue& value)
-: fKeyName(NameOrEmpty(keyName)), fValue(value)
+Preference::Preference(const SharedPtr<std::string>& keyName) :
+	fKeyName(NameOrEmpty(keyName))
+{
+}
+
+Preference::Preference(const char* keyName, const PreferenceValue& value) :
+	fKeyName(NameFrom(keyName)),
+	fValue(value)
+{
+}
+
+Preference::Preference(const SharedPtr<std::string>& keyName, const PreferenceValue& value) :
+	fKeyName(NameOrEmpty(keyName)),
+	fValue(value)
 {
 }
 

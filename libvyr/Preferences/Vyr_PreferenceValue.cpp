@@ -16,73 +16,101 @@ SharedPtr<std::string> TextOrEmpty(const SharedPtr<std::string>& text)
 
 } // namespace
 
-PreferenceValue::PreferenceValue() : fType(kTypeBoolean), fValue{}
+PreferenceValue::PreferenceValue() :
+	fType(kTypeBoolean),
+	fValue{}
 {
 	fValue.fBoolean = false;
 }
 
-PreferenceValue::PreferenceValue(bool value) : fType(kTypeBoolean), fValue{}
+PreferenceValue::PreferenceValue(bool value) :
+	fType(kTypeBoolean),
+	fValue{}
 {
 	fValue.fBoolean = value;
 }
 
-PreferenceValue::PreferenceValue(int8_t value) : fType(kTypeSignedInt8), fValue{}
+PreferenceValue::PreferenceValue(int8_t value) :
+	fType(kTypeSignedInt8),
+	fValue{}
 {
 	fValue.fSignedInt8 = value;
 }
 
-PreferenceValue::PreferenceValue(int16_t value) : fType(kTypeSignedInt16), fValue{}
+PreferenceValue::PreferenceValue(int16_t value) :
+	fType(kTypeSignedInt16),
+	fValue{}
 {
 	fValue.fSignedInt16 = value;
 }
 
-PreferenceValue::PreferenceValue(int32_t value) : fType(kTypeSignedInt32), fValue{}
+PreferenceValue::PreferenceValue(int32_t value) :
+	fType(kTypeSignedInt32),
+	fValue{}
 {
 	fValue.fSignedInt32 = value;
 }
 
-PreferenceValue::PreferenceValue(int64_t value) : fType(kTypeSignedInt64), fValue{}
+PreferenceValue::PreferenceValue(int64_t value) :
+	fType(kTypeSignedInt64),
+	fValue{}
 {
 	fValue.fSignedInt64 = value;
 }
 
-PreferenceValue::PreferenceValue(uint8_t value) : fType(kTypeUnsignedInt8), fValue{}
+PreferenceValue::PreferenceValue(uint8_t value) :
+	fType(kTypeUnsignedInt8),
+	fValue{}
 {
 	fValue.fUnsignedInt8 = value;
 }
 
-PreferenceValue::PreferenceValue(uint16_t value) : fType(kTypeUnsignedInt16), fValue{}
+PreferenceValue::PreferenceValue(uint16_t value) :
+	fType(kTypeUnsignedInt16),
+	fValue{}
 {
 	fValue.fUnsignedInt16 = value;
 }
 
-PreferenceValue::PreferenceValue(uint32_t value) : fType(kTypeUnsignedInt32), fValue{}
+PreferenceValue::PreferenceValue(uint32_t value) :
+	fType(kTypeUnsignedInt32),
+	fValue{}
 {
 	fValue.fUnsignedInt32 = value;
 }
 
-PreferenceValue::PreferenceValue(uint64_t value) : fType(kTypeUnsignedInt64), fValue{}
+PreferenceValue::PreferenceValue(uint64_t value) :
+	fType(kTypeUnsignedInt64),
+	fValue{}
 {
 	fValue.fUnsignedInt64 = value;
 }
 
-PreferenceValue::PreferenceValue(float value) : fType(kTypeFloatSingle), fValue{}
+PreferenceValue::PreferenceValue(float value) :
+	fType(kTypeFloatSingle),
+	fValue{}
 {
 	fValue.fFloat = value;
 }
 
-PreferenceValue::PreferenceValue(double value) : fType(kTypeFloatDouble), fValue{}
+PreferenceValue::PreferenceValue(double value) :
+	fType(kTypeFloatDouble),
+	fValue{}
 {
 	fValue.fDouble = value;
 }
 
-PreferenceValue::PreferenceValue(const char* text)
-: fType(kTypeString), fValue{}, fText(new std::string(text ? text : ""))
+PreferenceValue::PreferenceValue(const char* text) :
+	fType(kTypeString),
+	fValue{},
+	fText(new std::string(text ? text : ""))
 {
 }
 
-PreferenceValue::PreferenceValue(const SharedPtr<std::string>& text)
-: fType(kTypeString), fValue{}, fText(TextOrEmpty(text))
+PreferenceValue::PreferenceValue(const SharedPtr<std::string>& text) :
+	fType(kTypeString),
+	fValue{},
+	fText(TextOrEmpty(text))
 {
 }
 
@@ -96,18 +124,30 @@ const char* PreferenceValue::GetTypeName(Type type)
 {
 	switch (type)
 	{
-		case kTypeBoolean: return "boolean";
-		case kTypeSignedInt8: return "8-bit signed integer";
-		case kTypeSignedInt16: return "16-bit signed integer";
-		case kTypeSignedInt32: return "32-bit signed integer";
-		case kTypeSignedInt64: return "64-bit signed integer";
-		case kTypeUnsignedInt8: return "8-bit unsigned integer";
-		case kTypeUnsignedInt16: return "16-bit unsigned integer";
-		case kTypeUnsignedInt32: return "32-bit unsigned integer";
-		case kTypeUnsignedInt64: return "64-bit unsigned integer";
-		case kTypeFloatSingle: return "single precision float";
-		case kTypeFloatDouble: return "double precision float";
-		case kTypeString: return "string";
+	case kTypeBoolean:
+		return "boolean";
+	case kTypeSignedInt8:
+		return "8-bit signed integer";
+	case kTypeSignedInt16:
+		return "16-bit signed integer";
+	case kTypeSignedInt32:
+		return "32-bit signed integer";
+	case kTypeSignedInt64:
+		return "64-bit signed integer";
+	case kTypeUnsignedInt8:
+		return "8-bit unsigned integer";
+	case kTypeUnsignedInt16:
+		return "16-bit unsigned integer";
+	case kTypeUnsignedInt32:
+		return "32-bit unsigned integer";
+	case kTypeUnsignedInt64:
+		return "64-bit unsigned integer";
+	case kTypeFloatSingle:
+		return "single precision float";
+	case kTypeFloatDouble:
+		return "double precision float";
+	case kTypeString:
+		return "string";
 	}
 	return "type";
 }
@@ -124,26 +164,36 @@ bool PreferenceValue::Equals(const PreferenceValue& other) const
 	}
 	switch (fType)
 	{
-		case kTypeBoolean: return fValue.fBoolean == other.fValue.fBoolean;
-		case kTypeSignedInt8: return fValue.fSignedInt8 == other.fValue.fSignedInt8;
-		case kTypeSignedInt16: return fValue.fSignedInt16 == other.fValue.fSignedInt16;
-		case kTypeSignedInt32: return fValue.fSignedInt32 == other.fValue.fSignedInt32;
-		case kTypeSignedInt64: return fValue.fSignedInt64 == other.fValue.fSignedInt64;
-		case kTypeUnsignedInt8: return fValue.fUnsignedInt8 == other.fValue.fUnsignedInt8;
-		case kTypeUnsignedInt16: return fValue.fUnsignedInt16 == other.fValue.fUnsignedInt16;
-		case kTypeUnsignedInt32: return fValue.fUnsignedInt32 == other.fValue.fUnsignedInt32;
-		case kTypeUnsignedInt64: return fValue.fUnsignedInt64 == other.fValue.fUnsignedInt64;
-		case kTypeFloatSingle:
-		{
-			const float difference = fValue.fFloat - other.fValue.fFloat;
-			return difference >= -FLT_EPSILON && difference <= FLT_EPSILON;
-		}
-		case kTypeFloatDouble:
-		{
-			const double difference = fValue.fDouble - other.fValue.fDouble;
-			return difference >= -DBL_EPSILON && difference <= DBL_EPSILON;
-		}
-		case kTypeString: return fText.Get() == other.fText.Get() || *fText == *other.fText;
+	case kTypeBoolean:
+		return fValue.fBoolean == other.fValue.fBoolean;
+	case kTypeSignedInt8:
+		return fValue.fSignedInt8 == other.fValue.fSignedInt8;
+	case kTypeSignedInt16:
+		return fValue.fSignedInt16 == other.fValue.fSignedInt16;
+	case kTypeSignedInt32:
+		return fValue.fSignedInt32 == other.fValue.fSignedInt32;
+	case kTypeSignedInt64:
+		return fValue.fSignedInt64 == other.fValue.fSignedInt64;
+	case kTypeUnsignedInt8:
+		return fValue.fUnsignedInt8 == other.fValue.fUnsignedInt8;
+	case kTypeUnsignedInt16:
+		return fValue.fUnsignedInt16 == other.fValue.fUnsignedInt16;
+	case kTypeUnsignedInt32:
+		return fValue.fUnsignedInt32 == other.fValue.fUnsignedInt32;
+	case kTypeUnsignedInt64:
+		return fValue.fUnsignedInt64 == other.fValue.fUnsignedInt64;
+	case kTypeFloatSingle:
+	{
+		const float difference = fValue.fFloat - other.fValue.fFloat;
+		return difference >= -FLT_EPSILON && difference <= FLT_EPSILON;
+	}
+	case kTypeFloatDouble:
+	{
+		const double difference = fValue.fDouble - other.fValue.fDouble;
+		return difference >= -DBL_EPSILON && difference <= DBL_EPSILON;
+	}
+	case kTypeString:
+		return fText.Get() == other.fText.Get() || *fText == *other.fText;
 	}
 	return false;
 }
@@ -158,18 +208,30 @@ TypedResult<PreferenceValue> PreferenceValue::ToValueType(Type type) const
 	};
 	switch (type)
 	{
-		case kTypeBoolean: return wrap(ToBoolean());
-		case kTypeSignedInt8: return wrap(ToSignedInt8());
-		case kTypeSignedInt16: return wrap(ToSignedInt16());
-		case kTypeSignedInt32: return wrap(ToSignedInt32());
-		case kTypeSignedInt64: return wrap(ToSignedInt64());
-		case kTypeUnsignedInt8: return wrap(ToUnsignedInt8());
-		case kTypeUnsignedInt16: return wrap(ToUnsignedInt16());
-		case kTypeUnsignedInt32: return wrap(ToUnsignedInt32());
-		case kTypeUnsignedInt64: return wrap(ToUnsignedInt64());
-		case kTypeFloatSingle: return wrap(ToFloat());
-		case kTypeFloatDouble: return wrap(ToDouble());
-		case kTypeString: return wrap(ToString());
+	case kTypeBoolean:
+		return wrap(ToBoolean());
+	case kTypeSignedInt8:
+		return wrap(ToSignedInt8());
+	case kTypeSignedInt16:
+		return wrap(ToSignedInt16());
+	case kTypeSignedInt32:
+		return wrap(ToSignedInt32());
+	case kTypeSignedInt64:
+		return wrap(ToSignedInt64());
+	case kTypeUnsignedInt8:
+		return wrap(ToUnsignedInt8());
+	case kTypeUnsignedInt16:
+		return wrap(ToUnsignedInt16());
+	case kTypeUnsignedInt32:
+		return wrap(ToUnsignedInt32());
+	case kTypeUnsignedInt64:
+		return wrap(ToUnsignedInt64());
+	case kTypeFloatSingle:
+		return wrap(ToFloat());
+	case kTypeFloatDouble:
+		return wrap(ToDouble());
+	case kTypeString:
+		return wrap(ToString());
 	}
 	return Result::FailedWith("PreferenceValue::ToValueType() method was given an unknown type to convert to.");
 }

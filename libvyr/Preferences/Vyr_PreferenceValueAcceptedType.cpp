@@ -30,8 +30,10 @@ bool IsUnsigned(Type type)
 class Attempt
 {
 public:
-	Attempt(const PreferenceValue& source, const PreferenceValue::TypeSet& accepted)
-	: fSource(source), fAccepted(accepted), fResult(Result::FailedWith(static_cast<const char*>(nullptr)))
+	Attempt(const PreferenceValue& source, const PreferenceValue::TypeSet& accepted) :
+		fSource(source),
+		fAccepted(accepted),
+		fResult(Result::FailedWith(static_cast<const char*>(nullptr)))
 	{
 	}
 
@@ -81,70 +83,72 @@ TypedResult<PreferenceValue> PreferenceValue::ToAcceptedType(const TypeSet& acce
 	Attempt attempt(*this, acceptedTypes);
 	switch (fType)
 	{
-		case kTypeBoolean:
-			for (Type type : kIntegerOrder)
-			{
-				if (acceptedTypes.Contains(type))
-				{
-					attempt.Try(type);
-					break;
-				}
-			}
-			break;
-		case kTypeSignedInt8:
-		case kTypeUnsignedInt8:
-			attempt.Try(kTypeSignedInt8);
-			attempt.Try(kTypeUnsignedInt8);
-			attempt.TryIntegers(*this, false);
-			break;
-		case kTypeSignedInt16:
-		case kTypeUnsignedInt16:
-			attempt.Try(kTypeSignedInt16);
-			attempt.Try(kTypeUnsignedInt16);
-			attempt.TryIntegers(*this, false);
-			break;
-		case kTypeSignedInt32:
-		case kTypeUnsignedInt32:
-			attempt.Try(kTypeSignedInt32);
-			attempt.Try(kTypeUnsignedInt32);
-			attempt.TryIntegers(*this, false);
-			break;
-		case kTypeSignedInt64:
-		case kTypeUnsignedInt64:
-			attempt.Try(kTypeSignedInt64);
-			attempt.Try(kTypeUnsignedInt64);
-			attempt.TryIntegers(*this, false);
-			break;
-		case kTypeFloatSingle:
-		case kTypeFloatDouble: attempt.Try(kTypeFloatDouble); break;
-		case kTypeString:
+	case kTypeBoolean:
+		for (Type type : kIntegerOrder)
 		{
-			attempt.Try(kTypeBoolean);
-			if (attempt.Succeeded())
+			if (acceptedTypes.Contains(type))
 			{
+				attempt.Try(type);
 				break;
 			}
-			const std::string& text = *fText;
-			if (text.find_first_of(".eE") == std::string::npos)
-			{
-				attempt.TryIntegers(*this, text.find('-') != std::string::npos);
-				attempt.Try(kTypeFloatSingle);
-				attempt.Try(kTypeFloatDouble);
-				break;
-			}
-			attempt.Try(kTypeFloatSingle);
-			attempt.Try(kTypeFloatDouble);
-			if (!attempt.Succeeded())
-			{
-				const Result asDouble = ToValueType(kTypeFloatDouble);
-				if (asDouble.HasSucceeded())
-				{
-					const PreferenceValue number = asDouble.GetValue();
-					attempt.TryIntegers(number, false);
-				}
-			}
+		}
+		break;
+	case kTypeSignedInt8:
+	case kTypeUnsignedInt8:
+		attempt.Try(kTypeSignedInt8);
+		attempt.Try(kTypeUnsignedInt8);
+		attempt.TryIntegers(*this, false);
+		break;
+	case kTypeSignedInt16:
+	case kTypeUnsignedInt16:
+		attempt.Try(kTypeSignedInt16);
+		attempt.Try(kTypeUnsignedInt16);
+		attempt.TryIntegers(*this, false);
+		break;
+	case kTypeSignedInt32:
+	case kTypeUnsignedInt32:
+		attempt.Try(kTypeSignedInt32);
+		attempt.Try(kTypeUnsignedInt32);
+		attempt.TryIntegers(*this, false);
+		break;
+	case kTypeSignedInt64:
+	case kTypeUnsignedInt64:
+		attempt.Try(kTypeSignedInt64);
+		attempt.Try(kTypeUnsignedInt64);
+		attempt.TryIntegers(*this, false);
+		break;
+	case kTypeFloatSingle:
+	case kTypeFloatDouble:
+		attempt.Try(kTypeFloatDouble);
+		break;
+	case kTypeString:
+	{
+		attempt.Try(kTypeBoolean);
+		if (attempt.Succeeded())
+		{
 			break;
 		}
+		const std::string& text = *fText;
+		if (text.find_first_of(".eE") == std::string::npos)
+		{
+			attempt.TryIntegers(*this, text.find('-') != std::string::npos);
+			attempt.Try(kTypeFloatSingle);
+			attempt.Try(kTypeFloatDouble);
+			break;
+		}
+		attempt.Try(kTypeFloatSingle);
+		attempt.Try(kTypeFloatDouble);
+		if (!attempt.Succeeded())
+		{
+			const Result asDouble = ToValueType(kTypeFloatDouble);
+			if (asDouble.HasSucceeded())
+			{
+				const PreferenceValue number = asDouble.GetValue();
+				attempt.TryIntegers(number, false);
+			}
+		}
+		break;
+	}
 	}
 
 	if (attempt.Succeeded())

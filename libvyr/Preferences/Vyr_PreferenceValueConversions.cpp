@@ -72,37 +72,46 @@ TypedResult<bool> PreferenceValue::ToBoolean() const
 	using Result = TypedResult<bool>;
 	switch (fType)
 	{
-		case kTypeBoolean: return Result::SucceededWith(fValue.fBoolean);
-		case kTypeSignedInt8: return Result::SucceededWith(fValue.fSignedInt8 != 0);
-		case kTypeSignedInt16: return Result::SucceededWith(fValue.fSignedInt16 != 0);
-		case kTypeSignedInt32: return Result::SucceededWith(fValue.fSignedInt32 != 0);
-		case kTypeSignedInt64: return Result::SucceededWith(fValue.fSignedInt64 != 0);
-		case kTypeUnsignedInt8: return Result::SucceededWith(fValue.fUnsignedInt8 != 0);
-		case kTypeUnsignedInt16: return Result::SucceededWith(fValue.fUnsignedInt16 != 0);
-		case kTypeUnsignedInt32: return Result::SucceededWith(fValue.fUnsignedInt32 != 0);
-		case kTypeUnsignedInt64: return Result::SucceededWith(fValue.fUnsignedInt64 != 0);
-		case kTypeFloatSingle:
-			return Result::SucceededWith(fValue.fFloat < -FLT_EPSILON || fValue.fFloat > FLT_EPSILON);
-		case kTypeFloatDouble:
-			return Result::SucceededWith(fValue.fDouble < -DBL_EPSILON || fValue.fDouble > DBL_EPSILON);
-		case kTypeString:
+	case kTypeBoolean:
+		return Result::SucceededWith(fValue.fBoolean);
+	case kTypeSignedInt8:
+		return Result::SucceededWith(fValue.fSignedInt8 != 0);
+	case kTypeSignedInt16:
+		return Result::SucceededWith(fValue.fSignedInt16 != 0);
+	case kTypeSignedInt32:
+		return Result::SucceededWith(fValue.fSignedInt32 != 0);
+	case kTypeSignedInt64:
+		return Result::SucceededWith(fValue.fSignedInt64 != 0);
+	case kTypeUnsignedInt8:
+		return Result::SucceededWith(fValue.fUnsignedInt8 != 0);
+	case kTypeUnsignedInt16:
+		return Result::SucceededWith(fValue.fUnsignedInt16 != 0);
+	case kTypeUnsignedInt32:
+		return Result::SucceededWith(fValue.fUnsignedInt32 != 0);
+	case kTypeUnsignedInt64:
+		return Result::SucceededWith(fValue.fUnsignedInt64 != 0);
+	case kTypeFloatSingle:
+		return Result::SucceededWith(fValue.fFloat < -FLT_EPSILON || fValue.fFloat > FLT_EPSILON);
+	case kTypeFloatDouble:
+		return Result::SucceededWith(fValue.fDouble < -DBL_EPSILON || fValue.fDouble > DBL_EPSILON);
+	case kTypeString:
+	{
+		const char* text = fText->c_str();
+		const size_t length = fText->size();
+		auto is = [&](const char* word)
 		{
-			const char* text = fText->c_str();
-			const size_t length = fText->size();
-			auto is = [&](const char* word)
-			{
-				return length == std::char_traits<char>::length(word) && strncasecmp(text, word, length) == 0;
-			};
-			if (is("true") || is("yes"))
-			{
-				return Result::SucceededWith(true);
-			}
-			if (is("false") || is("no"))
-			{
-				return Result::SucceededWith(false);
-			}
-			return Failed<bool>(PreferenceValueMessages::UnreadableText(kTypeBoolean));
+			return length == std::char_traits<char>::length(word) && strncasecmp(text, word, length) == 0;
+		};
+		if (is("true") || is("yes"))
+		{
+			return Result::SucceededWith(true);
 		}
+		if (is("false") || is("no"))
+		{
+			return Result::SucceededWith(false);
+		}
+		return Failed<bool>(PreferenceValueMessages::UnreadableText(kTypeBoolean));
+	}
 	}
 	return Failed<bool>(PreferenceValueMessages::UnknownType(kTypeBoolean));
 }
@@ -114,28 +123,50 @@ TypedResult<T> PreferenceValue::ToInteger(Type target) const
 	bool fits = false;
 	switch (fType)
 	{
-		case kTypeBoolean: return TypedResult<T>::SucceededWith(fValue.fBoolean ? 1 : 0);
-		case kTypeSignedInt8: fits = FitInto(fValue.fSignedInt8, value); break;
-		case kTypeSignedInt16: fits = FitInto(fValue.fSignedInt16, value); break;
-		case kTypeSignedInt32: fits = FitInto(fValue.fSignedInt32, value); break;
-		case kTypeSignedInt64: fits = FitInto(fValue.fSignedInt64, value); break;
-		case kTypeUnsignedInt8: fits = FitInto(fValue.fUnsignedInt8, value); break;
-		case kTypeUnsignedInt16: fits = FitInto(fValue.fUnsignedInt16, value); break;
-		case kTypeUnsignedInt32: fits = FitInto(fValue.fUnsignedInt32, value); break;
-		case kTypeUnsignedInt64: fits = FitInto(fValue.fUnsignedInt64, value); break;
-		case kTypeFloatSingle: fits = RoundInto(fValue.fFloat, value); break;
-		case kTypeFloatDouble: fits = RoundInto(fValue.fDouble, value); break;
-		case kTypeString:
-			if (fText->empty())
-			{
-				return TypedResult<T>::SucceededWith(0);
-			}
-			if (!PreferenceValueNumberText::ReadInteger(*fText, value))
-			{
-				return Failed<T>(PreferenceValueMessages::UnreadableText(target));
-			}
-			return TypedResult<T>::SucceededWith(value);
-		default: return Failed<T>(PreferenceValueMessages::UnknownType(target));
+	case kTypeBoolean:
+		return TypedResult<T>::SucceededWith(fValue.fBoolean ? 1 : 0);
+	case kTypeSignedInt8:
+		fits = FitInto(fValue.fSignedInt8, value);
+		break;
+	case kTypeSignedInt16:
+		fits = FitInto(fValue.fSignedInt16, value);
+		break;
+	case kTypeSignedInt32:
+		fits = FitInto(fValue.fSignedInt32, value);
+		break;
+	case kTypeSignedInt64:
+		fits = FitInto(fValue.fSignedInt64, value);
+		break;
+	case kTypeUnsignedInt8:
+		fits = FitInto(fValue.fUnsignedInt8, value);
+		break;
+	case kTypeUnsignedInt16:
+		fits = FitInto(fValue.fUnsignedInt16, value);
+		break;
+	case kTypeUnsignedInt32:
+		fits = FitInto(fValue.fUnsignedInt32, value);
+		break;
+	case kTypeUnsignedInt64:
+		fits = FitInto(fValue.fUnsignedInt64, value);
+		break;
+	case kTypeFloatSingle:
+		fits = RoundInto(fValue.fFloat, value);
+		break;
+	case kTypeFloatDouble:
+		fits = RoundInto(fValue.fDouble, value);
+		break;
+	case kTypeString:
+		if (fText->empty())
+		{
+			return TypedResult<T>::SucceededWith(0);
+		}
+		if (!PreferenceValueNumberText::ReadInteger(*fText, value))
+		{
+			return Failed<T>(PreferenceValueMessages::UnreadableText(target));
+		}
+		return TypedResult<T>::SucceededWith(value);
+	default:
+		return Failed<T>(PreferenceValueMessages::UnknownType(target));
 	}
 	if (!fits)
 	{
@@ -192,47 +223,55 @@ TypedResult<T> PreferenceValue::ToFloatingPoint(Type target) const
 	};
 	switch (fType)
 	{
-		case kTypeBoolean: return TypedResult<T>::SucceededWith(fValue.fBoolean ? T(1) : T(0));
-		case kTypeSignedInt8: return TypedResult<T>::SucceededWith(fValue.fSignedInt8);
-		case kTypeSignedInt16: return TypedResult<T>::SucceededWith(fValue.fSignedInt16);
-		case kTypeUnsignedInt8: return TypedResult<T>::SucceededWith(fValue.fUnsignedInt8);
-		case kTypeUnsignedInt16: return TypedResult<T>::SucceededWith(fValue.fUnsignedInt16);
-		case kTypeSignedInt32:
-			if constexpr (isFloat)
-			{
-				return integer(fValue.fSignedInt32, kFloatIntegerLimit);
-			}
-			else
-			{
-				return TypedResult<T>::SucceededWith(fValue.fSignedInt32);
-			}
-		case kTypeUnsignedInt32:
-			if constexpr (isFloat)
-			{
-				return integer(fValue.fUnsignedInt32, kFloatIntegerLimit);
-			}
-			else
-			{
-				return TypedResult<T>::SucceededWith(fValue.fUnsignedInt32);
-			}
-		case kTypeSignedInt64: return integer(fValue.fSignedInt64, isFloat ? kFloatIntegerLimit : kDoubleIntegerLimit);
-		case kTypeUnsignedInt64:
-			return integer(fValue.fUnsignedInt64, isFloat ? kFloatIntegerLimit : kDoubleIntegerLimit);
-		case kTypeFloatSingle: return TypedResult<T>::SucceededWith(static_cast<T>(fValue.fFloat));
-		case kTypeFloatDouble: return TypedResult<T>::SucceededWith(static_cast<T>(fValue.fDouble));
-		case kTypeString:
+	case kTypeBoolean:
+		return TypedResult<T>::SucceededWith(fValue.fBoolean ? T(1) : T(0));
+	case kTypeSignedInt8:
+		return TypedResult<T>::SucceededWith(fValue.fSignedInt8);
+	case kTypeSignedInt16:
+		return TypedResult<T>::SucceededWith(fValue.fSignedInt16);
+	case kTypeUnsignedInt8:
+		return TypedResult<T>::SucceededWith(fValue.fUnsignedInt8);
+	case kTypeUnsignedInt16:
+		return TypedResult<T>::SucceededWith(fValue.fUnsignedInt16);
+	case kTypeSignedInt32:
+		if constexpr (isFloat)
 		{
-			if (fText->empty())
-			{
-				return TypedResult<T>::SucceededWith(T(0));
-			}
-			T value = 0;
-			if (!PreferenceValueNumberText::ReadFloatingPoint(*fText, value))
-			{
-				return Failed<T>(PreferenceValueMessages::UnreadableText(target));
-			}
-			return TypedResult<T>::SucceededWith(value);
+			return integer(fValue.fSignedInt32, kFloatIntegerLimit);
 		}
+		else
+		{
+			return TypedResult<T>::SucceededWith(fValue.fSignedInt32);
+		}
+	case kTypeUnsignedInt32:
+		if constexpr (isFloat)
+		{
+			return integer(fValue.fUnsignedInt32, kFloatIntegerLimit);
+		}
+		else
+		{
+			return TypedResult<T>::SucceededWith(fValue.fUnsignedInt32);
+		}
+	case kTypeSignedInt64:
+		return integer(fValue.fSignedInt64, isFloat ? kFloatIntegerLimit : kDoubleIntegerLimit);
+	case kTypeUnsignedInt64:
+		return integer(fValue.fUnsignedInt64, isFloat ? kFloatIntegerLimit : kDoubleIntegerLimit);
+	case kTypeFloatSingle:
+		return TypedResult<T>::SucceededWith(static_cast<T>(fValue.fFloat));
+	case kTypeFloatDouble:
+		return TypedResult<T>::SucceededWith(static_cast<T>(fValue.fDouble));
+	case kTypeString:
+	{
+		if (fText->empty())
+		{
+			return TypedResult<T>::SucceededWith(T(0));
+		}
+		T value = 0;
+		if (!PreferenceValueNumberText::ReadFloatingPoint(*fText, value))
+		{
+			return Failed<T>(PreferenceValueMessages::UnreadableText(target));
+		}
+		return TypedResult<T>::SucceededWith(value);
+	}
 	}
 	return Failed<T>(PreferenceValueMessages::UnknownType(target));
 }
@@ -266,17 +305,38 @@ TypedResult<SharedPtr<std::string>> PreferenceValue::ToStringWithLocale(const st
 	stream.imbue(locale);
 	switch (fType)
 	{
-		case kTypeSignedInt8: stream << static_cast<int>(fValue.fSignedInt8); break;
-		case kTypeSignedInt16: stream << fValue.fSignedInt16; break;
-		case kTypeSignedInt32: stream << fValue.fSignedInt32; break;
-		case kTypeSignedInt64: stream << fValue.fSignedInt64; break;
-		case kTypeUnsignedInt8: stream << static_cast<unsigned>(fValue.fUnsignedInt8); break;
-		case kTypeUnsignedInt16: stream << fValue.fUnsignedInt16; break;
-		case kTypeUnsignedInt32: stream << fValue.fUnsignedInt32; break;
-		case kTypeUnsignedInt64: stream << fValue.fUnsignedInt64; break;
-		case kTypeFloatSingle: stream << fValue.fFloat; break;
-		case kTypeFloatDouble: stream << fValue.fDouble; break;
-		default: return Result::FailedWith(PreferenceValueMessages::UnknownType(kTypeString).c_str());
+	case kTypeSignedInt8:
+		stream << static_cast<int>(fValue.fSignedInt8);
+		break;
+	case kTypeSignedInt16:
+		stream << fValue.fSignedInt16;
+		break;
+	case kTypeSignedInt32:
+		stream << fValue.fSignedInt32;
+		break;
+	case kTypeSignedInt64:
+		stream << fValue.fSignedInt64;
+		break;
+	case kTypeUnsignedInt8:
+		stream << static_cast<unsigned>(fValue.fUnsignedInt8);
+		break;
+	case kTypeUnsignedInt16:
+		stream << fValue.fUnsignedInt16;
+		break;
+	case kTypeUnsignedInt32:
+		stream << fValue.fUnsignedInt32;
+		break;
+	case kTypeUnsignedInt64:
+		stream << fValue.fUnsignedInt64;
+		break;
+	case kTypeFloatSingle:
+		stream << fValue.fFloat;
+		break;
+	case kTypeFloatDouble:
+		stream << fValue.fDouble;
+		break;
+	default:
+		return Result::FailedWith(PreferenceValueMessages::UnknownType(kTypeString).c_str());
 	}
 	return Result::SucceededWith(SharedPtr<std::string>(new std::string(stream.str())));
 }

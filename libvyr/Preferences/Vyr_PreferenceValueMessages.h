@@ -13,19 +13,19 @@ namespace PreferenceValueMessages
 inline std::string UnknownType(PreferenceValue::Type target)
 {
 	return std::string("Cannot convert to ") + PreferenceValue::GetTypeName(target) +
-		   ". Preference value type is unknown.";
+		". Preference value type is unknown.";
 }
 
 inline std::string ExceedsBounds(PreferenceValue::Type target)
 {
 	return std::string("Cannot convert to ") + PreferenceValue::GetTypeName(target) +
-		   ". Preference value exceeds its bounds.";
+		". Preference value exceeds its bounds.";
 }
 
 inline std::string UnreadableText(PreferenceValue::Type target)
 {
 	return std::string("Preference's string value cannot be converted to ") + PreferenceValue::GetTypeName(target) +
-		   ".";
+		".";
 }
 
 } // namespace PreferenceValueMessages

@@ -48,8 +48,8 @@ bool ReadInteger(std::string_view text, T& out)
 	const Unsigned typeMax = std::numeric_limits<Unsigned>::max();
 	const Unsigned limit =
 		std::is_signed_v<T>
-			? static_cast<Unsigned>(static_cast<Unsigned>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u))
-			: typeMax;
+		? static_cast<Unsigned>(static_cast<Unsigned>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u))
+		: typeMax;
 	Unsigned magnitude = 0;
 	for (; i < text.size() && IsDigit(text[i]); ++i)
 	{

@@ -7,14 +7,16 @@ const PreferenceValueResult PreferenceValueResult::kPreferenceNotFound(
 	false, "Preference not found.", PreferenceValue(), true);
 
 PreferenceValueResult::PreferenceValueResult(
-	bool hasSucceeded, const char* message, const PreferenceValue& value, bool notFound)
-: TypedResult<PreferenceValue>(hasSucceeded, message, value), fIsNotFound(notFound)
+	bool hasSucceeded, const char* message, const PreferenceValue& value, bool notFound) :
+	TypedResult<PreferenceValue>(hasSucceeded, message, value),
+	fIsNotFound(notFound)
 {
 }
 
 PreferenceValueResult::PreferenceValueResult(
-	bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound)
-: TypedResult<PreferenceValue>(hasSucceeded, message, value), fIsNotFound(notFound)
+	bool hasSucceeded, const SharedPtr<std::string>& message, const PreferenceValue& value, bool notFound) :
+	TypedResult<PreferenceValue>(hasSucceeded, message, value),
+	fIsNotFound(notFound)
 {
 }
 

@@ -54,7 +54,8 @@ TypedResult<PreferenceValue::Type> PreferenceValue::TypeSet::GetByIndex(int inde
 bool PreferenceValue::TypeSet::HasIntegerType() const
 {
 	return std::any_of(
-		fTypes.begin(), fTypes.end(), [](Type type) { return type >= kTypeSignedInt8 && type <= kTypeUnsignedInt64; });
+		fTypes.begin(), fTypes.end(), [](Type type)
+		{ return type >= kTypeSignedInt8 && type <= kTypeUnsignedInt64; });
 }
 
 bool PreferenceValue::TypeSet::HasFloatingPointType() const

@@ -4,50 +4,50 @@
 
 #include "Renderer/Vyr_RenderTypes.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class BlendMode
 {
-	public:
-		enum _Param : int
-		{
-			kZero = 0,
-			kOne,
-			kSrcColor,
-			kOneMinusSrcColor,
-			kDstColor,
-			kOneMinusDstColor,
-			kSrcAlpha,
-			kOneMinusSrcAlpha,
-			kDstAlpha,
-			kOneMinusDstAlpha,
-			kSrcAlphaSaturate,
+public:
+	enum _Param : int
+	{
+		kZero = 0,
+		kOne,
+		kSrcColor,
+		kOneMinusSrcColor,
+		kDstColor,
+		kOneMinusDstColor,
+		kSrcAlpha,
+		kOneMinusSrcAlpha,
+		kDstAlpha,
+		kOneMinusDstAlpha,
+		kSrcAlphaSaturate,
 
-			kNumParams,
-			kUnknown = 12
-		};
+		kNumParams,
+		kUnknown = 12
+	};
 
-		static _Param ParamForString( const char* name );
-		static const char* StringForParam( _Param param );
-		static _Param ParamForGLenum( int glFactor );
+	static _Param ParamForString(const char* name);
+	static const char* StringForParam(_Param param);
+	static _Param ParamForGLenum(int glFactor);
 
-	public:
-		BlendMode();
-		BlendMode( _Param srcColor, _Param dstColor, _Param srcAlpha, _Param dstAlpha );
-		BlendMode( RenderTypes::_BlendType type, bool premultipliedAlpha );
+public:
+	BlendMode();
+	BlendMode(_Param srcColor, _Param dstColor, _Param srcAlpha, _Param dstAlpha);
+	BlendMode(RenderTypes::_BlendType type, bool premultipliedAlpha);
 
-		bool operator==( const BlendMode& other ) const
-		{
-			return fSrcColor == other.fSrcColor && fDstColor == other.fDstColor
-				&& fSrcAlpha == other.fSrcAlpha && fDstAlpha == other.fDstAlpha;
-		}
-		bool operator!=( const BlendMode& other ) const { return ! ( *this == other ); }
+	bool operator==(const BlendMode& other) const
+	{
+		return fSrcColor == other.fSrcColor && fDstColor == other.fDstColor && fSrcAlpha == other.fSrcAlpha && fDstAlpha == other.fDstAlpha;
+	}
+	bool operator!=(const BlendMode& other) const { return !(*this == other); }
 
-	public:
-		_Param fSrcColor;
-		_Param fDstColor;
-		_Param fSrcAlpha;
-		_Param fDstAlpha;
+public:
+	_Param fSrcColor;
+	_Param fDstColor;
+	_Param fSrcAlpha;
+	_Param fDstAlpha;
 };
 
 } // namespace Vyr

@@ -4,84 +4,79 @@
 #include "Renderer/Vyr_MCPUResourceObserver.h"
 #include "Renderer/Vyr_Renderer.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 const char*
-CPUResource::StringForType( _ResourceType type )
+CPUResource::StringForType(_ResourceType type)
 {
-	static const char* const kNames[] = { "fbo", "geometry", "program", "texture", "uniform" };
-	return ( type >= kFrameBufferObject && type <= kUniform ) ? kNames[type] : nullptr;
+	static const char* const kNames[] = {"fbo", "geometry", "program", "texture", "uniform"};
+	return (type >= kFrameBufferObject && type <= kUniform) ? kNames[type] : nullptr;
 }
 
-CPUResource::CPUResource( Vyr_Allocator* allocator )
-:	fAllocator( allocator ),
-	fRenderer( nullptr ),
-	fGPUResource( nullptr ),
-	fObserver( nullptr )
+CPUResource::CPUResource(Vyr_Allocator* allocator) :
+	fAllocator(allocator),
+	fRenderer(nullptr),
+	fGPUResource(nullptr),
+	fObserver(nullptr)
 {
 }
 
 CPUResource::~CPUResource()
 {
 	DetachObserver();
-	if ( fRenderer )
+	if (fRenderer)
 	{
 		// A resource deleted between queueing and the swap must not be visited there.
-		fRenderer->ForgetQueued( this );
-		if ( fGPUResource )
+		fRenderer->ForgetQueued(this);
+		if (fGPUResource)
 		{
-			fRenderer->QueueDestroy( fGPUResource );
+			fRenderer->QueueDestroy(fGPUResource);
 		}
 	}
 }
 
-void
-CPUResource::Invalidate()
+void CPUResource::Invalidate()
 {
-	if ( fGPUResource && fRenderer )
+	if (fGPUResource && fRenderer)
 	{
-		fRenderer->QueueUpdate( this );
+		fRenderer->QueueUpdate(this);
 	}
 }
 
-void
-CPUResource::Allocate()
+void CPUResource::Allocate()
 {
 }
 
-void
-CPUResource::Deallocate()
+void CPUResource::Deallocate()
 {
 }
 
-void
-CPUResource::AttachObserver( MCPUResourceObserver* observer )
+void CPUResource::AttachObserver(MCPUResourceObserver* observer)
 {
-	if ( observer && ! fObserver )
+	if (observer && !fObserver)
 	{
 		fObserver = observer;
-		observer->ResourceAttached( this );
+		observer->ResourceAttached(this);
 	}
 }
 
-void
-CPUResource::DetachObserver()
+void CPUResource::DetachObserver()
 {
-	if ( fObserver )
+	if (fObserver)
 	{
-		fObserver->ResourceDetached( this );
+		fObserver->ResourceDetached(this);
 		fObserver = nullptr;
 	}
 }
 
-void
-CPUResource::ReleaseGPUResource()
+void CPUResource::ReleaseGPUResource()
 {
-	if ( fGPUResource )
+	if (fGPUResource)
 	{
-		if ( fRenderer )
+		if (fRenderer)
 		{
-			fRenderer->ForgetQueued( this );
+			fRenderer->ForgetQueued(this);
 		}
 		fGPUResource->Destroy();
 		delete fGPUResource;

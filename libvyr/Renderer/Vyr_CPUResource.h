@@ -5,7 +5,8 @@
 
 #include "Core/Vyr_Allocator.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class GPUResource;
 class MCPUResourceObserver;
@@ -13,53 +14,53 @@ class Renderer;
 
 class CPUResource
 {
-	public:
-		enum _ResourceType : int
-		{
-			kFrameBufferObject = 0,
-			kGeometry,
-			kProgram,
-			kTexture,
-			kUniform,
-			kVideoTexture,
+public:
+	enum _ResourceType : int
+	{
+		kFrameBufferObject = 0,
+		kGeometry,
+		kProgram,
+		kTexture,
+		kUniform,
+		kVideoTexture,
 
-			kNumTypes
-		};
+		kNumTypes
+	};
 
-		static const char* StringForType( _ResourceType type );
+	static const char* StringForType(_ResourceType type);
 
-	public:
-		explicit CPUResource( Vyr_Allocator* allocator );
-		virtual ~CPUResource();
+public:
+	explicit CPUResource(Vyr_Allocator* allocator);
+	virtual ~CPUResource();
 
-		CPUResource( const CPUResource& ) = delete;
-		CPUResource& operator=( const CPUResource& ) = delete;
+	CPUResource(const CPUResource&) = delete;
+	CPUResource& operator=(const CPUResource&) = delete;
 
-		virtual _ResourceType GetType() const = 0;
-		virtual void Invalidate();
-		virtual void Allocate();
-		virtual void Deallocate();
+	virtual _ResourceType GetType() const = 0;
+	virtual void Invalidate();
+	virtual void Allocate();
+	virtual void Deallocate();
 
-	public:
-		Vyr_Allocator* GetAllocator() const { return fAllocator; }
+public:
+	Vyr_Allocator* GetAllocator() const { return fAllocator; }
 
-		GPUResource* GetGPUResource() const { return fGPUResource; }
-		void SetGPUResource( GPUResource* resource ) { fGPUResource = resource; }
+	GPUResource* GetGPUResource() const { return fGPUResource; }
+	void SetGPUResource(GPUResource* resource) { fGPUResource = resource; }
 
-		Renderer* GetRenderer() const { return fRenderer; }
-		void SetRenderer( Renderer* renderer ) { fRenderer = renderer; }
+	Renderer* GetRenderer() const { return fRenderer; }
+	void SetRenderer(Renderer* renderer) { fRenderer = renderer; }
 
-		void AttachObserver( MCPUResourceObserver* observer );
-		void DetachObserver();
+	void AttachObserver(MCPUResourceObserver* observer);
+	void DetachObserver();
 
-		// Destroys the GPU side now, not at the next swap.
-		void ReleaseGPUResource();
+	// Destroys the GPU side now, not at the next swap.
+	void ReleaseGPUResource();
 
-	private:
-		Vyr_Allocator* fAllocator;
-		Renderer* fRenderer;
-		GPUResource* fGPUResource;
-		MCPUResourceObserver* fObserver;
+private:
+	Vyr_Allocator* fAllocator;
+	Renderer* fRenderer;
+	GPUResource* fGPUResource;
+	MCPUResourceObserver* fObserver;
 };
 
 } // namespace Vyr

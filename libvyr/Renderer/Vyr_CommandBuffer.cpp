@@ -5,68 +5,65 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
-CommandBuffer::CommandBuffer( Vyr_Allocator* allocator )
-:	fAllocator( allocator ),
-	fBuffer( nullptr ),
-	fOffset( nullptr ),
-	fNumCommands( 0 ),
-	fBytesAllocated( 0 ),
-	fBytesUsed( 0 ),
+CommandBuffer::CommandBuffer(Vyr_Allocator* allocator) :
+	fAllocator(allocator),
+	fBuffer(nullptr),
+	fOffset(nullptr),
+	fNumCommands(0),
+	fBytesAllocated(0),
+	fBytesUsed(0),
 	fDefaultTimeTransform(),
-	fCurrentTimeTransform( nullptr ),
-	fPreviousTimeTransform( nullptr ),
-	fUsesTime( false )
+	fCurrentTimeTransform(nullptr),
+	fPreviousTimeTransform(nullptr),
+	fUsesTime(false)
 {
 }
 
 CommandBuffer::~CommandBuffer()
 {
-	Vyr_Free( fAllocator, fBuffer );
+	Vyr_Free(fAllocator, fBuffer);
 }
 
-void
-CommandBuffer::WriteBytes( const void* data, size_t size )
+void CommandBuffer::WriteBytes(const void* data, size_t size)
 {
 	const size_t needed = (size_t)fBytesUsed + size;
-	if ( needed > fBytesAllocated )
+	if (needed > fBytesAllocated)
 	{
-		const size_t capacity = std::max( needed, fBytesUsed > 0 ? 2 * (size_t)fBytesUsed : (size_t)4 );
-		unsigned char* buffer = (unsigned char*)Vyr_Malloc( fAllocator, capacity );
-		if ( fBytesUsed > 0 )
+		const size_t capacity = std::max(needed, fBytesUsed > 0 ? 2 * (size_t)fBytesUsed : (size_t)4);
+		unsigned char* buffer = (unsigned char*)Vyr_Malloc(fAllocator, capacity);
+		if (fBytesUsed > 0)
 		{
-			memcpy( buffer, fBuffer, fBytesUsed );
+			memcpy(buffer, fBuffer, fBytesUsed);
 		}
-		fOffset = buffer + ( fOffset ? fOffset - fBuffer : 0 );
-		Vyr_Free( fAllocator, fBuffer );
+		fOffset = buffer + (fOffset ? fOffset - fBuffer : 0);
+		Vyr_Free(fAllocator, fBuffer);
 		fBuffer = buffer;
 		fBytesAllocated = (uint32_t)capacity;
 	}
-	if ( size > 0 )
+	if (size > 0)
 	{
-		memcpy( fBuffer + fBytesUsed, data, size );
+		memcpy(fBuffer + fBytesUsed, data, size);
 	}
 	fBytesUsed = (uint32_t)needed;
 }
 
-void
-CommandBuffer::ReadBytes( void* data, size_t size )
+void CommandBuffer::ReadBytes(void* data, size_t size)
 {
-	memcpy( data, fOffset, size );
+	memcpy(data, fOffset, size);
 	fOffset += size;
 }
 
-void
-CommandBuffer::Rewind()
+void CommandBuffer::Rewind()
 {
 	fBytesUsed = 0;
 	fNumCommands = 0;
 	fOffset = fBuffer;
 }
 
-void
-CommandBuffer::PrepareTimeTransforms( const TimeTransform* frameDefault )
+void CommandBuffer::PrepareTimeTransforms(const TimeTransform* frameDefault)
 {
 	fDefaultTimeTransform = frameDefault ? *frameDefault : TimeTransform();
 	fCurrentTimeTransform = nullptr;
@@ -74,14 +71,13 @@ CommandBuffer::PrepareTimeTransforms( const TimeTransform* frameDefault )
 	fUsesTime = false;
 }
 
-void
-CommandBuffer::AcquireTimeTransform( const ShaderResource* resource )
+void CommandBuffer::AcquireTimeTransform(const ShaderResource* resource)
 {
 	fUsesTime = resource && resource->IsTimeDependent();
-	if ( fUsesTime )
+	if (fUsesTime)
 	{
 		fPreviousTimeTransform = fCurrentTimeTransform;
-		if ( resource->GetTimeTransform() )
+		if (resource->GetTimeTransform())
 		{
 			fCurrentTimeTransform = resource->GetTimeTransform();
 		}

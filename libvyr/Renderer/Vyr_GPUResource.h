@@ -2,22 +2,26 @@
 
 // The back end's counterpart of a CPU resource; made, refreshed and destroyed at the swap.
 
-namespace Vyr {
+namespace Vyr
+{
 
 class CPUResource;
 
 class GPUResource
 {
-	public:
-		GPUResource() : fReserved( nullptr ) {}
-		virtual ~GPUResource() {}
+public:
+	GPUResource() :
+		fReserved(nullptr)
+	{
+	}
+	virtual ~GPUResource() {}
 
-		virtual void Create( CPUResource* resource ) = 0;
-		virtual void Update( CPUResource* resource ) = 0;
-		virtual void Destroy() = 0;
+	virtual void Create(CPUResource* resource) = 0;
+	virtual void Update(CPUResource* resource) = 0;
+	virtual void Destroy() = 0;
 
-	protected:
-		void* fReserved;
+protected:
+	void* fReserved;
 };
 
 } // namespace Vyr

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 // Vertex
 
-void
-Geometry::Vertex::SetColor4ub( unsigned count, Vertex* vertices, unsigned char r, unsigned char g, unsigned char b, unsigned char a )
+void Geometry::Vertex::SetColor4ub(unsigned count, Vertex* vertices, unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-	for ( unsigned i = 0; i < count; i++ )
+	for (unsigned i = 0; i < count; i++)
 	{
 		vertices[i].rs = r;
 		vertices[i].gs = g;
@@ -24,94 +24,95 @@ Geometry::Vertex::SetColor4ub( unsigned count, Vertex* vertices, unsigned char r
 }
 
 static unsigned char
-ColorByte( float component )
+ColorByte(float component)
 {
-	return (unsigned char)( (int)( component * 255.f ) & 0xFF );
+	return (unsigned char)((int)(component * 255.f) & 0xFF);
 }
 
-void
-Geometry::Vertex::SetColor( unsigned count, Vertex* vertices, float r, float g, float b, float a )
+void Geometry::Vertex::SetColor(unsigned count, Vertex* vertices, float r, float g, float b, float a)
 {
-	SetColor4ub( count, vertices, ColorByte( r ), ColorByte( g ), ColorByte( b ), ColorByte( a ) );
+	SetColor4ub(count, vertices, ColorByte(r), ColorByte(g), ColorByte(b), ColorByte(a));
 }
 
-void
-Geometry::Vertex::Zero()
+void Geometry::Vertex::Zero()
 {
-	memset( this, 0, sizeof( *this ) );
+	memset(this, 0, sizeof(*this));
 }
 
-void
-Geometry::Vertex::Set( float x, float y, float u, float v, const unsigned char* rgba, const float* userData )
+void Geometry::Vertex::Set(float x, float y, float u, float v, const unsigned char* rgba, const float* userData)
 {
 	this->x = x;
 	this->y = y;
 	this->u = u;
 	this->v = v;
-	if ( rgba )
+	if (rgba)
 	{
-		rs = rgba[0]; gs = rgba[1]; bs = rgba[2]; as = rgba[3];
+		rs = rgba[0];
+		gs = rgba[1];
+		bs = rgba[2];
+		as = rgba[3];
 	}
-	if ( userData )
+	if (userData)
 	{
-		ux = userData[0]; uy = userData[1]; uz = userData[2]; uw = userData[3];
+		ux = userData[0];
+		uy = userData[1];
+		uz = userData[2];
+		uw = userData[3];
 	}
 }
 
 // Geometry
 
-bool
-Geometry::UsesInstancing( const ExtensionBlock* block, const FormatExtensionList* list )
+bool Geometry::UsesInstancing(const ExtensionBlock* block, const FormatExtensionList* list)
 {
-	if ( ! block )
+	if (!block)
 	{
 		return false;
 	}
-	return ! block->fInstanceData.IsEmpty()
-		|| ( list && ( list->IsInstancedByID() || list->HasInstanceRateData() ) );
+	return !block->fInstanceData.IsEmpty() || (list && (list->IsInstancedByID() || list->HasInstanceRateData()));
 }
 
-Geometry::Geometry( Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity, unsigned indexCapacity, bool storedOnGPU )
-:	CPUResource( allocator ),
-	fMode( mode ),
-	fVerticesAllocated( vertexCapacity ),
-	fIndicesAllocated( indexCapacity ),
-	fStoredOnGPU( storedOnGPU ),
-	fPerVertexColors( nullptr ),
-	fVertexData( nullptr ),
-	fIndexData( nullptr ),
-	fVerticesUsed( 0 ),
-	fIndicesUsed( 0 ),
-	fExtension( nullptr )
+Geometry::Geometry(Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity, unsigned indexCapacity, bool storedOnGPU) :
+	CPUResource(allocator),
+	fMode(mode),
+	fVerticesAllocated(vertexCapacity),
+	fIndicesAllocated(indexCapacity),
+	fStoredOnGPU(storedOnGPU),
+	fPerVertexColors(nullptr),
+	fVertexData(nullptr),
+	fIndexData(nullptr),
+	fVerticesUsed(0),
+	fIndicesUsed(0),
+	fExtension(nullptr)
 {
 	Allocate();
 }
 
-Geometry::Geometry( const Geometry& other )
-:	CPUResource( other.GetAllocator() ),
-	fMode( other.fMode ),
-	fVerticesAllocated( other.fVerticesAllocated ),
-	fIndicesAllocated( other.fIndicesAllocated ),
-	fStoredOnGPU( other.fStoredOnGPU ),
-	fPerVertexColors( nullptr ),
-	fVertexData( nullptr ),
-	fIndexData( nullptr ),
-	fVerticesUsed( other.fVerticesUsed ),
-	fIndicesUsed( other.fIndicesUsed ),
-	fExtension( nullptr )
+Geometry::Geometry(const Geometry& other) :
+	CPUResource(other.GetAllocator()),
+	fMode(other.fMode),
+	fVerticesAllocated(other.fVerticesAllocated),
+	fIndicesAllocated(other.fIndicesAllocated),
+	fStoredOnGPU(other.fStoredOnGPU),
+	fPerVertexColors(nullptr),
+	fVertexData(nullptr),
+	fIndexData(nullptr),
+	fVerticesUsed(other.fVerticesUsed),
+	fIndicesUsed(other.fIndicesUsed),
+	fExtension(nullptr)
 {
 	Allocate();
-	if ( fVertexData )
+	if (fVertexData)
 	{
-		memcpy( fVertexData, other.fVertexData, fVerticesAllocated * sizeof( Vertex ) );
+		memcpy(fVertexData, other.fVertexData, fVerticesAllocated * sizeof(Vertex));
 	}
-	if ( fIndexData )
+	if (fIndexData)
 	{
-		memcpy( fIndexData, other.fIndexData, fIndicesAllocated * sizeof( Index ) );
+		memcpy(fIndexData, other.fIndexData, fIndicesAllocated * sizeof(Index));
 	}
-	if ( other.fExtension )
+	if (other.fExtension)
 	{
-		fExtension = new ExtensionBlock( *other.fExtension );
+		fExtension = new ExtensionBlock(*other.fExtension);
 	}
 }
 
@@ -120,29 +121,26 @@ Geometry::~Geometry()
 	Deallocate();
 }
 
-void
-Geometry::Allocate()
+void Geometry::Allocate()
 {
 	Deallocate();
 	Vyr_Allocator* allocator = GetAllocator();
-	fVertexData = fVerticesAllocated ? (Vertex*)Vyr_Malloc( allocator, fVerticesAllocated * sizeof( Vertex ) ) : nullptr;
-	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc( allocator, fIndicesAllocated * sizeof( Index ) ) : nullptr;
+	fVertexData = fVerticesAllocated ? (Vertex*)Vyr_Malloc(allocator, fVerticesAllocated * sizeof(Vertex)) : nullptr;
+	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc(allocator, fIndicesAllocated * sizeof(Index)) : nullptr;
 }
 
-void
-Geometry::Deallocate()
+void Geometry::Deallocate()
 {
 	Vyr_Allocator* allocator = GetAllocator();
-	Vyr_Free( allocator, fVertexData );
-	Vyr_Free( allocator, fIndexData );
+	Vyr_Free(allocator, fVertexData);
+	Vyr_Free(allocator, fIndexData);
 	fVertexData = nullptr;
 	fIndexData = nullptr;
 	delete fExtension;
 	fExtension = nullptr;
 }
 
-void
-Geometry::Resize( unsigned vertexCapacity, unsigned indexCapacity, bool copy )
+void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy)
 {
 	Vyr_Allocator* allocator = GetAllocator();
 	Vertex* oldVertices = fVertexData;
@@ -150,52 +148,50 @@ Geometry::Resize( unsigned vertexCapacity, unsigned indexCapacity, bool copy )
 
 	fVerticesAllocated = vertexCapacity;
 	fIndicesAllocated = indexCapacity;
-	fVerticesUsed = std::min( fVerticesUsed, vertexCapacity );
-	fIndicesUsed = std::min( fIndicesUsed, indexCapacity );
+	fVerticesUsed = std::min(fVerticesUsed, vertexCapacity);
+	fIndicesUsed = std::min(fIndicesUsed, indexCapacity);
 
-	fVertexData = vertexCapacity ? (Vertex*)Vyr_Malloc( allocator, vertexCapacity * sizeof( Vertex ) ) : nullptr;
-	fIndexData = indexCapacity ? (Index*)Vyr_Malloc( allocator, indexCapacity * sizeof( Index ) ) : nullptr;
-	if ( copy )
+	fVertexData = vertexCapacity ? (Vertex*)Vyr_Malloc(allocator, vertexCapacity * sizeof(Vertex)) : nullptr;
+	fIndexData = indexCapacity ? (Index*)Vyr_Malloc(allocator, indexCapacity * sizeof(Index)) : nullptr;
+	if (copy)
 	{
-		if ( oldVertices && fVerticesUsed )
+		if (oldVertices && fVerticesUsed)
 		{
-			memcpy( fVertexData, oldVertices, fVerticesUsed * sizeof( Vertex ) );
+			memcpy(fVertexData, oldVertices, fVerticesUsed * sizeof(Vertex));
 		}
-		if ( oldIndices && fIndicesUsed )
+		if (oldIndices && fIndicesUsed)
 		{
-			memcpy( fIndexData, oldIndices, fIndicesUsed * sizeof( Index ) );
+			memcpy(fIndexData, oldIndices, fIndicesUsed * sizeof(Index));
 		}
 	}
-	Vyr_Free( allocator, oldVertices );
-	Vyr_Free( allocator, oldIndices );
+	Vyr_Free(allocator, oldVertices);
+	Vyr_Free(allocator, oldIndices);
 
-	if ( fPerVertexColors && vertexCapacity > 0 )
+	if (fPerVertexColors && vertexCapacity > 0)
 	{
-		fPerVertexColors->PadToSize( (int32_t)vertexCapacity, kColorWhite );
+		fPerVertexColors->PadToSize((int32_t)vertexCapacity, kColorWhite);
 	}
 }
 
-void
-Geometry::Append( const Vertex& vertex )
+void Geometry::Append(const Vertex& vertex)
 {
-	if ( fVerticesUsed >= fVerticesAllocated )
+	if (fVerticesUsed >= fVerticesAllocated)
 	{
 		// Doubling nothing gives nothing: an empty geometry starts with room for a quad.
 		const unsigned capacity = fVerticesUsed > 0 ? 2 * fVerticesUsed : 4;
 		const Vertex copy = vertex;
-		Resize( capacity, fIndicesAllocated, true );
+		Resize(capacity, fIndicesAllocated, true);
 		fVertexData[fVerticesUsed++] = copy;
 		return;
 	}
 	fVertexData[fVerticesUsed++] = vertex;
 }
 
-void
-Geometry::AttachPerVertexColors( Array< unsigned int >* colors, unsigned count )
+void Geometry::AttachPerVertexColors(Array<unsigned int>* colors, unsigned count)
 {
-	if ( ! fPerVertexColors && colors )
+	if (!fPerVertexColors && colors)
 	{
-		colors->PadToSize( (int32_t)count, kColorWhite );
+		colors->PadToSize((int32_t)count, kColorWhite);
 	}
 	fPerVertexColors = colors;
 }
@@ -212,14 +208,13 @@ Geometry::GetWriteablePerVertexColorData()
 	return fPerVertexColors ? fPerVertexColors->WriteAccess() : nullptr;
 }
 
-bool
-Geometry::SetVertexColor( unsigned index, unsigned rgba )
+bool Geometry::SetVertexColor(unsigned index, unsigned rgba)
 {
-	if ( ! fPerVertexColors || index >= (unsigned)fPerVertexColors->Length() )
+	if (!fPerVertexColors || index >= (unsigned)fPerVertexColors->Length())
 	{
 		return false;
 	}
-	unsigned int& color = ( *fPerVertexColors )[(int32_t)index];
+	unsigned int& color = (*fPerVertexColors)[(int32_t)index];
 	const bool changed = color != rgba;
 	color = rgba;
 	return changed;
@@ -228,27 +223,27 @@ Geometry::SetVertexColor( unsigned index, unsigned rgba )
 Geometry::ExtensionBlock*
 Geometry::EnsureExtension()
 {
-	if ( ! fExtension )
+	if (!fExtension)
 	{
-		fExtension = new ExtensionBlock( GetAllocator() );
+		fExtension = new ExtensionBlock(GetAllocator());
 	}
 	return fExtension;
 }
 
-const Array< Geometry::Vertex >*
+const Array<Geometry::Vertex>*
 Geometry::GetExtendedVertexData() const
 {
 	return fExtension ? &fExtension->fVertexData : nullptr;
 }
 
-Array< Geometry::Vertex >*
-Geometry::GetWritableExtendedVertexData( int* count )
+Array<Geometry::Vertex>*
+Geometry::GetWritableExtendedVertexData(int* count)
 {
-	if ( ! fExtension )
+	if (!fExtension)
 	{
 		return nullptr;
 	}
-	if ( count )
+	if (count)
 	{
 		*count = fExtension->fVertexData.Length();
 	}
@@ -258,83 +253,94 @@ Geometry::GetWritableExtendedVertexData( int* count )
 // Hit testing
 
 static bool
-HitTriangle( float px, float py, const Geometry::Vertex& a, const Geometry::Vertex& b, const Geometry::Vertex& c )
+HitTriangle(float px, float py, const Geometry::Vertex& a, const Geometry::Vertex& b, const Geometry::Vertex& c)
 {
 	const float epsilon = 1.0f / 8388608.0f;
 	const float dx = px - a.x, dy = py - a.y;
 	const float e1x = b.x - a.x, e1y = b.y - a.y;
 	const float e2x = c.x - a.x, e2y = c.y - a.y;
 	float s, t;
-	if ( fabsf( e1x ) >= epsilon )
+	if (fabsf(e1x) >= epsilon)
 	{
 		const float d = e1x * e2y - e2x * e1y;
-		if ( fabsf( d ) < epsilon )
+		if (fabsf(d) < epsilon)
 		{
 			return false;
 		}
-		s = ( dy * e1x - dx * e1y ) / d;
-		if ( s < 0.f || s > 1.f )
+		s = (dy * e1x - dx * e1y) / d;
+		if (s < 0.f || s > 1.f)
 		{
 			return false;
 		}
-		t = ( dx - e2x * s ) / e1x;
+		t = (dx - e2x * s) / e1x;
 	}
 	else
 	{
-		if ( fabsf( e2x ) < epsilon )
+		if (fabsf(e2x) < epsilon)
 		{
 			return false;
 		}
 		s = dx / e2x;
-		if ( s < 0.f || s > 1.f || fabsf( e1y ) < epsilon )
+		if (s < 0.f || s > 1.f || fabsf(e1y) < epsilon)
 		{
 			return false;
 		}
-		t = ( dy - s * e2y ) / e1y;
+		t = (dy - s * e2y) / e1y;
 	}
 	return t >= 0.f && s + t <= 1.f;
 }
 
-bool
-Geometry::HitTest( float x, float y ) const
+bool Geometry::HitTest(float x, float y) const
 {
 	const Vertex* p = fVertexData;
 	const unsigned n = fVerticesUsed;
-	if ( ! p )
+	if (!p)
 	{
 		return false;
 	}
-	switch ( fMode )
+	switch (fMode)
 	{
-		case kTriangleFan:
-			for ( unsigned i = 1; i + 1 < n; i++ )
+	case kTriangleFan:
+		for (unsigned i = 1; i + 1 < n; i++)
+		{
+			if (HitTriangle(x, y, p[0], p[i], p[i + 1]))
 			{
-				if ( HitTriangle( x, y, p[0], p[i], p[i + 1] ) ) { return true; }
+				return true;
 			}
+		}
+		return false;
+	case kTriangles:
+		for (unsigned i = 0; i + 2 < n; i += 3)
+		{
+			if (HitTriangle(x, y, p[i], p[i + 1], p[i + 2]))
+			{
+				return true;
+			}
+		}
+		return false;
+	case kIndexedTriangles:
+		if (!fIndexData)
+		{
 			return false;
-		case kTriangles:
-			for ( unsigned i = 0; i + 2 < n; i += 3 )
+		}
+		for (unsigned i = 0; i + 2 < fIndicesUsed; i += 3)
+		{
+			const Index a = fIndexData[i], b = fIndexData[i + 1], c = fIndexData[i + 2];
+			if (a < n && b < n && c < n && HitTriangle(x, y, p[a], p[b], p[c]))
 			{
-				if ( HitTriangle( x, y, p[i], p[i + 1], p[i + 2] ) ) { return true; }
+				return true;
 			}
-			return false;
-		case kIndexedTriangles:
-			if ( ! fIndexData )
+		}
+		return false;
+	default:
+		for (unsigned i = 0; i + 2 < n; i++)
+		{
+			if (HitTriangle(x, y, p[i], p[i + 1], p[i + 2]))
 			{
-				return false;
+				return true;
 			}
-			for ( unsigned i = 0; i + 2 < fIndicesUsed; i += 3 )
-			{
-				const Index a = fIndexData[i], b = fIndexData[i + 1], c = fIndexData[i + 2];
-				if ( a < n && b < n && c < n && HitTriangle( x, y, p[a], p[b], p[c] ) ) { return true; }
-			}
-			return false;
-		default:
-			for ( unsigned i = 0; i + 2 < n; i++ )
-			{
-				if ( HitTriangle( x, y, p[i], p[i + 1], p[i + 2] ) ) { return true; }
-			}
-			return false;
+		}
+		return false;
 	}
 }
 

@@ -10,130 +10,135 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class FormatExtensionList;
 
 class Geometry : public CPUResource
 {
+public:
+	enum _Mode : int
+	{
+		kTriangleStrip = 0,
+		kTriangleFan,
+		kTriangles,
+		kIndexedTriangles,
+		kLineLoop,
+		kLines,
+
+		kNumModes
+	};
+
+	// Component mask bits: x, y, z, u, v, q, r, g, b, a, ux, uy, uz, uw, extension.
+	enum : uint16_t
+	{
+		kAllComponents = 0x3FFF,
+		kExtensionComponents = 0x4000,
+	};
+
+	struct Vertex
+	{
+		static unsigned SizeInVertices(unsigned bytes) { return (bytes + 43) / 44; }
+		static void SetColor4ub(unsigned count, Vertex* vertices, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+		static void SetColor(unsigned count, Vertex* vertices, float r, float g, float b, float a);
+
+		void Zero();
+		void Set(float x, float y, float u, float v, const unsigned char* rgba, const float* userData);
+		void SetPos(float x, float y)
+		{
+			this->x = x;
+			this->y = y;
+		}
+
+		float x, y, z;
+		float u, v, q;
+		unsigned char rs, gs, bs, as;
+		float ux, uy, uz, uw;
+	};
+
+	typedef uint16_t Index;
+
+	class ExtensionBlock
+	{
 	public:
-		enum _Mode : int
-		{
-			kTriangleStrip = 0,
-			kTriangleFan,
-			kTriangles,
-			kIndexedTriangles,
-			kLineLoop,
-			kLines,
+		explicit ExtensionBlock(Vyr_Allocator* allocator);
+		ExtensionBlock(const ExtensionBlock& other);
+		~ExtensionBlock();
 
-			kNumModes
-		};
+		ExtensionBlock& operator=(const ExtensionBlock&) = delete;
 
-		// Component mask bits: x, y, z, u, v, q, r, g, b, a, ux, uy, uz, uw, extension.
-		enum : uint16_t
-		{
-			kAllComponents = 0x3FFF,
-			kExtensionComponents = 0x4000,
-		};
+		void SetExtensionList(const SharedPtr<FormatExtensionList>& list);
+		void UpdateData(bool includeBase, unsigned count);
 
-		struct Vertex
-		{
-			static unsigned SizeInVertices( unsigned bytes ) { return ( bytes + 43 ) / 44; }
-			static void SetColor4ub( unsigned count, Vertex* vertices, unsigned char r, unsigned char g, unsigned char b, unsigned char a );
-			static void SetColor( unsigned count, Vertex* vertices, float r, float g, float b, float a );
-
-			void Zero();
-			void Set( float x, float y, float u, float v, const unsigned char* rgba, const float* userData );
-			void SetPos( float x, float y ) { this->x = x; this->y = y; }
-
-			float x, y, z;
-			float u, v, q;
-			unsigned char rs, gs, bs, as;
-			float ux, uy, uz, uw;
-		};
-
-		typedef uint16_t Index;
-
-		class ExtensionBlock
-		{
-			public:
-				explicit ExtensionBlock( Vyr_Allocator* allocator );
-				ExtensionBlock( const ExtensionBlock& other );
-				~ExtensionBlock();
-
-				ExtensionBlock& operator=( const ExtensionBlock& ) = delete;
-
-				void SetExtensionList( const SharedPtr< FormatExtensionList >& list );
-				void UpdateData( bool includeBase, unsigned count );
-
-				FormatExtensionList* GetList() const { return fList.Get(); }
-
-			public:
-				SharedPtr< FormatExtensionList > fList;
-				Array< Vertex > fVertexData;
-				PtrArray< Array< unsigned char > > fInstanceData;
-				uint32_t fInstanceCount;
-		};
-
-		static bool UsesInstancing( const ExtensionBlock* block, const FormatExtensionList* list );
+		FormatExtensionList* GetList() const { return fList.Get(); }
 
 	public:
-		Geometry( Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity, unsigned indexCapacity, bool storedOnGPU );
-		Geometry( const Geometry& other );
-		~Geometry() override;
+		SharedPtr<FormatExtensionList> fList;
+		Array<Vertex> fVertexData;
+		PtrArray<Array<unsigned char>> fInstanceData;
+		uint32_t fInstanceCount;
+	};
 
-		Geometry& operator=( const Geometry& ) = delete;
+	static bool UsesInstancing(const ExtensionBlock* block, const FormatExtensionList* list);
 
-		_ResourceType GetType() const override { return kGeometry; }
-		void Allocate() override;
-		void Deallocate() override;
-		virtual bool RequiresCopy() const { return true; }
+public:
+	Geometry(Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity, unsigned indexCapacity, bool storedOnGPU);
+	Geometry(const Geometry& other);
+	~Geometry() override;
 
-	public:
-		void Resize( unsigned vertexCapacity, unsigned indexCapacity, bool copy );
-		void Resize( unsigned vertexCapacity, bool copy ) { Resize( vertexCapacity, 0, copy ); }
-		void Append( const Vertex& vertex );
+	Geometry& operator=(const Geometry&) = delete;
 
-		_Mode GetPrimitiveType() const { return fMode; }
-		void SetPrimitiveType( _Mode mode ) { fMode = mode; }
-		unsigned GetVerticesAllocated() const { return fVerticesAllocated; }
-		unsigned GetIndicesAllocated() const { return fIndicesAllocated; }
-		bool GetStoredOnGPU() const { return fStoredOnGPU; }
-		unsigned GetVerticesUsed() const { return fVerticesUsed; }
-		void SetVerticesUsed( unsigned count ) { fVerticesUsed = count; }
-		unsigned GetIndicesUsed() const { return fIndicesUsed; }
-		void SetIndicesUsed( unsigned count ) { fIndicesUsed = count; }
-		Vertex* GetVertexData() { return fVertexData; }
-		const Vertex* GetVertexData() const { return fVertexData; }
-		Index* GetIndexData() { return fIndexData; }
-		const Index* GetIndexData() const { return fIndexData; }
+	_ResourceType GetType() const override { return kGeometry; }
+	void Allocate() override;
+	void Deallocate() override;
+	virtual bool RequiresCopy() const { return true; }
 
-		void AttachPerVertexColors( Array< unsigned int >* colors, unsigned count );
-		const unsigned int* GetPerVertexColorData() const;
-		unsigned int* GetWriteablePerVertexColorData();
-		bool SetVertexColor( unsigned index, unsigned rgba );
+public:
+	void Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy);
+	void Resize(unsigned vertexCapacity, bool copy) { Resize(vertexCapacity, 0, copy); }
+	void Append(const Vertex& vertex);
 
-		ExtensionBlock* EnsureExtension();
-		const ExtensionBlock* GetExtensionBlock() const { return fExtension; }
-		FormatExtensionList* GetExtensionList() const { return fExtension ? fExtension->GetList() : nullptr; }
-		const Array< Vertex >* GetExtendedVertexData() const;
-		Array< Vertex >* GetWritableExtendedVertexData( int* count );
+	_Mode GetPrimitiveType() const { return fMode; }
+	void SetPrimitiveType(_Mode mode) { fMode = mode; }
+	unsigned GetVerticesAllocated() const { return fVerticesAllocated; }
+	unsigned GetIndicesAllocated() const { return fIndicesAllocated; }
+	bool GetStoredOnGPU() const { return fStoredOnGPU; }
+	unsigned GetVerticesUsed() const { return fVerticesUsed; }
+	void SetVerticesUsed(unsigned count) { fVerticesUsed = count; }
+	unsigned GetIndicesUsed() const { return fIndicesUsed; }
+	void SetIndicesUsed(unsigned count) { fIndicesUsed = count; }
+	Vertex* GetVertexData() { return fVertexData; }
+	const Vertex* GetVertexData() const { return fVertexData; }
+	Index* GetIndexData() { return fIndexData; }
+	const Index* GetIndexData() const { return fIndexData; }
 
-		bool HitTest( float x, float y ) const;
+	void AttachPerVertexColors(Array<unsigned int>* colors, unsigned count);
+	const unsigned int* GetPerVertexColorData() const;
+	unsigned int* GetWriteablePerVertexColorData();
+	bool SetVertexColor(unsigned index, unsigned rgba);
 
-	private:
-		_Mode fMode;
-		unsigned fVerticesAllocated;
-		unsigned fIndicesAllocated;
-		bool fStoredOnGPU;
-		Array< unsigned int >* fPerVertexColors;
-		Vertex* fVertexData;
-		Index* fIndexData;
-		unsigned fVerticesUsed;
-		unsigned fIndicesUsed;
-		ExtensionBlock* fExtension;
+	ExtensionBlock* EnsureExtension();
+	const ExtensionBlock* GetExtensionBlock() const { return fExtension; }
+	FormatExtensionList* GetExtensionList() const { return fExtension ? fExtension->GetList() : nullptr; }
+	const Array<Vertex>* GetExtendedVertexData() const;
+	Array<Vertex>* GetWritableExtendedVertexData(int* count);
+
+	bool HitTest(float x, float y) const;
+
+private:
+	_Mode fMode;
+	unsigned fVerticesAllocated;
+	unsigned fIndicesAllocated;
+	bool fStoredOnGPU;
+	Array<unsigned int>* fPerVertexColors;
+	Vertex* fVertexData;
+	Index* fIndexData;
+	unsigned fVerticesUsed;
+	unsigned fIndicesUsed;
+	ExtensionBlock* fExtension;
 };
 
-static_assert( sizeof( Geometry::Vertex ) == 44, "the vertex is 44 bytes" );
+static_assert(sizeof(Geometry::Vertex) == 44, "the vertex is 44 bytes");
 
 } // namespace Vyr

@@ -2,44 +2,45 @@
 
 #include <cmath>
 
-namespace Vyr {
+namespace Vyr
+{
 
-GeometryPool::Bucket::Bucket( Vyr_Allocator* allocator, unsigned vertexSize )
-:	fAllocator( allocator ),
-	fGeometries( allocator ),
-	fVertexSize( vertexSize ),
-	fNext( 0 )
+GeometryPool::Bucket::Bucket(Vyr_Allocator* allocator, unsigned vertexSize) :
+	fAllocator(allocator),
+	fGeometries(allocator),
+	fVertexSize(vertexSize),
+	fNext(0)
 {
 }
 
 Geometry*
 GeometryPool::Bucket::GetOrCreate()
 {
-	if ( fNext >= fGeometries.Length() )
+	if (fNext >= fGeometries.Length())
 	{
-		fGeometries.Append( new Geometry( fAllocator, Geometry::kTriangleStrip, fVertexSize, 0, false ) );
+		fGeometries.Append(new Geometry(fAllocator, Geometry::kTriangleStrip, fVertexSize, 0, false));
 	}
 	Geometry* geometry = fGeometries[fNext++];
-	geometry->SetVerticesUsed( 0 );
+	geometry->SetVerticesUsed(0);
 	return geometry;
 }
 
-GeometryPool::GeometryPool( Vyr_Allocator* allocator, unsigned minimumSize )
-:	fAllocator( allocator ),
-	fBucketsA( allocator ),
-	fBucketsB( allocator ),
-	fInactive( &fBucketsA ),
-	fActive( &fBucketsB ),
-	fMinimumSize( minimumSize ),
-	fLog2MinimumSize( (unsigned)( log( (double)minimumSize ) / log( 2.0 ) ) )
+GeometryPool::GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize) :
+	fAllocator(allocator),
+	fBucketsA(allocator),
+	fBucketsB(allocator),
+	fInactive(&fBucketsA),
+	fActive(&fBucketsB),
+	fMinimumSize(minimumSize),
+	fLog2MinimumSize((unsigned)(log((double)minimumSize) / log(2.0)))
 {
 }
 
 static uint64_t
-NextPowerOf2( uint64_t n )
+NextPowerOf2(uint64_t n)
 {
 	uint64_t result = 1;
-	while ( result < n )
+	while (result < n)
 	{
 		result <<= 1;
 	}
@@ -47,10 +48,10 @@ NextPowerOf2( uint64_t n )
 }
 
 static unsigned
-Log2( uint64_t powerOf2 )
+Log2(uint64_t powerOf2)
 {
 	unsigned result = 0;
-	while ( powerOf2 > 1 )
+	while (powerOf2 > 1)
 	{
 		powerOf2 >>= 1;
 		++result;
@@ -59,31 +60,30 @@ Log2( uint64_t powerOf2 )
 }
 
 Geometry*
-GeometryPool::GetOrCreate( unsigned vertexCount )
+GeometryPool::GetOrCreate(unsigned vertexCount)
 {
-	uint64_t size = vertexCount > 0 ? NextPowerOf2( vertexCount ) : fMinimumSize;
-	if ( size < fMinimumSize )
+	uint64_t size = vertexCount > 0 ? NextPowerOf2(vertexCount) : fMinimumSize;
+	if (size < fMinimumSize)
 	{
 		size = fMinimumSize;
 	}
-	const int index = (int)( Log2( size ) - fLog2MinimumSize );
+	const int index = (int)(Log2(size) - fLog2MinimumSize);
 
-	PtrArray< Bucket >& buckets = *fActive;
-	while ( buckets.Length() <= index )
+	PtrArray<Bucket>& buckets = *fActive;
+	while (buckets.Length() <= index)
 	{
 		const unsigned bucketSize = buckets.IsEmpty() ? fMinimumSize : buckets[buckets.Length() - 1]->GetVertexSize() * 2;
-		buckets.Append( new Bucket( fAllocator, bucketSize ) );
+		buckets.Append(new Bucket(fAllocator, bucketSize));
 	}
 	return buckets[index]->GetOrCreate();
 }
 
-void
-GeometryPool::Swap()
+void GeometryPool::Swap()
 {
-	PtrArray< Bucket >* previous = fActive;
+	PtrArray<Bucket>* previous = fActive;
 	fActive = fInactive;
 	fInactive = previous;
-	for ( Bucket* bucket : *fActive )
+	for (Bucket* bucket : *fActive)
 	{
 		bucket->Rewind();
 	}

@@ -6,49 +6,50 @@
 #include "Renderer/Vyr_Geometry.h"
 #include "Core/Vyr_PtrArray.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class GeometryPool
 {
+public:
+	class Bucket
+	{
 	public:
-		class Bucket
-		{
-			public:
-				Bucket( Vyr_Allocator* allocator, unsigned vertexSize );
+		Bucket(Vyr_Allocator* allocator, unsigned vertexSize);
 
-				Geometry* GetOrCreate();
-				void Rewind() { fNext = 0; }
-				unsigned GetVertexSize() const { return fVertexSize; }
-				int GetGeometryCount() const { return fGeometries.Length(); }
-
-			private:
-				Vyr_Allocator* fAllocator;
-				PtrArray< Geometry > fGeometries;
-				unsigned fVertexSize;
-				int32_t fNext;
-		};
-
-	public:
-		GeometryPool( Vyr_Allocator* allocator, unsigned minimumSize );
-
-		GeometryPool( const GeometryPool& ) = delete;
-		GeometryPool& operator=( const GeometryPool& ) = delete;
-
-		Geometry* GetOrCreate( unsigned vertexCount );
-		void Swap();
-
-		unsigned GetMinimumSize() const { return fMinimumSize; }
-		int GetActiveBucketCount() const { return fActive->Length(); }
-		const Bucket* GetActiveBucket( int index ) const { return ( *fActive )[index]; }
+		Geometry* GetOrCreate();
+		void Rewind() { fNext = 0; }
+		unsigned GetVertexSize() const { return fVertexSize; }
+		int GetGeometryCount() const { return fGeometries.Length(); }
 
 	private:
 		Vyr_Allocator* fAllocator;
-		PtrArray< Bucket > fBucketsA;
-		PtrArray< Bucket > fBucketsB;
-		PtrArray< Bucket >* fInactive;
-		PtrArray< Bucket >* fActive;
-		unsigned fMinimumSize;
-		unsigned fLog2MinimumSize;
+		PtrArray<Geometry> fGeometries;
+		unsigned fVertexSize;
+		int32_t fNext;
+	};
+
+public:
+	GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize);
+
+	GeometryPool(const GeometryPool&) = delete;
+	GeometryPool& operator=(const GeometryPool&) = delete;
+
+	Geometry* GetOrCreate(unsigned vertexCount);
+	void Swap();
+
+	unsigned GetMinimumSize() const { return fMinimumSize; }
+	int GetActiveBucketCount() const { return fActive->Length(); }
+	const Bucket* GetActiveBucket(int index) const { return (*fActive)[index]; }
+
+private:
+	Vyr_Allocator* fAllocator;
+	PtrArray<Bucket> fBucketsA;
+	PtrArray<Bucket> fBucketsB;
+	PtrArray<Bucket>* fInactive;
+	PtrArray<Bucket>* fActive;
+	unsigned fMinimumSize;
+	unsigned fLog2MinimumSize;
 };
 
 } // namespace Vyr

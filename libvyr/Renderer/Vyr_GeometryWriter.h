@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct GeometryWriter
 {
@@ -17,9 +18,13 @@ struct GeometryWriter
 		uint32_t isFloat;
 	};
 
-	typedef void ( *Function )( void* destination, const void* source, const Layout& layout, unsigned first, unsigned count );
+	typedef void (*Function)(void* destination, const void* source, const Layout& layout, unsigned first, unsigned count);
 
-	enum : uint16_t { kMustBeLast = 0x8000, kSavedMaskBits = 0x7FFF };
+	enum : uint16_t
+	{
+		kMustBeLast = 0x8000,
+		kSavedMaskBits = 0x7FFF
+	};
 
 	static const GeometryWriter& CopyGeometryWriter();
 

@@ -1,12 +1,13 @@
 #include "Renderer/Vyr_HandleScope.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 static HandleScope* sInnermost = nullptr;
 
-HandleScope::HandleScope()
-:	fCount( 0 ),
-	fOuter( sInnermost )
+HandleScope::HandleScope() :
+	fCount(0),
+	fOuter(sInnermost)
 {
 	sInnermost = this;
 }
@@ -16,25 +17,23 @@ HandleScope::~HandleScope()
 	sInnermost = fOuter;
 }
 
-void*
-HandleScope::Encode( void* object, const HandleKind* kind )
+void* HandleScope::Encode(void* object, const HandleKind* kind)
 {
-	if ( fCount >= kMaxHandles )
+	if (fCount >= kMaxHandles)
 	{
 		return nullptr;
 	}
-	fSlots[fCount] = Slot{ object, kind };
+	fSlots[fCount] = Slot{object, kind};
 	return &fSlots[fCount++];
 }
 
-void*
-HandleScope::Decode( const void* handle, const HandleKind* kind )
+void* HandleScope::Decode(const void* handle, const HandleKind* kind)
 {
-	for ( HandleScope* scope = sInnermost; scope && handle; scope = scope->fOuter )
+	for (HandleScope* scope = sInnermost; scope && handle; scope = scope->fOuter)
 	{
-		for ( int i = 0; i < scope->fCount; i++ )
+		for (int i = 0; i < scope->fCount; i++)
 		{
-			if ( handle == &scope->fSlots[i] && scope->fSlots[i].kind == kind )
+			if (handle == &scope->fSlots[i] && scope->fSlots[i].kind == kind)
 			{
 				return scope->fSlots[i].object;
 			}

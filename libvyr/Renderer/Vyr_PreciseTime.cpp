@@ -10,18 +10,16 @@ unsigned long long
 Vyr_GetPreciseAbsoluteTime()
 {
 	timespec now;
-	clock_gettime( CLOCK_MONOTONIC, &now );
+	clock_gettime(CLOCK_MONOTONIC, &now);
 	return (unsigned long long)now.tv_sec * 1000000000ULL + (unsigned long long)now.tv_nsec;
 }
 
-float
-Vyr_PreciseAbsoluteToMilliseconds( unsigned long long ticks )
+float Vyr_PreciseAbsoluteToMilliseconds(unsigned long long ticks)
 {
-	return (float)( ticks / kTicksPerMillisecond );
+	return (float)(ticks / kTicksPerMillisecond);
 }
 
-float
-Vyr_PreciseAbsoluteToMicroseconds( unsigned long long ticks )
+float Vyr_PreciseAbsoluteToMicroseconds(unsigned long long ticks)
 {
-	return (float)( ticks / kTicksPerMicrosecond );
+	return (float)(ticks / kTicksPerMicrosecond);
 }

@@ -1,35 +1,32 @@
 #include "Renderer/Vyr_RGBA.h"
 
-namespace Vyr {
-
-void
-RGBA::ModulateAlpha( unsigned char factor )
+namespace Vyr
 {
-	if ( factor < 255 )
+
+void RGBA::ModulateAlpha(unsigned char factor)
+{
+	if (factor < 255)
 	{
-		a = (unsigned char)( ( a * factor ) >> 8 );
+		a = (unsigned char)((a * factor) >> 8);
 	}
 }
 
-void
-RGBA::PremultiplyAlpha()
+void RGBA::PremultiplyAlpha()
 {
-	if ( a < 255 )
+	if (a < 255)
 	{
-		r = (unsigned char)( ( r * a ) >> 8 );
-		g = (unsigned char)( ( g * a ) >> 8 );
-		b = (unsigned char)( ( b * a ) >> 8 );
+		r = (unsigned char)((r * a) >> 8);
+		g = (unsigned char)((g * a) >> 8);
+		b = (unsigned char)((b * a) >> 8);
 	}
 }
 
-Color
-ColorZero()
+Color ColorZero()
 {
 	return kColorZero;
 }
 
-Color
-ColorWhite()
+Color ColorWhite()
 {
 	return kColorWhite;
 }

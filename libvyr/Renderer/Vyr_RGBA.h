@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
 typedef uint32_t Color;
 
@@ -13,7 +14,7 @@ constexpr Color kColorZero = 0;
 
 struct RGBA
 {
-	void ModulateAlpha( unsigned char factor );
+	void ModulateAlpha(unsigned char factor);
 	void PremultiplyAlpha();
 
 	unsigned char r;

@@ -5,7 +5,8 @@
 #include "Renderer/Vyr_BlendMode.h"
 #include "Renderer/Vyr_RenderTypes.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class Geometry;
 class Program;
@@ -16,7 +17,7 @@ struct RenderData
 {
 	RenderData();
 
-	void Log( const char* label ) const;
+	void Log(const char* label) const;
 
 	Geometry* fGeometry;
 	Program* fProgram;

@@ -4,27 +4,46 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 static const char* const kBlendTypeNames[RenderTypes::kNumBlendTypes] =
-{
-	"normal", "add", "screen", "multiply", "clear", "src", "dst", "srcOver", "dstOver",
-	"srcIn", "dstIn", "srcOut", "dstOut", "srcAtop", "dstAtop", "xor", "custom",
+	{
+		"normal",
+		"add",
+		"screen",
+		"multiply",
+		"clear",
+		"src",
+		"dst",
+		"srcOver",
+		"dstOver",
+		"srcIn",
+		"dstIn",
+		"srcOut",
+		"dstOut",
+		"srcAtop",
+		"dstAtop",
+		"xor",
+		"custom",
 };
 
 static const char* const kBlendEquationNames[RenderTypes::kNumBlendEquations] =
-{
-	"add", "subtract", "reverseSubtract", "disabled",
+	{
+		"add",
+		"subtract",
+		"reverseSubtract",
+		"disabled",
 };
 
 RenderTypes::_BlendType
-RenderTypes::BlendTypeForString( const char* name )
+RenderTypes::BlendTypeForString(const char* name)
 {
-	if ( name )
+	if (name)
 	{
-		for ( int i = 1; i < kNumBlendTypes; i++ )
+		for (int i = 1; i < kNumBlendTypes; i++)
 		{
-			if ( 0 == strcmp( name, kBlendTypeNames[i] ) )
+			if (0 == strcmp(name, kBlendTypeNames[i]))
 			{
 				return (_BlendType)i;
 			}
@@ -34,28 +53,28 @@ RenderTypes::BlendTypeForString( const char* name )
 }
 
 const char*
-RenderTypes::StringForBlendType( _BlendType type )
+RenderTypes::StringForBlendType(_BlendType type)
 {
-	return ( type > kNormal && type < kNumBlendTypes ) ? kBlendTypeNames[type] : kBlendTypeNames[kNormal];
+	return (type > kNormal && type < kNumBlendTypes) ? kBlendTypeNames[type] : kBlendTypeNames[kNormal];
 }
 
 RenderTypes::_BlendType
-RenderTypes::BlendTypeForBlendMode( const BlendMode& mode, bool premultipliedAlpha )
+RenderTypes::BlendTypeForBlendMode(const BlendMode& mode, bool premultipliedAlpha)
 {
-	for ( int type = kNormal; type <= kMultiply; type++ )
+	for (int type = kNormal; type <= kMultiply; type++)
 	{
-		if ( mode == BlendMode( (_BlendType)type, premultipliedAlpha ) )
+		if (mode == BlendMode((_BlendType)type, premultipliedAlpha))
 		{
 			return (_BlendType)type;
 		}
 	}
-	return PorterDuffForBlendMode( mode );
+	return PorterDuffForBlendMode(mode);
 }
 
 RenderTypes::_BlendType
-RenderTypes::PorterDuffForBlendMode( const BlendMode& mode )
+RenderTypes::PorterDuffForBlendMode(const BlendMode& mode)
 {
-	if ( mode.fSrcColor != mode.fSrcAlpha || mode.fDstColor != mode.fDstAlpha )
+	if (mode.fSrcColor != mode.fSrcAlpha || mode.fDstColor != mode.fDstAlpha)
 	{
 		return kCustom;
 	}
@@ -66,17 +85,17 @@ RenderTypes::PorterDuffForBlendMode( const BlendMode& mode )
 		BlendMode modes[kXor - kClear + 1];
 		Pairs()
 		{
-			for ( int type = kClear; type <= kXor; type++ )
+			for (int type = kClear; type <= kXor; type++)
 			{
-				modes[type - kClear] = BlendMode( (_BlendType)type, true );
+				modes[type - kClear] = BlendMode((_BlendType)type, true);
 			}
 		}
 	} sPairs;
 
-	for ( int type = kClear; type <= kXor; type++ )
+	for (int type = kClear; type <= kXor; type++)
 	{
 		const BlendMode& reference = sPairs.modes[type - kClear];
-		if ( reference.fSrcColor == mode.fSrcColor && reference.fDstColor == mode.fDstColor )
+		if (reference.fSrcColor == mode.fSrcColor && reference.fDstColor == mode.fDstColor)
 		{
 			return (_BlendType)type;
 		}
@@ -85,13 +104,13 @@ RenderTypes::PorterDuffForBlendMode( const BlendMode& mode )
 }
 
 RenderTypes::_BlendEquation
-RenderTypes::BlendEquationForString( const char* name )
+RenderTypes::BlendEquationForString(const char* name)
 {
-	if ( name )
+	if (name)
 	{
-		for ( int i = 1; i < kNumBlendEquations; i++ )
+		for (int i = 1; i < kNumBlendEquations; i++)
 		{
-			if ( 0 == strcmp( name, kBlendEquationNames[i] ) )
+			if (0 == strcmp(name, kBlendEquationNames[i]))
 			{
 				return (_BlendEquation)i;
 			}
@@ -101,77 +120,93 @@ RenderTypes::BlendEquationForString( const char* name )
 }
 
 const char*
-RenderTypes::StringForBlendEquation( _BlendEquation equation )
+RenderTypes::StringForBlendEquation(_BlendEquation equation)
 {
-	return ( equation > kAddEquation && equation < kNumBlendEquations )
-		? kBlendEquationNames[equation] : kBlendEquationNames[kAddEquation];
+	return (equation > kAddEquation && equation < kNumBlendEquations)
+		? kBlendEquationNames[equation]
+		: kBlendEquationNames[kAddEquation];
 }
 
 RenderTypes::_TextureFilter
-RenderTypes::TextureFilterForString( const char* name )
+RenderTypes::TextureFilterForString(const char* name)
 {
-	return ( name && 0 == strcmp( name, "nearest" ) ) ? kNearestTextureFilter : kLinearTextureFilter;
+	return (name && 0 == strcmp(name, "nearest")) ? kNearestTextureFilter : kLinearTextureFilter;
 }
 
 const char*
-RenderTypes::StringForTextureFilter( _TextureFilter filter )
+RenderTypes::StringForTextureFilter(_TextureFilter filter)
 {
 	return kNearestTextureFilter == filter ? "nearest" : "linear";
 }
 
 RenderTypes::_TextureWrap
-RenderTypes::TextureWrapForString( const char* name )
+RenderTypes::TextureWrapForString(const char* name)
 {
-	if ( name )
+	if (name)
 	{
-		if ( 0 == strcmp( name, "repeat" ) ) { return kRepeatWrap; }
-		if ( 0 == strcmp( name, "mirroredRepeat" ) ) { return kMirroredRepeatWrap; }
+		if (0 == strcmp(name, "repeat"))
+		{
+			return kRepeatWrap;
+		}
+		if (0 == strcmp(name, "mirroredRepeat"))
+		{
+			return kMirroredRepeatWrap;
+		}
 	}
 	return kClampToEdgeWrap;
 }
 
 const char*
-RenderTypes::StringForTextureWrap( _TextureWrap wrap )
+RenderTypes::StringForTextureWrap(_TextureWrap wrap)
 {
-	switch ( wrap )
+	switch (wrap)
 	{
-		case kRepeatWrap: return "repeat";
-		case kMirroredRepeatWrap: return "mirroredRepeat";
-		default: return "clampToEdge";
+	case kRepeatWrap:
+		return "repeat";
+	case kMirroredRepeatWrap:
+		return "mirroredRepeat";
+	default:
+		return "clampToEdge";
 	}
 }
 
 RenderTypes::_TextureFilter
-RenderTypes::Convert( TextureFilter filter )
+RenderTypes::Convert(TextureFilter filter)
 {
 	return kTextureFilterNearest == filter ? kNearestTextureFilter : kLinearTextureFilter;
 }
 
 TextureFilter
-RenderTypes::Convert( _TextureFilter filter )
+RenderTypes::Convert(_TextureFilter filter)
 {
 	return kNearestTextureFilter == filter ? kTextureFilterNearest : kTextureFilterLinear;
 }
 
 RenderTypes::_TextureWrap
-RenderTypes::Convert( TextureWrap wrap )
+RenderTypes::Convert(TextureWrap wrap)
 {
-	switch ( wrap )
+	switch (wrap)
 	{
-		case kTextureWrapRepeat: return kRepeatWrap;
-		case kTextureWrapMirroredRepeat: return kMirroredRepeatWrap;
-		default: return kClampToEdgeWrap;
+	case kTextureWrapRepeat:
+		return kRepeatWrap;
+	case kTextureWrapMirroredRepeat:
+		return kMirroredRepeatWrap;
+	default:
+		return kClampToEdgeWrap;
 	}
 }
 
 TextureWrap
-RenderTypes::Convert( _TextureWrap wrap )
+RenderTypes::Convert(_TextureWrap wrap)
 {
-	switch ( wrap )
+	switch (wrap)
 	{
-		case kRepeatWrap: return kTextureWrapRepeat;
-		case kMirroredRepeatWrap: return kTextureWrapMirroredRepeat;
-		default: return kTextureWrapClampToEdge;
+	case kRepeatWrap:
+		return kTextureWrapRepeat;
+	case kMirroredRepeatWrap:
+		return kTextureWrapMirroredRepeat;
+	default:
+		return kTextureWrapClampToEdge;
 	}
 }
 

@@ -5,7 +5,8 @@
 
 #include "Renderer/Vyr_TextureEnums.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class BlendMode;
 
@@ -57,23 +58,23 @@ struct RenderTypes
 		kMirroredRepeatWrap,
 	};
 
-	static _BlendType BlendTypeForString( const char* name );
-	static const char* StringForBlendType( _BlendType type );
-	static _BlendType BlendTypeForBlendMode( const BlendMode& mode, bool premultipliedAlpha );
-	static _BlendType PorterDuffForBlendMode( const BlendMode& mode );
+	static _BlendType BlendTypeForString(const char* name);
+	static const char* StringForBlendType(_BlendType type);
+	static _BlendType BlendTypeForBlendMode(const BlendMode& mode, bool premultipliedAlpha);
+	static _BlendType PorterDuffForBlendMode(const BlendMode& mode);
 
-	static _BlendEquation BlendEquationForString( const char* name );
-	static const char* StringForBlendEquation( _BlendEquation equation );
+	static _BlendEquation BlendEquationForString(const char* name);
+	static const char* StringForBlendEquation(_BlendEquation equation);
 
-	static _TextureFilter TextureFilterForString( const char* name );
-	static const char* StringForTextureFilter( _TextureFilter filter );
-	static _TextureWrap TextureWrapForString( const char* name );
-	static const char* StringForTextureWrap( _TextureWrap wrap );
+	static _TextureFilter TextureFilterForString(const char* name);
+	static const char* StringForTextureFilter(_TextureFilter filter);
+	static _TextureWrap TextureWrapForString(const char* name);
+	static const char* StringForTextureWrap(_TextureWrap wrap);
 
-	static _TextureFilter Convert( TextureFilter filter );
-	static TextureFilter Convert( _TextureFilter filter );
-	static _TextureWrap Convert( TextureWrap wrap );
-	static TextureWrap Convert( _TextureWrap wrap );
+	static _TextureFilter Convert(TextureFilter filter);
+	static TextureFilter Convert(_TextureFilter filter);
+	static _TextureWrap Convert(TextureWrap wrap);
+	static TextureWrap Convert(_TextureWrap wrap);
 };
 
 } // namespace Vyr

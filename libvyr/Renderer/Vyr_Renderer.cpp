@@ -14,7 +14,8 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 static constexpr unsigned kPoolMinimumSize = 1024;
 static constexpr uint32_t kNoProgramMaskCount = 0xFFFFFFFF;
@@ -31,93 +32,92 @@ enum
 
 Renderer::Statistics::Statistics()
 {
-	memset( this, 0, sizeof( *this ) );
+	memset(this, 0, sizeof(*this));
 }
 
-void
-Renderer::Statistics::Log() const
+void Renderer::Statistics::Log() const
 {
-	Vyr_Log( "PrepTime(%3.2f) CPUTime(%3.2f) GPUTime(%3.2f)", fPreparationTime, fRenderTimeCPU, fRenderTimeGPU );
-	Vyr_Log( "\tDrawCount(%d) TriangleCount(%d) LineCount(%d)\n", (int)fDrawCallCount, (int)fTriangleCount, (int)fLineCount );
-	Vyr_Log( "\tResourceTimes (create, update, destroy) = (%3.2f, %3.2f, %3.2f)\n", fResourceCreateTime, fResourceUpdateTime, fResourceDestroyTime );
+	Vyr_Log("PrepTime(%3.2f) CPUTime(%3.2f) GPUTime(%3.2f)", fPreparationTime, fRenderTimeCPU, fRenderTimeGPU);
+	Vyr_Log("\tDrawCount(%d) TriangleCount(%d) LineCount(%d)\n", (int)fDrawCallCount, (int)fTriangleCount, (int)fLineCount);
+	Vyr_Log("\tResourceTimes (create, update, destroy) = (%3.2f, %3.2f, %3.2f)\n", fResourceCreateTime, fResourceUpdateTime, fResourceDestroyTime);
 }
 
-Renderer::Renderer( Vyr_Allocator* allocator )
-:	fAllocator( allocator ),
-	fCPUResourceObserver( nullptr ),
-	fCreateQueue( allocator ),
-	fUpdateQueue( allocator ),
-	fDestroyQueue( allocator ),
-	fVertexPool( new GeometryPool( allocator, kPoolMinimumSize ) ),
-	fInstancePool( new GeometryPool( allocator, kPoolMinimumSize ) ),
-	fFrontCommandBuffer( nullptr ),
-	fBackCommandBuffer( nullptr ),
-	fViewProjectionUniform( new Uniform( allocator, Uniform::kMat4 ) ),
-	fTotalTimeUniform( new Uniform( allocator, Uniform::kScalar ) ),
-	fDeltaTimeUniform( new Uniform( allocator, Uniform::kScalar ) ),
-	fTexelSizeUniform( new Uniform( allocator, Uniform::kVec4 ) ),
-	fContentScaleUniform( new Uniform( allocator, Uniform::kVec2 ) ),
-	fMaskCountIndex( 0 ),
-	fMaskCount( allocator ),
-	fCurrentProgramMaskCount( kNoProgramMaskCount ),
-	fWireframeEnabled( false ),
-	fStatisticsEnabled( false ),
-	fMaskOverflowWarned( false ),
+Renderer::Renderer(Vyr_Allocator* allocator) :
+	fAllocator(allocator),
+	fCPUResourceObserver(nullptr),
+	fCreateQueue(allocator),
+	fUpdateQueue(allocator),
+	fDestroyQueue(allocator),
+	fVertexPool(new GeometryPool(allocator, kPoolMinimumSize)),
+	fInstancePool(new GeometryPool(allocator, kPoolMinimumSize)),
+	fFrontCommandBuffer(nullptr),
+	fBackCommandBuffer(nullptr),
+	fViewProjectionUniform(new Uniform(allocator, Uniform::kMat4)),
+	fTotalTimeUniform(new Uniform(allocator, Uniform::kScalar)),
+	fDeltaTimeUniform(new Uniform(allocator, Uniform::kScalar)),
+	fTexelSizeUniform(new Uniform(allocator, Uniform::kVec4)),
+	fContentScaleUniform(new Uniform(allocator, Uniform::kVec2)),
+	fMaskCountIndex(0),
+	fMaskCount(allocator),
+	fCurrentProgramMaskCount(kNoProgramMaskCount),
+	fWireframeEnabled(false),
+	fStatisticsEnabled(false),
+	fMaskOverflowWarned(false),
 	fStatistics(),
-	fStartTime( 0 ),
-	fViewport{ 0, 0, 0, 0 },
-	fScissor{ 0, 0, 0, 0 },
-	fScissorEnabled( false ),
-	fMultisampleEnabled( false ),
-	fFrameBufferObject( nullptr ),
+	fStartTime(0),
+	fViewport{0, 0, 0, 0},
+	fScissor{0, 0, 0, 0},
+	fScissorEnabled(false),
+	fMultisampleEnabled(false),
+	fFrameBufferObject(nullptr),
 	fPrevious(),
-	fBoundGeometry( nullptr ),
-	fOffset( 0 ),
-	fCount( 0 ),
-	fExtraCount( 0 ),
-	fIndexOffset( 0 ),
-	fIndexCount( 0 ),
-	fPendingDrawCount( 0 ),
-	fInsertionCount( 0 ),
-	fRenderDataLimit( 0xFFFFFFFF ),
-	fStripEndAdjustment( 0 ),
-	fSavedOffset( 0 ),
-	fSavedCount( 0 ),
-	fSavedExtraCount( 0 ),
-	fFormatBaseOffset( 0 ),
-	fCurrentMode( Geometry::kTriangleStrip ),
-	fWriteCursor( nullptr ),
-	fBatchGeometry( nullptr ),
-	fInstanceCursor( nullptr ),
-	fInstanceGeometry( nullptr ),
-	fContentScaleX( 1.f ),
-	fContentScaleY( 1.f ),
-	fTimeDependencyCount( 0 ),
-	fCaptureGroups( allocator ),
-	fCapturePairs( allocator ),
-	fDefaultBlockContents( allocator ),
-	fCurrentBlockContents( allocator ),
-	fPendingBlockContents( allocator ),
-	fStateBlocks( allocator ),
-	fDirtyBlocks( allocator ),
-	fCustomCommands( allocator ),
-	fCommandsGivenToBack( 0 ),
-	fStateBlocksDirty( false ),
-	fGeometryWriters( allocator ),
-	fLastGeometryWriterList( nullptr ),
-	fWritersAccepted( false ),
-	fOnlyDefaultWriter( false )
+	fBoundGeometry(nullptr),
+	fOffset(0),
+	fCount(0),
+	fExtraCount(0),
+	fIndexOffset(0),
+	fIndexCount(0),
+	fPendingDrawCount(0),
+	fInsertionCount(0),
+	fRenderDataLimit(0xFFFFFFFF),
+	fStripEndAdjustment(0),
+	fSavedOffset(0),
+	fSavedCount(0),
+	fSavedExtraCount(0),
+	fFormatBaseOffset(0),
+	fCurrentMode(Geometry::kTriangleStrip),
+	fWriteCursor(nullptr),
+	fBatchGeometry(nullptr),
+	fInstanceCursor(nullptr),
+	fInstanceGeometry(nullptr),
+	fContentScaleX(1.f),
+	fContentScaleY(1.f),
+	fTimeDependencyCount(0),
+	fCaptureGroups(allocator),
+	fCapturePairs(allocator),
+	fDefaultBlockContents(allocator),
+	fCurrentBlockContents(allocator),
+	fPendingBlockContents(allocator),
+	fStateBlocks(allocator),
+	fDirtyBlocks(allocator),
+	fCustomCommands(allocator),
+	fCommandsGivenToBack(0),
+	fStateBlocksDirty(false),
+	fGeometryWriters(allocator),
+	fLastGeometryWriterList(nullptr),
+	fWritersAccepted(false),
+	fOnlyDefaultWriter(false)
 {
-	memset( fViewMatrix, 0, sizeof( fViewMatrix ) );
-	memset( fProjMatrix, 0, sizeof( fProjMatrix ) );
-	fMaskCount.Append( 0 );
+	memset(fViewMatrix, 0, sizeof(fViewMatrix));
+	memset(fProjMatrix, 0, sizeof(fProjMatrix));
+	fMaskCount.Append(0);
 }
 
 Renderer::~Renderer()
 {
 	delete fVertexPool;
 	delete fInstancePool;
-	for ( GPUResource* resource : fDestroyQueue )
+	for (GPUResource* resource : fDestroyQueue)
 	{
 		resource->Destroy();
 		delete resource;
@@ -126,32 +126,29 @@ Renderer::~Renderer()
 	delete fFrontCommandBuffer;
 
 	// The renderer's own uniforms must not queue work on a renderer that is going away.
-	Uniform* uniforms[] = { fViewProjectionUniform, fTotalTimeUniform, fDeltaTimeUniform, fTexelSizeUniform, fContentScaleUniform };
-	for ( Uniform* uniform : uniforms )
+	Uniform* uniforms[] = {fViewProjectionUniform, fTotalTimeUniform, fDeltaTimeUniform, fTexelSizeUniform, fContentScaleUniform};
+	for (Uniform* uniform : uniforms)
 	{
 		uniform->ReleaseGPUResource();
-		uniform->SetRenderer( nullptr );
+		uniform->SetRenderer(nullptr);
 		delete uniform;
 	}
 	delete fCPUResourceObserver;
 }
 
-void
-Renderer::SetCommandBuffers( CommandBuffer* front, CommandBuffer* back )
+void Renderer::SetCommandBuffers(CommandBuffer* front, CommandBuffer* back)
 {
 	fFrontCommandBuffer = front;
 	fBackCommandBuffer = back;
 }
 
-void
-Renderer::Initialize()
+void Renderer::Initialize()
 {
 	fBackCommandBuffer->Initialize();
 	fFrontCommandBuffer->Initialize();
 }
 
-void
-Renderer::BeginFrame( float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool )
+void Renderer::BeginFrame(float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool)
 {
 	fContentScaleX = contentScaleX;
 	fContentScaleY = contentScaleY;
@@ -170,274 +167,265 @@ Renderer::BeginFrame( float totalTime, float deltaTime, const TimeTransform* def
 	fInsertionCount = 0;
 	fMaskOverflowWarned = false;
 
-	SetGeometryWriters( nullptr, 1 );
+	SetGeometryWriters(nullptr, 1);
 
 	fStatistics = Statistics();
-	if ( fStatisticsEnabled )
+	if (fStatisticsEnabled)
 	{
 		fStartTime = Vyr_GetPreciseAbsoluteTime();
 	}
 
-	fTotalTimeUniform->SetValue( totalTime );
-	QueueCreateIfNeeded( fTotalTimeUniform );
-	fBackCommandBuffer->BindUniform( fTotalTimeUniform, kTotalTimeUniform );
-	fContentScaleUniform->SetValue( contentScaleX, contentScaleY );
-	QueueCreateIfNeeded( fContentScaleUniform );
-	fBackCommandBuffer->BindUniform( fContentScaleUniform, kContentScaleUniform );
-	fDeltaTimeUniform->SetValue( deltaTime );
-	QueueCreateIfNeeded( fDeltaTimeUniform );
-	fBackCommandBuffer->BindUniform( fDeltaTimeUniform, kDeltaTimeUniform );
+	fTotalTimeUniform->SetValue(totalTime);
+	QueueCreateIfNeeded(fTotalTimeUniform);
+	fBackCommandBuffer->BindUniform(fTotalTimeUniform, kTotalTimeUniform);
+	fContentScaleUniform->SetValue(contentScaleX, contentScaleY);
+	QueueCreateIfNeeded(fContentScaleUniform);
+	fBackCommandBuffer->BindUniform(fContentScaleUniform, kContentScaleUniform);
+	fDeltaTimeUniform->SetValue(deltaTime);
+	QueueCreateIfNeeded(fDeltaTimeUniform);
+	fBackCommandBuffer->BindUniform(fDeltaTimeUniform, kDeltaTimeUniform);
 
 	fBackCommandBuffer->ClearUserUniforms();
-	fBackCommandBuffer->PrepareTimeTransforms( defaultTimeTransform );
+	fBackCommandBuffer->PrepareTimeTransforms(defaultTimeTransform);
 
-	fBackCommandBuffer->SetBlendEnabled( RenderTypes::kDisabledEquation != fPrevious.fBlendEquation );
-	fBackCommandBuffer->SetBlendFunction( fPrevious.fBlendMode );
-	fBackCommandBuffer->SetBlendEquation( fPrevious.fBlendEquation );
+	fBackCommandBuffer->SetBlendEnabled(RenderTypes::kDisabledEquation != fPrevious.fBlendEquation);
+	fBackCommandBuffer->SetBlendFunction(fPrevious.fBlendMode);
+	fBackCommandBuffer->SetBlendEquation(fPrevious.fBlendEquation);
 
 	fTimeDependencyCount = 0;
 }
 
-void
-Renderer::EndFrame()
+void Renderer::EndFrame()
 {
 	IssuePendingDraw();
 	RestoreStateBlocks();
 	fStatistics.fPreparationTime = fStatisticsEnabled
-		? Vyr_PreciseAbsoluteToMilliseconds( Vyr_GetPreciseAbsoluteTime() - fStartTime ) : 0.f;
+		? Vyr_PreciseAbsoluteToMilliseconds(Vyr_GetPreciseAbsoluteTime() - fStartTime)
+		: 0.f;
 }
 
-void
-Renderer::CaptureFrameBuffer( RenderingStream& stream, BufferBitmap& bitmap, int x, int y, int width, int height )
+void Renderer::CaptureFrameBuffer(RenderingStream& stream, BufferBitmap& bitmap, int x, int y, int width, int height)
 {
-	stream.ReadFrameBuffer( bitmap, x, y, width, height );
+	stream.ReadFrameBuffer(bitmap, x, y, width, height);
 }
 
-void
-Renderer::Render()
+void Renderer::Render()
 {
 	const uint64_t start = fStatisticsEnabled ? Vyr_GetPreciseAbsoluteTime() : 0;
-	fStatistics.fRenderTimeGPU = fFrontCommandBuffer->Execute( fStatisticsEnabled );
+	fStatistics.fRenderTimeGPU = fFrontCommandBuffer->Execute(fStatisticsEnabled);
 	fStatistics.fRenderTimeCPU = fStatisticsEnabled
-		? Vyr_PreciseAbsoluteToMilliseconds( Vyr_GetPreciseAbsoluteTime() - start ) : 0.f;
+		? Vyr_PreciseAbsoluteToMilliseconds(Vyr_GetPreciseAbsoluteTime() - start)
+		: 0.f;
 }
 
-void
-Renderer::BeginDrawing()
+void Renderer::BeginDrawing()
 {
 	fBackCommandBuffer->BeginDrawing();
 }
 
-void
-Renderer::GetFrustum( float* viewMatrix, float* projectionMatrix ) const
+void Renderer::GetFrustum(float* viewMatrix, float* projectionMatrix) const
 {
-	memcpy( viewMatrix, fViewMatrix, sizeof( fViewMatrix ) );
-	memcpy( projectionMatrix, fProjMatrix, sizeof( fProjMatrix ) );
+	memcpy(viewMatrix, fViewMatrix, sizeof(fViewMatrix));
+	memcpy(projectionMatrix, fProjMatrix, sizeof(fProjMatrix));
 }
 
-void
-Renderer::SetFrustum( const float* viewMatrix, const float* projectionMatrix )
+void Renderer::SetFrustum(const float* viewMatrix, const float* projectionMatrix)
 {
-	memcpy( fViewMatrix, viewMatrix, sizeof( fViewMatrix ) );
-	memcpy( fProjMatrix, projectionMatrix, sizeof( fProjMatrix ) );
+	memcpy(fViewMatrix, viewMatrix, sizeof(fViewMatrix));
+	memcpy(fProjMatrix, projectionMatrix, sizeof(fProjMatrix));
 	IssuePendingDraw();
-	Multiply4x4( fProjMatrix, fViewMatrix, fViewProjectionUniform->GetData() );
+	Multiply4x4(fProjMatrix, fViewMatrix, fViewProjectionUniform->GetData());
 	fViewProjectionUniform->Invalidate();
-	QueueCreateIfNeeded( fViewProjectionUniform );
-	fBackCommandBuffer->BindUniform( fViewProjectionUniform, kViewProjectionMatrixUniform );
+	QueueCreateIfNeeded(fViewProjectionUniform);
+	fBackCommandBuffer->BindUniform(fViewProjectionUniform, kViewProjectionMatrixUniform);
 }
 
-void
-Renderer::GetViewport( int& x, int& y, int& width, int& height ) const
+void Renderer::GetViewport(int& x, int& y, int& width, int& height) const
 {
-	x = fViewport[0]; y = fViewport[1]; width = fViewport[2]; height = fViewport[3];
+	x = fViewport[0];
+	y = fViewport[1];
+	width = fViewport[2];
+	height = fViewport[3];
 }
 
-void
-Renderer::SetViewport( int x, int y, int width, int height )
+void Renderer::SetViewport(int x, int y, int width, int height)
 {
-	fViewport[0] = x; fViewport[1] = y; fViewport[2] = width; fViewport[3] = height;
+	fViewport[0] = x;
+	fViewport[1] = y;
+	fViewport[2] = width;
+	fViewport[3] = height;
 	IssuePendingDraw();
-	fBackCommandBuffer->SetViewport( x, y, width, height );
+	fBackCommandBuffer->SetViewport(x, y, width, height);
 }
 
-void
-Renderer::GetScissor( int& x, int& y, int& width, int& height ) const
+void Renderer::GetScissor(int& x, int& y, int& width, int& height) const
 {
-	x = fScissor[0]; y = fScissor[1]; width = fScissor[2]; height = fScissor[3];
+	x = fScissor[0];
+	y = fScissor[1];
+	width = fScissor[2];
+	height = fScissor[3];
 }
 
-void
-Renderer::SetScissor( int x, int y, int width, int height )
+void Renderer::SetScissor(int x, int y, int width, int height)
 {
-	fScissor[0] = x; fScissor[1] = y; fScissor[2] = width; fScissor[3] = height;
+	fScissor[0] = x;
+	fScissor[1] = y;
+	fScissor[2] = width;
+	fScissor[3] = height;
 
 	const float* viewProjection = fViewProjectionUniform->GetData();
-	const float corner0[4] = { (float)x, (float)y, 0.f, 1.f };
-	const float corner1[4] = { (float)( x + width ), (float)( y + height ), 0.f, 1.f };
+	const float corner0[4] = {(float)x, (float)y, 0.f, 1.f};
+	const float corner1[4] = {(float)(x + width), (float)(y + height), 0.f, 1.f};
 	float clip0[4], clip1[4], window0[2], window1[2];
-	MultiplyVec4Mat4( corner0, viewProjection, clip0 );
-	MultiplyVec4Mat4( corner1, viewProjection, clip1 );
-	ClipToWindow( clip0, fViewport[2], fViewport[3], window0 );
-	ClipToWindow( clip1, fViewport[2], fViewport[3], window1 );
+	MultiplyVec4Mat4(corner0, viewProjection, clip0);
+	MultiplyVec4Mat4(corner1, viewProjection, clip1);
+	ClipToWindow(clip0, fViewport[2], fViewport[3], window0);
+	ClipToWindow(clip1, fViewport[2], fViewport[3], window1);
 
 	IssuePendingDraw();
 	const float minY = window0[1] < window1[1] ? window0[1] : window1[1];
 	const float height1 = window1[1] - window0[1];
-	fBackCommandBuffer->SetScissorRegion( (int)window0[0], (int)minY, (int)( window1[0] - window0[0] ), (int)( height1 < 0.f ? -height1 : height1 ) );
+	fBackCommandBuffer->SetScissorRegion((int)window0[0], (int)minY, (int)(window1[0] - window0[0]), (int)(height1 < 0.f ? -height1 : height1));
 }
 
-void
-Renderer::SetScissorEnabled( bool enabled )
+void Renderer::SetScissorEnabled(bool enabled)
 {
 	fScissorEnabled = enabled;
 	IssuePendingDraw();
-	fBackCommandBuffer->SetScissorEnabled( enabled );
+	fBackCommandBuffer->SetScissorEnabled(enabled);
 }
 
-void
-Renderer::SetMultisampleEnabled( bool enabled )
+void Renderer::SetMultisampleEnabled(bool enabled)
 {
 	fMultisampleEnabled = enabled;
 	IssuePendingDraw();
-	fBackCommandBuffer->SetMultisampleEnabled( enabled );
+	fBackCommandBuffer->SetMultisampleEnabled(enabled);
 }
 
-void
-Renderer::SetFrameBufferObject( FrameBufferObject* fbo )
+void Renderer::SetFrameBufferObject(FrameBufferObject* fbo)
 {
 	fFrameBufferObject = fbo;
 	FlushBatch();
-	if ( fbo )
+	if (fbo)
 	{
-		QueueCreateIfNeeded( fbo->GetTexture() );
-		QueueCreateIfNeeded( fbo );
+		QueueCreateIfNeeded(fbo->GetTexture());
+		QueueCreateIfNeeded(fbo);
 	}
-	fBackCommandBuffer->BindFrameBufferObject( fbo, false );
+	fBackCommandBuffer->BindFrameBufferObject(fbo, false);
 }
 
-void
-Renderer::Clear( float r, float g, float b, float a, const ExtraClearOptions* options )
+void Renderer::Clear(float r, float g, float b, float a, const ExtraClearOptions* options)
 {
 	IssuePendingDraw();
-	if ( options )
+	if (options)
 	{
-		if ( options->fClearDepth )
+		if (options->fClearDepth)
 		{
-			fBackCommandBuffer->ClearDepth( options->fDepthClearValue );
+			fBackCommandBuffer->ClearDepth(options->fDepthClearValue);
 		}
-		if ( options->fClearStencil )
+		if (options->fClearStencil)
 		{
-			fBackCommandBuffer->ClearStencil( options->fStencilClearValue );
+			fBackCommandBuffer->ClearStencil(options->fStencilClearValue);
 		}
 	}
-	fBackCommandBuffer->Clear( r, g, b, a );
+	fBackCommandBuffer->Clear(r, g, b, a);
 }
 
 // Masks
 
-void
-Renderer::WarnMaskOverflow()
+void Renderer::WarnMaskOverflow()
 {
-	if ( ! fMaskOverflowWarned )
+	if (!fMaskOverflowWarned)
 	{
 		fMaskOverflowWarned = true;
-		Vyr_Log( "WARNING: Masks nested deeper than %d are ignored.\n", (int)kMaxMasks );
+		Vyr_Log("WARNING: Masks nested deeper than %d are ignored.\n", (int)kMaxMasks);
 	}
 }
 
-void
-Renderer::PushMask( Texture* maskTexture, Uniform* maskMatrix )
+void Renderer::PushMask(Texture* maskTexture, Uniform* maskMatrix)
 {
 	IssuePendingDraw();
 	const int count = ++fMaskCount[fMaskCountIndex];
-	if ( count > kMaxMasks )
+	if (count > kMaxMasks)
 	{
 		// Slots past the third mask belong to the time uniform and the wireframe variant.
 		WarnMaskOverflow();
 		return;
 	}
-	QueueCreateIfNeeded( maskTexture );
-	fBackCommandBuffer->BindTexture( maskTexture, (unsigned)count + 1 );
-	QueueCreateIfNeeded( maskMatrix );
-	fBackCommandBuffer->BindUniform( maskMatrix, (unsigned)count );
+	QueueCreateIfNeeded(maskTexture);
+	fBackCommandBuffer->BindTexture(maskTexture, (unsigned)count + 1);
+	QueueCreateIfNeeded(maskMatrix);
+	fBackCommandBuffer->BindUniform(maskMatrix, (unsigned)count);
 	fPrevious.fMaskTexture = maskTexture;
 	fPrevious.fMaskUniform = maskMatrix;
-	if ( fStatisticsEnabled )
+	if (fStatisticsEnabled)
 	{
 		++fStatistics.fTextureBindCount;
 		++fStatistics.fUniformBindCount;
 	}
 }
 
-void
-Renderer::PopMask()
+void Renderer::PopMask()
 {
 	int& count = fMaskCount[fMaskCountIndex];
-	if ( count <= 0 )
+	if (count <= 0)
 	{
-		Vyr_Log( "WARNING: Renderer::PopMask without a matching PushMask is ignored.\n" );
+		Vyr_Log("WARNING: Renderer::PopMask without a matching PushMask is ignored.\n");
 		return;
 	}
 	--count;
-	if ( (uint32_t)count < fCurrentProgramMaskCount )
+	if ((uint32_t)count < fCurrentProgramMaskCount)
 	{
 		fCurrentProgramMaskCount = kNoProgramMaskCount;
 	}
 }
 
-void
-Renderer::PushMaskCount()
+void Renderer::PushMaskCount()
 {
 	++fMaskCountIndex;
-	if ( fMaskCountIndex >= fMaskCount.Length() )
+	if (fMaskCountIndex >= fMaskCount.Length())
 	{
-		fMaskCount.Append( 0 );
+		fMaskCount.Append(0);
 	}
 	fMaskCount[fMaskCountIndex] = 0;
 }
 
-void
-Renderer::PopMaskCount()
+void Renderer::PopMaskCount()
 {
-	if ( fMaskCountIndex <= 0 )
+	if (fMaskCountIndex <= 0)
 	{
-		Vyr_Log( "WARNING: Renderer::PopMaskCount without a matching PushMaskCount is ignored.\n" );
+		Vyr_Log("WARNING: Renderer::PopMaskCount without a matching PushMaskCount is ignored.\n");
 		return;
 	}
 	--fMaskCountIndex;
 }
 
-int
-Renderer::GetVersionCode( bool addingMask ) const
+int Renderer::GetVersionCode(bool addingMask) const
 {
-	if ( fWireframeEnabled )
+	if (fWireframeEnabled)
 	{
 		return Program::kWireframe;
 	}
-	const int version = (int)fCurrentProgramMaskCount + ( addingMask ? 1 : 0 );
-	return ( fCurrentProgramMaskCount == kNoProgramMaskCount || version > kMaxMasks ) ? -1 : version;
+	const int version = (int)fCurrentProgramMaskCount + (addingMask ? 1 : 0);
+	return (fCurrentProgramMaskCount == kNoProgramMaskCount || version > kMaxMasks) ? -1 : version;
 }
 
-void
-Renderer::TallyTimeDependency( bool usesTime )
+void Renderer::TallyTimeDependency(bool usesTime)
 {
-	if ( usesTime )
+	if (usesTime)
 	{
 		++fTimeDependencyCount;
 	}
 }
 
-bool
-Renderer::HasFramebufferBlit( bool* canScale ) const
+bool Renderer::HasFramebufferBlit(bool* canScale) const
 {
-	return fBackCommandBuffer->HasFramebufferBlit( canScale );
+	return fBackCommandBuffer->HasFramebufferBlit(canScale);
 }
 
-void
-Renderer::GetVertexAttributes( VertexAttributeSupport& support ) const
+void Renderer::GetVertexAttributes(VertexAttributeSupport& support) const
 {
-	fBackCommandBuffer->GetVertexAttributes( support );
+	fBackCommandBuffer->GetVertexAttributes(support);
 }
 
 } // namespace Vyr

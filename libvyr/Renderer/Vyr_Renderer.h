@@ -14,7 +14,8 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class BufferBitmap;
 class CPUResource;
@@ -33,265 +34,268 @@ struct VertexAttributeSupport;
 
 class Renderer
 {
+public:
+	enum
+	{
+		kMaxMasks = 3
+	};
+
+	struct Statistics
+	{
+		Statistics();
+		void Log() const;
+
+		float fResourceCreateTime;
+		float fResourceUpdateTime;
+		float fResourceDestroyTime;
+		float fPreparationTime;
+		float fRenderTimeCPU;
+		float fRenderTimeGPU;
+		unsigned fDrawCallCount;
+		unsigned fTriangleCount;
+		unsigned fLineCount;
+		unsigned fGeometryBindCount;
+		unsigned fProgramBindCount;
+		unsigned fTextureBindCount;
+		unsigned fUniformBindCount;
+	};
+
+	struct ExtraClearOptions
+	{
+		bool fClearDepth;
+		bool fClearStencil;
+		float fDepthClearValue;
+		uint32_t fStencilClearValue;
+	};
+
+	// Lets effect callbacks add geometry writers for the draw they surround.
+	class GeometryWriterRAII
+	{
 	public:
-		enum { kMaxMasks = 3 };
-
-		struct Statistics
-		{
-			Statistics();
-			void Log() const;
-
-			float fResourceCreateTime;
-			float fResourceUpdateTime;
-			float fResourceDestroyTime;
-			float fPreparationTime;
-			float fRenderTimeCPU;
-			float fRenderTimeGPU;
-			unsigned fDrawCallCount;
-			unsigned fTriangleCount;
-			unsigned fLineCount;
-			unsigned fGeometryBindCount;
-			unsigned fProgramBindCount;
-			unsigned fTextureBindCount;
-			unsigned fUniformBindCount;
-		};
-
-		struct ExtraClearOptions
-		{
-			bool fClearDepth;
-			bool fClearStencil;
-			float fDepthClearValue;
-			uint32_t fStencilClearValue;
-		};
-
-		// Lets effect callbacks add geometry writers for the draw they surround.
-		class GeometryWriterRAII
-		{
-			public:
-				explicit GeometryWriterRAII( Renderer& renderer );
-				~GeometryWriterRAII();
-
-			private:
-				Renderer& fRenderer;
-		};
-
-	public:
-		explicit Renderer( Vyr_Allocator* allocator );
-		virtual ~Renderer();
-
-		Renderer( const Renderer& ) = delete;
-		Renderer& operator=( const Renderer& ) = delete;
-
-		virtual void Initialize();
-		virtual void BeginFrame( float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool isCapture = false );
-		virtual void EndFrame();
-		virtual void CaptureFrameBuffer( RenderingStream& stream, BufferBitmap& bitmap, int x, int y, int width, int height );
-
-		// The back end's GPU counterpart of a resource, or null when it cannot make one.
-		virtual GPUResource* Create( CPUResource* resource ) = 0;
-
-		void Swap();
-		void Render();
-		void BeginDrawing();
-
-		void GetFrustum( float* viewMatrix, float* projectionMatrix ) const;
-		void SetFrustum( const float* viewMatrix, const float* projectionMatrix );
-		void GetViewport( int& x, int& y, int& width, int& height ) const;
-		void SetViewport( int x, int y, int width, int height );
-		void GetScissor( int& x, int& y, int& width, int& height ) const;
-		void SetScissor( int x, int y, int width, int height );
-		bool GetScissorEnabled() const { return fScissorEnabled; }
-		void SetScissorEnabled( bool enabled );
-		bool GetMultisampleEnabled() const { return fMultisampleEnabled; }
-		void SetMultisampleEnabled( bool enabled );
-		FrameBufferObject* GetFrameBufferObject() const { return fFrameBufferObject; }
-		void SetFrameBufferObject( FrameBufferObject* fbo );
-
-		void Clear( float r, float g, float b, float a, const ExtraClearOptions* options = nullptr );
-
-		void Insert( const RenderData* data, const ShaderData* shaderData = nullptr );
-
-		void PushMask( Texture* maskTexture, Uniform* maskMatrix );
-		void PopMask();
-		void PushMaskCount();
-		void PopMaskCount();
-
-		int GetVersionCode( bool addingMask ) const;
-
-		void QueueCreate( CPUResource* resource );
-		void QueueUpdate( CPUResource* resource );
-		void QueueDestroy( GPUResource* resource );
-		// Drops a resource from the create and update queues (it is going away).
-		void ForgetQueued( CPUResource* resource );
-		void ReleaseGPUResources();
-		void SetCPUResourceObserver( MCPUResourceObserver* observer );
-
-		void TallyTimeDependency( bool usesTime );
-		int GetTimeDependencyCount() const { return fTimeDependencyCount; }
-
-		bool GetWireframeEnabled() const { return fWireframeEnabled; }
-		void SetWireframeEnabled( bool enabled ) { fWireframeEnabled = enabled; }
-		bool GetStatisticsEnabled() const { return fStatisticsEnabled; }
-		void SetStatisticsEnabled( bool enabled ) { fStatisticsEnabled = enabled; }
-		const Statistics& GetFrameStatistics() const { return fStatistics; }
-		uint32_t GetMaximumRenderDataCount() const { return fRenderDataLimit; }
-		void SetMaximumRenderDataCount( uint32_t count ) { fRenderDataLimit = count; }
-
-		bool HasFramebufferBlit( bool* canScale ) const;
-		void GetVertexAttributes( VertexAttributeSupport& support ) const;
-
-		// What the back end's context can do; a renderer without one answers neutrally.
-		virtual int GetMaxTextureSize() const { return 0; }
-		virtual const char* GetGlString( const char* ) const { return nullptr; }
-		virtual bool GetGpuSupportsHighPrecisionFragmentShaders() const { return false; }
-		virtual int GetMaxUniformVectorsCount() const { return 0; }
-		virtual int GetMaxVertexTextureUnits() const { return 0; }
-
-		// Plug-in hooks
-		uint16_t AddCustomCommand( const OrvaneCommand& command );
-		bool IssueCustomCommand( unsigned short index, const void* data, unsigned size );
-		uint16_t AddStateBlock( const OrvaneStateBlock& block );
-		bool GetStateBlockInfo( unsigned short index, unsigned char*& bytes, unsigned& size, bool forWriting );
-		void SetGeometryWriters( const GeometryWriter* writers, unsigned count );
-		bool AddGeometryWriter( const GeometryWriter& writer, bool mustBeLast );
-		void WriteGeometry( void* destination, const void* source, unsigned stride, unsigned first, unsigned count, unsigned short mask ) const;
-		void InsertCaptureRect( FrameBufferObject* fbo, Texture* texture, const Rect& source, const Rect& destination );
-
-		CommandBuffer* GetBackCommandBuffer() const { return fBackCommandBuffer; }
-		CommandBuffer* GetFrontCommandBuffer() const { return fFrontCommandBuffer; }
-		Vyr_Allocator* GetAllocator() const { return fAllocator; }
-		const GeometryPool& GetVertexPool() const { return *fVertexPool; }
-
-	protected:
-		// The subclass makes the two buffers; the renderer owns them from then on.
-		void SetCommandBuffers( CommandBuffer* front, CommandBuffer* back );
+		explicit GeometryWriterRAII(Renderer& renderer);
+		~GeometryWriterRAII();
 
 	private:
-		struct StateBlockRecord
-		{
-			OrvaneStateBlockCallback fStateDirty;
-			OrvaneStateBlockCallback fRestore;
-			void* fUserData;
-			uint32_t fOffset;
-			uint32_t fSize;
-			bool fHasDefault;
-		};
+		Renderer& fRenderer;
+	};
 
-		struct RectPair
-		{
-			Rect fSource;
-			Rect fDestination;
-		};
+public:
+	explicit Renderer(Vyr_Allocator* allocator);
+	virtual ~Renderer();
 
-		struct CaptureGroup
-		{
-			FrameBufferObject* fFrameBufferObject;
-			Texture* fTexture;
-			int32_t fFirstPair;
-		};
+	Renderer(const Renderer&) = delete;
+	Renderer& operator=(const Renderer&) = delete;
 
-		struct CapturePair
-		{
-			RectPair fRects;
-			int32_t fNext;
-		};
+	virtual void Initialize();
+	virtual void BeginFrame(float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool isCapture = false);
+	virtual void EndFrame();
+	virtual void CaptureFrameBuffer(RenderingStream& stream, BufferBitmap& bitmap, int x, int y, int width, int height);
 
-		uint32_t CurrentMaskCount() const { return (uint32_t)fMaskCount[fMaskCountIndex]; }
-		uint32_t MaskCountWith( bool extraMask );
-		void WarnMaskOverflow();
+	// The back end's GPU counterpart of a resource, or null when it cannot make one.
+	virtual GPUResource* Create(CPUResource* resource) = 0;
 
-		void IssuePendingDraw();
-		void UpdateBatch( bool spaceFits, bool previousStoredOnGPU, unsigned size );
-		void FlushBatch();
-		bool AppendsToPendingStrip( const RenderData& data, unsigned vertexCount ) const;
-		void GrowBatch( unsigned space );
-		void CopyVertices( const Geometry* geometry, unsigned extraCount, unsigned vertexCount );
-		void CopyWireframe( const Geometry* geometry, unsigned extraCount );
-		void CopyOne( Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount );
-		void QueueCreateIfNeeded( CPUResource* resource );
-		void BindTexelSize( const Texture* texture );
-		void BindGeometry( Geometry* geometry );
+	void Swap();
+	void Render();
+	void BeginDrawing();
 
-		void CollectDirtyStateBlocks();
-		void SendDirtyStateBlocks();
-		void RestoreStateBlocks();
-		void CallStateBlock( const StateBlockRecord& record, OrvaneStateBlockCallback callback, const unsigned char* newContents, const unsigned char* oldContents, bool restore );
+	void GetFrustum(float* viewMatrix, float* projectionMatrix) const;
+	void SetFrustum(const float* viewMatrix, const float* projectionMatrix);
+	void GetViewport(int& x, int& y, int& width, int& height) const;
+	void SetViewport(int x, int y, int width, int height);
+	void GetScissor(int& x, int& y, int& width, int& height) const;
+	void SetScissor(int x, int y, int width, int height);
+	bool GetScissorEnabled() const { return fScissorEnabled; }
+	void SetScissorEnabled(bool enabled);
+	bool GetMultisampleEnabled() const { return fMultisampleEnabled; }
+	void SetMultisampleEnabled(bool enabled);
+	FrameBufferObject* GetFrameBufferObject() const { return fFrameBufferObject; }
+	void SetFrameBufferObject(FrameBufferObject* fbo);
 
-		void InsertInstancing( const Geometry::ExtensionBlock* block, const FormatExtensionList* programList, const FormatExtensionList* geometryList );
-		void IssueCaptures( Texture* fill );
-		void RemoveWriterScope();
-		void UpdateWriterFastPath();
+	void Clear(float r, float g, float b, float a, const ExtraClearOptions* options = nullptr);
 
-	private:
-		Vyr_Allocator* fAllocator;
-		MCPUResourceObserver* fCPUResourceObserver;
-		LightPtrArray< CPUResource > fCreateQueue;
-		LightPtrArray< CPUResource > fUpdateQueue;
-		LightPtrArray< GPUResource > fDestroyQueue;
-		GeometryPool* fVertexPool;
-		GeometryPool* fInstancePool;
-		CommandBuffer* fFrontCommandBuffer;
-		CommandBuffer* fBackCommandBuffer;
-		Uniform* fViewProjectionUniform;
-		Uniform* fTotalTimeUniform;
-		Uniform* fDeltaTimeUniform;
-		Uniform* fTexelSizeUniform;
-		Uniform* fContentScaleUniform;
-		int32_t fMaskCountIndex;
-		Array< int > fMaskCount;
-		uint32_t fCurrentProgramMaskCount;
-		bool fWireframeEnabled;
-		bool fStatisticsEnabled;
-		bool fMaskOverflowWarned;
-		Statistics fStatistics;
-		uint64_t fStartTime;
-		float fViewMatrix[16];
-		float fProjMatrix[16];
-		int fViewport[4];
-		int fScissor[4];
-		bool fScissorEnabled;
-		bool fMultisampleEnabled;
-		FrameBufferObject* fFrameBufferObject;
-		RenderData fPrevious;
-		Geometry* fBoundGeometry;
+	void Insert(const RenderData* data, const ShaderData* shaderData = nullptr);
+
+	void PushMask(Texture* maskTexture, Uniform* maskMatrix);
+	void PopMask();
+	void PushMaskCount();
+	void PopMaskCount();
+
+	int GetVersionCode(bool addingMask) const;
+
+	void QueueCreate(CPUResource* resource);
+	void QueueUpdate(CPUResource* resource);
+	void QueueDestroy(GPUResource* resource);
+	// Drops a resource from the create and update queues (it is going away).
+	void ForgetQueued(CPUResource* resource);
+	void ReleaseGPUResources();
+	void SetCPUResourceObserver(MCPUResourceObserver* observer);
+
+	void TallyTimeDependency(bool usesTime);
+	int GetTimeDependencyCount() const { return fTimeDependencyCount; }
+
+	bool GetWireframeEnabled() const { return fWireframeEnabled; }
+	void SetWireframeEnabled(bool enabled) { fWireframeEnabled = enabled; }
+	bool GetStatisticsEnabled() const { return fStatisticsEnabled; }
+	void SetStatisticsEnabled(bool enabled) { fStatisticsEnabled = enabled; }
+	const Statistics& GetFrameStatistics() const { return fStatistics; }
+	uint32_t GetMaximumRenderDataCount() const { return fRenderDataLimit; }
+	void SetMaximumRenderDataCount(uint32_t count) { fRenderDataLimit = count; }
+
+	bool HasFramebufferBlit(bool* canScale) const;
+	void GetVertexAttributes(VertexAttributeSupport& support) const;
+
+	// What the back end's context can do; a renderer without one answers neutrally.
+	virtual int GetMaxTextureSize() const { return 0; }
+	virtual const char* GetGlString(const char*) const { return nullptr; }
+	virtual bool GetGpuSupportsHighPrecisionFragmentShaders() const { return false; }
+	virtual int GetMaxUniformVectorsCount() const { return 0; }
+	virtual int GetMaxVertexTextureUnits() const { return 0; }
+
+	// Plug-in hooks
+	uint16_t AddCustomCommand(const OrvaneCommand& command);
+	bool IssueCustomCommand(unsigned short index, const void* data, unsigned size);
+	uint16_t AddStateBlock(const OrvaneStateBlock& block);
+	bool GetStateBlockInfo(unsigned short index, unsigned char*& bytes, unsigned& size, bool forWriting);
+	void SetGeometryWriters(const GeometryWriter* writers, unsigned count);
+	bool AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast);
+	void WriteGeometry(void* destination, const void* source, unsigned stride, unsigned first, unsigned count, unsigned short mask) const;
+	void InsertCaptureRect(FrameBufferObject* fbo, Texture* texture, const Rect& source, const Rect& destination);
+
+	CommandBuffer* GetBackCommandBuffer() const { return fBackCommandBuffer; }
+	CommandBuffer* GetFrontCommandBuffer() const { return fFrontCommandBuffer; }
+	Vyr_Allocator* GetAllocator() const { return fAllocator; }
+	const GeometryPool& GetVertexPool() const { return *fVertexPool; }
+
+protected:
+	// The subclass makes the two buffers; the renderer owns them from then on.
+	void SetCommandBuffers(CommandBuffer* front, CommandBuffer* back);
+
+private:
+	struct StateBlockRecord
+	{
+		OrvaneStateBlockCallback fStateDirty;
+		OrvaneStateBlockCallback fRestore;
+		void* fUserData;
 		uint32_t fOffset;
-		uint32_t fCount;
-		uint32_t fExtraCount;
-		uint32_t fIndexOffset;
-		uint32_t fIndexCount;
-		uint32_t fPendingDrawCount;
-		uint32_t fInsertionCount;
-		uint32_t fRenderDataLimit;
-		uint32_t fStripEndAdjustment;
-		uint32_t fSavedOffset;
-		uint32_t fSavedCount;
-		uint32_t fSavedExtraCount;
-		uint32_t fFormatBaseOffset;
-		Geometry::_Mode fCurrentMode;
-		Geometry::Vertex* fWriteCursor;
-		Geometry* fBatchGeometry;
-		Geometry::Vertex* fInstanceCursor;
-		Geometry* fInstanceGeometry;
-		float fContentScaleX;
-		float fContentScaleY;
-		int32_t fTimeDependencyCount;
+		uint32_t fSize;
+		bool fHasDefault;
+	};
 
-		Array< CaptureGroup > fCaptureGroups;
-		Array< CapturePair > fCapturePairs;
+	struct RectPair
+	{
+		Rect fSource;
+		Rect fDestination;
+	};
 
-		Array< unsigned char > fDefaultBlockContents;
-		Array< unsigned char > fCurrentBlockContents;
-		Array< unsigned char > fPendingBlockContents;
-		Array< StateBlockRecord > fStateBlocks;
-		Array< uint16_t > fDirtyBlocks;
-		PtrArray< OrvaneCommand > fCustomCommands;
-		uint16_t fCommandsGivenToBack;
-		bool fStateBlocksDirty;
+	struct CaptureGroup
+	{
+		FrameBufferObject* fFrameBufferObject;
+		Texture* fTexture;
+		int32_t fFirstPair;
+	};
 
-		Array< GeometryWriter > fGeometryWriters;
-		const GeometryWriter* fLastGeometryWriterList;
-		bool fWritersAccepted;
-		bool fOnlyDefaultWriter;
+	struct CapturePair
+	{
+		RectPair fRects;
+		int32_t fNext;
+	};
+
+	uint32_t CurrentMaskCount() const { return (uint32_t)fMaskCount[fMaskCountIndex]; }
+	uint32_t MaskCountWith(bool extraMask);
+	void WarnMaskOverflow();
+
+	void IssuePendingDraw();
+	void UpdateBatch(bool spaceFits, bool previousStoredOnGPU, unsigned size);
+	void FlushBatch();
+	bool AppendsToPendingStrip(const RenderData& data, unsigned vertexCount) const;
+	void GrowBatch(unsigned space);
+	void CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount);
+	void CopyWireframe(const Geometry* geometry, unsigned extraCount);
+	void CopyOne(Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount);
+	void QueueCreateIfNeeded(CPUResource* resource);
+	void BindTexelSize(const Texture* texture);
+	void BindGeometry(Geometry* geometry);
+
+	void CollectDirtyStateBlocks();
+	void SendDirtyStateBlocks();
+	void RestoreStateBlocks();
+	void CallStateBlock(const StateBlockRecord& record, OrvaneStateBlockCallback callback, const unsigned char* newContents, const unsigned char* oldContents, bool restore);
+
+	void InsertInstancing(const Geometry::ExtensionBlock* block, const FormatExtensionList* programList, const FormatExtensionList* geometryList);
+	void IssueCaptures(Texture* fill);
+	void RemoveWriterScope();
+	void UpdateWriterFastPath();
+
+private:
+	Vyr_Allocator* fAllocator;
+	MCPUResourceObserver* fCPUResourceObserver;
+	LightPtrArray<CPUResource> fCreateQueue;
+	LightPtrArray<CPUResource> fUpdateQueue;
+	LightPtrArray<GPUResource> fDestroyQueue;
+	GeometryPool* fVertexPool;
+	GeometryPool* fInstancePool;
+	CommandBuffer* fFrontCommandBuffer;
+	CommandBuffer* fBackCommandBuffer;
+	Uniform* fViewProjectionUniform;
+	Uniform* fTotalTimeUniform;
+	Uniform* fDeltaTimeUniform;
+	Uniform* fTexelSizeUniform;
+	Uniform* fContentScaleUniform;
+	int32_t fMaskCountIndex;
+	Array<int> fMaskCount;
+	uint32_t fCurrentProgramMaskCount;
+	bool fWireframeEnabled;
+	bool fStatisticsEnabled;
+	bool fMaskOverflowWarned;
+	Statistics fStatistics;
+	uint64_t fStartTime;
+	float fViewMatrix[16];
+	float fProjMatrix[16];
+	int fViewport[4];
+	int fScissor[4];
+	bool fScissorEnabled;
+	bool fMultisampleEnabled;
+	FrameBufferObject* fFrameBufferObject;
+	RenderData fPrevious;
+	Geometry* fBoundGeometry;
+	uint32_t fOffset;
+	uint32_t fCount;
+	uint32_t fExtraCount;
+	uint32_t fIndexOffset;
+	uint32_t fIndexCount;
+	uint32_t fPendingDrawCount;
+	uint32_t fInsertionCount;
+	uint32_t fRenderDataLimit;
+	uint32_t fStripEndAdjustment;
+	uint32_t fSavedOffset;
+	uint32_t fSavedCount;
+	uint32_t fSavedExtraCount;
+	uint32_t fFormatBaseOffset;
+	Geometry::_Mode fCurrentMode;
+	Geometry::Vertex* fWriteCursor;
+	Geometry* fBatchGeometry;
+	Geometry::Vertex* fInstanceCursor;
+	Geometry* fInstanceGeometry;
+	float fContentScaleX;
+	float fContentScaleY;
+	int32_t fTimeDependencyCount;
+
+	Array<CaptureGroup> fCaptureGroups;
+	Array<CapturePair> fCapturePairs;
+
+	Array<unsigned char> fDefaultBlockContents;
+	Array<unsigned char> fCurrentBlockContents;
+	Array<unsigned char> fPendingBlockContents;
+	Array<StateBlockRecord> fStateBlocks;
+	Array<uint16_t> fDirtyBlocks;
+	PtrArray<OrvaneCommand> fCustomCommands;
+	uint16_t fCommandsGivenToBack;
+	bool fStateBlocksDirty;
+
+	Array<GeometryWriter> fGeometryWriters;
+	const GeometryWriter* fLastGeometryWriterList;
+	bool fWritersAccepted;
+	bool fOnlyDefaultWriter;
 };
 
 } // namespace Vyr

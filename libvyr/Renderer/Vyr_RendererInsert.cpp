@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 enum
 {
@@ -23,17 +24,17 @@ enum
 static constexpr unsigned kMaxBatchVertices = 1U << 20;
 
 static const FormatExtensionList*
-ProgramList( const Program* program )
+ProgramList(const Program* program)
 {
 	const ShaderResource* resource = program ? program->GetShaderResource() : nullptr;
 	return resource ? resource->GetExtensionList() : nullptr;
 }
 
 uint32_t
-Renderer::MaskCountWith( bool extraMask )
+Renderer::MaskCountWith(bool extraMask)
 {
-	uint32_t count = CurrentMaskCount() + ( extraMask ? 1 : 0 );
-	if ( count > kMaxMasks )
+	uint32_t count = CurrentMaskCount() + (extraMask ? 1 : 0);
+	if (count > kMaxMasks)
 	{
 		WarnMaskOverflow();
 		count = kMaxMasks;
@@ -41,221 +42,213 @@ Renderer::MaskCountWith( bool extraMask )
 	return count;
 }
 
-void
-Renderer::QueueCreateIfNeeded( CPUResource* resource )
+void Renderer::QueueCreateIfNeeded(CPUResource* resource)
 {
-	if ( resource && ! resource->GetGPUResource() )
+	if (resource && !resource->GetGPUResource())
 	{
-		QueueCreate( resource );
+		QueueCreate(resource);
 	}
 }
 
-void
-Renderer::BindGeometry( Geometry* geometry )
+void Renderer::BindGeometry(Geometry* geometry)
 {
-	QueueCreateIfNeeded( geometry );
-	fBackCommandBuffer->BindGeometry( geometry );
+	QueueCreateIfNeeded(geometry);
+	fBackCommandBuffer->BindGeometry(geometry);
 	fBoundGeometry = geometry;
-	if ( fStatisticsEnabled )
+	if (fStatisticsEnabled)
 	{
 		++fStatistics.fGeometryBindCount;
 	}
 }
 
-void
-Renderer::BindTexelSize( const Texture* texture )
+void Renderer::BindTexelSize(const Texture* texture)
 {
 	const float w = 1.f / (float)texture->GetWidth();
 	const float h = 1.f / (float)texture->GetHeight();
-	if ( texture->IsContentScaled() )
+	if (texture->IsContentScaled())
 	{
-		fTexelSizeUniform->SetValue( w, h, w / fContentScaleX, h / fContentScaleY );
+		fTexelSizeUniform->SetValue(w, h, w / fContentScaleX, h / fContentScaleY);
 	}
 	else
 	{
-		fTexelSizeUniform->SetValue( w, h, w, h );
+		fTexelSizeUniform->SetValue(w, h, w, h);
 	}
-	QueueCreateIfNeeded( fTexelSizeUniform );
-	fBackCommandBuffer->BindUniform( fTexelSizeUniform, kTexelSizeUniformIndex );
-	if ( fStatisticsEnabled )
+	QueueCreateIfNeeded(fTexelSizeUniform);
+	fBackCommandBuffer->BindUniform(fTexelSizeUniform, kTexelSizeUniformIndex);
+	if (fStatisticsEnabled)
 	{
 		++fStatistics.fUniformBindCount;
 	}
 }
 
-void
-Renderer::IssuePendingDraw()
+void Renderer::IssuePendingDraw()
 {
-	if ( 0 == fPendingDrawCount )
+	if (0 == fPendingDrawCount)
 	{
 		return;
 	}
-	if ( Geometry::kIndexedTriangles == fCurrentMode )
+	if (Geometry::kIndexedTriangles == fCurrentMode)
 	{
-		fBackCommandBuffer->DrawIndexed( fIndexOffset, fIndexCount, fCurrentMode );
+		fBackCommandBuffer->DrawIndexed(fIndexOffset, fIndexCount, fCurrentMode);
 	}
 	else
 	{
-		fBackCommandBuffer->Draw( fOffset - fFormatBaseOffset, fCount - fStripEndAdjustment, fCurrentMode );
+		fBackCommandBuffer->Draw(fOffset - fFormatBaseOffset, fCount - fStripEndAdjustment, fCurrentMode);
 	}
 
-	if ( fStatisticsEnabled )
+	if (fStatisticsEnabled)
 	{
 		++fStatistics.fDrawCallCount;
 		const unsigned vertices = fCount - fStripEndAdjustment;
-		switch ( fCurrentMode )
+		switch (fCurrentMode)
 		{
-			case Geometry::kTriangleStrip:
-			case Geometry::kTriangleFan: fStatistics.fTriangleCount += vertices >= 2 ? vertices - 2 : 0; break;
-			case Geometry::kTriangles: fStatistics.fTriangleCount += fCount / 3; break;
-			case Geometry::kIndexedTriangles: fStatistics.fTriangleCount += fIndexCount / 3; break;
-			case Geometry::kLineLoop: fStatistics.fLineCount += fCount; break;
-			case Geometry::kLines: fStatistics.fLineCount += fCount / 2; break;
-			default: break;
+		case Geometry::kTriangleStrip:
+		case Geometry::kTriangleFan:
+			fStatistics.fTriangleCount += vertices >= 2 ? vertices - 2 : 0;
+			break;
+		case Geometry::kTriangles:
+			fStatistics.fTriangleCount += fCount / 3;
+			break;
+		case Geometry::kIndexedTriangles:
+			fStatistics.fTriangleCount += fIndexCount / 3;
+			break;
+		case Geometry::kLineLoop:
+			fStatistics.fLineCount += fCount;
+			break;
+		case Geometry::kLines:
+			fStatistics.fLineCount += fCount / 2;
+			break;
+		default:
+			break;
 		}
 	}
 	fPendingDrawCount = 0;
 }
 
-void
-Renderer::UpdateBatch( bool spaceFits, bool previousStoredOnGPU, unsigned size )
+void Renderer::UpdateBatch(bool spaceFits, bool previousStoredOnGPU, unsigned size)
 {
 	IssuePendingDraw();
 
-	if ( previousStoredOnGPU && ! fWireframeEnabled )
+	if (previousStoredOnGPU && !fWireframeEnabled)
 	{
 		fOffset = fSavedOffset;
 		fCount = fSavedCount;
 		fExtraCount = fSavedExtraCount;
-		if ( spaceFits && fBatchGeometry )
+		if (spaceFits && fBatchGeometry)
 		{
-			BindGeometry( fBatchGeometry );
+			BindGeometry(fBatchGeometry);
 		}
 	}
 
-	fOffset += fCount * ( 1 + fExtraCount );
+	fOffset += fCount * (1 + fExtraCount);
 	fCount = 0;
 	fIndexCount = 0;
 
-	if ( ! spaceFits )
+	if (!spaceFits)
 	{
-		fBatchGeometry = fVertexPool->GetOrCreate( size );
+		fBatchGeometry = fVertexPool->GetOrCreate(size);
 		fWriteCursor = fBatchGeometry->GetVertexData();
 		fOffset = 0;
-		BindGeometry( fBatchGeometry );
+		BindGeometry(fBatchGeometry);
 	}
 }
 
-void
-Renderer::GrowBatch( unsigned space )
+void Renderer::GrowBatch(unsigned space)
 {
 	const unsigned used = fBatchGeometry->GetVerticesUsed();
 	unsigned capacity = fBatchGeometry->GetVerticesAllocated();
-	while ( capacity < used + space )
+	while (capacity < used + space)
 	{
 		capacity *= 2;
 	}
 	const ptrdiff_t cursor = fWriteCursor - fBatchGeometry->GetVertexData();
-	fBatchGeometry->Resize( capacity < kMaxBatchVertices ? capacity : kMaxBatchVertices, true );
+	fBatchGeometry->Resize(capacity < kMaxBatchVertices ? capacity : kMaxBatchVertices, true);
 	fWriteCursor = fBatchGeometry->GetVertexData() + cursor;
 	// The GPU side picks up the new vertex array at the swap.
 	fBatchGeometry->Invalidate();
 }
 
-void
-Renderer::FlushBatch()
+void Renderer::FlushBatch()
 {
 	const bool storedOnGPU = fPrevious.fGeometry && fPrevious.fGeometry->GetStoredOnGPU();
-	UpdateBatch( nullptr != fBatchGeometry, storedOnGPU, 0 );
+	UpdateBatch(nullptr != fBatchGeometry, storedOnGPU, 0);
 }
 
 // Vertices a geometry takes in the batch.
 static unsigned
-BatchVertexCount( const Geometry* geometry, bool wireframe )
+BatchVertexCount(const Geometry* geometry, bool wireframe)
 {
 	const unsigned n = geometry->GetVerticesUsed();
 	const Geometry::_Mode mode = geometry->GetPrimitiveType();
-	if ( 0 == n || ! geometry->GetVertexData() )
+	if (0 == n || !geometry->GetVertexData())
 	{
 		return 0;
 	}
-	if ( ! wireframe )
+	if (!wireframe)
 	{
-		switch ( mode )
+		switch (mode)
 		{
-			case Geometry::kTriangleStrip: return n > 0 ? n + 2 : 0;
-			case Geometry::kIndexedTriangles: return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 3 : 0;
-			default: return n;
+		case Geometry::kTriangleStrip:
+			return n > 0 ? n + 2 : 0;
+		case Geometry::kIndexedTriangles:
+			return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 3 : 0;
+		default:
+			return n;
 		}
 	}
-	switch ( mode )
+	switch (mode)
 	{
-		case Geometry::kTriangleStrip:
-		case Geometry::kTriangleFan: return n >= 3 ? 4 * n - 6 : 0;
-		case Geometry::kTriangles: return n / 3 * 6;
-		case Geometry::kIndexedTriangles: return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 6 : 0;
-		default: return n;
+	case Geometry::kTriangleStrip:
+	case Geometry::kTriangleFan:
+		return n >= 3 ? 4 * n - 6 : 0;
+	case Geometry::kTriangles:
+		return n / 3 * 6;
+	case Geometry::kIndexedTriangles:
+		return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 6 : 0;
+	default:
+		return n;
 	}
 }
 
 // The common case of the merge rules below, tested first because it is most draws:
 // a plain strip whose every piece of state equals the pending strip's.
-bool
-Renderer::AppendsToPendingStrip( const RenderData& data, unsigned vertexCount ) const
+bool Renderer::AppendsToPendingStrip(const RenderData& data, unsigned vertexCount) const
 {
 	const RenderData& current = fPrevious;
 	const Geometry* geometry = data.fGeometry;
 	const Geometry* previous = current.fGeometry;
-	return fPendingDrawCount > 0
-		&& Geometry::kTriangleStrip == fCurrentMode
-		&& Geometry::kTriangleStrip == geometry->GetPrimitiveType()
-		&& ! fWireframeEnabled
-		&& ! geometry->GetStoredOnGPU() && ! geometry->GetExtensionBlock()
-		&& previous && ! previous->GetStoredOnGPU() && ! previous->GetExtensionBlock()
-		&& data.fProgram == current.fProgram && ! ProgramList( data.fProgram )
-		&& CurrentMaskCount() == fCurrentProgramMaskCount
-		&& ( ! data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0 )
-		&& ( ! data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1 )
-		&& data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform
-		&& ( ! data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0 )
-		&& ( ! data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1 )
-		&& ( ! data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2 )
-		&& ( ! data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3 )
-		&& data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation
-		&& fCaptureGroups.IsEmpty() && ! fStateBlocksDirty
-		&& fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+	return fPendingDrawCount > 0 && Geometry::kTriangleStrip == fCurrentMode && Geometry::kTriangleStrip == geometry->GetPrimitiveType() && !fWireframeEnabled && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() && previous && !previous->GetStoredOnGPU() && !previous->GetExtensionBlock() && data.fProgram == current.fProgram && !ProgramList(data.fProgram) && CurrentMaskCount() == fCurrentProgramMaskCount && (!data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0) && (!data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1) && data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform && (!data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0) && (!data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1) && (!data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2) && (!data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3) && data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation && fCaptureGroups.IsEmpty() && !fStateBlocksDirty && fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
 }
 
-void
-Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
+void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 {
-	if ( fInsertionCount++ > fRenderDataLimit )
+	if (fInsertionCount++ > fRenderDataLimit)
 	{
 		return;
 	}
-	if ( ! data || ! data->fGeometry || ! data->fProgram )
+	if (!data || !data->fGeometry || !data->fProgram)
 	{
-		Vyr_Log( "ERROR: Renderer::Insert needs a geometry and a program; the draw is skipped.\n" );
+		Vyr_Log("ERROR: Renderer::Insert needs a geometry and a program; the draw is skipped.\n");
 		return;
 	}
 
 	Geometry* geometry = data->fGeometry;
-	const bool storedOnGPU = geometry->GetStoredOnGPU() && ! fWireframeEnabled;
-	const unsigned vertexCount = storedOnGPU ? 0 : BatchVertexCount( geometry, fWireframeEnabled );
-	if ( ! storedOnGPU && 0 == vertexCount )
+	const bool storedOnGPU = geometry->GetStoredOnGPU() && !fWireframeEnabled;
+	const unsigned vertexCount = storedOnGPU ? 0 : BatchVertexCount(geometry, fWireframeEnabled);
+	if (!storedOnGPU && 0 == vertexCount)
 	{
 		return; // Nothing to copy, so nothing to draw.
 	}
 
 	RenderData& current = fPrevious;
 
-	if ( AppendsToPendingStrip( *data, vertexCount ) )
+	if (AppendsToPendingStrip(*data, vertexCount))
 	{
 		// Same state as the pending strip: copy the vertices and nothing else changes.
 		current.fGeometry = geometry;
-		CopyVertices( geometry, 0, vertexCount );
+		CopyVertices(geometry, 0, vertexCount);
 		fCount += vertexCount;
-		fBatchGeometry->SetVerticesUsed( fBatchGeometry->GetVerticesUsed() + vertexCount );
+		fBatchGeometry->SetVerticesUsed(fBatchGeometry->GetVerticesUsed() + vertexCount);
 		++fPendingDrawCount;
 		return;
 	}
@@ -264,43 +257,42 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 	const bool equationDirty = data->fBlendEquation != current.fBlendEquation;
 	const bool fill0Dirty = data->fFillTexture0 && data->fFillTexture0 != current.fFillTexture0;
 	const bool fill1Dirty = data->fFillTexture1 && data->fFillTexture1 != current.fFillTexture1;
-	const bool programDirty = data->fProgram != current.fProgram || MaskCountWith( false ) != fCurrentProgramMaskCount;
+	const bool programDirty = data->fProgram != current.fProgram || MaskCountWith(false) != fCurrentProgramMaskCount;
 	const bool maskTextureEqual = data->fMaskTexture == current.fMaskTexture;
 	const bool maskUniformEqual = data->fMaskUniform == current.fMaskUniform;
-	Uniform* const userUniforms[4] = { data->fUserUniform0, data->fUserUniform1, data->fUserUniform2, data->fUserUniform3 };
-	Uniform** const currentUniforms[4] = { &current.fUserUniform0, &current.fUserUniform1, &current.fUserUniform2, &current.fUserUniform3 };
+	Uniform* const userUniforms[4] = {data->fUserUniform0, data->fUserUniform1, data->fUserUniform2, data->fUserUniform3};
+	Uniform** const currentUniforms[4] = {&current.fUserUniform0, &current.fUserUniform1, &current.fUserUniform2, &current.fUserUniform3};
 	bool userUniformDirty[4];
 	bool anyUserUniformDirty = false;
-	for ( int i = 0; i < 4; i++ )
+	for (int i = 0; i < 4; i++)
 	{
 		userUniformDirty[i] = userUniforms[i] && userUniforms[i] != *currentUniforms[i];
 		anyUserUniformDirty = anyUserUniformDirty || userUniformDirty[i];
 	}
 
 	CollectDirtyStateBlocks();
-	const bool blocksDirty = ! fDirtyBlocks.IsEmpty();
+	const bool blocksDirty = !fDirtyBlocks.IsEmpty();
 
 	const FormatExtensionList* geometryList = geometry->GetExtensionList();
 	const unsigned extraCount = geometryList ? geometryList->ExtraVertexCount() : 0;
-	const FormatExtensionList* programList = ProgramList( data->fProgram );
+	const FormatExtensionList* programList = ProgramList(data->fProgram);
 	const FormatExtensionList* currentGeometryList = current.fGeometry ? current.fGeometry->GetExtensionList() : nullptr;
-	const FormatExtensionList* currentProgramList = ProgramList( current.fProgram );
-	const bool formatsMatch = FormatExtensionList::Match( currentGeometryList, geometryList )
-		&& ( data->fProgram == current.fProgram || FormatExtensionList::Match( currentProgramList, programList ) );
+	const FormatExtensionList* currentProgramList = ProgramList(current.fProgram);
+	const bool formatsMatch = FormatExtensionList::Match(currentGeometryList, geometryList) && (data->fProgram == current.fProgram || FormatExtensionList::Match(currentProgramList, programList));
 	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
-	const bool usesInstancing = Geometry::UsesInstancing( block, programList );
+	const bool usesInstancing = Geometry::UsesInstancing(block, programList);
 
 	bool newDraw = false;
-	if ( storedOnGPU )
+	if (storedOnGPU)
 	{
 		FlushBatch();
 		// Compare with what is bound: the flush may have bound the batch again.
-		if ( geometry != fBoundGeometry )
+		if (geometry != fBoundGeometry)
 		{
-			BindGeometry( geometry );
-			if ( usesInstancing )
+			BindGeometry(geometry);
+			if (usesInstancing)
 			{
-				fBackCommandBuffer->BindInstancing( block->fInstanceCount, nullptr );
+				fBackCommandBuffer->BindInstancing(block->fInstanceCount, nullptr);
 			}
 			newDraw = true;
 		}
@@ -315,179 +307,172 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 		fCount = geometry->GetVerticesUsed();
 		fIndexCount = geometry->GetIndicesUsed();
 		fCurrentMode = geometry->GetPrimitiveType();
-		newDraw = newDraw || ! formatsMatch;
+		newDraw = newDraw || !formatsMatch;
 	}
 	else
 	{
-		const bool allowMerge = ! blendDirty && ! equationDirty && maskTextureEqual && maskUniformEqual
-			&& ! fill0Dirty && ! fill1Dirty && ! anyUserUniformDirty && ! programDirty
-			&& formatsMatch && fCaptureGroups.IsEmpty() && ! blocksDirty;
+		const bool allowMerge = !blendDirty && !equationDirty && maskTextureEqual && maskUniformEqual && !fill0Dirty && !fill1Dirty && !anyUserUniformDirty && !programDirty && formatsMatch && fCaptureGroups.IsEmpty() && !blocksDirty;
 		const bool previousStoredOnGPU = current.fGeometry && current.fGeometry->GetStoredOnGPU();
-		const bool append = allowMerge
-			&& Geometry::kTriangleStrip == fCurrentMode
-			&& Geometry::kTriangleStrip == geometry->GetPrimitiveType()
-			&& ! usesInstancing
-			&& ! ( currentProgramList && currentProgramList->HasInstanceRateData() )
-			&& ! previousStoredOnGPU;
+		const bool append = allowMerge && Geometry::kTriangleStrip == fCurrentMode && Geometry::kTriangleStrip == geometry->GetPrimitiveType() && !usesInstancing && !(currentProgramList && currentProgramList->HasInstanceRateData()) && !previousStoredOnGPU;
 
 		current.fGeometry = geometry;
 
-		const unsigned space = vertexCount * ( 1 + extraCount );
+		const unsigned space = vertexCount * (1 + extraCount);
 		bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
-		if ( ! fits && append && fBatchGeometry && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices )
+		if (!fits && append && fBatchGeometry && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices)
 		{
 			// A draw that merges keeps merging: the batch grows rather than splitting the draw.
-			GrowBatch( space );
+			GrowBatch(space);
 			fits = true;
 		}
-		if ( ! fits || ! append )
+		if (!fits || !append)
 		{
-			UpdateBatch( fits, previousStoredOnGPU, space );
+			UpdateBatch(fits, previousStoredOnGPU, space);
 			newDraw = newDraw || 0 == fOffset;
 		}
 
 		fExtraCount = extraCount;
-		if ( fWireframeEnabled )
+		if (fWireframeEnabled)
 		{
-			CopyWireframe( geometry, extraCount );
+			CopyWireframe(geometry, extraCount);
 			fStripEndAdjustment = 0;
 		}
 		else
 		{
-			CopyVertices( geometry, extraCount, vertexCount );
+			CopyVertices(geometry, extraCount, vertexCount);
 		}
-		if ( usesInstancing )
+		if (usesInstancing)
 		{
-			InsertInstancing( block, programList, geometryList );
+			InsertInstancing(block, programList, geometryList);
 			newDraw = true;
 		}
 
 		fCount += vertexCount;
-		fBatchGeometry->SetVerticesUsed( fBatchGeometry->GetVerticesUsed() + space );
+		fBatchGeometry->SetVerticesUsed(fBatchGeometry->GetVerticesUsed() + space);
 		const Geometry::_Mode mode = geometry->GetPrimitiveType();
 		fCurrentMode = Geometry::kIndexedTriangles == mode ? Geometry::kTriangles : mode;
-		if ( fWireframeEnabled )
+		if (fWireframeEnabled)
 		{
 			fCurrentMode = Geometry::kLineLoop == mode ? Geometry::kLineLoop : Geometry::kLines;
-			if ( geometry->GetStoredOnGPU() )
+			if (geometry->GetStoredOnGPU())
 			{
-				QueueCreateIfNeeded( geometry );
+				QueueCreateIfNeeded(geometry);
 			}
 		}
-		newDraw = newDraw || previousStoredOnGPU || ! formatsMatch;
+		newDraw = newDraw || previousStoredOnGPU || !formatsMatch;
 	}
 
 	++fPendingDrawCount;
 
-	if ( blendDirty )
+	if (blendDirty)
 	{
-		fBackCommandBuffer->SetBlendFunction( data->fBlendMode );
+		fBackCommandBuffer->SetBlendFunction(data->fBlendMode);
 		current.fBlendMode = data->fBlendMode;
 	}
-	if ( equationDirty )
+	if (equationDirty)
 	{
 		const bool wasDisabled = RenderTypes::kDisabledEquation == current.fBlendEquation;
-		if ( wasDisabled || RenderTypes::kDisabledEquation == data->fBlendEquation )
+		if (wasDisabled || RenderTypes::kDisabledEquation == data->fBlendEquation)
 		{
-			fBackCommandBuffer->SetBlendEnabled( wasDisabled );
+			fBackCommandBuffer->SetBlendEnabled(wasDisabled);
 		}
-		fBackCommandBuffer->SetBlendEquation( data->fBlendEquation );
+		fBackCommandBuffer->SetBlendEquation(data->fBlendEquation);
 		current.fBlendEquation = data->fBlendEquation;
 	}
 
-	if ( fill0Dirty )
+	if (fill0Dirty)
 	{
 		Texture* texture = data->fFillTexture0;
-		QueueCreateIfNeeded( texture );
-		if ( fCaptureGroups.IsEmpty() || HasFramebufferBlit( nullptr ) )
+		QueueCreateIfNeeded(texture);
+		if (fCaptureGroups.IsEmpty() || HasFramebufferBlit(nullptr))
 		{
-			fBackCommandBuffer->BindTexture( texture, 0 );
+			fBackCommandBuffer->BindTexture(texture, 0);
 		}
 		current.fFillTexture0 = texture;
-		if ( fStatisticsEnabled )
+		if (fStatisticsEnabled)
 		{
 			++fStatistics.fTextureBindCount;
 		}
-		BindTexelSize( texture );
+		BindTexelSize(texture);
 	}
-	if ( fill1Dirty )
+	if (fill1Dirty)
 	{
 		Texture* texture = data->fFillTexture1;
-		QueueCreateIfNeeded( texture );
-		fBackCommandBuffer->BindTexture( texture, 1 );
+		QueueCreateIfNeeded(texture);
+		fBackCommandBuffer->BindTexture(texture, 1);
 		current.fFillTexture1 = texture;
-		if ( fStatisticsEnabled )
+		if (fStatisticsEnabled)
 		{
 			++fStatistics.fTextureBindCount;
 		}
-		BindTexelSize( texture );
+		BindTexelSize(texture);
 	}
 
-	const bool maskFits = ! data->fMaskTexture || CurrentMaskCount() < (uint32_t)kMaxMasks;
-	const uint32_t maskCount = MaskCountWith( nullptr != data->fMaskTexture );
+	const bool maskFits = !data->fMaskTexture || CurrentMaskCount() < (uint32_t)kMaxMasks;
+	const uint32_t maskCount = MaskCountWith(nullptr != data->fMaskTexture);
 
-	if ( data->fProgram != current.fProgram || maskCount != fCurrentProgramMaskCount )
+	if (data->fProgram != current.fProgram || maskCount != fCurrentProgramMaskCount)
 	{
-		QueueCreateIfNeeded( data->fProgram );
-		fBackCommandBuffer->BindProgram( data->fProgram, fWireframeEnabled ? Program::kWireframe : (Program::_Version)maskCount );
+		QueueCreateIfNeeded(data->fProgram);
+		fBackCommandBuffer->BindProgram(data->fProgram, fWireframeEnabled ? Program::kWireframe : (Program::_Version)maskCount);
 		current.fProgram = data->fProgram;
 		fCurrentProgramMaskCount = maskCount;
-		if ( fStatisticsEnabled )
+		if (fStatisticsEnabled)
 		{
 			++fStatistics.fProgramBindCount;
 		}
 	}
 
-	if ( ! maskTextureEqual && data->fMaskTexture && maskFits )
+	if (!maskTextureEqual && data->fMaskTexture && maskFits)
 	{
-		QueueCreateIfNeeded( data->fMaskTexture );
-		fBackCommandBuffer->BindTexture( data->fMaskTexture, maskCount + 1 );
-		if ( fStatisticsEnabled )
+		QueueCreateIfNeeded(data->fMaskTexture);
+		fBackCommandBuffer->BindTexture(data->fMaskTexture, maskCount + 1);
+		if (fStatisticsEnabled)
 		{
 			++fStatistics.fTextureBindCount;
 		}
 	}
 	current.fMaskTexture = data->fMaskTexture;
-	if ( ! maskUniformEqual && data->fMaskUniform && maskFits )
+	if (!maskUniformEqual && data->fMaskUniform && maskFits)
 	{
-		QueueCreateIfNeeded( data->fMaskUniform );
-		fBackCommandBuffer->BindUniform( data->fMaskUniform, maskCount );
-		if ( fStatisticsEnabled )
+		QueueCreateIfNeeded(data->fMaskUniform);
+		fBackCommandBuffer->BindUniform(data->fMaskUniform, maskCount);
+		if (fStatisticsEnabled)
 		{
 			++fStatistics.fUniformBindCount;
 		}
 	}
 	current.fMaskUniform = data->fMaskUniform;
 
-	for ( int i = 0; i < 4; i++ )
+	for (int i = 0; i < 4; i++)
 	{
-		if ( userUniformDirty[i] )
+		if (userUniformDirty[i])
 		{
-			QueueCreateIfNeeded( userUniforms[i] );
-			fBackCommandBuffer->BindUniform( userUniforms[i], kUserData0UniformIndex + i );
+			QueueCreateIfNeeded(userUniforms[i]);
+			fBackCommandBuffer->BindUniform(userUniforms[i], kUserData0UniformIndex + i);
 			*currentUniforms[i] = userUniforms[i];
-			if ( fStatisticsEnabled )
+			if (fStatisticsEnabled)
 			{
 				++fStatistics.fUniformBindCount;
 			}
 		}
 	}
 
-	if ( ! fCaptureGroups.IsEmpty() )
+	if (!fCaptureGroups.IsEmpty())
 	{
-		IssueCaptures( data->fFillTexture0 );
+		IssueCaptures(data->fFillTexture0);
 	}
 
-	if ( newDraw )
+	if (newDraw)
 	{
-		if ( ! geometry->GetStoredOnGPU() || fWireframeEnabled )
+		if (!geometry->GetStoredOnGPU() || fWireframeEnabled)
 		{
 			fFormatBaseOffset = fOffset;
 		}
-		FormatExtensionList::ReconcileFormats( fAllocator, fBackCommandBuffer, programList, geometryList, fOffset );
+		FormatExtensionList::ReconcileFormats(fAllocator, fBackCommandBuffer, programList, geometryList, fOffset);
 	}
 
-	if ( blocksDirty )
+	if (blocksDirty)
 	{
 		SendDirtyStateBlocks();
 	}
@@ -495,56 +480,54 @@ Renderer::Insert( const RenderData* data, const ShaderData* shaderData )
 
 // Copying
 
-void
-Renderer::CopyOne( Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount )
+void Renderer::CopyOne(Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount)
 {
-	WriteGeometry( destination, geometry->GetVertexData(), sizeof( Geometry::Vertex ), index, 1, Geometry::kAllComponents );
+	WriteGeometry(destination, geometry->GetVertexData(), sizeof(Geometry::Vertex), index, 1, Geometry::kAllComponents);
 	++destination;
-	if ( extraCount > 0 )
+	if (extraCount > 0)
 	{
-		const Array< Geometry::Vertex >* extended = geometry->GetExtendedVertexData();
-		const unsigned stride = extraCount * sizeof( Geometry::Vertex );
-		if ( extended && (unsigned)extended->Length() >= ( index + 1 ) * extraCount )
+		const Array<Geometry::Vertex>* extended = geometry->GetExtendedVertexData();
+		const unsigned stride = extraCount * sizeof(Geometry::Vertex);
+		if (extended && (unsigned)extended->Length() >= (index + 1) * extraCount)
 		{
-			WriteGeometry( destination, extended->ReadAccess(), stride, index, 1, Geometry::kExtensionComponents );
+			WriteGeometry(destination, extended->ReadAccess(), stride, index, 1, Geometry::kExtensionComponents);
 		}
 		else
 		{
-			memset( (void*)destination, 0, stride ); // missing extension data reads as zeros
+			memset((void*)destination, 0, stride); // missing extension data reads as zeros
 		}
 		destination += extraCount;
 	}
 }
 
-void
-Renderer::CopyVertices( const Geometry* geometry, unsigned extraCount, unsigned vertexCount )
+void Renderer::CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount)
 {
 	const unsigned n = geometry->GetVerticesUsed();
 	const Geometry::_Mode mode = geometry->GetPrimitiveType();
 	Geometry::Vertex* cursor = fWriteCursor;
-	const unsigned space = vertexCount * ( 1 + extraCount );
+	const unsigned space = vertexCount * (1 + extraCount);
 
-	if ( Geometry::kIndexedTriangles == mode )
+	if (Geometry::kIndexedTriangles == mode)
 	{
 		// Without an index buffer of its own, the triangles are spelled out vertex by vertex.
 		const Geometry::Index* indices = geometry->GetIndexData();
-		for ( unsigned i = 0; i < vertexCount; i++ )
+		for (unsigned i = 0; i < vertexCount; i++)
 		{
-			CopyOne( cursor, geometry, indices[i] < n ? indices[i] : 0, extraCount );
+			CopyOne(cursor, geometry, indices[i] < n ? indices[i] : 0, extraCount);
 		}
 		fStripEndAdjustment = 0;
 	}
-	else if ( Geometry::kTriangleStrip != mode )
+	else if (Geometry::kTriangleStrip != mode)
 	{
-		if ( 0 == extraCount )
+		if (0 == extraCount)
 		{
-			WriteGeometry( cursor, geometry->GetVertexData(), sizeof( Geometry::Vertex ), 0, n, Geometry::kAllComponents );
+			WriteGeometry(cursor, geometry->GetVertexData(), sizeof(Geometry::Vertex), 0, n, Geometry::kAllComponents);
 		}
 		else
 		{
-			for ( unsigned i = 0; i < n; i++ )
+			for (unsigned i = 0; i < n; i++)
 			{
-				CopyOne( cursor, geometry, i, extraCount );
+				CopyOne(cursor, geometry, i, extraCount);
 			}
 		}
 		fStripEndAdjustment = 0;
@@ -554,68 +537,86 @@ Renderer::CopyVertices( const Geometry* geometry, unsigned extraCount, unsigned 
 		// Doubled first and last vertices join consecutive strips by degenerate triangles.
 		const unsigned record = 1 + extraCount;
 		Geometry::Vertex* body = cursor + record;
-		if ( 0 == extraCount )
+		if (0 == extraCount)
 		{
-			WriteGeometry( body, geometry->GetVertexData(), sizeof( Geometry::Vertex ), 0, n, Geometry::kAllComponents );
+			WriteGeometry(body, geometry->GetVertexData(), sizeof(Geometry::Vertex), 0, n, Geometry::kAllComponents);
 		}
 		else
 		{
 			Geometry::Vertex* p = body;
-			for ( unsigned i = 0; i < n; i++ )
+			for (unsigned i = 0; i < n; i++)
 			{
-				CopyOne( p, geometry, i, extraCount );
+				CopyOne(p, geometry, i, extraCount);
 			}
 		}
-		memcpy( (void*)cursor, body, record * sizeof( Geometry::Vertex ) );
-		memcpy( (void*)( body + n * record ), body + ( n - 1 ) * record, record * sizeof( Geometry::Vertex ) );
+		memcpy((void*)cursor, body, record * sizeof(Geometry::Vertex));
+		memcpy((void*)(body + n * record), body + (n - 1) * record, record * sizeof(Geometry::Vertex));
 		fStripEndAdjustment = 1;
 	}
 	fWriteCursor += space;
 }
 
-void
-Renderer::CopyWireframe( const Geometry* geometry, unsigned extraCount )
+void Renderer::CopyWireframe(const Geometry* geometry, unsigned extraCount)
 {
 	const unsigned n = geometry->GetVerticesUsed();
 	Geometry::Vertex* cursor = fWriteCursor;
 	const Geometry::Index* indices = geometry->GetIndexData();
-	auto emit = [&]( unsigned index ) { CopyOne( cursor, geometry, index < n ? index : 0, extraCount ); };
+	auto emit = [&](unsigned index)
+	{ CopyOne(cursor, geometry, index < n ? index : 0, extraCount); };
 
-	switch ( geometry->GetPrimitiveType() )
+	switch (geometry->GetPrimitiveType())
 	{
-		case Geometry::kTriangleStrip:
-			for ( unsigned i = 0; i + 2 < n; i++ )
-			{
-				emit( i ); emit( i + 1 ); emit( i ); emit( i + 2 );
-			}
-			emit( n - 2 ); emit( n - 1 );
-			break;
-		case Geometry::kTriangleFan:
-			for ( unsigned i = 2; i < n; i++ )
-			{
-				emit( 0 ); emit( i - 1 ); emit( i - 1 ); emit( i );
-			}
-			emit( 0 ); emit( n - 1 );
-			break;
-		case Geometry::kTriangles:
-			for ( unsigned i = 0; i + 2 < n; i += 3 )
-			{
-				emit( i ); emit( i + 1 ); emit( i + 1 ); emit( i + 2 ); emit( i + 2 ); emit( i );
-			}
-			break;
-		case Geometry::kIndexedTriangles:
-			for ( unsigned i = 0; indices && i + 2 < geometry->GetIndicesUsed(); i += 3 )
-			{
-				const unsigned a = indices[i], b = indices[i + 1], c = indices[i + 2];
-				emit( a ); emit( b ); emit( b ); emit( c ); emit( c ); emit( a );
-			}
-			break;
-		default:
-			for ( unsigned i = 0; i < n; i++ )
-			{
-				emit( i );
-			}
-			break;
+	case Geometry::kTriangleStrip:
+		for (unsigned i = 0; i + 2 < n; i++)
+		{
+			emit(i);
+			emit(i + 1);
+			emit(i);
+			emit(i + 2);
+		}
+		emit(n - 2);
+		emit(n - 1);
+		break;
+	case Geometry::kTriangleFan:
+		for (unsigned i = 2; i < n; i++)
+		{
+			emit(0);
+			emit(i - 1);
+			emit(i - 1);
+			emit(i);
+		}
+		emit(0);
+		emit(n - 1);
+		break;
+	case Geometry::kTriangles:
+		for (unsigned i = 0; i + 2 < n; i += 3)
+		{
+			emit(i);
+			emit(i + 1);
+			emit(i + 1);
+			emit(i + 2);
+			emit(i + 2);
+			emit(i);
+		}
+		break;
+	case Geometry::kIndexedTriangles:
+		for (unsigned i = 0; indices && i + 2 < geometry->GetIndicesUsed(); i += 3)
+		{
+			const unsigned a = indices[i], b = indices[i + 1], c = indices[i + 2];
+			emit(a);
+			emit(b);
+			emit(b);
+			emit(c);
+			emit(c);
+			emit(a);
+		}
+		break;
+	default:
+		for (unsigned i = 0; i < n; i++)
+		{
+			emit(i);
+		}
+		break;
 	}
 	fWriteCursor = cursor;
 }

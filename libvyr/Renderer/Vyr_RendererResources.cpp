@@ -7,64 +7,60 @@
 #include "Renderer/Vyr_MCPUResourceObserver.h"
 #include "Renderer/Vyr_PreciseTime.h"
 
-namespace Vyr {
-
-void
-Renderer::QueueCreate( CPUResource* resource )
+namespace Vyr
 {
-	GPUResource* gpuResource = resource ? Create( resource ) : nullptr;
-	if ( ! gpuResource )
+
+void Renderer::QueueCreate(CPUResource* resource)
+{
+	GPUResource* gpuResource = resource ? Create(resource) : nullptr;
+	if (!gpuResource)
 	{
 		return;
 	}
-	resource->SetGPUResource( gpuResource );
-	resource->SetRenderer( this );
-	resource->AttachObserver( fCPUResourceObserver );
-	fCreateQueue.Append( resource );
+	resource->SetGPUResource(gpuResource);
+	resource->SetRenderer(this);
+	resource->AttachObserver(fCPUResourceObserver);
+	fCreateQueue.Append(resource);
 }
 
-void
-Renderer::QueueUpdate( CPUResource* resource )
+void Renderer::QueueUpdate(CPUResource* resource)
 {
-	fUpdateQueue.Append( resource );
+	fUpdateQueue.Append(resource);
 }
 
-void
-Renderer::QueueDestroy( GPUResource* resource )
+void Renderer::QueueDestroy(GPUResource* resource)
 {
-	fDestroyQueue.Append( resource );
+	fDestroyQueue.Append(resource);
 }
 
 static void
-RemoveAll( LightPtrArray< CPUResource >& queue, const CPUResource* resource )
+RemoveAll(LightPtrArray<CPUResource>& queue, const CPUResource* resource)
 {
 	CPUResource** elements = queue.WriteAccess();
 	int32_t kept = 0;
-	for ( int32_t i = 0; i < queue.Length(); i++ )
+	for (int32_t i = 0; i < queue.Length(); i++)
 	{
-		if ( elements[i] != resource )
+		if (elements[i] != resource)
 		{
 			elements[kept++] = elements[i];
 		}
 	}
-	queue.Remove( kept, queue.Length() - kept );
+	queue.Remove(kept, queue.Length() - kept);
 }
 
-void
-Renderer::ForgetQueued( CPUResource* resource )
+void Renderer::ForgetQueued(CPUResource* resource)
 {
-	RemoveAll( fCreateQueue, resource );
-	RemoveAll( fUpdateQueue, resource );
+	RemoveAll(fCreateQueue, resource);
+	RemoveAll(fUpdateQueue, resource);
 }
 
-void
-Renderer::ReleaseGPUResources()
+void Renderer::ReleaseGPUResources()
 {
-	if ( fCPUResourceObserver )
+	if (fCPUResourceObserver)
 	{
 		fCPUResourceObserver->ReleaseGPUResources();
 	}
-	for ( GPUResource* resource : fDestroyQueue )
+	for (GPUResource* resource : fDestroyQueue)
 	{
 		resource->Destroy();
 		delete resource;
@@ -72,51 +68,49 @@ Renderer::ReleaseGPUResources()
 	fDestroyQueue.Clear();
 }
 
-void
-Renderer::SetCPUResourceObserver( MCPUResourceObserver* observer )
+void Renderer::SetCPUResourceObserver(MCPUResourceObserver* observer)
 {
 	delete fCPUResourceObserver;
 	fCPUResourceObserver = observer;
 }
 
-void
-Renderer::Swap()
+void Renderer::Swap()
 {
 	uint64_t start = fStatisticsEnabled ? Vyr_GetPreciseAbsoluteTime() : 0;
 	auto elapsed = [&]()
 	{
-		if ( ! fStatisticsEnabled )
+		if (!fStatisticsEnabled)
 		{
 			return 0.f;
 		}
 		const uint64_t now = Vyr_GetPreciseAbsoluteTime();
-		const float result = Vyr_PreciseAbsoluteToMilliseconds( now - start );
+		const float result = Vyr_PreciseAbsoluteToMilliseconds(now - start);
 		start = now;
 		return result;
 	};
 
 	// A resource whose GPU side went away meanwhile has nothing to create or update.
-	for ( CPUResource* resource : fCreateQueue )
+	for (CPUResource* resource : fCreateQueue)
 	{
-		if ( GPUResource* gpuResource = resource->GetGPUResource() )
+		if (GPUResource* gpuResource = resource->GetGPUResource())
 		{
-			gpuResource->Create( resource );
+			gpuResource->Create(resource);
 		}
 	}
 	fCreateQueue.Clear();
 	fStatistics.fResourceCreateTime = elapsed();
 
-	for ( CPUResource* resource : fUpdateQueue )
+	for (CPUResource* resource : fUpdateQueue)
 	{
-		if ( GPUResource* gpuResource = resource->GetGPUResource() )
+		if (GPUResource* gpuResource = resource->GetGPUResource())
 		{
-			gpuResource->Update( resource );
+			gpuResource->Update(resource);
 		}
 	}
 	fUpdateQueue.Clear();
 	fStatistics.fResourceUpdateTime = elapsed();
 
-	for ( GPUResource* resource : fDestroyQueue )
+	for (GPUResource* resource : fDestroyQueue)
 	{
 		resource->Destroy();
 		delete resource;
@@ -131,9 +125,9 @@ Renderer::Swap()
 	fVertexPool->Swap();
 	fInstancePool->Swap();
 
-	for ( int32_t i = fCommandsGivenToBack; i < fCustomCommands.Length(); i++ )
+	for (int32_t i = fCommandsGivenToBack; i < fCustomCommands.Length(); i++)
 	{
-		fBackCommandBuffer->AddCommand( fCustomCommands[i] );
+		fBackCommandBuffer->AddCommand(fCustomCommands[i]);
 	}
 	fCommandsGivenToBack = (uint16_t)fCustomCommands.Length();
 }

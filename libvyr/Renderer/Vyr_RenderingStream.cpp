@@ -118,8 +118,12 @@ void RenderingStream::UpdateScale(float sw, float sh)
 	bool wider = sw / sh > cw / ch;
 	switch (fScaleMode)
 	{
-	case kZoomEven: fXScale = fYScale = wider ? sx : sy; break;
-	case kLetterbox: fXScale = fYScale = wider ? sy : sx; break;
+	case kZoomEven:
+		fXScale = fYScale = wider ? sx : sy;
+		break;
+	case kLetterbox:
+		fXScale = fYScale = wider ? sy : sx;
+		break;
 	default:
 		fXScale = sx;
 		fYScale = sy;

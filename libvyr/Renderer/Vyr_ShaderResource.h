@@ -15,73 +15,69 @@
 
 struct lua_State;
 
-extern "C" {
-
-// A plug-in's effect data type: callbacks around drawing and a private data block with
-// its own named parameters. Layout is part of the plug-in contract (96 bytes).
-typedef struct OrvaneEffectDataType
+extern "C"
 {
-	uint32_t size;
-	uint32_t reserved0;
-	const void* reserved1;
-	void ( *onDetach )( void* shader, void* data );
-	void ( *onPrepare )( void* shader, void* data, void* renderData, int width, int height, int programSlot );
-	int32_t drawsItself;
-	uint32_t reserved2;
-	void ( *onBeforeDraw )( void* shader, void* data, void* renderer, void* renderData );
-	void ( *onAfterDraw )( void* shader, void* data, void* renderer, void* renderData );
-	int32_t ( *getIndex )( const char* name );
-	int32_t ( *getData )( lua_State* L, int index, void* data, int* hadError );
-	int ( *setData )( lua_State* L, int index, int valueIndex, void* data, int* invalidate, int* hadError );
-	uint32_t dataSize;
-	uint32_t reserved3;
-	const void* reserved4;
-}
-OrvaneEffectDataType;
+	// A plug-in's effect data type: callbacks around drawing and a private data block with
+	// its own named parameters. Layout is part of the plug-in contract (96 bytes).
+	typedef struct OrvaneEffectDataType
+	{
+		uint32_t size;
+		uint32_t reserved0;
+		const void* reserved1;
+		void (*onDetach)(void* shader, void* data);
+		void (*onPrepare)(void* shader, void* data, void* renderData, int width, int height, int programSlot);
+		int32_t drawsItself;
+		uint32_t reserved2;
+		void (*onBeforeDraw)(void* shader, void* data, void* renderer, void* renderData);
+		void (*onAfterDraw)(void* shader, void* data, void* renderer, void* renderData);
+		int32_t (*getIndex)(const char* name);
+		int32_t (*getData)(lua_State* L, int index, void* data, int* hadError);
+		int (*setData)(lua_State* L, int index, int valueIndex, void* data, int* invalidate, int* hadError);
+		uint32_t dataSize;
+		uint32_t reserved3;
+		const void* reserved4;
+	} OrvaneEffectDataType;
 
-typedef struct OrvaneEffectDetail
+	typedef struct OrvaneEffectDetail
+	{
+		const char* name;
+		const char* value;
+	} OrvaneEffectDetail;
+
+	// What a shell transform's begin callback is given for one shader stage.
+	typedef struct OrvaneShellTransformParams
+	{
+		const char* stage;
+		const char** sources;
+		const char** names;
+		const OrvaneEffectDetail* details;
+		void* userData;
+		uint32_t count;
+		uint32_t detailCount;
+	} OrvaneShellTransformParams;
+
+	typedef const char** (*OrvaneShellTransformBegin)(const OrvaneShellTransformParams* params, void* workspace, void* hook);
+	typedef void (*OrvaneShellTransformFinish)(void* workspace, void* hook);
+	typedef void (*OrvaneShellTransformProgramDestroy)(void* hook);
+
+	// Rewrites a program's shader text before it is compiled (48 bytes).
+	typedef struct OrvaneShellTransform
+	{
+		uint64_t size;
+		uint32_t workspaceSize;
+		uint32_t reserved;
+		OrvaneShellTransformBegin begin;
+		OrvaneShellTransformFinish finish;
+		OrvaneShellTransformProgramDestroy programDestroy;
+		void* userData;
+	} OrvaneShellTransform;
+}
+
+static_assert(sizeof(OrvaneEffectDataType) == 96, "effect data type record is 96 bytes");
+static_assert(sizeof(OrvaneShellTransform) == 48, "shell transform record is 48 bytes");
+
+namespace Vyr
 {
-	const char* name;
-	const char* value;
-}
-OrvaneEffectDetail;
-
-// What a shell transform's begin callback is given for one shader stage.
-typedef struct OrvaneShellTransformParams
-{
-	const char* stage;
-	const char** sources;
-	const char** names;
-	const OrvaneEffectDetail* details;
-	void* userData;
-	uint32_t count;
-	uint32_t detailCount;
-}
-OrvaneShellTransformParams;
-
-typedef const char** ( *OrvaneShellTransformBegin )( const OrvaneShellTransformParams* params, void* workspace, void* hook );
-typedef void ( *OrvaneShellTransformFinish )( void* workspace, void* hook );
-typedef void ( *OrvaneShellTransformProgramDestroy )( void* hook );
-
-// Rewrites a program's shader text before it is compiled (48 bytes).
-typedef struct OrvaneShellTransform
-{
-	uint64_t size;
-	uint32_t workspaceSize;
-	uint32_t reserved;
-	OrvaneShellTransformBegin begin;
-	OrvaneShellTransformFinish finish;
-	OrvaneShellTransformProgramDestroy programDestroy;
-	void* userData;
-}
-OrvaneShellTransform;
-
-}
-
-static_assert( sizeof( OrvaneEffectDataType ) == 96, "effect data type record is 96 bytes" );
-static_assert( sizeof( OrvaneShellTransform ) == 48, "shell transform record is 48 bytes" );
-
-namespace Vyr {
 
 class FormatExtensionList;
 class Program;
@@ -90,94 +86,94 @@ class TimeTransform;
 
 class ShaderResource
 {
-	public:
-		enum _Category : int
-		{
-			kDefault = 0,
-			kFilter,
-			kComposite,
-			kGenerator,
+public:
+	enum _Category : int
+	{
+		kDefault = 0,
+		kFilter,
+		kComposite,
+		kGenerator,
 
-			kNumCategories
-		};
+		kNumCategories
+	};
 
-		enum _ProgramSlot : int
-		{
-			kTexCoordXY = 0,
-			kTexCoordXYZ,
+	enum _ProgramSlot : int
+	{
+		kTexCoordXY = 0,
+		kTexCoordXYZ,
 
-			kNumProgramSlots
-		};
+		kNumProgramSlots
+	};
 
-		static _Category CategoryForString( const char* text );
-		static const char* StringForCategory( int category );
+	static _Category CategoryForString(const char* text);
+	static const char* StringForCategory(int category);
 
-	public:
-		explicit ShaderResource( _Category category = kDefault, const char* name = "" );
-		~ShaderResource();
+public:
+	explicit ShaderResource(_Category category = kDefault, const char* name = "");
+	~ShaderResource();
 
-		ShaderResource( const ShaderResource& ) = delete;
-		ShaderResource& operator=( const ShaderResource& ) = delete;
+	ShaderResource(const ShaderResource&) = delete;
+	ShaderResource& operator=(const ShaderResource&) = delete;
 
-		_Category GetCategory() const { return fCategory; }
-		const std::string& GetName() const { return fName; }
+	_Category GetCategory() const { return fCategory; }
+	const std::string& GetName() const { return fName; }
 
-		Program* GetProgram( int slot ) const;
-		// Takes the program and tells it about this resource; a filled slot stays.
-		void SetProgram( int slot, Program* program );
+	Program* GetProgram(int slot) const;
+	// Takes the program and tells it about this resource; a filled slot stays.
+	void SetProgram(int slot, Program* program);
 
-		FormatExtensionList* GetExtensionList() const { return fVertexExtension.Get(); }
-		void SetExtensionList( const SharedPtr< FormatExtensionList >& list ) { fVertexExtension = list; }
+	FormatExtensionList* GetExtensionList() const { return fVertexExtension.Get(); }
+	void SetExtensionList(const SharedPtr<FormatExtensionList>& list) { fVertexExtension = list; }
 
-		bool IsTimeDependent() const { return fTimeDependent; }
-		void SetTimeDependent( bool value ) { fTimeDependent = value; }
+	bool IsTimeDependent() const { return fTimeDependent; }
+	void SetTimeDependent(bool value) { fTimeDependent = value; }
 
-		// The transform drawing applies: the resource's own or a borrowed one.
-		TimeTransform* GetTimeTransform() const { return fTimeTransform; }
-		void SetTimeTransform( TimeTransform* borrowed ) { fTimeTransform = borrowed; }
-		// Makes the resource's own transform, which lives as long as the resource.
-		TimeTransform* CreateTimeTransform();
+	// The transform drawing applies: the resource's own or a borrowed one.
+	TimeTransform* GetTimeTransform() const { return fTimeTransform; }
+	void SetTimeTransform(TimeTransform* borrowed) { fTimeTransform = borrowed; }
+	// Makes the resource's own transform, which lives as long as the resource.
+	TimeTransform* CreateTimeTransform();
 
-		bool UsesUniforms() const { return fUsesUniforms; }
-		void SetUsesUniforms( bool value ) { fUsesUniforms = value; }
+	bool UsesUniforms() const { return fUsesUniforms; }
+	void SetUsesUniforms(bool value) { fUsesUniforms = value; }
 
-		ShaderData* GetDefaultData() const { return fDefaultData.Get(); }
-		void SetDefaultData( const SharedPtr< ShaderData >& data ) { fDefaultData = data; }
+	ShaderData* GetDefaultData() const { return fDefaultData.Get(); }
+	void SetDefaultData(const SharedPtr<ShaderData>& data) { fDefaultData = data; }
 
-		const OrvaneEffectDataType* GetDataType() const { return fDataType.get(); }
-		void SetDataType( const OrvaneEffectDataType& record );
-		const OrvaneShellTransform* GetShellTransform() const { return fShellTransform.get(); }
-		void SetShellTransform( const OrvaneShellTransform* record );
+	const OrvaneEffectDataType* GetDataType() const { return fDataType.get(); }
+	void SetDataType(const OrvaneEffectDataType& record);
+	const OrvaneShellTransform* GetShellTransform() const { return fShellTransform.get(); }
+	void SetShellTransform(const OrvaneShellTransform* record);
 
-		void AddVertexParameter( const char* name, int index );
-		void AddUniformParameter( const char* name, int index, Uniform::_DataType type );
+	void AddVertexParameter(const char* name, int index);
+	void AddUniformParameter(const char* name, int index, Uniform::_DataType type);
 
-		// Index 0 to 3 of a named parameter; a data type's own parameters answer from 4
-		// on. -1 for a name the effect does not know.
-		int GetDataIndex( const char* name ) const;
-		// -1 without uniforms or for an unknown name.
-		int GetUniformType( const char* name ) const;
+	// Index 0 to 3 of a named parameter; a data type's own parameters answer from 4
+	// on. -1 for a name the effect does not know.
+	int GetDataIndex(const char* name) const;
+	// -1 without uniforms or for an unknown name.
+	int GetUniformType(const char* name) const;
 
-		void AddDetail( const char* name, const char* value );
-		int GetDetailCount() const { return (int)fDetailNames.size(); }
-		bool GetDetail( int index, const char*& name, const char*& value ) const;
+	void AddDetail(const char* name, const char* value);
+	int GetDetailCount() const { return (int)fDetailNames.size(); }
+	bool GetDetail(int index, const char*& name, const char*& value) const;
 
-	private:
-		Program* fPrograms[kNumProgramSlots];
-		_Category fCategory;
-		std::string fName;
-		std::map< std::string, int > fVertexParameters;
-		std::map< std::string, std::pair< int, Uniform::_DataType > > fUniformParameters;
-		SharedPtr< ShaderData > fDefaultData;
-		std::unique_ptr< OrvaneEffectDataType > fDataType;
-		std::unique_ptr< OrvaneShellTransform > fShellTransform;
-		SharedPtr< FormatExtensionList > fVertexExtension;
-		std::vector< std::string > fDetailNames;
-		std::vector< std::string > fDetailValues;
-		std::unique_ptr< TimeTransform > fOwnTimeTransform;
-		TimeTransform* fTimeTransform;
-		bool fUsesUniforms;
-		bool fTimeDependent;
+private:
+	Program* fPrograms[kNumProgramSlots];
+	_Category fCategory;
+	std::string fName;
+	std::map<std::string, int> fVertexParameters;
+	std::map<std::string, std::pair<int, Uniform::_DataType>> fUniformParameters;
+	SharedPtr<ShaderData> fDefaultData;
+	std::unique_ptr<OrvaneEffectDataType> fDataType;
+	std::unique_ptr<OrvaneShellTransform> fShellTransform;
+	SharedPtr<FormatExtensionList> fVertexExtension;
+	std::vector<std::string> fDetailNames;
+	std::vector<std::string> fDetailValues;
+	std::unique_ptr<TimeTransform> fOwnTimeTransform;
+	TimeTransform* fTimeTransform;
+	bool fUsesUniforms;
+	bool fTimeDependent;
 };
 
 } // namespace Vyr

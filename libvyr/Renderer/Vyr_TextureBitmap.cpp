@@ -1,14 +1,15 @@
 #include "Renderer/Vyr_TextureBitmap.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
-TextureBitmap::TextureBitmap( Vyr_Allocator* allocator, unsigned width, unsigned height, _Format format, _Filter filter )
-:	Texture( allocator ),
-	fWidth( width ),
-	fHeight( height ),
-	fFormat( format ),
-	fFilter( filter ),
-	fData( nullptr )
+TextureBitmap::TextureBitmap(Vyr_Allocator* allocator, unsigned width, unsigned height, _Format format, _Filter filter) :
+	Texture(allocator),
+	fWidth(width),
+	fHeight(height),
+	fFormat(format),
+	fFilter(filter),
+	fData(nullptr)
 {
 	Allocate();
 }
@@ -18,20 +19,18 @@ TextureBitmap::~TextureBitmap()
 	Deallocate();
 }
 
-void
-TextureBitmap::Allocate()
+void TextureBitmap::Allocate()
 {
 	const unsigned size = GetSizeInBytes();
-	if ( ! fData && size > 0 )
+	if (!fData && size > 0)
 	{
-		fData = (unsigned char*)Vyr_Malloc( GetAllocator(), size );
+		fData = (unsigned char*)Vyr_Malloc(GetAllocator(), size);
 	}
 }
 
-void
-TextureBitmap::Deallocate()
+void TextureBitmap::Deallocate()
 {
-	Vyr_Free( GetAllocator(), fData );
+	Vyr_Free(GetAllocator(), fData);
 	fData = nullptr;
 }
 

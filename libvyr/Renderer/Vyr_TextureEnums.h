@@ -3,7 +3,8 @@
 // Pixel formats, filters and wraps of renderer textures; kept apart so that value
 // types can name them without pulling in the texture classes.
 
-namespace Vyr {
+namespace Vyr
+{
 
 enum TextureFormat : int
 {

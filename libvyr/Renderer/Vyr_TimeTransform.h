@@ -8,53 +8,54 @@
 
 struct lua_State;
 
-namespace Vyr {
+namespace Vyr
+{
 
 class Uniform;
 
 class TimeTransform
 {
-	public:
-		enum _Func
-		{
-			kNone = 0,
-			kModulo,
-			kPingPong,
-			kSine,
-		};
+public:
+	enum _Func
+	{
+		kNone = 0,
+		kModulo,
+		kPingPong,
+		kSine,
+	};
 
-		static bool Equal( const TimeTransform* a, const TimeTransform* b );
+	static bool Equal(const TimeTransform* a, const TimeTransform* b);
 
-		// The "func" of the table at index when it names a function; a string naming none
-		// logs a warning with the label and gives null, as does anything but a string.
-		static const char* FindFunc( lua_State* L, int index, const char* label );
+	// The "func" of the table at index when it names a function; a string naming none
+	// logs a warning with the label and gives null, as does anything but a string.
+	static const char* FindFunc(lua_State* L, int index, const char* label);
 
-	public:
-		TimeTransform();
+public:
+	TimeTransform();
 
-		bool HasFunc() const { return kNone != fFunc; }
+	bool HasFunc() const { return kNone != fFunc; }
 
-		// Reads the parameters of the function named by func from the table at index;
-		// invalid ones are logged with the label and keep their defaults.
-		void Initialize( lua_State* L, int index, const char* label, const char* func );
+	// Reads the parameters of the function named by func from the table at index;
+	// invalid ones are logged with the label and keep their defaults.
+	void Initialize(lua_State* L, int index, const char* label, const char* func);
 
-		// Ping-pong over 18000 seconds, or 50 where fragment shaders lack high precision.
-		void SetDefault( bool highPrecision );
+	// Ping-pong over 18000 seconds, or 50 where fragment shaders lack high precision.
+	void SetDefault(bool highPrecision);
 
-		// Writes the transformed time into the uniform; the function runs once per
-		// timestamp. False without a function or a uniform.
-		bool Apply( Uniform* totalTime, float* rawValue, int32_t timestamp );
+	// Writes the transformed time into the uniform; the function runs once per
+	// timestamp. False without a function or a uniform.
+	bool Apply(Uniform* totalTime, float* rawValue, int32_t timestamp);
 
-		// Nil without a function, else the table a script would pass to make this one.
-		void Push( lua_State* L ) const;
+	// Nil without a function, else the table a script would pass to make this one.
+	void Push(lua_State* L) const;
 
-	public:
-		_Func fFunc;
-		float fArg1;
-		float fArg2;
-		float fArg3;
-		float fCachedValue;
-		int32_t fTimestamp;
+public:
+	_Func fFunc;
+	float fArg1;
+	float fArg2;
+	float fArg3;
+	float fCachedValue;
+	int32_t fTimestamp;
 };
 
 } // namespace Vyr

@@ -1,15 +1,15 @@
 #include "Renderer/Vyr_VideoTexture.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
-VideoTexture::VideoTexture( Vyr_Allocator* allocator )
-:	Texture( allocator ),
-	fSource( kCamera )
+VideoTexture::VideoTexture(Vyr_Allocator* allocator) :
+	Texture(allocator),
+	fSource(kCamera)
 {
 }
 
-void
-VideoTexture::SetSource( _Source source )
+void VideoTexture::SetSource(_Source source)
 {
 	fSource = source;
 	Invalidate();

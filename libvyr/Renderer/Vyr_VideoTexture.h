@@ -4,7 +4,8 @@
 
 #include "Renderer/Vyr_Texture.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 enum _Source
 {
@@ -14,21 +15,21 @@ enum _Source
 
 class VideoTexture : public Texture
 {
-	public:
-		explicit VideoTexture( Vyr_Allocator* allocator );
+public:
+	explicit VideoTexture(Vyr_Allocator* allocator);
 
-		_ResourceType GetType() const override { return kVideoTexture; }
+	_ResourceType GetType() const override { return kVideoTexture; }
 
-		unsigned GetWidth() const override { return 100; }
-		unsigned GetHeight() const override { return 100; }
-		_Format GetFormat() const override { return kTextureFormatAlpha; }
-		_Filter GetFilter() const override { return kTextureFilterLinear; }
+	unsigned GetWidth() const override { return 100; }
+	unsigned GetHeight() const override { return 100; }
+	_Format GetFormat() const override { return kTextureFormatAlpha; }
+	_Filter GetFilter() const override { return kTextureFilterLinear; }
 
-		virtual _Source GetSource() const { return fSource; }
-		virtual void SetSource( _Source source );
+	virtual _Source GetSource() const { return fSource; }
+	virtual void SetSource(_Source source);
 
-	private:
-		_Source fSource;
+private:
+	_Source fSource;
 };
 
 } // namespace Vyr

@@ -4,7 +4,11 @@ namespace Vyr
 {
 
 CachedResource::CachedResource(MCachedResourceOwner& owner, const char* name) :
-	fCount(0), fOwner(owner), fName(owner.GetAllocator()), fNext(this), fPrevious(this)
+	fCount(0),
+	fOwner(owner),
+	fName(owner.GetAllocator()),
+	fNext(this),
+	fPrevious(this)
 {
 	if (name)
 	{

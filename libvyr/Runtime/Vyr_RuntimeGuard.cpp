@@ -7,7 +7,8 @@
 namespace Vyr
 {
 
-RuntimeGuard::RuntimeGuard(Runtime& runtime) : fRuntime(runtime)
+RuntimeGuard::RuntimeGuard(Runtime& runtime) :
+	fRuntime(runtime)
 {
 	fRuntime.GetPlatform().BeginRuntime(fRuntime);
 }

@@ -12,7 +12,10 @@ class Runtime;
 class MainLoadTask : public Task
 {
 public:
-	explicit MainLoadTask(Runtime& runtime) : fRuntime(runtime) {}
+	explicit MainLoadTask(Runtime& runtime) :
+		fRuntime(runtime)
+	{
+	}
 	void Run(Scheduler& sender) override;
 
 private:

@@ -17,8 +17,8 @@ bool IsSource(int source)
 
 } // namespace
 
-LinuxDevice::LinuxDevice(Vyr_Allocator* allocator)
-:	fActiveSources(0),
+LinuxDevice::LinuxDevice(Vyr_Allocator* allocator) :
+	fActiveSources(0),
 	fInputDevices(allocator)
 {
 	if (uname(&fSystem) != 0)

@@ -116,8 +116,8 @@ std::string DecomposedForm(const char* text)
 
 } // namespace
 
-LinuxDirectories::LinuxDirectories()
-:	fBundle(ExecutableDirectory())
+LinuxDirectories::LinuxDirectories() :
+	fBundle(ExecutableDirectory())
 {
 }
 
@@ -309,8 +309,7 @@ std::string LinuxDirectories::PathForFile(const char* fileName, int directoryKin
 	case MPlatform::kCachesDirectory:
 	case MPlatform::kSystemCachesDirectory:
 	{
-		const std::string folder
-			= CachesSubdirectory(directoryKind == MPlatform::kCachesDirectory ? kCachesFolderName : kSystemCachesFolderName);
+		const std::string folder = CachesSubdirectory(directoryKind == MPlatform::kCachesDirectory ? kCachesFolderName : kSystemCachesFolderName);
 		path = folder.empty() ? "" : AppendPathComponent(fileName, folder);
 		break;
 	}

@@ -18,7 +18,7 @@ namespace Vyr
 class LinuxDirectories
 {
 public:
-	static const char kDataRootVariable[];  // "ORVANE_DATA_ROOT"
+	static const char kDataRootVariable[]; // "ORVANE_DATA_ROOT"
 	static const char kCacheRootVariable[]; // "ORVANE_CACHE_ROOT"
 
 	LinuxDirectories();

@@ -35,8 +35,8 @@ bool IsURL(const char* text)
 
 } // namespace
 
-LinuxPlatform::LinuxPlatform()
-:	fAllocator(Vyr_AllocatorCreate()),
+LinuxPlatform::LinuxPlatform() :
+	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator)
 {
 }
@@ -380,8 +380,7 @@ void LinuxPlatform::EndRuntime(const Runtime& runtime)
 
 bool LinuxPlatform::RequestSystem(lua_State* L, const char* action, int optionsIndex)
 {
-	if (action == nullptr || strcmp(action, kValidateResourceFileAction) != 0 || L == nullptr || optionsIndex == 0
-		|| !lua_istable(L, optionsIndex))
+	if (action == nullptr || strcmp(action, kValidateResourceFileAction) != 0 || L == nullptr || optionsIndex == 0 || !lua_istable(L, optionsIndex))
 	{
 		return false;
 	}
@@ -395,8 +394,7 @@ bool LinuxPlatform::RequestSystem(lua_State* L, const char* action, int optionsI
 	const bool hasSize = lua_type(L, -1) == LUA_TNUMBER;
 	const float size = hasSize ? float(lua_tonumber(L, -1)) : -1.0f;
 	// A size no int can hold is no size a file of the game has.
-	const bool valid = fileName != nullptr && hasSize && size >= 0.0f && size < 2147483648.0f
-		&& fDirectories.ValidateAssetFile(fileName, int(size));
+	const bool valid = fileName != nullptr && hasSize && size >= 0.0f && size < 2147483648.0f && fDirectories.ValidateAssetFile(fileName, int(size));
 	lua_pop(L, 2);
 	return valid;
 }

@@ -40,21 +40,21 @@ int OpenBuiltin(lua_State* L, const char* providerModule, lua_CFunction provider
 
 } // namespace
 
-extern "C" {
-
-ORVANE_EXPORT int luaopen_ads(lua_State* L)
+extern "C"
 {
-	return OpenBuiltin(L, "OrvaneProvider.ads", OpenAdsProvider, OpenAds);
-}
+	ORVANE_EXPORT int luaopen_ads(lua_State* L)
+	{
+		return OpenBuiltin(L, "OrvaneProvider.ads", OpenAdsProvider, OpenAds);
+	}
 
-ORVANE_EXPORT int luaopen_analytics(lua_State* L)
-{
-	return OpenBuiltin(L, "OrvaneProvider.analytics", OpenAnalyticsProvider, OpenAnalytics);
-}
+	ORVANE_EXPORT int luaopen_analytics(lua_State* L)
+	{
+		return OpenBuiltin(L, "OrvaneProvider.analytics", OpenAnalyticsProvider, OpenAnalytics);
+	}
 
-ORVANE_EXPORT int luaopen_gameNetwork(lua_State* L)
-{
-	return OpenBuiltin(L, "OrvaneProvider.gameNetwork", OpenGameNetworkProvider, OpenGameNetwork);
-}
+	ORVANE_EXPORT int luaopen_gameNetwork(lua_State* L)
+	{
+		return OpenBuiltin(L, "OrvaneProvider.gameNetwork", OpenGameNetworkProvider, OpenGameNetwork);
+	}
 
 } // extern "C"

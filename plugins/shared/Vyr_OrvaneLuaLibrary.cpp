@@ -20,8 +20,11 @@ char* CopyText(const char* text)
 
 } // namespace
 
-LuaLibraryMetadata::LuaLibraryMetadata(const char* name, const char* publisherId, int version, int revision)
-	: name(CopyText(name)), publisherId(CopyText(publisherId)), version(version), revision(revision)
+LuaLibraryMetadata::LuaLibraryMetadata(const char* name, const char* publisherId, int version, int revision) :
+	name(CopyText(name)),
+	publisherId(CopyText(publisherId)),
+	version(version),
+	revision(revision)
 {
 }
 
@@ -31,7 +34,8 @@ LuaLibraryMetadata::~LuaLibraryMetadata()
 	std::free(publisherId);
 }
 
-LuaLibrary::LuaLibrary() : fMetadata(nullptr)
+LuaLibrary::LuaLibrary() :
+	fMetadata(nullptr)
 {
 }
 

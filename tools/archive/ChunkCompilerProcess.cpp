@@ -45,7 +45,7 @@ bool CompileScript(const std::string& script, const std::string& chunkPath)
 		const_cast<char*>(output.c_str()), const_cast<char*>(source.c_str()), nullptr};
 	pid_t child = 0;
 	const int spawned = beside.empty() ? posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments, environ)
-		: posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+									   : posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
 	if (spawned != 0)
 	{
 		fprintf(stderr, "orvane-archive: cannot run %s (%s)\n", program.c_str(), strerror(spawned));

@@ -62,7 +62,8 @@ bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files
 	}
 	files.clear();
 	Collect(folder, "", files);
-	std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.record < b.record; });
+	std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b)
+		{ return a.record < b.record; });
 	for (size_t i = 1; i < files.size(); ++i)
 	{
 		if (files[i].record == files[i - 1].record)

@@ -10,9 +10,9 @@ namespace OrvaneArchive
 
 struct PackedFile
 {
-	std::string source;  // path of the file in the folder
-	std::string record;  // name of its record in the archive
-	bool compile;        // a Lua script that becomes a precompiled chunk
+	std::string source; // path of the file in the folder
+	std::string record; // name of its record in the archive
+	bool compile; // a Lua script that becomes a precompiled chunk
 };
 
 // The files in record-name order, or false with the message printed (unreadable folder,

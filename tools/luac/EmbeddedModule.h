@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace Vyr::Luac {
+namespace Vyr::Luac
+{
 
 // True when name can stand in a C identifier (letters, digits, '_', not first a digit).
 bool IsModuleName(std::string_view name);
@@ -15,4 +16,4 @@ bool IsModuleName(std::string_view name);
 // The loader runs luaL_loadbuffer with the module's name as chunk name.
 std::string EmbeddedModuleSource(const std::string& name, std::string_view chunk, const std::string& sourcePath);
 
-}  // namespace Vyr::Luac
+} // namespace Vyr::Luac

@@ -12,46 +12,46 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kQuads = 10000;
 
-void
-BM_InsertQuads( benchmark::State& state )
+void BM_InsertQuads(benchmark::State& state)
 {
-	Vyr::RecordingRenderer renderer( nullptr );
-	renderer.SetStatisticsEnabled( true );
-	Vyr::Program program( nullptr );
-	Vyr::TextureBitmap texture( nullptr, 64, 64, Vyr::kTextureFormatRGBA, Vyr::kTextureFilterLinear );
+	Vyr::RecordingRenderer renderer(nullptr);
+	renderer.SetStatisticsEnabled(true);
+	Vyr::Program program(nullptr);
+	Vyr::TextureBitmap texture(nullptr, 64, 64, Vyr::kTextureFormatRGBA, Vyr::kTextureFilterLinear);
 
-	std::vector< std::unique_ptr< Vyr::Geometry > > quads;
-	std::vector< Vyr::RenderData > draws( kQuads );
-	for ( int i = 0; i < kQuads; i++ )
+	std::vector<std::unique_ptr<Vyr::Geometry>> quads;
+	std::vector<Vyr::RenderData> draws(kQuads);
+	for (int i = 0; i < kQuads; i++)
 	{
-		auto quad = std::make_unique< Vyr::Geometry >( nullptr, Vyr::Geometry::kTriangleStrip, 4, 0, false );
-		const float x = (float)( i % 100 ) * 10.f, y = (float)( i / 100 ) * 10.f;
-		const unsigned char white[4] = { 255, 255, 255, 255 };
+		auto quad = std::make_unique<Vyr::Geometry>(nullptr, Vyr::Geometry::kTriangleStrip, 4, 0, false);
+		const float x = (float)(i % 100) * 10.f, y = (float)(i / 100) * 10.f;
+		const unsigned char white[4] = {255, 255, 255, 255};
 		Vyr::Geometry::Vertex* v = quad->GetVertexData();
-		for ( int k = 0; k < 4; k++ )
+		for (int k = 0; k < 4; k++)
 		{
 			v[k].Zero();
-			v[k].Set( x + ( k & 1 ) * 8.f, y + ( k >> 1 ) * 8.f, (float)( k & 1 ), (float)( k >> 1 ), white, nullptr );
+			v[k].Set(x + (k & 1) * 8.f, y + (k >> 1) * 8.f, (float)(k & 1), (float)(k >> 1), white, nullptr);
 		}
-		quad->SetVerticesUsed( 4 );
+		quad->SetVerticesUsed(4);
 		draws[i].fGeometry = quad.get();
 		draws[i].fProgram = &program;
 		draws[i].fFillTexture0 = &texture;
-		quads.push_back( std::move( quad ) );
+		quads.push_back(std::move(quad));
 	}
 
 	unsigned commands = 0;
 	unsigned drawCalls = 0;
-	for ( auto _ : state )
+	for (auto _ : state)
 	{
-		renderer.BeginFrame( 1.f, 1.f / 60.f, nullptr, 1.f, 1.f );
-		for ( const Vyr::RenderData& data : draws )
+		renderer.BeginFrame(1.f, 1.f / 60.f, nullptr, 1.f, 1.f);
+		for (const Vyr::RenderData& data : draws)
 		{
-			renderer.Insert( &data );
+			renderer.Insert(&data);
 		}
 		renderer.EndFrame();
 		commands = renderer.Back().GetNumCommands();
@@ -62,9 +62,9 @@ BM_InsertQuads( benchmark::State& state )
 
 	state.counters["commands_per_frame"] = commands;
 	state.counters["draws_per_frame"] = drawCalls;
-	state.counters["ns_per_quad"] = benchmark::Counter( (double)kQuads * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert );
+	state.counters["ns_per_quad"] = benchmark::Counter((double)kQuads * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK( BM_InsertQuads )->Unit( benchmark::kMicrosecond );
+BENCHMARK(BM_InsertQuads)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -26,28 +26,34 @@
 
 #include <string>
 
-namespace Vyr {
+namespace Vyr
+{
 
 // The type of the one object that luaD_throw throws (by address) for Lua errors.
-struct LuaErrorIdentifier {
-  const char* name;
+struct LuaErrorIdentifier
+{
+	const char* name;
 };
 
 extern const LuaErrorIdentifier kLuai_TraditionalLuaRuntimeErrorIdentifier;
 
 // The platform's exception object: a name, a reason and the call-stack text.
-struct PlatformException {
-  std::string name;
-  std::string reason;
-  std::string callStackSymbols;
+struct PlatformException
+{
+	std::string name;
+	std::string reason;
+	std::string callStackSymbols;
 };
 
 // Any other object the platform may throw, known by its description.
-struct PlatformObject {
-  std::string description;
+struct PlatformObject
+{
+	std::string description;
 };
 
 // A platform exception that carries no object.
-struct PlatformEmptyException {};
+struct PlatformEmptyException
+{
+};
 
-}  // namespace Vyr
+} // namespace Vyr

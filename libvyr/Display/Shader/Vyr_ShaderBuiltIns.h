@@ -5,7 +5,8 @@
 
 #include "lua.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct BuiltInKernel
 {
@@ -14,11 +15,14 @@ struct BuiltInKernel
 };
 
 // The kernels of category 1 to 3 in registration order; count 0 for other categories.
-const BuiltInKernel* BuiltInKernels( int category, int& count );
+const BuiltInKernel* BuiltInKernels(int category, int& count);
 
 lua_CFunction DefaultShellLoader();
 lua_CFunction DefaultKernelLoader();
 
-enum { kNumBuiltInEffectNames = 67 };
+enum
+{
+	kNumBuiltInEffectNames = 67
+};
 
 } // namespace Vyr

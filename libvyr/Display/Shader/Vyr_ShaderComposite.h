@@ -9,54 +9,55 @@
 #include <map>
 #include <string>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class ShaderLuaProxy;
 class ShaderProxy;
 
 class ShaderComposite : public Shader
 {
-	public:
-		typedef std::map< std::string, Shader* > NodeMap;
+public:
+	typedef std::map<std::string, Shader*> NodeMap;
 
-	public:
-		ShaderComposite( Vyr_Allocator* allocator, const SharedPtr< ShaderResource >& resource, ShaderData* data );
-		~ShaderComposite() override;
+public:
+	ShaderComposite(Vyr_Allocator* allocator, const SharedPtr<ShaderResource>& resource, ShaderData* data);
+	~ShaderComposite() override;
 
-		void MarkAsGraph() override { fIsGraph = true; }
-		Shader* Clone( Vyr_Allocator* allocator ) const override;
-		void Prepare( RenderData& data, int width, int height, int programSlot ) override;
-		void Draw( Renderer& renderer, const RenderData& data, const GeometryWriter* writers = nullptr, unsigned writerCount = 0 ) override;
-		void Log( std::string prefix, bool last ) const override;
-		void PrepareRenderTarget( const TargetDescription& target, const RenderData& data ) override;
-		void RenderToTexture( Renderer& renderer, Geometry& geometry ) override;
-		int PushProxy( lua_State* L ) const override;
-		void DetachProxy() override;
-		bool HasInputs() const override { return fInput1.IsValid() || fInput2.IsValid(); }
-		bool IsGraphOutput( const Shader* shader ) const override { return shader == this && ! fNodes.empty(); }
+	void MarkAsGraph() override { fIsGraph = true; }
+	Shader* Clone(Vyr_Allocator* allocator) const override;
+	void Prepare(RenderData& data, int width, int height, int programSlot) override;
+	void Draw(Renderer& renderer, const RenderData& data, const GeometryWriter* writers = nullptr, unsigned writerCount = 0) override;
+	void Log(std::string prefix, bool last) const override;
+	void PrepareRenderTarget(const TargetDescription& target, const RenderData& data) override;
+	void RenderToTexture(Renderer& renderer, Geometry& geometry) override;
+	int PushProxy(lua_State* L) const override;
+	void DetachProxy() override;
+	bool HasInputs() const override { return fInput1.IsValid() || fInput2.IsValid(); }
+	bool IsGraphOutput(const Shader* shader) const override { return shader == this && !fNodes.empty(); }
 
-		// Index 0 or 1. A graph output re-targets its "paint1" or "paint2" node instead.
-		void SetInput( int index, const SharedPtr< Shader >& shader );
-		const SharedPtr< Shader >& GetInput( int index ) const { return 0 == index ? fInput1 : fInput2; }
+	// Index 0 or 1. A graph output re-targets its "paint1" or "paint2" node instead.
+	void SetInput(int index, const SharedPtr<Shader>& shader);
+	const SharedPtr<Shader>& GetInput(int index) const { return 0 == index ? fInput1 : fInput2; }
 
-		// Graph building: the stand-ins of the paint's textures, and the named nodes.
-		void SetPaintProxy( int index, const SharedPtr< ShaderProxy >& proxy );
-		void AddNode( const std::string& name, Shader* shader );
-		const NodeMap& GetNodes() const { return fNodes; }
-		Shader* FindNode( const char* name ) const;
-		void ForgetNodeProxy( ShaderLuaProxy* proxy );
+	// Graph building: the stand-ins of the paint's textures, and the named nodes.
+	void SetPaintProxy(int index, const SharedPtr<ShaderProxy>& proxy);
+	void AddNode(const std::string& name, Shader* shader);
+	const NodeMap& GetNodes() const { return fNodes; }
+	Shader* FindNode(const char* name) const;
+	void ForgetNodeProxy(ShaderLuaProxy* proxy);
 
-	private:
-		void BuildQuad( float width, float height );
+private:
+	void BuildQuad(float width, float height);
 
-	private:
-		mutable ShaderLuaProxy* fNodeProxy;
-		NodeMap fNodes;
-		SharedPtr< Shader > fInput1;
-		SharedPtr< Shader > fInput2;
-		SharedPtr< ShaderProxy > fPaintProxies[2];
-		Geometry* fQuad;
-		bool fIsGraph;
+private:
+	mutable ShaderLuaProxy* fNodeProxy;
+	NodeMap fNodes;
+	SharedPtr<Shader> fInput1;
+	SharedPtr<Shader> fInput2;
+	SharedPtr<ShaderProxy> fPaintProxies[2];
+	Geometry* fQuad;
+	bool fIsGraph;
 };
 
 } // namespace Vyr

@@ -4,49 +4,50 @@
 #include "Display/Shader/Vyr_ShaderData.h"
 #include "Display/Shader/Vyr_ShaderLuaProxy.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 static int
-ValueForKey( void* object, lua_State* L, const char* key )
+ValueForKey(void* object, lua_State* L, const char* key)
 {
-	ShaderComposite* composite = static_cast< ShaderComposite* >( object );
-	Shader* node = composite->FindNode( key );
-	if ( ! node )
+	ShaderComposite* composite = static_cast<ShaderComposite*>(object);
+	Shader* node = composite->FindNode(key);
+	if (!node)
 	{
 		return 0;
 	}
-	if ( node == composite )
+	if (node == composite)
 	{
-		if ( ! composite->GetData() )
+		if (!composite->GetData())
 		{
 			return 0;
 		}
-		composite->GetData()->PushProxy( L );
+		composite->GetData()->PushProxy(L);
 		return 1;
 	}
-	if ( ! node->GetPaint() && ! node->GetParent() )
+	if (!node->GetPaint() && !node->GetParent())
 	{
-		node->SetParent( composite );
+		node->SetParent(composite);
 	}
-	return node->PushProxy( L );
+	return node->PushProxy(L);
 }
 
 static bool
-SetValueForKey( void*, lua_State*, const char*, int )
+SetValueForKey(void*, lua_State*, const char*, int)
 {
 	return false;
 }
 
 static void
-WillFinalize( void* object, ShaderLuaProxy* proxy )
+WillFinalize(void* object, ShaderLuaProxy* proxy)
 {
-	static_cast< ShaderComposite* >( object )->ForgetNodeProxy( proxy );
+	static_cast<ShaderComposite*>(object)->ForgetNodeProxy(proxy);
 }
 
 const ShaderLuaAdapter&
 ShaderCompositeAdapter::Get()
 {
-	static const ShaderLuaAdapter kAdapter = { &ValueForKey, &SetValueForKey, &WillFinalize };
+	static const ShaderLuaAdapter kAdapter = {&ValueForKey, &SetValueForKey, &WillFinalize};
 	return kAdapter;
 }
 

@@ -11,7 +11,8 @@
 struct lua_State;
 struct Vyr_Allocator;
 
-namespace Vyr {
+namespace Vyr
+{
 
 class MShaderPaint;
 class Shader;
@@ -20,54 +21,57 @@ class ShaderResource;
 
 class ShaderData
 {
-	public:
-		enum { kNumParameters = 4 };
+public:
+	enum
+	{
+		kNumParameters = 4
+	};
 
-		explicit ShaderData( const SharedPtr< ShaderResource >& resource );
-		~ShaderData();
+	explicit ShaderData(const SharedPtr<ShaderResource>& resource);
+	~ShaderData();
 
-		ShaderData( const ShaderData& ) = delete;
-		ShaderData& operator=( const ShaderData& ) = delete;
+	ShaderData(const ShaderData&) = delete;
+	ShaderData& operator=(const ShaderData&) = delete;
 
-		ShaderData* Clone( Vyr_Allocator* allocator ) const;
+	ShaderData* Clone(Vyr_Allocator* allocator) const;
 
-		// The resource while it lives; empty afterwards.
-		SharedPtr< ShaderResource > GetResource() const { return SharedPtr< ShaderResource >( fResource ); }
+	// The resource while it lives; empty afterwards.
+	SharedPtr<ShaderResource> GetResource() const { return SharedPtr<ShaderResource>(fResource); }
 
-		// Set once: the first shader that takes the data owns it.
-		Shader* GetOwner() const { return fOwner; }
-		void SetOwner( Shader* owner );
+	// Set once: the first shader that takes the data owns it.
+	Shader* GetOwner() const { return fOwner; }
+	void SetOwner(Shader* owner);
 
-		Uniform* InitializeUniform( Vyr_Allocator* allocator, int index, Uniform::_DataType type );
-		Uniform* GetUniform( int index ) const;
-		void SetUniformValue( lua_State* L, int valueIndex, int index );
-		int PushUniformValue( lua_State* L, int index ) const;
+	Uniform* InitializeUniform(Vyr_Allocator* allocator, int index, Uniform::_DataType type);
+	Uniform* GetUniform(int index) const;
+	void SetUniformValue(lua_State* L, int valueIndex, int index);
+	int PushUniformValue(lua_State* L, int index) const;
 
-		void SetVertexValue( int index, float value );
-		float GetVertexValue( int index ) const;
+	void SetVertexValue(int index, float value);
+	float GetVertexValue(int index) const;
 
-		void* GetBlock() const { return fBlock; }
-		uint32_t GetBlockSize() const { return fBlockSize; }
+	void* GetBlock() const { return fBlock; }
+	uint32_t GetBlockSize() const { return fBlockSize; }
 
-		void PushProxy( lua_State* L );
-		void DetachProxy();
-		// Hands the uniforms to the paint's releases and forgets them.
-		void QueueRelease( MShaderPaint* paint );
+	void PushProxy(lua_State* L);
+	void DetachProxy();
+	// Hands the uniforms to the paint's releases and forgets them.
+	void QueueRelease(MShaderPaint* paint);
 
-		// Tells the owner's paint that the values changed and its object needs a redraw.
-		void DidChange( bool uniforms ) const;
-		void InvalidateOwner() const;
+	// Tells the owner's paint that the values changed and its object needs a redraw.
+	void DidChange(bool uniforms) const;
+	void InvalidateOwner() const;
 
-		bool HasProxy( const ShaderLuaProxy* proxy ) const { return proxy && proxy == fProxy; }
+	bool HasProxy(const ShaderLuaProxy* proxy) const { return proxy && proxy == fProxy; }
 
-	private:
-		ShaderLuaProxy* fProxy;
-		float fVertexValues[kNumParameters];
-		Uniform* fUniforms[kNumParameters];
-		WeakPtr< ShaderResource > fResource;
-		unsigned char* fBlock;
-		uint32_t fBlockSize;
-		Shader* fOwner;
+private:
+	ShaderLuaProxy* fProxy;
+	float fVertexValues[kNumParameters];
+	Uniform* fUniforms[kNumParameters];
+	WeakPtr<ShaderResource> fResource;
+	unsigned char* fBlock;
+	uint32_t fBlockSize;
+	Shader* fOwner;
 };
 
 } // namespace Vyr

@@ -6,113 +6,114 @@
 #include "Display/Shader/Vyr_ShaderLuaProxy.h"
 #include "Renderer/Vyr_ShaderResource.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 // A plug-in callback's failure: its message (when it left one) goes to the log and the
 // stack goes back to where it was.
 static void
-WarnCallbackError( lua_State* L, const char* what, int answer, int top )
+WarnCallbackError(lua_State* L, const char* what, int answer, int top)
 {
-	const bool hasMessage = 0 != answer && lua_gettop( L ) > top && lua_type( L, -1 ) == LUA_TSTRING;
-	OrvaneLuaWarning( L, "Error in '%s'%s%s", what, hasMessage ? ": " : "", hasMessage ? lua_tostring( L, -1 ) : "" );
-	lua_settop( L, top );
+	const bool hasMessage = 0 != answer && lua_gettop(L) > top && lua_type(L, -1) == LUA_TSTRING;
+	OrvaneLuaWarning(L, "Error in '%s'%s%s", what, hasMessage ? ": " : "", hasMessage ? lua_tostring(L, -1) : "");
+	lua_settop(L, top);
 }
 
 static int
-ValueForKey( void* object, lua_State* L, const char* key )
+ValueForKey(void* object, lua_State* L, const char* key)
 {
-	ShaderData* data = static_cast< ShaderData* >( object );
-	const SharedPtr< ShaderResource > resource = data->GetResource();
-	if ( ! resource.IsValid() )
+	ShaderData* data = static_cast<ShaderData*>(object);
+	const SharedPtr<ShaderResource> resource = data->GetResource();
+	if (!resource.IsValid())
 	{
 		return 0;
 	}
-	const int index = resource->GetDataIndex( key );
-	if ( index < 0 )
+	const int index = resource->GetDataIndex(key);
+	if (index < 0)
 	{
 		return 0;
 	}
 	const OrvaneEffectDataType* dataType = resource->GetDataType();
-	if ( index > 3 )
+	if (index > 3)
 	{
-		if ( ! dataType || ! dataType->getData )
+		if (!dataType || !dataType->getData)
 		{
 			return 0;
 		}
-		const int top = lua_gettop( L );
+		const int top = lua_gettop(L);
 		int hadError = 0;
-		const int answer = dataType->getData( L, index - 4, data->GetBlock(), &hadError );
-		if ( hadError )
+		const int answer = dataType->getData(L, index - 4, data->GetBlock(), &hadError);
+		if (hadError)
 		{
-			WarnCallbackError( L, "getData()", answer, top );
+			WarnCallbackError(L, "getData()", answer, top);
 			return 0;
 		}
 		return answer;
 	}
-	if ( resource->UsesUniforms() )
+	if (resource->UsesUniforms())
 	{
-		return data->PushUniformValue( L, index );
+		return data->PushUniformValue(L, index);
 	}
-	lua_pushnumber( L, data->GetVertexValue( index ) );
+	lua_pushnumber(L, data->GetVertexValue(index));
 	return 1;
 }
 
 static bool
-SetValueForKey( void* object, lua_State* L, const char* key, int valueIndex )
+SetValueForKey(void* object, lua_State* L, const char* key, int valueIndex)
 {
-	ShaderData* data = static_cast< ShaderData* >( object );
-	const SharedPtr< ShaderResource > resource = data->GetResource();
-	const int index = resource.IsValid() ? resource->GetDataIndex( key ) : -1;
-	if ( index < 0 )
+	ShaderData* data = static_cast<ShaderData*>(object);
+	const SharedPtr<ShaderResource> resource = data->GetResource();
+	const int index = resource.IsValid() ? resource->GetDataIndex(key) : -1;
+	if (index < 0)
 	{
 		return false;
 	}
-	if ( index > 3 )
+	if (index > 3)
 	{
 		const OrvaneEffectDataType* dataType = resource->GetDataType();
-		if ( ! dataType || ! dataType->setData )
+		if (!dataType || !dataType->setData)
 		{
 			return false;
 		}
-		const int top = lua_gettop( L );
+		const int top = lua_gettop(L);
 		int invalidate = 1;
 		int hadError = 0;
-		const int answer = dataType->setData( L, index - 4, valueIndex, data->GetBlock(), &invalidate, &hadError );
-		if ( hadError )
+		const int answer = dataType->setData(L, index - 4, valueIndex, data->GetBlock(), &invalidate, &hadError);
+		if (hadError)
 		{
-			WarnCallbackError( L, "setData()", answer, top );
+			WarnCallbackError(L, "setData()", answer, top);
 			return false;
 		}
-		if ( invalidate )
+		if (invalidate)
 		{
 			data->InvalidateOwner();
 		}
 		return 0 != answer;
 	}
-	if ( resource->UsesUniforms() )
+	if (resource->UsesUniforms())
 	{
-		if ( ! data->GetUniform( index ) )
+		if (!data->GetUniform(index))
 		{
-			const int type = resource->GetUniformType( key );
+			const int type = resource->GetUniformType(key);
 			Vyr_Allocator* allocator = data->GetOwner() ? data->GetOwner()->GetAllocator() : nullptr;
-			data->InitializeUniform( allocator, index, type < 0 ? Uniform::kScalar : (Uniform::_DataType)type );
+			data->InitializeUniform(allocator, index, type < 0 ? Uniform::kScalar : (Uniform::_DataType)type);
 		}
-		data->SetUniformValue( L, valueIndex, index );
+		data->SetUniformValue(L, valueIndex, index);
 		return true;
 	}
-	data->SetVertexValue( index, (float)lua_tonumber( L, valueIndex ) );
+	data->SetVertexValue(index, (float)lua_tonumber(L, valueIndex));
 	return true;
 }
 
 static void
-WillFinalize( void* object, ShaderLuaProxy* proxy )
+WillFinalize(void* object, ShaderLuaProxy* proxy)
 {
-	ShaderData* data = static_cast< ShaderData* >( object );
-	if ( ! data->HasProxy( proxy ) )
+	ShaderData* data = static_cast<ShaderData*>(object);
+	if (!data->HasProxy(proxy))
 	{
 		return; // A newer proxy took over.
 	}
-	if ( data->GetOwner() )
+	if (data->GetOwner())
 	{
 		data->GetOwner()->DetachProxy();
 	}
@@ -125,7 +126,7 @@ WillFinalize( void* object, ShaderLuaProxy* proxy )
 const ShaderLuaAdapter&
 ShaderDataAdapter::Get()
 {
-	static const ShaderLuaAdapter kAdapter = { &ValueForKey, &SetValueForKey, &WillFinalize };
+	static const ShaderLuaAdapter kAdapter = {&ValueForKey, &SetValueForKey, &WillFinalize};
 	return kAdapter;
 }
 

@@ -4,19 +4,20 @@
 
 struct Vyr_Allocator;
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct VertexAttributeSupport;
 
 class MShaderFactoryHost
 {
-	public:
-		virtual ~MShaderFactoryHost() = default;
+public:
+	virtual ~MShaderFactoryHost() = default;
 
-		virtual Vyr_Allocator* GetAllocator() const = 0;
-		// The display default "isShaderCompilerVerbose".
-		virtual bool IsShaderCompilerVerbose() const = 0;
-		virtual void GetVertexAttributes( VertexAttributeSupport& support ) const = 0;
+	virtual Vyr_Allocator* GetAllocator() const = 0;
+	// The display default "isShaderCompilerVerbose".
+	virtual bool IsShaderCompilerVerbose() const = 0;
+	virtual void GetVertexAttributes(VertexAttributeSupport& support) const = 0;
 };
 
 } // namespace Vyr

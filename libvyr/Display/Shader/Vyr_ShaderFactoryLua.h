@@ -4,11 +4,13 @@
 
 #include "lua.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class Shader;
 
-namespace ShaderFactoryLua {
+namespace ShaderFactoryLua
+{
 
 // The metatable of prototype userdata; its "__gc" deletes the prototype.
 extern const char kPrototypeMetatable[];
@@ -20,11 +22,11 @@ extern const char kShellTransformsKey;
 extern const char kVertexExtensionsKey;
 
 // The prototype shader held by the userdata at index, or null for any other value.
-Shader* ToPrototype( lua_State* L, int index );
-void PushPrototype( lua_State* L, Shader* prototype );
-int Absolute( lua_State* L, int index );
+Shader* ToPrototype(lua_State* L, int index);
+void PushPrototype(lua_State* L, Shader* prototype);
+int Absolute(lua_State* L, int index);
 // The string field of the table at index, or null.
-const char* StringField( lua_State* L, int index, const char* key );
+const char* StringField(lua_State* L, int index, const char* key);
 
 } // namespace ShaderFactoryLua
 

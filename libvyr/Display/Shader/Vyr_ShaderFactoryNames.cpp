@@ -6,41 +6,96 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 // The same list serves every category: the filters, then some composites, then the generators.
 static const char* const kBuiltInEffectNames[kNumBuiltInEffectNames] =
-{
-	"bloom", "blur", "blurGaussian", "blurHorizontal", "blurVertical", "blurGaussianLinear",
-	"blurLinearHorizontal", "blurLinearVertical", "brightness", "bulge", "chromaKey", "color",
-	"colorChannelOffset", "colorMatrix", "colorPolynomial", "contrast", "crosshatch", "crystallize",
-	"desaturate", "dissolve", "duotone", "emboss", "exposure", "frostedGlass",
-	"grayscale", "hue", "invert", "iris", "levels", "linearWipe",
-	"median", "monotone", "opTile", "pixelate", "polkaDots", "posterize",
-	"radialWipe", "saturate", "scatter", "sepia", "sharpenLuminance", "sobel",
-	"step", "straighten", "swirl", "vignette", "vignetteMask", "water",
-	"wobble", "woodCut", "zoomBlur", "color", "glow", "linearLight",
-	"normalMapWith1DirLight", "normalMapWith1PointLight", "phoenix", "saturation", "checkerboard", "lenticularHalo",
-	"linearGradient", "marchingAnts", "perlinNoise", "radialGradient", "random", "stripes",
-	"sunbeams",
+	{
+		"bloom",
+		"blur",
+		"blurGaussian",
+		"blurHorizontal",
+		"blurVertical",
+		"blurGaussianLinear",
+		"blurLinearHorizontal",
+		"blurLinearVertical",
+		"brightness",
+		"bulge",
+		"chromaKey",
+		"color",
+		"colorChannelOffset",
+		"colorMatrix",
+		"colorPolynomial",
+		"contrast",
+		"crosshatch",
+		"crystallize",
+		"desaturate",
+		"dissolve",
+		"duotone",
+		"emboss",
+		"exposure",
+		"frostedGlass",
+		"grayscale",
+		"hue",
+		"invert",
+		"iris",
+		"levels",
+		"linearWipe",
+		"median",
+		"monotone",
+		"opTile",
+		"pixelate",
+		"polkaDots",
+		"posterize",
+		"radialWipe",
+		"saturate",
+		"scatter",
+		"sepia",
+		"sharpenLuminance",
+		"sobel",
+		"step",
+		"straighten",
+		"swirl",
+		"vignette",
+		"vignetteMask",
+		"water",
+		"wobble",
+		"woodCut",
+		"zoomBlur",
+		"color",
+		"glow",
+		"linearLight",
+		"normalMapWith1DirLight",
+		"normalMapWith1PointLight",
+		"phoenix",
+		"saturation",
+		"checkerboard",
+		"lenticularHalo",
+		"linearGradient",
+		"marchingAnts",
+		"perlinNoise",
+		"radialGradient",
+		"random",
+		"stripes",
+		"sunbeams",
 };
 
 const char*
-ShaderFactory::BuiltInEffectName( int index )
+ShaderFactory::BuiltInEffectName(int index)
 {
 	return index >= 0 && index < kNumBuiltInEffectNames ? kBuiltInEffectNames[index] : nullptr;
 }
 
-bool
-ShaderFactory::IsBuiltInEffect( int category, const char* name )
+bool ShaderFactory::IsBuiltInEffect(int category, const char* name)
 {
-	if ( category < ShaderResource::kFilter || category > ShaderResource::kGenerator || ! name )
+	if (category < ShaderResource::kFilter || category > ShaderResource::kGenerator || !name)
 	{
 		return false;
 	}
-	for ( const char* builtIn : kBuiltInEffectNames )
+	for (const char* builtIn : kBuiltInEffectNames)
 	{
-		if ( 0 == strcmp( builtIn, name ) )
+		if (0 == strcmp(builtIn, name))
 		{
 			return true;
 		}
@@ -48,22 +103,21 @@ ShaderFactory::IsBuiltInEffect( int category, const char* name )
 	return false;
 }
 
-void
-ShaderFactory::PushBuiltInEffectNames( lua_State* L, int tableIndex, int category )
+void ShaderFactory::PushBuiltInEffectNames(lua_State* L, int tableIndex, int category)
 {
-	if ( category < ShaderResource::kFilter || category > ShaderResource::kGenerator )
+	if (category < ShaderResource::kFilter || category > ShaderResource::kGenerator)
 	{
 		return;
 	}
-	if ( tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX )
+	if (tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX)
 	{
-		tableIndex = lua_gettop( L ) + tableIndex + 1;
+		tableIndex = lua_gettop(L) + tableIndex + 1;
 	}
-	int next = (int)lua_objlen( L, tableIndex ) + 1;
-	for ( const char* name : kBuiltInEffectNames )
+	int next = (int)lua_objlen(L, tableIndex) + 1;
+	for (const char* name : kBuiltInEffectNames)
 	{
-		lua_pushstring( L, name );
-		lua_rawseti( L, tableIndex, next++ );
+		lua_pushstring(L, name);
+		lua_rawseti(L, tableIndex, next++);
 	}
 }
 

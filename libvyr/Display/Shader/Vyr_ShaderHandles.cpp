@@ -1,18 +1,19 @@
 #include "Display/Shader/Vyr_ShaderHandles.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 const HandleKind&
 ShaderHandleKind()
 {
-	static const HandleKind kKind( "Shader" );
+	static const HandleKind kKind("Shader");
 	return kKind;
 }
 
 const HandleKind&
 ShaderRenderDataHandleKind()
 {
-	static const HandleKind kKind( "RenderData" );
+	static const HandleKind kKind("RenderData");
 	return kKind;
 }
 

@@ -5,7 +5,8 @@
 
 #include "Renderer/Vyr_HandleScope.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 const HandleKind& ShaderHandleKind();
 // The renderer defines its own kind, which the command hooks hand out too.

@@ -2,19 +2,20 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
-ShaderName::ShaderName( const char* text )
-:	fCategory( ShaderResource::kDefault ),
+ShaderName::ShaderName(const char* text) :
+	fCategory(ShaderResource::kDefault),
 	fName()
 {
-	const char* dot = text ? strchr( text, '.' ) : nullptr;
-	if ( ! dot )
+	const char* dot = text ? strchr(text, '.') : nullptr;
+	if (!dot)
 	{
 		return;
 	}
-	const std::string word( text, (size_t)( dot - text ) );
-	fCategory = ShaderResource::CategoryForString( word.c_str() );
+	const std::string word(text, (size_t)(dot - text));
+	fCategory = ShaderResource::CategoryForString(word.c_str());
 	fName = dot + 1;
 }
 

@@ -7,12 +7,17 @@
 
 #include <string>
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct ShaderName
 {
-	explicit ShaderName( const char* text );
-	ShaderName( ShaderResource::_Category category, const char* name ) : fCategory( category ), fName( name ? name : "" ) {}
+	explicit ShaderName(const char* text);
+	ShaderName(ShaderResource::_Category category, const char* name) :
+		fCategory(category),
+		fName(name ? name : "")
+	{
+	}
 
 	ShaderResource::_Category fCategory;
 	std::string fName;

@@ -2,29 +2,28 @@
 
 #include "Core/Vyr_Log.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
-ShaderProxy::ShaderProxy( Vyr_Allocator* allocator )
-:	Shader( allocator, SharedPtr< ShaderResource >(), nullptr )
+ShaderProxy::ShaderProxy(Vyr_Allocator* allocator) :
+	Shader(allocator, SharedPtr<ShaderResource>(), nullptr)
 {
 }
 
-void
-ShaderProxy::Log( std::string prefix, bool last ) const
+void ShaderProxy::Log(std::string prefix, bool last) const
 {
-	Vyr_Log( "%sShaderProxy::Log(%p)\n", prefix.c_str(), (const void*)this );
-	if ( fTarget.IsValid() )
+	Vyr_Log("%sShaderProxy::Log(%p)\n", prefix.c_str(), (const void*)this);
+	if (fTarget.IsValid())
 	{
-		fTarget->Log( prefix, last );
+		fTarget->Log(prefix, last);
 	}
 }
 
-void
-ShaderProxy::PrepareRenderTarget( const TargetDescription& target, const RenderData& data )
+void ShaderProxy::PrepareRenderTarget(const TargetDescription& target, const RenderData& data)
 {
-	if ( fTarget.IsValid() )
+	if (fTarget.IsValid())
 	{
-		fTarget->PrepareRenderTarget( target, data );
+		fTarget->PrepareRenderTarget(target, data);
 	}
 }
 
@@ -34,26 +33,23 @@ ShaderProxy::GetRenderTexture() const
 	return fTarget.IsValid() ? fTarget->GetRenderTexture() : nullptr;
 }
 
-void
-ShaderProxy::RenderToTexture( Renderer& renderer, Geometry& geometry )
+void ShaderProxy::RenderToTexture(Renderer& renderer, Geometry& geometry)
 {
-	if ( fTarget.IsValid() )
+	if (fTarget.IsValid())
 	{
-		fTarget->RenderToTexture( renderer, geometry );
+		fTarget->RenderToTexture(renderer, geometry);
 	}
 }
 
-void
-ShaderProxy::CreateRenderTarget( const TargetDescription& target )
+void ShaderProxy::CreateRenderTarget(const TargetDescription& target)
 {
-	if ( fTarget.IsValid() )
+	if (fTarget.IsValid())
 	{
-		fTarget->CreateRenderTarget( target );
+		fTarget->CreateRenderTarget(target);
 	}
 }
 
-bool
-ShaderProxy::HasInputs() const
+bool ShaderProxy::HasInputs() const
 {
 	return fTarget.IsValid() && fTarget->HasInputs();
 }

@@ -5,26 +5,27 @@
 
 #include "Display/Shader/Vyr_Shader.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class ShaderProxy : public Shader
 {
-	public:
-		explicit ShaderProxy( Vyr_Allocator* allocator );
+public:
+	explicit ShaderProxy(Vyr_Allocator* allocator);
 
-		void Log( std::string prefix, bool last ) const override;
-		void PrepareRenderTarget( const TargetDescription& target, const RenderData& data ) override;
-		Texture* GetRenderTexture() const override;
-		void RenderToTexture( Renderer& renderer, Geometry& geometry ) override;
-		void CreateRenderTarget( const TargetDescription& target ) override;
-		int PushProxy( lua_State* ) const override { return 0; }
-		bool HasInputs() const override;
+	void Log(std::string prefix, bool last) const override;
+	void PrepareRenderTarget(const TargetDescription& target, const RenderData& data) override;
+	Texture* GetRenderTexture() const override;
+	void RenderToTexture(Renderer& renderer, Geometry& geometry) override;
+	void CreateRenderTarget(const TargetDescription& target) override;
+	int PushProxy(lua_State*) const override { return 0; }
+	bool HasInputs() const override;
 
-		const SharedPtr< Shader >& GetTarget() const { return fTarget; }
-		void SetTarget( const SharedPtr< Shader >& target ) { fTarget = target; }
+	const SharedPtr<Shader>& GetTarget() const { return fTarget; }
+	void SetTarget(const SharedPtr<Shader>& target) { fTarget = target; }
 
-	private:
-		SharedPtr< Shader > fTarget;
+private:
+	SharedPtr<Shader> fTarget;
 };
 
 } // namespace Vyr

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
 static int sMaxTextureSize = 0;
 static int sMaxTextureUnits = -1;
@@ -15,116 +16,125 @@ static bool sHighPrecisionKnown = false;
 static bool sHighPrecision = false;
 
 static GLint
-QueryInteger( GLenum name, GLint fallback )
+QueryInteger(GLenum name, GLint fallback)
 {
 	GLint value = fallback;
-	glGetIntegerv( name, &value );
+	glGetIntegerv(name, &value);
 	return value;
 }
 
-void
-GLCapabilities::CacheMaxTextureSize()
+void GLCapabilities::CacheMaxTextureSize()
 {
-	if ( sMaxTextureSize <= 0 )
+	if (sMaxTextureSize <= 0)
 	{
-		sMaxTextureSize = QueryInteger( GL_MAX_TEXTURE_SIZE, 1024 );
+		sMaxTextureSize = QueryInteger(GL_MAX_TEXTURE_SIZE, 1024);
 	}
 }
 
-int
-GLCapabilities::GetMaxTextureSize()
+int GLCapabilities::GetMaxTextureSize()
 {
 	CacheMaxTextureSize();
 	return sMaxTextureSize;
 }
 
-int
-GLCapabilities::GetMaxVertexTextureUnits()
+int GLCapabilities::GetMaxVertexTextureUnits()
 {
-	if ( sMaxTextureUnits < 0 )
+	if (sMaxTextureUnits < 0)
 	{
-		sMaxTextureUnits = QueryInteger( GL_MAX_TEXTURE_IMAGE_UNITS, 0 );
+		sMaxTextureUnits = QueryInteger(GL_MAX_TEXTURE_IMAGE_UNITS, 0);
 	}
 	return sMaxTextureUnits;
 }
 
-int
-GLCapabilities::GetMaxUniformVectorsCount()
+int GLCapabilities::GetMaxUniformVectorsCount()
 {
-	return QueryInteger( GL_MAX_VERTEX_UNIFORM_VECTORS, 0 ) - 20;
+	return QueryInteger(GL_MAX_VERTEX_UNIFORM_VECTORS, 0) - 20;
 }
 
-int
-GLCapabilities::GetMaxExtensionAttributes()
+int GLCapabilities::GetMaxExtensionAttributes()
 {
-	if ( sMaxExtensionAttributes < 0 )
+	if (sMaxExtensionAttributes < 0)
 	{
-		sMaxExtensionAttributes = QueryInteger( GL_MAX_VERTEX_ATTRIBS, 4 ) - 4;
+		sMaxExtensionAttributes = QueryInteger(GL_MAX_VERTEX_ATTRIBS, 4) - 4;
 	}
 	return sMaxExtensionAttributes;
 }
 
 const char*
-GLCapabilities::GetGlString( const char* name )
+GLCapabilities::GetGlString(const char* name)
 {
-	static const struct { const char* name; GLenum value; } kNames[] =
+	static const struct
 	{
-		{ "GL_VENDOR", GL_VENDOR },
-		{ "GL_RENDERER", GL_RENDERER },
-		{ "GL_VERSION", GL_VERSION },
-		{ "GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION },
-		{ "GL_EXTENSIONS", GL_EXTENSIONS },
-	};
-	for ( const auto& entry : kNames )
-	{
-		if ( name && 0 == strcmp( name, entry.name ) )
+		const char* name;
+		GLenum value;
+	} kNames[] =
 		{
-			const char* text = (const char*)glGetString( entry.value );
+			{"GL_VENDOR", GL_VENDOR},
+			{"GL_RENDERER", GL_RENDERER},
+			{"GL_VERSION", GL_VERSION},
+			{"GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION},
+			{"GL_EXTENSIONS", GL_EXTENSIONS},
+		};
+	for (const auto& entry : kNames)
+	{
+		if (name && 0 == strcmp(name, entry.name))
+		{
+			const char* text = (const char*)glGetString(entry.value);
 			return text ? text : "";
 		}
 	}
 	return "";
 }
 
-bool
-GLCapabilities::GetGpuSupportsHighPrecisionFragmentShaders()
+bool GLCapabilities::GetGpuSupportsHighPrecisionFragmentShaders()
 {
-	if ( ! sHighPrecisionKnown )
+	if (!sHighPrecisionKnown)
 	{
-		GLint range[2] = { 0, 0 };
+		GLint range[2] = {0, 0};
 		GLint precision = 0;
-		glGetShaderPrecisionFormat( GL_FRAGMENT_SHADER, GL_LOW_FLOAT, range, &precision );
-		glGetShaderPrecisionFormat( GL_FRAGMENT_SHADER, GL_MEDIUM_FLOAT, range, &precision );
-		glGetShaderPrecisionFormat( GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision );
+		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_LOW_FLOAT, range, &precision);
+		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_MEDIUM_FLOAT, range, &precision);
+		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
 		sHighPrecision = 0 != range[0] || 0 != range[1] || 0 != precision;
 		sHighPrecisionKnown = true;
 	}
 	return sHighPrecision;
 }
 
-void
-GLCheckError( const char* file, int line )
+void GLCheckError(const char* file, int line)
 {
 	const GLenum error = glGetError();
-	switch ( error )
+	switch (error)
 	{
-		case GL_NO_ERROR: break;
-		case GL_INVALID_ENUM: GLLogError( "GL_INVALID_ENUM (%s:%d)", file, line ); break;
-		case GL_INVALID_VALUE: GLLogError( "GL_INVALID_VALUE (%s:%d)", file, line ); break;
-		case GL_INVALID_OPERATION: GLLogError( "GL_INVALID_OPERATION (%s:%d)", file, line ); break;
-		case GL_OUT_OF_MEMORY: GLLogError( "GL_OUT_OF_MEMORY (%s:%d)", file, line ); break;
-		case GL_INVALID_FRAMEBUFFER_OPERATION: GLLogError( "GL_INVALID_FRAMEBUFFER_OPERATION (%s:%d)", file, line ); break;
-		default: GLLogError( "Unknown OpenGL error (%s:%d)", file, line ); break;
+	case GL_NO_ERROR:
+		break;
+	case GL_INVALID_ENUM:
+		GLLogError("GL_INVALID_ENUM (%s:%d)", file, line);
+		break;
+	case GL_INVALID_VALUE:
+		GLLogError("GL_INVALID_VALUE (%s:%d)", file, line);
+		break;
+	case GL_INVALID_OPERATION:
+		GLLogError("GL_INVALID_OPERATION (%s:%d)", file, line);
+		break;
+	case GL_OUT_OF_MEMORY:
+		GLLogError("GL_OUT_OF_MEMORY (%s:%d)", file, line);
+		break;
+	case GL_INVALID_FRAMEBUFFER_OPERATION:
+		GLLogError("GL_INVALID_FRAMEBUFFER_OPERATION (%s:%d)", file, line);
+		break;
+	default:
+		GLLogError("Unknown OpenGL error (%s:%d)", file, line);
+		break;
 	}
 }
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-void
-GLLogError( const char* message, const char* file, int line )
+void GLLogError(const char* message, const char* file, int line)
 {
-	Vyr_Log( message, file, line );
+	Vyr_Log(message, file, line);
 }
 #pragma GCC diagnostic pop
 

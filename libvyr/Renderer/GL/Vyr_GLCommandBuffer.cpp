@@ -14,72 +14,93 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
-enum { kTotalTimeSlot = 4 };
+enum
+{
+	kTotalTimeSlot = 4
+};
 
 // Numbers every uniform binding of every buffer, so a program knows what it last received.
 // It starts at 1: a program's timestamps start at 0, which must mean "nothing received".
 static uint32_t sBindingCounter = 1;
 
 static GPUResource*
-GPU( const CPUResource* resource )
+GPU(const CPUResource* resource)
 {
 	return resource ? resource->GetGPUResource() : nullptr;
 }
 
 GLenum
-GLCommandBuffer::BlendFactorForParam( int param )
+GLCommandBuffer::BlendFactorForParam(int param)
 {
 	static const GLenum kFactors[] =
-	{
-		GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
-		GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
-	};
-	return ( param >= 0 && param <= 10 ) ? kFactors[param] : GL_SRC_ALPHA;
+		{
+			GL_ZERO,
+			GL_ONE,
+			GL_SRC_COLOR,
+			GL_ONE_MINUS_SRC_COLOR,
+			GL_DST_COLOR,
+			GL_ONE_MINUS_DST_COLOR,
+			GL_SRC_ALPHA,
+			GL_ONE_MINUS_SRC_ALPHA,
+			GL_DST_ALPHA,
+			GL_ONE_MINUS_DST_ALPHA,
+			GL_SRC_ALPHA_SATURATE,
+		};
+	return (param >= 0 && param <= 10) ? kFactors[param] : GL_SRC_ALPHA;
 }
 
 GLenum
-GLCommandBuffer::BlendEquationForEquation( int equation )
+GLCommandBuffer::BlendEquationForEquation(int equation)
 {
-	switch ( equation )
+	switch (equation)
 	{
-		case RenderTypes::kSubtractEquation: return GL_FUNC_SUBTRACT;
-		case RenderTypes::kReverseSubtractEquation: return GL_FUNC_REVERSE_SUBTRACT;
-		default: return GL_FUNC_ADD;
+	case RenderTypes::kSubtractEquation:
+		return GL_FUNC_SUBTRACT;
+	case RenderTypes::kReverseSubtractEquation:
+		return GL_FUNC_REVERSE_SUBTRACT;
+	default:
+		return GL_FUNC_ADD;
 	}
 }
 
 GLenum
-GLCommandBuffer::PrimitiveModeForMode( Geometry::_Mode mode )
+GLCommandBuffer::PrimitiveModeForMode(Geometry::_Mode mode)
 {
-	switch ( mode )
+	switch (mode)
 	{
-		case Geometry::kTriangleStrip: return GL_TRIANGLE_STRIP;
-		case Geometry::kTriangleFan: return GL_TRIANGLE_FAN;
-		case Geometry::kLineLoop: return GL_LINE_LOOP;
-		case Geometry::kLines: return GL_LINES;
-		default: return GL_TRIANGLES;
+	case Geometry::kTriangleStrip:
+		return GL_TRIANGLE_STRIP;
+	case Geometry::kTriangleFan:
+		return GL_TRIANGLE_FAN;
+	case Geometry::kLineLoop:
+		return GL_LINE_LOOP;
+	case Geometry::kLines:
+		return GL_LINES;
+	default:
+		return GL_TRIANGLES;
 	}
 }
 
-GLCommandBuffer::GLCommandBuffer( Vyr_Allocator* allocator )
-:	CommandBuffer( allocator ),
-	fRecordingVersion( Program::kMaskCount0 ),
-	fReplayVersion( Program::kMaskCount0 ),
-	fProgram( nullptr ),
-	fDefaultFBO( 0 ),
-	fGPUTime( 0.f ),
-	fCustomCommands( allocator ),
-	fExtraUniforms( nullptr ),
-	fReplayAttributes( allocator ),
-	fReplayGroups( allocator )
+GLCommandBuffer::GLCommandBuffer(Vyr_Allocator* allocator) :
+	CommandBuffer(allocator),
+	fRecordingVersion(Program::kMaskCount0),
+	fReplayVersion(Program::kMaskCount0),
+	fProgram(nullptr),
+	fDefaultFBO(0),
+	fGPUTime(0.f),
+	fCustomCommands(allocator),
+	fExtraUniforms(nullptr),
+	fReplayAttributes(allocator),
+	fReplayGroups(allocator)
 {
-	for ( UniformSlot& slot : fUniforms )
+	for (UniformSlot& slot : fUniforms)
 	{
-		slot = UniformSlot{ nullptr, 0 };
+		slot = UniformSlot{nullptr, 0};
 	}
-	for ( int32_t& cached : fCachedQuery )
+	for (int32_t& cached : fCachedQuery)
 	{
 		cached = -1;
 	}
@@ -89,14 +110,12 @@ GLCommandBuffer::~GLCommandBuffer()
 {
 }
 
-bool
-GLCommandBuffer::HasFramebufferBlit( bool* canScale ) const
+bool GLCommandBuffer::HasFramebufferBlit(bool* canScale) const
 {
-	return GLFrameBufferObject::HasFramebufferBlit( canScale );
+	return GLFrameBufferObject::HasFramebufferBlit(canScale);
 }
 
-void
-GLCommandBuffer::GetVertexAttributes( VertexAttributeSupport& support ) const
+void GLCommandBuffer::GetVertexAttributes(VertexAttributeSupport& support) const
 {
 	support.maxCount = GLCapabilities::GetMaxExtensionAttributes();
 	support.hasInstancing = GLGeometry::SupportsInstancing();
@@ -105,360 +124,327 @@ GLCommandBuffer::GetVertexAttributes( VertexAttributeSupport& support ) const
 	support.suppressAttribute = false;
 }
 
-void
-GLCommandBuffer::Initialize()
+void GLCommandBuffer::Initialize()
 {
-	glDisable( GL_DEPTH_TEST );
-	glDisable( GL_STENCIL_TEST );
-	glDisable( GL_SCISSOR_TEST );
-	glDisable( GL_CULL_FACE );
-	glEnable( GL_BLEND );
-	glBlendFunc( GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA );
-	for ( GLuint array = 0; array < 4; array++ )
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_STENCIL_TEST);
+	glDisable(GL_SCISSOR_TEST);
+	glDisable(GL_CULL_FACE);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	for (GLuint array = 0; array < 4; array++)
 	{
-		glEnableVertexAttribArray( array );
+		glEnableVertexAttribArray(array);
 	}
 	InitializeFBO();
 	InitializeCachedParams();
 	GLCapabilities::CacheMaxTextureSize();
 }
 
-void
-GLCommandBuffer::InitializeFBO()
+void GLCommandBuffer::InitializeFBO()
 {
 	fDefaultFBO = 0;
-	glGetIntegerv( GL_FRAMEBUFFER_BINDING, &fDefaultFBO );
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fDefaultFBO);
 }
 
-void
-GLCommandBuffer::InitializeCachedParams()
+void GLCommandBuffer::InitializeCachedParams()
 {
-	for ( int32_t& cached : fCachedQuery )
+	for (int32_t& cached : fCachedQuery)
 	{
 		cached = -1;
 	}
 }
 
-void
-GLCommandBuffer::CacheQueryParam( QueryableParams param )
+void GLCommandBuffer::CacheQueryParam(QueryableParams param)
 {
-	if ( param < 0 || param >= kNumQueryableParams )
+	if (param < 0 || param >= kNumQueryableParams)
 	{
 		return;
 	}
 	GLint value = -1;
-	glGetIntegerv( GL_MAX_TEXTURE_SIZE, &value );
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
 	fCachedQuery[param] = value;
 }
 
-int
-GLCommandBuffer::GetCachedParam( QueryableParams param )
+int GLCommandBuffer::GetCachedParam(QueryableParams param)
 {
 	return kMaxTextureSize == param ? fCachedQuery[kMaxTextureSize] : -1;
 }
 
-void
-GLCommandBuffer::ClearUserUniforms()
+void GLCommandBuffer::ClearUserUniforms()
 {
-	static const unsigned kUserSlots[] = { 1, 2, 3, 9, 10, 11, 12 };
-	for ( unsigned slot : kUserSlots )
+	static const unsigned kUserSlots[] = {1, 2, 3, 9, 10, 11, 12};
+	for (unsigned slot : kUserSlots)
 	{
 		fUniforms[slot].fUniform = nullptr;
 	}
 }
 
-void
-GLCommandBuffer::Record( Opcode opcode )
+void GLCommandBuffer::Record(Opcode opcode)
 {
-	Write< uint32_t >( opcode );
+	Write<uint32_t>(opcode);
 	++fNumCommands;
 }
 
-void
-GLCommandBuffer::ReserveBytes( size_t size )
+void GLCommandBuffer::ReserveBytes(size_t size)
 {
 	static const unsigned char kZeros[256] = {};
-	while ( size > 0 )
+	while (size > 0)
 	{
-		const size_t chunk = size < sizeof( kZeros ) ? size : sizeof( kZeros );
-		WriteBytes( kZeros, chunk );
+		const size_t chunk = size < sizeof(kZeros) ? size : sizeof(kZeros);
+		WriteBytes(kZeros, chunk);
 		size -= chunk;
 	}
 }
 
-void
-GLCommandBuffer::BindFrameBufferObject( FrameBufferObject* fbo, bool asDrawBuffer )
+void GLCommandBuffer::BindFrameBufferObject(FrameBufferObject* fbo, bool asDrawBuffer)
 {
-	if ( ! fbo )
+	if (!fbo)
 	{
-		Record( kUnbindFrameBufferObject );
+		Record(kUnbindFrameBufferObject);
 		return;
 	}
-	Record( kBindFrameBufferObject );
-	Write< GPUResource* >( GPU( fbo ) );
-	Write< uint8_t >( asDrawBuffer ? 1 : 0 );
+	Record(kBindFrameBufferObject);
+	Write<GPUResource*>(GPU(fbo));
+	Write<uint8_t>(asDrawBuffer ? 1 : 0);
 }
 
-void
-GLCommandBuffer::CaptureRect( FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination )
+void GLCommandBuffer::CaptureRect(FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination)
 {
-	Record( kCaptureRect );
-	Write< GPUResource* >( fbo ? nullptr : GPU( &texture ) );
-	Write< Rect >( source );
-	Write< Rect >( destination );
-	Write< uint32_t >( texture.GetWidth() );
-	Write< uint32_t >( texture.GetHeight() );
+	Record(kCaptureRect);
+	Write<GPUResource*>(fbo ? nullptr : GPU(&texture));
+	Write<Rect>(source);
+	Write<Rect>(destination);
+	Write<uint32_t>(texture.GetWidth());
+	Write<uint32_t>(texture.GetHeight());
 }
 
-void
-GLCommandBuffer::BindGeometry( Geometry* geometry )
+void GLCommandBuffer::BindGeometry(Geometry* geometry)
 {
-	Record( kBindGeometry );
-	Write< GPUResource* >( GPU( geometry ) );
+	Record(kBindGeometry);
+	Write<GPUResource*>(GPU(geometry));
 }
 
-void
-GLCommandBuffer::BindTexture( Texture* texture, unsigned unit )
+void GLCommandBuffer::BindTexture(Texture* texture, unsigned unit)
 {
-	Record( kBindTexture );
-	Write< uint32_t >( unit );
-	Write< GPUResource* >( GPU( texture ) );
+	Record(kBindTexture);
+	Write<uint32_t>(unit);
+	Write<GPUResource*>(GPU(texture));
 }
 
-void
-GLCommandBuffer::BindUniform( Uniform* uniform, unsigned index )
+void GLCommandBuffer::BindUniform(Uniform* uniform, unsigned index)
 {
-	if ( index >= kNumUniformSlots )
+	if (index >= kNumUniformSlots)
 	{
 		return;
 	}
-	fUniforms[index] = UniformSlot{ uniform, sBindingCounter++ };
+	fUniforms[index] = UniformSlot{uniform, sBindingCounter++};
 }
 
-void
-GLCommandBuffer::BindProgram( Program* program, Program::_Version version )
+void GLCommandBuffer::BindProgram(Program* program, Program::_Version version)
 {
-	Record( kBindProgram );
-	Write< uint32_t >( (uint32_t)version );
-	Write< GPUResource* >( GPU( program ) );
+	Record(kBindProgram);
+	Write<uint32_t>((uint32_t)version);
+	Write<GPUResource*>(GPU(program));
 	fRecordingVersion = version;
 	fProgram = program;
-	AcquireTimeTransform( program ? program->GetShaderResource() : nullptr );
+	AcquireTimeTransform(program ? program->GetShaderResource() : nullptr);
 }
 
-void
-GLCommandBuffer::BindInstancing( unsigned count, Geometry::Vertex* instanceData )
+void GLCommandBuffer::BindInstancing(unsigned count, Geometry::Vertex* instanceData)
 {
-	Record( kBindInstancing );
-	Write< uint32_t >( count );
-	Write< const Geometry::Vertex* >( instanceData );
+	Record(kBindInstancing);
+	Write<uint32_t>(count);
+	Write<const Geometry::Vertex*>(instanceData);
 }
 
-void
-GLCommandBuffer::BindVertexFormat( FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex )
+void GLCommandBuffer::BindVertexFormat(FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex)
 {
-	Record( kBindVertexFormat );
-	Write< uint16_t >( attributeCount );
-	Write< uint16_t >( stride );
-	Write< uint32_t >( firstVertex );
+	Record(kBindVertexFormat);
+	Write<uint16_t>(attributeCount);
+	Write<uint16_t>(stride);
+	Write<uint32_t>(firstVertex);
 	const uint16_t attributes = list ? (uint16_t)list->GetAttributeCount() : 0;
-	Write< uint16_t >( attributes );
-	if ( attributes > 0 )
+	Write<uint16_t>(attributes);
+	if (attributes > 0)
 	{
-		WriteBytes( list->GetAttributes(), sizeof( FormatExtensionList::Attribute ) * attributes );
+		WriteBytes(list->GetAttributes(), sizeof(FormatExtensionList::Attribute) * attributes);
 	}
 	const uint16_t groups = list ? (uint16_t)list->GetGroupCount() : 0;
-	Write< uint16_t >( groups );
-	if ( groups > 0 )
+	Write<uint16_t>(groups);
+	if (groups > 0)
 	{
-		WriteBytes( list->GetGroups(), sizeof( FormatExtensionList::Group ) * groups );
+		WriteBytes(list->GetGroups(), sizeof(FormatExtensionList::Group) * groups);
 	}
 }
 
-void
-GLCommandBuffer::SetBlendEnabled( bool enabled )
+void GLCommandBuffer::SetBlendEnabled(bool enabled)
 {
-	Record( enabled ? kEnableBlend : kDisableBlend );
+	Record(enabled ? kEnableBlend : kDisableBlend);
 }
 
-void
-GLCommandBuffer::SetBlendFunction( const BlendMode& mode )
+void GLCommandBuffer::SetBlendFunction(const BlendMode& mode)
 {
-	Record( kSetBlendFunction );
-	Write< uint32_t >( BlendFactorForParam( mode.fSrcColor ) );
-	Write< uint32_t >( BlendFactorForParam( mode.fDstColor ) );
-	Write< uint32_t >( BlendFactorForParam( mode.fSrcAlpha ) );
-	Write< uint32_t >( BlendFactorForParam( mode.fDstAlpha ) );
+	Record(kSetBlendFunction);
+	Write<uint32_t>(BlendFactorForParam(mode.fSrcColor));
+	Write<uint32_t>(BlendFactorForParam(mode.fDstColor));
+	Write<uint32_t>(BlendFactorForParam(mode.fSrcAlpha));
+	Write<uint32_t>(BlendFactorForParam(mode.fDstAlpha));
 }
 
-void
-GLCommandBuffer::SetBlendEquation( RenderTypes::_BlendEquation equation )
+void GLCommandBuffer::SetBlendEquation(RenderTypes::_BlendEquation equation)
 {
-	Record( kSetBlendEquation );
-	Write< uint32_t >( BlendEquationForEquation( equation ) );
+	Record(kSetBlendEquation);
+	Write<uint32_t>(BlendEquationForEquation(equation));
 }
 
-void
-GLCommandBuffer::SetViewport( int x, int y, int width, int height )
+void GLCommandBuffer::SetViewport(int x, int y, int width, int height)
 {
-	Record( kSetViewport );
-	Write< int32_t >( x );
-	Write< int32_t >( y );
-	Write< int32_t >( width );
-	Write< int32_t >( height );
+	Record(kSetViewport);
+	Write<int32_t>(x);
+	Write<int32_t>(y);
+	Write<int32_t>(width);
+	Write<int32_t>(height);
 }
 
-void
-GLCommandBuffer::SetScissorEnabled( bool enabled )
+void GLCommandBuffer::SetScissorEnabled(bool enabled)
 {
-	Record( enabled ? kEnableScissor : kDisableScissor );
+	Record(enabled ? kEnableScissor : kDisableScissor);
 }
 
-void
-GLCommandBuffer::SetScissorRegion( int x, int y, int width, int height )
+void GLCommandBuffer::SetScissorRegion(int x, int y, int width, int height)
 {
-	Record( kSetScissorRegion );
-	Write< int32_t >( x );
-	Write< int32_t >( y );
-	Write< int32_t >( width );
-	Write< int32_t >( height );
+	Record(kSetScissorRegion);
+	Write<int32_t>(x);
+	Write<int32_t>(y);
+	Write<int32_t>(width);
+	Write<int32_t>(height);
 }
 
-void
-GLCommandBuffer::SetMultisampleEnabled( bool enabled )
+void GLCommandBuffer::SetMultisampleEnabled(bool enabled)
 {
-	Record( enabled ? kEnableMultisample : kDisableMultisample );
+	Record(enabled ? kEnableMultisample : kDisableMultisample);
 }
 
-void
-GLCommandBuffer::ClearDepth( float depth )
+void GLCommandBuffer::ClearDepth(float depth)
 {
-	Record( kClearDepth );
-	Write< float >( depth );
+	Record(kClearDepth);
+	Write<float>(depth);
 }
 
-void
-GLCommandBuffer::ClearStencil( unsigned stencil )
+void GLCommandBuffer::ClearStencil(unsigned stencil)
 {
-	Record( kClearStencil );
-	Write< uint32_t >( stencil );
+	Record(kClearStencil);
+	Write<uint32_t>(stencil);
 }
 
-void
-GLCommandBuffer::Clear( float r, float g, float b, float a )
+void GLCommandBuffer::Clear(float r, float g, float b, float a)
 {
-	Record( kClear );
-	Write< float >( r );
-	Write< float >( g );
-	Write< float >( b );
-	Write< float >( a );
+	Record(kClear);
+	Write<float>(r);
+	Write<float>(g);
+	Write<float>(b);
+	Write<float>(a);
 }
 
-void
-GLCommandBuffer::Draw( unsigned offset, unsigned count, Geometry::_Mode mode )
+void GLCommandBuffer::Draw(unsigned offset, unsigned count, Geometry::_Mode mode)
 {
-	ApplyUniforms( fProgram ? static_cast< GLProgram* >( fProgram->GetGPUResource() ) : nullptr );
-	Record( kDraw );
-	Write< uint32_t >( PrimitiveModeForMode( mode ) );
-	Write< uint32_t >( offset );
-	Write< uint32_t >( count );
+	ApplyUniforms(fProgram ? static_cast<GLProgram*>(fProgram->GetGPUResource()) : nullptr);
+	Record(kDraw);
+	Write<uint32_t>(PrimitiveModeForMode(mode));
+	Write<uint32_t>(offset);
+	Write<uint32_t>(count);
 }
 
-void
-GLCommandBuffer::DrawIndexed( unsigned, unsigned count, Geometry::_Mode )
+void GLCommandBuffer::DrawIndexed(unsigned, unsigned count, Geometry::_Mode)
 {
-	ApplyUniforms( fProgram ? static_cast< GLProgram* >( fProgram->GetGPUResource() ) : nullptr );
-	Record( kDrawIndexed );
-	Write< uint32_t >( GL_TRIANGLES );
-	Write< uint32_t >( count );
+	ApplyUniforms(fProgram ? static_cast<GLProgram*>(fProgram->GetGPUResource()) : nullptr);
+	Record(kDrawIndexed);
+	Write<uint32_t>(GL_TRIANGLES);
+	Write<uint32_t>(count);
 }
 
-void
-GLCommandBuffer::WriteUniform( const Uniform& uniform )
+void GLCommandBuffer::WriteUniform(const Uniform& uniform)
 {
-	WriteBytes( uniform.GetData(), uniform.GetSizeInBytes() );
+	WriteBytes(uniform.GetData(), uniform.GetSizeInBytes());
 }
 
-void
-GLCommandBuffer::ApplyUniform( GLProgram* program, unsigned slot )
+void GLCommandBuffer::ApplyUniform(GLProgram* program, unsigned slot)
 {
 	const UniformSlot& bound = fUniforms[slot];
-	program->SetUniformTimestamp( slot, fRecordingVersion, bound.fTimestamp );
+	program->SetUniformTimestamp(slot, fRecordingVersion, bound.fTimestamp);
 	const uint32_t type = (uint32_t)bound.fUniform->GetDataType();
-	Write< uint32_t >( kBindUniformBySlot + type );
-	Write< GPUResource* >( program );
-	Write< uint32_t >( slot );
-	WriteUniform( *bound.fUniform );
+	Write<uint32_t>(kBindUniformBySlot + type);
+	Write<GPUResource*>(program);
+	Write<uint32_t>(slot);
+	WriteUniform(*bound.fUniform);
 	++fNumCommands;
 }
 
-void
-GLCommandBuffer::ApplyUniforms( GLProgram* program )
+void GLCommandBuffer::ApplyUniforms(GLProgram* program)
 {
-	if ( ! program )
+	if (!program)
 	{
 		return;
 	}
 	UniformSlot& time = fUniforms[kTotalTimeSlot];
 	bool restoreTime = false;
 	float rawTime = 0.f;
-	if ( IsTimeTransformInUse() )
+	if (IsTimeTransformInUse())
 	{
-		const uint32_t stale = program->GetUniformTimestamp( kTotalTimeSlot, fRecordingVersion ) - 1;
-		if ( time.fUniform )
+		const uint32_t stale = program->GetUniformTimestamp(kTotalTimeSlot, fRecordingVersion) - 1;
+		if (time.fUniform)
 		{
 			rawTime = time.fUniform->GetData()[0];
 		}
 		// The transform caches its result per binding, so it is changed even when applied.
-		TimeTransform* transform = const_cast< TimeTransform* >( GetCurrentTimeTransform() );
-		if ( transform && transform->Apply( time.fUniform, nullptr, (int32_t)time.fTimestamp ) )
+		TimeTransform* transform = const_cast<TimeTransform*>(GetCurrentTimeTransform());
+		if (transform && transform->Apply(time.fUniform, nullptr, (int32_t)time.fTimestamp))
 		{
 			restoreTime = true;
 			time.fTimestamp = stale;
 		}
-		else if ( ! TimeTransform::Equal( GetCurrentTimeTransform(), GetPreviousTimeTransform() ) )
+		else if (!TimeTransform::Equal(GetCurrentTimeTransform(), GetPreviousTimeTransform()))
 		{
 			time.fTimestamp = stale;
 		}
 	}
 
-	for ( unsigned slot = 0; slot < kNumUniformSlots; slot++ )
+	for (unsigned slot = 0; slot < kNumUniformSlots; slot++)
 	{
 		const UniformSlot& bound = fUniforms[slot];
-		if ( bound.fUniform && bound.fTimestamp != program->GetUniformTimestamp( slot, fRecordingVersion ) )
+		if (bound.fUniform && bound.fTimestamp != program->GetUniformTimestamp(slot, fRecordingVersion))
 		{
-			ApplyUniform( program, slot );
+			ApplyUniform(program, slot);
 		}
 	}
 
-	if ( restoreTime )
+	if (restoreTime)
 	{
 		time.fUniform->GetData()[0] = rawTime;
 	}
 }
 
-void
-GLCommandBuffer::AddCommand( const OrvaneCommand* command )
+void GLCommandBuffer::AddCommand(const OrvaneCommand* command)
 {
-	fCustomCommands.Append( command );
+	fCustomCommands.Append(command);
 }
 
-void
-GLCommandBuffer::IssueCommand( unsigned short id, const void* data, unsigned size )
+void GLCommandBuffer::IssueCommand(unsigned short id, const void* data, unsigned size)
 {
-	if ( id >= fCustomCommands.Length() )
+	if (id >= fCustomCommands.Length())
 	{
 		return;
 	}
-	Record( (Opcode)( kFirstCustomCommand + id ) );
-	Write< uint32_t >( size );
-	ReserveBytes( size );
+	Record((Opcode)(kFirstCustomCommand + id));
+	Write<uint32_t>(size);
+	ReserveBytes(size);
 	const OrvaneCommand* command = fCustomCommands[id];
-	if ( command->writer )
+	if (command->writer)
 	{
 		HandleScope scope;
-		void* handle = scope.Encode( static_cast< CommandBuffer* >( this ), &CommandBufferHandleKind() );
-		command->writer( handle, fBuffer + fBytesUsed - size, data, size );
+		void* handle = scope.Encode(static_cast<CommandBuffer*>(this), &CommandBufferHandleKind());
+		command->writer(handle, fBuffer + fBytesUsed - size, data, size);
 	}
 }
 

@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class GLExtraUniforms;
 class GLGeometry;
@@ -19,136 +20,139 @@ class GLProgram;
 
 class GLCommandBuffer : public CommandBuffer
 {
-	public:
-		enum { kNumUniformSlots = 13 };
+public:
+	enum
+	{
+		kNumUniformSlots = 13
+	};
 
-		enum Opcode : uint32_t
-		{
-			kBindFrameBufferObject = 0,
-			kUnbindFrameBufferObject,
-			kCaptureRect,
-			kBindGeometry,
-			kBindTexture,
-			kBindProgram,
-			kBindInstancing,
-			kBindVertexFormat,
-			kBindUniformByLocation,
-			kBindUniformBySlot = kBindUniformByLocation + 6,
-			kEnableBlend = kBindUniformBySlot + 6,
-			kDisableBlend,
-			kSetBlendFunction,
-			kSetBlendEquation,
-			kSetViewport,
-			kEnableScissor,
-			kDisableScissor,
-			kSetScissorRegion,
-			kEnableMultisample,
-			kDisableMultisample,
-			kClearDepth,
-			kClearStencil,
-			kClear,
-			kDraw,
-			kDrawIndexed,
-			kFirstCustomCommand,
-		};
+	enum Opcode : uint32_t
+	{
+		kBindFrameBufferObject = 0,
+		kUnbindFrameBufferObject,
+		kCaptureRect,
+		kBindGeometry,
+		kBindTexture,
+		kBindProgram,
+		kBindInstancing,
+		kBindVertexFormat,
+		kBindUniformByLocation,
+		kBindUniformBySlot = kBindUniformByLocation + 6,
+		kEnableBlend = kBindUniformBySlot + 6,
+		kDisableBlend,
+		kSetBlendFunction,
+		kSetBlendEquation,
+		kSetViewport,
+		kEnableScissor,
+		kDisableScissor,
+		kSetScissorRegion,
+		kEnableMultisample,
+		kDisableMultisample,
+		kClearDepth,
+		kClearStencil,
+		kClear,
+		kDraw,
+		kDrawIndexed,
+		kFirstCustomCommand,
+	};
 
-		static GLenum BlendFactorForParam( int param );
-		static GLenum BlendEquationForEquation( int equation );
-		static GLenum PrimitiveModeForMode( Geometry::_Mode mode );
+	static GLenum BlendFactorForParam(int param);
+	static GLenum BlendEquationForEquation(int equation);
+	static GLenum PrimitiveModeForMode(Geometry::_Mode mode);
 
-	public:
-		explicit GLCommandBuffer( Vyr_Allocator* allocator );
-		~GLCommandBuffer() override;
+public:
+	explicit GLCommandBuffer(Vyr_Allocator* allocator);
+	~GLCommandBuffer() override;
 
-		bool HasFramebufferBlit( bool* canScale ) const override;
-		void GetVertexAttributes( VertexAttributeSupport& support ) const override;
+	bool HasFramebufferBlit(bool* canScale) const override;
+	void GetVertexAttributes(VertexAttributeSupport& support) const override;
 
-		void Initialize() override;
-		void Denitialize() override {}
-		void ClearUserUniforms() override;
+	void Initialize() override;
+	void Denitialize() override {}
+	void ClearUserUniforms() override;
 
-		void BindFrameBufferObject( FrameBufferObject* fbo, bool asDrawBuffer ) override;
-		void CaptureRect( FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination ) override;
-		void BindGeometry( Geometry* geometry ) override;
-		void BindTexture( Texture* texture, unsigned unit ) override;
-		void BindUniform( Uniform* uniform, unsigned index ) override;
-		void BindProgram( Program* program, Program::_Version version ) override;
-		void BindInstancing( unsigned count, Geometry::Vertex* instanceData ) override;
-		void BindVertexFormat( FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex ) override;
-		void SetBlendEnabled( bool enabled ) override;
-		void SetBlendFunction( const BlendMode& mode ) override;
-		void SetBlendEquation( RenderTypes::_BlendEquation equation ) override;
-		void SetViewport( int x, int y, int width, int height ) override;
-		void SetScissorEnabled( bool enabled ) override;
-		void SetScissorRegion( int x, int y, int width, int height ) override;
-		void SetMultisampleEnabled( bool enabled ) override;
-		void ClearDepth( float depth ) override;
-		void ClearStencil( unsigned stencil ) override;
-		void Clear( float r, float g, float b, float a ) override;
-		void Draw( unsigned offset, unsigned count, Geometry::_Mode mode ) override;
-		void DrawIndexed( unsigned offset, unsigned count, Geometry::_Mode mode ) override;
-		int GetCachedParam( QueryableParams param ) override;
+	void BindFrameBufferObject(FrameBufferObject* fbo, bool asDrawBuffer) override;
+	void CaptureRect(FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination) override;
+	void BindGeometry(Geometry* geometry) override;
+	void BindTexture(Texture* texture, unsigned unit) override;
+	void BindUniform(Uniform* uniform, unsigned index) override;
+	void BindProgram(Program* program, Program::_Version version) override;
+	void BindInstancing(unsigned count, Geometry::Vertex* instanceData) override;
+	void BindVertexFormat(FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex) override;
+	void SetBlendEnabled(bool enabled) override;
+	void SetBlendFunction(const BlendMode& mode) override;
+	void SetBlendEquation(RenderTypes::_BlendEquation equation) override;
+	void SetViewport(int x, int y, int width, int height) override;
+	void SetScissorEnabled(bool enabled) override;
+	void SetScissorRegion(int x, int y, int width, int height) override;
+	void SetMultisampleEnabled(bool enabled) override;
+	void ClearDepth(float depth) override;
+	void ClearStencil(unsigned stencil) override;
+	void Clear(float r, float g, float b, float a) override;
+	void Draw(unsigned offset, unsigned count, Geometry::_Mode mode) override;
+	void DrawIndexed(unsigned offset, unsigned count, Geometry::_Mode mode) override;
+	int GetCachedParam(QueryableParams param) override;
 
-		void AddCommand( const OrvaneCommand* command ) override;
-		void IssueCommand( unsigned short id, const void* data, unsigned size ) override;
+	void AddCommand(const OrvaneCommand* command) override;
+	void IssueCommand(unsigned short id, const void* data, unsigned size) override;
 
-		const unsigned char* GetBaseAddress() const override { return fBuffer; }
-		bool WriteNamedUniform( const char* name, const void* data, unsigned size ) override;
+	const unsigned char* GetBaseAddress() const override { return fBuffer; }
+	bool WriteNamedUniform(const char* name, const void* data, unsigned size) override;
 
-		float Execute( bool measureGPU ) override;
+	float Execute(bool measureGPU) override;
 
-		void InitializeFBO() override;
-		void InitializeCachedParams() override;
-		void CacheQueryParam( QueryableParams param ) override;
+	void InitializeFBO() override;
+	void InitializeCachedParams() override;
+	void CacheQueryParam(QueryableParams param) override;
 
-	private:
-		struct UniformSlot
-		{
-			Uniform* fUniform;
-			uint32_t fTimestamp;
-		};
+private:
+	struct UniformSlot
+	{
+		Uniform* fUniform;
+		uint32_t fTimestamp;
+	};
 
-		struct ReplayState
-		{
-			GLGeometry* fGeometry;
-			unsigned fInstanceCount;
-			const Geometry::Vertex* fInstanceData;
-			int fViewportHeight;
-			bool fClearDepth;
-			bool fClearStencil;
-			// Extension arrays left enabled for geometries without a vertex buffer.
-			unsigned fExtensionArrays;
-		};
+	struct ReplayState
+	{
+		GLGeometry* fGeometry;
+		unsigned fInstanceCount;
+		const Geometry::Vertex* fInstanceData;
+		int fViewportHeight;
+		bool fClearDepth;
+		bool fClearStencil;
+		// Extension arrays left enabled for geometries without a vertex buffer.
+		unsigned fExtensionArrays;
+	};
 
-		void Record( Opcode opcode );
-		void WriteUniform( const Uniform& uniform );
-		void ApplyUniforms( GLProgram* program );
-		void ApplyUniform( GLProgram* program, unsigned slot );
-		void ReserveBytes( size_t size );
+	void Record(Opcode opcode);
+	void WriteUniform(const Uniform& uniform);
+	void ApplyUniforms(GLProgram* program);
+	void ApplyUniform(GLProgram* program, unsigned slot);
+	void ReserveBytes(size_t size);
 
-		void ReplayCommand( uint32_t opcode, ReplayState& state );
-		void ReplayCustomCommand( uint32_t opcode, void* handle );
-		void ReplayUniform( uint32_t type, GLint location );
-		void ReplayCapture( const ReplayState& state );
-		void ReplayVertexFormat( ReplayState& state );
-		void ReplayDraw( bool indexed, ReplayState& state );
+	void ReplayCommand(uint32_t opcode, ReplayState& state);
+	void ReplayCustomCommand(uint32_t opcode, void* handle);
+	void ReplayUniform(uint32_t type, GLint location);
+	void ReplayCapture(const ReplayState& state);
+	void ReplayVertexFormat(ReplayState& state);
+	void ReplayDraw(bool indexed, ReplayState& state);
 
-	private:
-		UniformSlot fUniforms[kNumUniformSlots];
-		// Variants of the last program bind recorded and of the last one replayed.
-		Program::_Version fRecordingVersion;
-		Program::_Version fReplayVersion;
-		Program* fProgram;
-		// The view's own frame buffer, bound when Initialize ran.
-		GLint fDefaultFBO;
-		// Never measured on this back end.
-		float fGPUTime;
-		int32_t fCachedQuery[kNumQueryableParams];
-		Array< const OrvaneCommand* > fCustomCommands;
-		GLExtraUniforms* fExtraUniforms;
-		// Reused by every vertex-format record of a replay.
-		Array< FormatExtensionList::Attribute > fReplayAttributes;
-		Array< FormatExtensionList::Group > fReplayGroups;
+private:
+	UniformSlot fUniforms[kNumUniformSlots];
+	// Variants of the last program bind recorded and of the last one replayed.
+	Program::_Version fRecordingVersion;
+	Program::_Version fReplayVersion;
+	Program* fProgram;
+	// The view's own frame buffer, bound when Initialize ran.
+	GLint fDefaultFBO;
+	// Never measured on this back end.
+	float fGPUTime;
+	int32_t fCachedQuery[kNumQueryableParams];
+	Array<const OrvaneCommand*> fCustomCommands;
+	GLExtraUniforms* fExtraUniforms;
+	// Reused by every vertex-format record of a replay.
+	Array<FormatExtensionList::Attribute> fReplayAttributes;
+	Array<FormatExtensionList::Group> fReplayGroups;
 };
 
 } // namespace Vyr

@@ -13,335 +13,374 @@
 
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
-enum { kFirstExtensionArray = 4 };
+enum
+{
+	kFirstExtensionArray = 4
+};
 static constexpr unsigned kMaxUniformNameLength = 63;
 
-float
-GLCommandBuffer::Execute( bool )
+float GLCommandBuffer::Execute(bool)
 {
 	HandleScope scope;
-	void* handle = fNumCommands > 0 ? scope.Encode( static_cast< CommandBuffer* >( this ), &CommandBufferHandleKind() ) : nullptr;
+	void* handle = fNumCommands > 0 ? scope.Encode(static_cast<CommandBuffer*>(this), &CommandBufferHandleKind()) : nullptr;
 	GLExtraUniforms extraUniforms;
 	fExtraUniforms = &extraUniforms;
 	RewindRead();
 
 	ReplayState state = {};
-	for ( uint32_t i = 0; i < fNumCommands; i++ )
+	for (uint32_t i = 0; i < fNumCommands; i++)
 	{
-		const uint32_t opcode = Read< uint32_t >();
-		if ( opcode >= kFirstCustomCommand )
+		const uint32_t opcode = Read<uint32_t>();
+		if (opcode >= kFirstCustomCommand)
 		{
-			ReplayCustomCommand( opcode, handle );
+			ReplayCustomCommand(opcode, handle);
 		}
 		else
 		{
-			ReplayCommand( opcode, state );
+			ReplayCommand(opcode, state);
 		}
 	}
 
 	Rewind();
 	fExtraUniforms = nullptr;
-	for ( unsigned i = 0; i < state.fExtensionArrays; i++ )
+	for (unsigned i = 0; i < state.fExtensionArrays; i++)
 	{
-		glDisableVertexAttribArray( kFirstExtensionArray + i );
+		glDisableVertexAttribArray(kFirstExtensionArray + i);
 	}
 	return fGPUTime;
 }
 
-void
-GLCommandBuffer::ReplayCustomCommand( uint32_t opcode, void* handle )
+void GLCommandBuffer::ReplayCustomCommand(uint32_t opcode, void* handle)
 {
-	const uint32_t id = ( opcode - kFirstCustomCommand ) & 0xFFFF;
-	const uint32_t size = Read< uint32_t >();
+	const uint32_t id = (opcode - kFirstCustomCommand) & 0xFFFF;
+	const uint32_t size = Read<uint32_t>();
 	const unsigned char* payload = fOffset;
-	if ( id < (uint32_t)fCustomCommands.Length() && fCustomCommands[id]->reader )
+	if (id < (uint32_t)fCustomCommands.Length() && fCustomCommands[id]->reader)
 	{
-		fCustomCommands[id]->reader( handle, payload, size );
+		fCustomCommands[id]->reader(handle, payload, size);
 	}
 	// An unknown command's payload is skipped too, so the records after it stay in step.
 	fOffset += size;
 }
 
-void
-GLCommandBuffer::ReplayUniform( uint32_t type, GLint location )
+void GLCommandBuffer::ReplayUniform(uint32_t type, GLint location)
 {
 	float values[16];
-	ReadBytes( values, Uniform::GetNumValues( (Uniform::_DataType)type ) * sizeof( float ) );
-	switch ( type )
+	ReadBytes(values, Uniform::GetNumValues((Uniform::_DataType)type) * sizeof(float));
+	switch (type)
 	{
-		case Uniform::kScalar: glUniform1f( location, values[0] ); break;
-		case Uniform::kVec2: glUniform2fv( location, 1, values ); break;
-		case Uniform::kVec3: glUniform3fv( location, 1, values ); break;
-		case Uniform::kVec4: glUniform4fv( location, 1, values ); break;
-		case Uniform::kMat3: glUniformMatrix3fv( location, 1, GL_FALSE, values ); break;
-		case Uniform::kMat4: glUniformMatrix4fv( location, 1, GL_FALSE, values ); break;
-		default: break;
+	case Uniform::kScalar:
+		glUniform1f(location, values[0]);
+		break;
+	case Uniform::kVec2:
+		glUniform2fv(location, 1, values);
+		break;
+	case Uniform::kVec3:
+		glUniform3fv(location, 1, values);
+		break;
+	case Uniform::kVec4:
+		glUniform4fv(location, 1, values);
+		break;
+	case Uniform::kMat3:
+		glUniformMatrix3fv(location, 1, GL_FALSE, values);
+		break;
+	case Uniform::kMat4:
+		glUniformMatrix4fv(location, 1, GL_FALSE, values);
+		break;
+	default:
+		break;
 	}
 }
 
-void
-GLCommandBuffer::ReplayCapture( const ReplayState& state )
+void GLCommandBuffer::ReplayCapture(const ReplayState& state)
 {
-	GLTexture* texture = static_cast< GLTexture* >( Read< GPUResource* >() );
-	const Rect source = Read< Rect >();
-	const Rect destination = Read< Rect >();
-	Read< uint32_t >();
-	Read< uint32_t >();
-	if ( ! texture )
+	GLTexture* texture = static_cast<GLTexture*>(Read<GPUResource*>());
+	const Rect source = Read<Rect>();
+	const Rect destination = Read<Rect>();
+	Read<uint32_t>();
+	Read<uint32_t>();
+	if (!texture)
 	{
 		// Captures into a frame buffer need a blit, which this back end does not offer.
 		return;
 	}
-	const unsigned w = (unsigned)( source.xMax - source.xMin );
-	const unsigned h = (unsigned)( source.yMax - source.yMin );
+	const unsigned w = (unsigned)(source.xMax - source.xMin);
+	const unsigned h = (unsigned)(source.yMax - source.yMin);
 	const int xOffset = destination.xMin < 0.f ? (int)-destination.xMin : 0;
-	const int yOffset = destination.yMax > source.yMax ? (int)( destination.yMax - source.yMax ) : 0;
-	texture->Bind( 0 );
-	glCopyTexSubImage2D( GL_TEXTURE_2D, 0, xOffset, yOffset, (GLint)source.xMin,
-		( state.fViewportHeight - (int)h ) - (int)source.yMin, (GLsizei)w, (GLsizei)h );
+	const int yOffset = destination.yMax > source.yMax ? (int)(destination.yMax - source.yMax) : 0;
+	texture->Bind(0);
+	glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xOffset, yOffset, (GLint)source.xMin,
+		(state.fViewportHeight - (int)h) - (int)source.yMin, (GLsizei)w, (GLsizei)h);
 }
 
-void
-GLCommandBuffer::ReplayVertexFormat( ReplayState& state )
+void GLCommandBuffer::ReplayVertexFormat(ReplayState& state)
 {
-	const uint16_t recordedCount = Read< uint16_t >();
-	const uint16_t stride = Read< uint16_t >();
-	const uint32_t firstVertex = Read< uint32_t >();
+	const uint16_t recordedCount = Read<uint16_t>();
+	const uint16_t stride = Read<uint16_t>();
+	const uint32_t firstVertex = Read<uint32_t>();
 	fReplayAttributes.Clear();
-	const uint16_t attributeCount = Read< uint16_t >();
-	for ( uint16_t i = 0; i < attributeCount; i++ )
+	const uint16_t attributeCount = Read<uint16_t>();
+	for (uint16_t i = 0; i < attributeCount; i++)
 	{
-		fReplayAttributes.Append( Read< FormatExtensionList::Attribute >() );
+		fReplayAttributes.Append(Read<FormatExtensionList::Attribute>());
 	}
 	fReplayGroups.Clear();
-	const uint16_t groupCount = Read< uint16_t >();
-	for ( uint16_t i = 0; i < groupCount; i++ )
+	const uint16_t groupCount = Read<uint16_t>();
+	for (uint16_t i = 0; i < groupCount; i++)
 	{
-		fReplayGroups.Append( Read< FormatExtensionList::Group >() );
+		fReplayGroups.Append(Read<FormatExtensionList::Group>());
 	}
-	const FormatExtensionList list = FormatExtensionList::FromArrays( fReplayGroups, fReplayAttributes );
+	const FormatExtensionList list = FormatExtensionList::FromArrays(fReplayGroups, fReplayAttributes);
 
-	const bool clientArrays = ! state.fGeometry || ! state.fGeometry->HasVertexBuffer();
+	const bool clientArrays = !state.fGeometry || !state.fGeometry->HasVertexBuffer();
 	unsigned limit = recordedCount;
-	if ( clientArrays )
+	if (clientArrays)
 	{
-		if ( state.fExtensionArrays > limit )
+		if (state.fExtensionArrays > limit)
 		{
 			limit = state.fExtensionArrays;
 		}
 		state.fExtensionArrays = attributeCount;
 	}
 	const bool divisors = GLGeometry::SupportsDivisors();
-	for ( FormatExtensionList::Iterator iter = FormatExtensionList::AllAttributes( &list ); ! iter.IsDone(); iter.Advance() )
+	for (FormatExtensionList::Iterator iter = FormatExtensionList::AllAttributes(&list); !iter.IsDone(); iter.Advance())
 	{
 		const GLuint array = kFirstExtensionArray + iter.GetAttributeIndex();
-		glEnableVertexAttribArray( array );
-		if ( divisors )
+		glEnableVertexAttribArray(array);
+		if (divisors)
 		{
-			GLGeometry::VertexAttribDivisor( array, iter.GetGroup()->divisor );
+			GLGeometry::VertexAttribDivisor(array, iter.GetGroup()->divisor);
 		}
 	}
-	for ( unsigned i = attributeCount; i < limit; i++ )
+	for (unsigned i = attributeCount; i < limit; i++)
 	{
-		glDisableVertexAttribArray( kFirstExtensionArray + i );
+		glDisableVertexAttribArray(kFirstExtensionArray + i);
 	}
-	if ( state.fGeometry )
+	if (state.fGeometry)
 	{
-		state.fGeometry->ResolveVertexFormat( &list, stride, firstVertex, state.fInstanceData, state.fInstanceCount );
+		state.fGeometry->ResolveVertexFormat(&list, stride, firstVertex, state.fInstanceData, state.fInstanceCount);
 	}
 	state.fInstanceData = nullptr;
 }
 
-void
-GLCommandBuffer::ReplayDraw( bool indexed, ReplayState& state )
+void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 {
-	const GLenum mode = Read< uint32_t >();
-	const GLint first = indexed ? 0 : (GLint)Read< uint32_t >();
-	const GLsizei count = (GLsizei)Read< uint32_t >();
+	const GLenum mode = Read<uint32_t>();
+	const GLint first = indexed ? 0 : (GLint)Read<uint32_t>();
+	const GLsizei count = (GLsizei)Read<uint32_t>();
 	const bool instanced = state.fInstanceCount > 0 && GLGeometry::SupportsInstancing();
-	if ( indexed )
+	if (indexed)
 	{
-		instanced ? GLGeometry::DrawElementsInstanced( mode, count, GL_UNSIGNED_SHORT, nullptr, (GLsizei)state.fInstanceCount )
-			: glDrawElements( mode, count, GL_UNSIGNED_SHORT, nullptr );
+		instanced ? GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, nullptr, (GLsizei)state.fInstanceCount)
+				  : glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
 	}
 	else
 	{
-		instanced ? GLGeometry::DrawArraysInstanced( mode, first, count, (GLsizei)state.fInstanceCount )
-			: glDrawArrays( mode, first, count );
+		instanced ? GLGeometry::DrawArraysInstanced(mode, first, count, (GLsizei)state.fInstanceCount)
+				  : glDrawArrays(mode, first, count);
 	}
 	state.fInstanceCount = 0;
 }
 
-void
-GLCommandBuffer::ReplayCommand( uint32_t opcode, ReplayState& state )
+void GLCommandBuffer::ReplayCommand(uint32_t opcode, ReplayState& state)
 {
-	switch ( opcode )
+	switch (opcode)
 	{
-		case kBindFrameBufferObject:
+	case kBindFrameBufferObject:
+	{
+		GLFrameBufferObject* fbo = static_cast<GLFrameBufferObject*>(Read<GPUResource*>());
+		const bool asDrawBuffer = 0 != Read<uint8_t>();
+		if (fbo)
 		{
-			GLFrameBufferObject* fbo = static_cast< GLFrameBufferObject* >( Read< GPUResource* >() );
-			const bool asDrawBuffer = 0 != Read< uint8_t >();
-			if ( fbo )
-			{
-				fbo->Bind( asDrawBuffer );
-			}
-			break;
+			fbo->Bind(asDrawBuffer);
 		}
-		case kUnbindFrameBufferObject:
-			glBindFramebuffer( GL_FRAMEBUFFER, (GLuint)fDefaultFBO );
-			break;
-		case kCaptureRect:
-			ReplayCapture( state );
-			break;
-		case kBindGeometry:
-			state.fGeometry = static_cast< GLGeometry* >( Read< GPUResource* >() );
-			if ( state.fGeometry )
-			{
-				state.fGeometry->Bind();
-			}
-			break;
-		case kBindTexture:
+		break;
+	}
+	case kUnbindFrameBufferObject:
+		glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)fDefaultFBO);
+		break;
+	case kCaptureRect:
+		ReplayCapture(state);
+		break;
+	case kBindGeometry:
+		state.fGeometry = static_cast<GLGeometry*>(Read<GPUResource*>());
+		if (state.fGeometry)
 		{
-			const uint32_t unit = Read< uint32_t >();
-			GLTexture* texture = static_cast< GLTexture* >( Read< GPUResource* >() );
-			if ( texture )
-			{
-				texture->Bind( unit );
-			}
-			break;
+			state.fGeometry->Bind();
 		}
-		case kBindProgram:
+		break;
+	case kBindTexture:
+	{
+		const uint32_t unit = Read<uint32_t>();
+		GLTexture* texture = static_cast<GLTexture*>(Read<GPUResource*>());
+		if (texture)
 		{
-			fReplayVersion = (Program::_Version)Read< uint32_t >();
-			GLProgram* program = static_cast< GLProgram* >( Read< GPUResource* >() );
-			if ( program )
-			{
-				program->Bind( fReplayVersion );
-				program->GetExtraUniformsInfo( fReplayVersion, *fExtraUniforms );
-			}
-			break;
+			texture->Bind(unit);
 		}
-		case kBindInstancing:
-			state.fInstanceCount = Read< uint32_t >();
-			state.fInstanceData = Read< const Geometry::Vertex* >();
-			break;
-		case kBindVertexFormat:
-			ReplayVertexFormat( state );
-			break;
-		case kEnableBlend: glEnable( GL_BLEND ); break;
-		case kDisableBlend: glDisable( GL_BLEND ); break;
-		case kSetBlendFunction:
+		break;
+	}
+	case kBindProgram:
+	{
+		fReplayVersion = (Program::_Version)Read<uint32_t>();
+		GLProgram* program = static_cast<GLProgram*>(Read<GPUResource*>());
+		if (program)
 		{
-			const GLenum srcColor = Read< uint32_t >();
-			const GLenum dstColor = Read< uint32_t >();
-			const GLenum srcAlpha = Read< uint32_t >();
-			const GLenum dstAlpha = Read< uint32_t >();
-			glBlendFuncSeparate( srcColor, dstColor, srcAlpha, dstAlpha );
-			break;
+			program->Bind(fReplayVersion);
+			program->GetExtraUniformsInfo(fReplayVersion, *fExtraUniforms);
 		}
-		case kSetBlendEquation: glBlendEquation( Read< uint32_t >() ); break;
-		case kSetViewport:
+		break;
+	}
+	case kBindInstancing:
+		state.fInstanceCount = Read<uint32_t>();
+		state.fInstanceData = Read<const Geometry::Vertex*>();
+		break;
+	case kBindVertexFormat:
+		ReplayVertexFormat(state);
+		break;
+	case kEnableBlend:
+		glEnable(GL_BLEND);
+		break;
+	case kDisableBlend:
+		glDisable(GL_BLEND);
+		break;
+	case kSetBlendFunction:
+	{
+		const GLenum srcColor = Read<uint32_t>();
+		const GLenum dstColor = Read<uint32_t>();
+		const GLenum srcAlpha = Read<uint32_t>();
+		const GLenum dstAlpha = Read<uint32_t>();
+		glBlendFuncSeparate(srcColor, dstColor, srcAlpha, dstAlpha);
+		break;
+	}
+	case kSetBlendEquation:
+		glBlendEquation(Read<uint32_t>());
+		break;
+	case kSetViewport:
+	{
+		const GLint x = Read<int32_t>();
+		const GLint y = Read<int32_t>();
+		const GLsizei width = Read<int32_t>();
+		const GLsizei height = Read<int32_t>();
+		glViewport(x, y, width, height);
+		state.fViewportHeight = height;
+		break;
+	}
+	case kEnableScissor:
+		glEnable(GL_SCISSOR_TEST);
+		break;
+	case kDisableScissor:
+		glDisable(GL_SCISSOR_TEST);
+		break;
+	case kSetScissorRegion:
+	{
+		const GLint x = Read<int32_t>();
+		const GLint y = Read<int32_t>();
+		const GLsizei width = Read<int32_t>();
+		const GLsizei height = Read<int32_t>();
+		glScissor(x, y, width, height);
+		break;
+	}
+	case kEnableMultisample:
+	case kDisableMultisample:
+		break;
+	case kClearDepth:
+		glClearDepthf(Read<float>());
+		state.fClearDepth = true;
+		break;
+	case kClearStencil:
+		glClearStencil((GLint)Read<uint32_t>());
+		state.fClearStencil = true;
+		break;
+	case kClear:
+	{
+		const float r = Read<float>();
+		const float g = Read<float>();
+		const float b = Read<float>();
+		const float a = Read<float>();
+		glClearColor(r, g, b, a);
+		glClear(GL_COLOR_BUFFER_BIT | (state.fClearDepth ? GL_DEPTH_BUFFER_BIT : 0) | (state.fClearStencil ? GL_STENCIL_BUFFER_BIT : 0));
+		state.fClearDepth = state.fClearStencil = false;
+		break;
+	}
+	case kDraw:
+		ReplayDraw(false, state);
+		break;
+	case kDrawIndexed:
+		ReplayDraw(true, state);
+		break;
+	default:
+		if (opcode >= kBindUniformBySlot)
 		{
-			const GLint x = Read< int32_t >();
-			const GLint y = Read< int32_t >();
-			const GLsizei width = Read< int32_t >();
-			const GLsizei height = Read< int32_t >();
-			glViewport( x, y, width, height );
-			state.fViewportHeight = height;
-			break;
+			GLProgram* program = static_cast<GLProgram*>(Read<GPUResource*>());
+			const uint32_t slot = Read<uint32_t>();
+			const GLint location = program && slot < kNumUniformSlots ? program->GetUniformLocation(slot, fReplayVersion) : -1;
+			ReplayUniform(opcode - kBindUniformBySlot, location);
 		}
-		case kEnableScissor: glEnable( GL_SCISSOR_TEST ); break;
-		case kDisableScissor: glDisable( GL_SCISSOR_TEST ); break;
-		case kSetScissorRegion:
+		else
 		{
-			const GLint x = Read< int32_t >();
-			const GLint y = Read< int32_t >();
-			const GLsizei width = Read< int32_t >();
-			const GLsizei height = Read< int32_t >();
-			glScissor( x, y, width, height );
-			break;
+			const GLint location = Read<int32_t>();
+			ReplayUniform(opcode - kBindUniformByLocation, location);
 		}
-		case kEnableMultisample:
-		case kDisableMultisample:
-			break;
-		case kClearDepth:
-			glClearDepthf( Read< float >() );
-			state.fClearDepth = true;
-			break;
-		case kClearStencil:
-			glClearStencil( (GLint)Read< uint32_t >() );
-			state.fClearStencil = true;
-			break;
-		case kClear:
-		{
-			const float r = Read< float >();
-			const float g = Read< float >();
-			const float b = Read< float >();
-			const float a = Read< float >();
-			glClearColor( r, g, b, a );
-			glClear( GL_COLOR_BUFFER_BIT | ( state.fClearDepth ? GL_DEPTH_BUFFER_BIT : 0 ) | ( state.fClearStencil ? GL_STENCIL_BUFFER_BIT : 0 ) );
-			state.fClearDepth = state.fClearStencil = false;
-			break;
-		}
-		case kDraw: ReplayDraw( false, state ); break;
-		case kDrawIndexed: ReplayDraw( true, state ); break;
-		default:
-			if ( opcode >= kBindUniformBySlot )
-			{
-				GLProgram* program = static_cast< GLProgram* >( Read< GPUResource* >() );
-				const uint32_t slot = Read< uint32_t >();
-				const GLint location = program && slot < kNumUniformSlots ? program->GetUniformLocation( slot, fReplayVersion ) : -1;
-				ReplayUniform( opcode - kBindUniformBySlot, location );
-			}
-			else
-			{
-				const GLint location = Read< int32_t >();
-				ReplayUniform( opcode - kBindUniformByLocation, location );
-			}
-			break;
+		break;
 	}
 }
 
-bool
-GLCommandBuffer::WriteNamedUniform( const char* name, const void* data, unsigned size )
+bool GLCommandBuffer::WriteNamedUniform(const char* name, const void* data, unsigned size)
 {
-	if ( ! fExtraUniforms )
+	if (!fExtraUniforms)
 	{
-		Vyr_Log( "No shader bound yet" );
+		Vyr_Log("No shader bound yet");
 		return false;
 	}
-	if ( ! name || ! data )
+	if (!name || !data)
 	{
 		return false;
 	}
-	const size_t length = strlen( name );
-	if ( length > kMaxUniformNameLength )
+	const size_t length = strlen(name);
+	if (length > kMaxUniformNameLength)
 	{
-		Vyr_Log( "ERROR: Uniform name is %i characters long, maximum length is %i", (int)length, (int)kMaxUniformNameLength );
+		Vyr_Log("ERROR: Uniform name is %i characters long, maximum length is %i", (int)length, (int)kMaxUniformNameLength);
 		return false;
 	}
 	GLint count = 0;
 	GLenum type = 0;
-	const GLint location = fExtraUniforms->Find( name, count, type );
-	if ( location < 0 )
+	const GLint location = fExtraUniforms->Find(name, count, type);
+	if (location < 0)
 	{
-		Vyr_Log( "WARNING: Unable to write to uniform `%s`'s range", name );
+		Vyr_Log("WARNING: Unable to write to uniform `%s`'s range", name);
 		return false;
 	}
 	const float* values = (const float*)data;
-	auto elements = [&]( unsigned elementSize ) { return (GLsizei)( (unsigned)count < size / elementSize ? (unsigned)count : size / elementSize ); };
-	switch ( type )
+	auto elements = [&](unsigned elementSize)
+	{ return (GLsizei)((unsigned)count < size / elementSize ? (unsigned)count : size / elementSize); };
+	switch (type)
 	{
-		case GL_FLOAT: glUniform1fv( location, elements( 4 ), values ); break;
-		case GL_FLOAT_VEC2: glUniform2fv( location, elements( 8 ), values ); break;
-		case GL_FLOAT_VEC3: glUniform3fv( location, elements( 12 ), values ); break;
-		case GL_FLOAT_VEC4: glUniform4fv( location, elements( 16 ), values ); break;
-		case GL_FLOAT_MAT2: glUniformMatrix2fv( location, elements( 16 ), GL_FALSE, values ); break;
-		case GL_FLOAT_MAT3: glUniformMatrix3fv( location, elements( 36 ), GL_FALSE, values ); break;
-		case GL_FLOAT_MAT4: glUniformMatrix4fv( location, elements( 64 ), GL_FALSE, values ); break;
-		default: break;
+	case GL_FLOAT:
+		glUniform1fv(location, elements(4), values);
+		break;
+	case GL_FLOAT_VEC2:
+		glUniform2fv(location, elements(8), values);
+		break;
+	case GL_FLOAT_VEC3:
+		glUniform3fv(location, elements(12), values);
+		break;
+	case GL_FLOAT_VEC4:
+		glUniform4fv(location, elements(16), values);
+		break;
+	case GL_FLOAT_MAT2:
+		glUniformMatrix2fv(location, elements(16), GL_FALSE, values);
+		break;
+	case GL_FLOAT_MAT3:
+		glUniformMatrix3fv(location, elements(36), GL_FALSE, values);
+		break;
+	case GL_FLOAT_MAT4:
+		glUniformMatrix4fv(location, elements(64), GL_FALSE, values);
+		break;
+	default:
+		break;
 	}
 	return true;
 }

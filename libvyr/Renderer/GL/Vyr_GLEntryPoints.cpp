@@ -4,31 +4,32 @@
 
 #include <EGL/egl.h>
 
-namespace Vyr {
-
-template < typename F >
-static F
-Load( const char* name )
+namespace Vyr
 {
-	return (F)eglGetProcAddress( name );
+
+template <typename F>
+static F
+Load(const char* name)
+{
+	return (F)eglGetProcAddress(name);
 }
 
-template < typename F >
+template <typename F>
 static F
-LoadEither( const char* first, const char* second )
+LoadEither(const char* first, const char* second)
 {
-	F function = Load< F >( first );
-	return function ? function : Load< F >( second );
+	F function = Load<F>(first);
+	return function ? function : Load<F>(second);
 }
 
 static GLEntryPoints
 LoadEntryPoints()
 {
 	GLEntryPoints points = {};
-	points.genVertexArrays = LoadEither< PFNGLGENVERTEXARRAYSOESPROC >( "glGenVertexArraysOES", "glGenVertexArrays" );
-	points.bindVertexArray = LoadEither< PFNGLBINDVERTEXARRAYOESPROC >( "glBindVertexArrayOES", "glBindVertexArray" );
-	points.deleteVertexArrays = LoadEither< PFNGLDELETEVERTEXARRAYSOESPROC >( "glDeleteVertexArraysOES", "glDeleteVertexArrays" );
-	if ( ! points.genVertexArrays || ! points.bindVertexArray || ! points.deleteVertexArrays )
+	points.genVertexArrays = LoadEither<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES", "glGenVertexArrays");
+	points.bindVertexArray = LoadEither<PFNGLBINDVERTEXARRAYOESPROC>("glBindVertexArrayOES", "glBindVertexArray");
+	points.deleteVertexArrays = LoadEither<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES", "glDeleteVertexArrays");
+	if (!points.genVertexArrays || !points.bindVertexArray || !points.deleteVertexArrays)
 	{
 		points.genVertexArrays = nullptr;
 		points.bindVertexArray = nullptr;
@@ -36,21 +37,21 @@ LoadEntryPoints()
 	}
 
 	const GLInstancingSupport support = ProbeGLInstancing(
-		(const char*)glGetString( GL_EXTENSIONS ), ParseGLESMajorVersion( (const char*)glGetString( GL_VERSION ) ) );
-	if ( support.drawInstanced )
+		(const char*)glGetString(GL_EXTENSIONS), ParseGLESMajorVersion((const char*)glGetString(GL_VERSION)));
+	if (support.drawInstanced)
 	{
 		const bool core = support.coreFunctions;
-		points.drawArraysInstanced = Load< PFNGLDRAWARRAYSINSTANCEDEXTPROC >( core ? "glDrawArraysInstanced" : "glDrawArraysInstancedEXT" );
-		points.drawElementsInstanced = Load< PFNGLDRAWELEMENTSINSTANCEDEXTPROC >( core ? "glDrawElementsInstanced" : "glDrawElementsInstancedEXT" );
-		if ( ! points.drawArraysInstanced || ! points.drawElementsInstanced )
+		points.drawArraysInstanced = Load<PFNGLDRAWARRAYSINSTANCEDEXTPROC>(core ? "glDrawArraysInstanced" : "glDrawArraysInstancedEXT");
+		points.drawElementsInstanced = Load<PFNGLDRAWELEMENTSINSTANCEDEXTPROC>(core ? "glDrawElementsInstanced" : "glDrawElementsInstancedEXT");
+		if (!points.drawArraysInstanced || !points.drawElementsInstanced)
 		{
 			points.drawArraysInstanced = nullptr;
 			points.drawElementsInstanced = nullptr;
 		}
 	}
-	if ( points.drawArraysInstanced && support.divisors )
+	if (points.drawArraysInstanced && support.divisors)
 	{
-		points.vertexAttribDivisor = Load< PFNGLVERTEXATTRIBDIVISOREXTPROC >( support.coreFunctions ? "glVertexAttribDivisor" : "glVertexAttribDivisorEXT" );
+		points.vertexAttribDivisor = Load<PFNGLVERTEXATTRIBDIVISOREXTPROC>(support.coreFunctions ? "glVertexAttribDivisor" : "glVertexAttribDivisorEXT");
 	}
 	points.instanceIDSuffix = points.drawArraysInstanced ? support.instanceIDSuffix : nullptr;
 	return points;

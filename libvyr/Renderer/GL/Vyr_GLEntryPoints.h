@@ -6,7 +6,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct GLEntryPoints
 {
@@ -22,14 +23,17 @@ struct GLEntryPoints
 // Loaded once per process, on the first call, from the context current then.
 const GLEntryPoints& GetGLEntryPoints();
 
-inline bool HasVertexArrayObjects() { return nullptr != GetGLEntryPoints().genVertexArrays; }
+inline bool HasVertexArrayObjects()
+{
+	return nullptr != GetGLEntryPoints().genVertexArrays;
+}
 
 // Binds a vertex array object where the context has them; binding 0 is then a no-op otherwise.
-inline void BindVertexArray( GLuint name )
+inline void BindVertexArray(GLuint name)
 {
-	if ( GetGLEntryPoints().bindVertexArray )
+	if (GetGLEntryPoints().bindVertexArray)
 	{
-		GetGLEntryPoints().bindVertexArray( name );
+		GetGLEntryPoints().bindVertexArray(name);
 	}
 }
 

@@ -6,22 +6,23 @@
 
 #include <GLES2/gl2.h>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class GLFrameBufferObject : public GPUResource
 {
-	public:
-		// This back end has no frame-buffer blits.
-		static bool HasFramebufferBlit( bool* canScale );
+public:
+	// This back end has no frame-buffer blits.
+	static bool HasFramebufferBlit(bool* canScale);
 
-	public:
-		void Create( CPUResource* resource ) override;
-		void Update( CPUResource* resource ) override;
-		void Destroy() override;
+public:
+	void Create(CPUResource* resource) override;
+	void Update(CPUResource* resource) override;
+	void Destroy() override;
 
-		virtual void Bind( bool asDrawBuffer );
-		virtual GLuint GetName() const;
-		virtual GLuint GetTextureName() const;
+	virtual void Bind(bool asDrawBuffer);
+	virtual GLuint GetName() const;
+	virtual GLuint GetTextureName() const;
 };
 
 } // namespace Vyr

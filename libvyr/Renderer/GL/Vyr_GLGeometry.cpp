@@ -6,160 +6,176 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Vyr {
+namespace Vyr
+{
 
-enum { kPositionArray = 0, kTexCoordArray, kColorScaleArray, kUserDataArray, kFirstExtensionArray };
-enum : unsigned { kTexCoordOffset = 12, kColorScaleOffset = 24, kUserDataOffset = 28 };
-static constexpr unsigned kVertexSize = sizeof( Geometry::Vertex );
+enum
+{
+	kPositionArray = 0,
+	kTexCoordArray,
+	kColorScaleArray,
+	kUserDataArray,
+	kFirstExtensionArray
+};
+enum : unsigned
+{
+	kTexCoordOffset = 12,
+	kColorScaleOffset = 24,
+	kUserDataOffset = 28
+};
+static constexpr unsigned kVertexSize = sizeof(Geometry::Vertex);
 
 // Addresses as integers: a buffer offset is an address counted from 0, which pointer
 // arithmetic on null may not express.
 static uintptr_t
-Address( const void* pointer )
+Address(const void* pointer)
 {
 	return (uintptr_t)pointer;
 }
 
 static const void*
-Offset( uintptr_t bytes )
+Offset(uintptr_t bytes)
 {
 	return (const void*)bytes;
 }
 
 static GLuint
-CreateInstanceBuffer( const Geometry* geometry )
+CreateInstanceBuffer(const Geometry* geometry)
 {
 	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
 	const FormatExtensionList* list = block->GetList();
 	unsigned vertices = 0;
-	for ( FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups( list ); ! iter.IsDone(); iter.Advance() )
+	for (FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups(list); !iter.IsDone(); iter.Advance())
 	{
-		vertices += iter.GetGroup()->GetVertexCount( block->fInstanceCount, iter.GetAttribute() );
+		vertices += iter.GetGroup()->GetVertexCount(block->fInstanceCount, iter.GetAttribute());
 	}
 	GLuint name = 0;
-	glGenBuffers( 1, &name );
-	glBindBuffer( GL_ARRAY_BUFFER, name );
-	glBufferData( GL_ARRAY_BUFFER, (GLsizeiptr)kVertexSize * vertices, nullptr, GL_DYNAMIC_DRAW );
+	glGenBuffers(1, &name);
+	glBindBuffer(GL_ARRAY_BUFFER, name);
+	glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)kVertexSize * vertices, nullptr, GL_DYNAMIC_DRAW);
 	return name;
 }
 
 static void
-DestroyInstanceBuffer( GLuint name )
+DestroyInstanceBuffer(GLuint name)
 {
-	if ( 0 != name )
+	if (0 != name)
 	{
-		glDeleteBuffers( 1, &name );
+		glDeleteBuffers(1, &name);
 	}
 }
 
 // Instancing
 
-bool GLGeometry::SupportsInstancing() { return nullptr != GetGLEntryPoints().drawArraysInstanced; }
-bool GLGeometry::SupportsDivisors() { return nullptr != GetGLEntryPoints().vertexAttribDivisor; }
-const char* GLGeometry::InstanceIDSuffix() { return GetGLEntryPoints().instanceIDSuffix; }
-
-void
-GLGeometry::DrawArraysInstanced( GLenum mode, GLint first, GLsizei count, GLsizei instances )
+bool GLGeometry::SupportsInstancing()
 {
-	GetGLEntryPoints().drawArraysInstanced( mode, first, count, instances );
+	return nullptr != GetGLEntryPoints().drawArraysInstanced;
+}
+bool GLGeometry::SupportsDivisors()
+{
+	return nullptr != GetGLEntryPoints().vertexAttribDivisor;
+}
+const char* GLGeometry::InstanceIDSuffix()
+{
+	return GetGLEntryPoints().instanceIDSuffix;
 }
 
-void
-GLGeometry::DrawElementsInstanced( GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances )
+void GLGeometry::DrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
 {
-	GetGLEntryPoints().drawElementsInstanced( mode, count, type, indices, instances );
+	GetGLEntryPoints().drawArraysInstanced(mode, first, count, instances);
 }
 
-void
-GLGeometry::VertexAttribDivisor( GLuint index, GLuint divisor )
+void GLGeometry::DrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances)
 {
-	GetGLEntryPoints().vertexAttribDivisor( index, divisor );
+	GetGLEntryPoints().drawElementsInstanced(mode, count, type, indices, instances);
+}
+
+void GLGeometry::VertexAttribDivisor(GLuint index, GLuint divisor)
+{
+	GetGLEntryPoints().vertexAttribDivisor(index, divisor);
 }
 
 // Geometry
 
-GLGeometry::GLGeometry()
-:	fPositionStart( nullptr ),
-	fTexCoordStart( nullptr ),
-	fColorScaleStart( nullptr ),
-	fUserDataStart( nullptr ),
-	fVertexArrayObject( 0 ),
-	fVertexBuffer( 0 ),
-	fIndexBuffer( 0 ),
-	fInstanceBuffer( 0 ),
-	fInstanceCapacity( -1 ),
-	fVertexCapacity( 0 ),
-	fIndexCapacity( 0 )
+GLGeometry::GLGeometry() :
+	fPositionStart(nullptr),
+	fTexCoordStart(nullptr),
+	fColorScaleStart(nullptr),
+	fUserDataStart(nullptr),
+	fVertexArrayObject(0),
+	fVertexBuffer(0),
+	fIndexBuffer(0),
+	fInstanceBuffer(0),
+	fInstanceCapacity(-1),
+	fVertexCapacity(0),
+	fIndexCapacity(0)
 {
 }
 
-void
-GLGeometry::MakeBuffers( Geometry* geometry, bool withVertexArrayObject )
+void GLGeometry::MakeBuffers(Geometry* geometry, bool withVertexArrayObject)
 {
 	fVertexCapacity = geometry->GetVerticesAllocated();
 	fIndexCapacity = geometry->GetIndexData() ? geometry->GetIndicesAllocated() : 0;
 
-	if ( withVertexArrayObject && HasVertexArrayObjects() )
+	if (withVertexArrayObject && HasVertexArrayObjects())
 	{
-		GetGLEntryPoints().genVertexArrays( 1, &fVertexArrayObject );
-		BindVertexArray( fVertexArrayObject );
+		GetGLEntryPoints().genVertexArrays(1, &fVertexArrayObject);
+		BindVertexArray(fVertexArrayObject);
 	}
-	glGenBuffers( 1, &fVertexBuffer );
-	glBindBuffer( GL_ARRAY_BUFFER, fVertexBuffer );
-	for ( GLuint array = kPositionArray; array < kFirstExtensionArray; array++ )
+	glGenBuffers(1, &fVertexBuffer);
+	glBindBuffer(GL_ARRAY_BUFFER, fVertexBuffer);
+	for (GLuint array = kPositionArray; array < kFirstExtensionArray; array++)
 	{
-		glEnableVertexAttribArray( array );
+		glEnableVertexAttribArray(array);
 	}
 
 	const FormatExtensionList* list = geometry->GetExtensionList();
-	const unsigned vertexSize = FormatExtensionList::GetVertexSize( list );
+	const unsigned vertexSize = FormatExtensionList::GetVertexSize(list);
 	const GLsizeiptr bytes = (GLsizeiptr)vertexSize * fVertexCapacity;
-	const Array< Geometry::Vertex >* extended = geometry->GetExtendedVertexData();
-	const bool useExtended = extended && ! extended->IsEmpty();
+	const Array<Geometry::Vertex>* extended = geometry->GetExtendedVertexData();
+	const bool useExtended = extended && !extended->IsEmpty();
 	const void* data = useExtended ? (const void*)extended->ReadAccess() : (const void*)geometry->GetVertexData();
 	const GLsizeiptr available = useExtended ? (GLsizeiptr)extended->Length() * kVertexSize : (GLsizeiptr)kVertexSize * fVertexCapacity;
 	// Extended data shorter than the capacity must not be read past its end.
-	glBufferData( GL_ARRAY_BUFFER, bytes, available >= bytes ? data : nullptr, GL_STATIC_DRAW );
-	if ( available < bytes && data && available > 0 )
+	glBufferData(GL_ARRAY_BUFFER, bytes, available >= bytes ? data : nullptr, GL_STATIC_DRAW);
+	if (available < bytes && data && available > 0)
 	{
-		glBufferSubData( GL_ARRAY_BUFFER, 0, available, data );
+		glBufferSubData(GL_ARRAY_BUFFER, 0, available, data);
 	}
-	glVertexAttribPointer( kPositionArray, 3, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset( 0 ) );
-	glVertexAttribPointer( kTexCoordArray, 3, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset( kTexCoordOffset ) );
-	glVertexAttribPointer( kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)vertexSize, Offset( kColorScaleOffset ) );
-	glVertexAttribPointer( kUserDataArray, 4, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset( kUserDataOffset ) );
+	glVertexAttribPointer(kPositionArray, 3, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset(0));
+	glVertexAttribPointer(kTexCoordArray, 3, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset(kTexCoordOffset));
+	glVertexAttribPointer(kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)vertexSize, Offset(kColorScaleOffset));
+	glVertexAttribPointer(kUserDataArray, 4, GL_FLOAT, GL_FALSE, (GLsizei)vertexSize, Offset(kUserDataOffset));
 
-	if ( geometry->GetIndexData() )
+	if (geometry->GetIndexData())
 	{
-		glGenBuffers( 1, &fIndexBuffer );
-		glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer );
-		glBufferData( GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)sizeof( Geometry::Index ) * fIndexCapacity, geometry->GetIndexData(), GL_STATIC_DRAW );
+		glGenBuffers(1, &fIndexBuffer);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)sizeof(Geometry::Index) * fIndexCapacity, geometry->GetIndexData(), GL_STATIC_DRAW);
 	}
-	BindVertexArray( 0 );
+	BindVertexArray(0);
 }
 
-void
-GLGeometry::DeleteBuffers()
+void GLGeometry::DeleteBuffers()
 {
-	if ( 0 != fVertexArrayObject )
+	if (0 != fVertexArrayObject)
 	{
-		GetGLEntryPoints().deleteVertexArrays( 1, &fVertexArrayObject );
+		GetGLEntryPoints().deleteVertexArrays(1, &fVertexArrayObject);
 		fVertexArrayObject = 0;
 	}
-	if ( 0 != fVertexBuffer )
+	if (0 != fVertexBuffer)
 	{
-		glDeleteBuffers( 1, &fVertexBuffer );
+		glDeleteBuffers(1, &fVertexBuffer);
 		fVertexBuffer = 0;
 	}
-	if ( 0 != fIndexBuffer )
+	if (0 != fIndexBuffer)
 	{
-		glDeleteBuffers( 1, &fIndexBuffer );
+		glDeleteBuffers(1, &fIndexBuffer);
 		fIndexBuffer = 0;
 	}
 }
 
-void
-GLGeometry::SetClientPointers( const Geometry* geometry )
+void GLGeometry::SetClientPointers(const Geometry* geometry)
 {
 	const unsigned char* start = (const unsigned char*)geometry->GetVertexData();
 	fPositionStart = start;
@@ -168,200 +184,190 @@ GLGeometry::SetClientPointers( const Geometry* geometry )
 	fUserDataStart = start ? start + kUserDataOffset : nullptr;
 }
 
-void
-GLGeometry::Create( CPUResource* resource )
+void GLGeometry::Create(CPUResource* resource)
 {
-	Geometry* geometry = static_cast< Geometry* >( resource );
-	if ( ! geometry->GetStoredOnGPU() )
+	Geometry* geometry = static_cast<Geometry*>(resource);
+	if (!geometry->GetStoredOnGPU())
 	{
-		Update( resource );
+		Update(resource);
 		return;
 	}
-	MakeBuffers( geometry, true );
+	MakeBuffers(geometry, true);
 	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
 	const FormatExtensionList* list = block ? block->GetList() : nullptr;
-	if ( block && block->fInstanceCount > 0 && list && list->HasInstanceRateData() )
+	if (block && block->fInstanceCount > 0 && list && list->HasInstanceRateData())
 	{
-		fInstanceBuffer = CreateInstanceBuffer( geometry );
+		fInstanceBuffer = CreateInstanceBuffer(geometry);
 		fInstanceCapacity = (int32_t)block->fInstanceCount;
 		// The instances a geometry already has are drawn from the first frame on.
-		UploadInstances( geometry );
-		glBindBuffer( GL_ARRAY_BUFFER, 0 );
+		UploadInstances(geometry);
+		glBindBuffer(GL_ARRAY_BUFFER, 0);
 	}
 }
 
-void
-GLGeometry::Update( CPUResource* resource )
+void GLGeometry::Update(CPUResource* resource)
 {
-	Geometry* geometry = static_cast< Geometry* >( resource );
+	Geometry* geometry = static_cast<Geometry*>(resource);
 	const FormatExtensionList* list = geometry->GetExtensionList();
 	const bool firstTime = list && fInstanceCapacity < 0;
-	if ( firstTime )
+	if (firstTime)
 	{
 		fInstanceCapacity = 0;
 	}
 	const bool hasInstanceData = list && list->HasInstanceRateData();
 
-	if ( 0 == fVertexArrayObject && 0 == fVertexBuffer )
+	if (0 == fVertexArrayObject && 0 == fVertexBuffer)
 	{
-		SetClientPointers( geometry );
+		SetClientPointers(geometry);
 		return;
 	}
 
-	const bool outgrown = geometry->GetVerticesAllocated() > fVertexCapacity
-		|| ( geometry->GetIndexData() && geometry->GetIndicesAllocated() > fIndexCapacity )
-		|| ( firstTime && list->HasVertexRateData() );
-	if ( outgrown )
+	const bool outgrown = geometry->GetVerticesAllocated() > fVertexCapacity || (geometry->GetIndexData() && geometry->GetIndicesAllocated() > fIndexCapacity) || (firstTime && list->HasVertexRateData());
+	if (outgrown)
 	{
 		const bool withVertexArrayObject = 0 != fVertexArrayObject;
 		DeleteBuffers();
-		MakeBuffers( geometry, withVertexArrayObject );
+		MakeBuffers(geometry, withVertexArrayObject);
 	}
 
 	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
-	if ( hasInstanceData && block && fInstanceCapacity < (int32_t)block->fInstanceCount )
+	if (hasInstanceData && block && fInstanceCapacity < (int32_t)block->fInstanceCount)
 	{
-		DestroyInstanceBuffer( fInstanceBuffer );
-		fInstanceBuffer = CreateInstanceBuffer( geometry );
+		DestroyInstanceBuffer(fInstanceBuffer);
+		fInstanceBuffer = CreateInstanceBuffer(geometry);
 		fInstanceCapacity = (int32_t)block->fInstanceCount;
 	}
-	UploadContents( geometry );
+	UploadContents(geometry);
 }
 
-void
-GLGeometry::UploadContents( Geometry* geometry )
+void GLGeometry::UploadContents(Geometry* geometry)
 {
-	if ( ! geometry->GetVertexData() )
+	if (!geometry->GetVertexData())
 	{
 		return;
 	}
 	const FormatExtensionList* list = geometry->GetExtensionList();
-	glBindBuffer( GL_ARRAY_BUFFER, fVertexBuffer );
-	if ( list && list->HasVertexRateData() )
+	glBindBuffer(GL_ARRAY_BUFFER, fVertexBuffer);
+	if (list && list->HasVertexRateData())
 	{
 		int available = 0;
-		Array< Geometry::Vertex >* extended = geometry->GetWritableExtendedVertexData( &available );
+		Array<Geometry::Vertex>* extended = geometry->GetWritableExtendedVertexData(&available);
 		const unsigned recordVertices = list->ExtraVertexCount() + 1;
-		if ( extended && (size_t)available >= (size_t)recordVertices * fVertexCapacity )
+		if (extended && (size_t)available >= (size_t)recordVertices * fVertexCapacity)
 		{
 			size_t count = fVertexCapacity;
-			SpliceVertexRateData( geometry->GetVertexData(), extended->WriteAccess(), list, count );
-			glBufferSubData( GL_ARRAY_BUFFER, 0, (GLsizeiptr)( count * kVertexSize ), extended->ReadAccess() );
+			SpliceVertexRateData(geometry->GetVertexData(), extended->WriteAccess(), list, count);
+			glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)(count * kVertexSize), extended->ReadAccess());
 		}
 	}
 	else
 	{
-		glBufferSubData( GL_ARRAY_BUFFER, 0, (GLsizeiptr)kVertexSize * fVertexCapacity, geometry->GetVertexData() );
+		glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)kVertexSize * fVertexCapacity, geometry->GetVertexData());
 	}
 
-	UploadInstances( geometry );
-	glBindBuffer( GL_ARRAY_BUFFER, 0 );
+	UploadInstances(geometry);
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-	if ( geometry->GetIndexData() && 0 != fIndexBuffer )
+	if (geometry->GetIndexData() && 0 != fIndexBuffer)
 	{
-		BindVertexArray( 0 );
-		glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer );
-		glBufferSubData( GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)sizeof( Geometry::Index ) * fIndexCapacity, geometry->GetIndexData() );
-		glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, 0 );
+		BindVertexArray(0);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
+		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)sizeof(Geometry::Index) * fIndexCapacity, geometry->GetIndexData());
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 	}
 }
 
-void
-GLGeometry::UploadInstances( const Geometry* geometry )
+void GLGeometry::UploadInstances(const Geometry* geometry)
 {
 	const FormatExtensionList* list = geometry->GetExtensionList();
 	const Geometry::ExtensionBlock* block = geometry->GetExtensionBlock();
-	if ( ! list || ! list->HasInstanceRateData() || ! block || 0 == block->fInstanceCount || 0 == fInstanceBuffer )
+	if (!list || !list->HasInstanceRateData() || !block || 0 == block->fInstanceCount || 0 == fInstanceBuffer)
 	{
 		return;
 	}
-	glBindBuffer( GL_ARRAY_BUFFER, fInstanceBuffer );
+	glBindBuffer(GL_ARRAY_BUFFER, fInstanceBuffer);
 	const unsigned firstArray = list->HasVertexRateData() ? 1 : 0;
 	GLintptr offset = 0;
-	for ( FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups( list ); ! iter.IsDone(); iter.Advance() )
+	for (FormatExtensionList::Iterator iter = FormatExtensionList::InstancedGroups(list); !iter.IsDone(); iter.Advance())
 	{
 		const int arrayIndex = (int)iter.GetGroupIndex() - (int)firstArray;
-		const unsigned size = iter.GetGroup()->GetDataSize( block->fInstanceCount, iter.GetAttribute() );
-		const Array< unsigned char >* data = arrayIndex < block->fInstanceData.Length() ? block->fInstanceData[arrayIndex] : nullptr;
-		if ( data && data->Length() > 0 )
+		const unsigned size = iter.GetGroup()->GetDataSize(block->fInstanceCount, iter.GetAttribute());
+		const Array<unsigned char>* data = arrayIndex < block->fInstanceData.Length() ? block->fInstanceData[arrayIndex] : nullptr;
+		if (data && data->Length() > 0)
 		{
 			// Short instance data uploads what there is rather than reading past it.
-			glBufferSubData( GL_ARRAY_BUFFER, offset, std::min< GLsizeiptr >( size, data->Length() ), data->ReadAccess() );
+			glBufferSubData(GL_ARRAY_BUFFER, offset, std::min<GLsizeiptr>(size, data->Length()), data->ReadAccess());
 		}
-		offset += (GLintptr)Geometry::Vertex::SizeInVertices( size ) * kVertexSize;
+		offset += (GLintptr)Geometry::Vertex::SizeInVertices(size) * kVertexSize;
 	}
 }
 
-void
-GLGeometry::Destroy()
+void GLGeometry::Destroy()
 {
-	if ( 0 == fVertexArrayObject )
+	if (0 == fVertexArrayObject)
 	{
 		fPositionStart = fTexCoordStart = fColorScaleStart = fUserDataStart = nullptr;
 	}
 	DeleteBuffers();
-	DestroyInstanceBuffer( fInstanceBuffer );
+	DestroyInstanceBuffer(fInstanceBuffer);
 	fInstanceBuffer = 0;
 }
 
-void
-GLGeometry::Bind()
+void GLGeometry::Bind()
 {
-	if ( 0 != fVertexArrayObject )
+	if (0 != fVertexArrayObject)
 	{
-		BindVertexArray( fVertexArrayObject );
+		BindVertexArray(fVertexArrayObject);
 		return;
 	}
-	BindVertexArray( 0 );
-	glBindBuffer( GL_ARRAY_BUFFER, fVertexBuffer );
-	glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer );
+	BindVertexArray(0);
+	glBindBuffer(GL_ARRAY_BUFFER, fVertexBuffer);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
 }
 
-void
-GLGeometry::BindStockAttributes( size_t stride, unsigned byteOffset )
+void GLGeometry::BindStockAttributes(size_t stride, unsigned byteOffset)
 {
 	const GLsizei size = (GLsizei)stride;
-	if ( 0 != fVertexBuffer )
+	if (0 != fVertexBuffer)
 	{
-		glVertexAttribPointer( kPositionArray, 3, GL_FLOAT, GL_FALSE, size, Offset( 0 ) );
-		glVertexAttribPointer( kTexCoordArray, 3, GL_FLOAT, GL_FALSE, size, Offset( kTexCoordOffset ) );
-		glVertexAttribPointer( kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, size, Offset( kColorScaleOffset ) );
-		glVertexAttribPointer( kUserDataArray, 4, GL_FLOAT, GL_FALSE, size, Offset( kUserDataOffset ) );
+		glVertexAttribPointer(kPositionArray, 3, GL_FLOAT, GL_FALSE, size, Offset(0));
+		glVertexAttribPointer(kTexCoordArray, 3, GL_FLOAT, GL_FALSE, size, Offset(kTexCoordOffset));
+		glVertexAttribPointer(kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, size, Offset(kColorScaleOffset));
+		glVertexAttribPointer(kUserDataArray, 4, GL_FLOAT, GL_FALSE, size, Offset(kUserDataOffset));
 		return;
 	}
-	glVertexAttribPointer( kPositionArray, 3, GL_FLOAT, GL_FALSE, size, Offset( Address( fPositionStart ) + byteOffset ) );
-	glVertexAttribPointer( kTexCoordArray, 3, GL_FLOAT, GL_FALSE, size, Offset( Address( fTexCoordStart ) + byteOffset ) );
-	glVertexAttribPointer( kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, size, Offset( Address( fColorScaleStart ) + byteOffset ) );
-	glVertexAttribPointer( kUserDataArray, 4, GL_FLOAT, GL_FALSE, size, Offset( Address( fUserDataStart ) + byteOffset ) );
+	glVertexAttribPointer(kPositionArray, 3, GL_FLOAT, GL_FALSE, size, Offset(Address(fPositionStart) + byteOffset));
+	glVertexAttribPointer(kTexCoordArray, 3, GL_FLOAT, GL_FALSE, size, Offset(Address(fTexCoordStart) + byteOffset));
+	glVertexAttribPointer(kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, size, Offset(Address(fColorScaleStart) + byteOffset));
+	glVertexAttribPointer(kUserDataArray, 4, GL_FLOAT, GL_FALSE, size, Offset(Address(fUserDataStart) + byteOffset));
 }
 
-void
-GLGeometry::ResolveVertexFormat( const FormatExtensionList* list, unsigned stride, unsigned firstVertex, const Geometry::Vertex* instanceData, unsigned instanceCount )
+void GLGeometry::ResolveVertexFormat(const FormatExtensionList* list, unsigned stride, unsigned firstVertex, const Geometry::Vertex* instanceData, unsigned instanceCount)
 {
 	const bool vertexRate = list && list->HasVertexRateData();
-	if ( 0 != fVertexBuffer && ( 0 == fVertexArrayObject || vertexRate ) )
+	if (0 != fVertexBuffer && (0 == fVertexArrayObject || vertexRate))
 	{
-		glBindBuffer( GL_ARRAY_BUFFER, fVertexBuffer );
+		glBindBuffer(GL_ARRAY_BUFFER, fVertexBuffer);
 	}
-	if ( 0 == fVertexArrayObject )
+	if (0 == fVertexArrayObject)
 	{
-		BindStockAttributes( stride, firstVertex * kVertexSize );
+		BindStockAttributes(stride, firstVertex * kVertexSize);
 	}
 
-	uintptr_t instanceBase = Address( instanceData );
-	for ( FormatExtensionList::Iterator groups = FormatExtensionList::AllGroups( list ); ! groups.IsDone(); groups.Advance() )
+	uintptr_t instanceBase = Address(instanceData);
+	for (FormatExtensionList::Iterator groups = FormatExtensionList::AllGroups(list); !groups.IsDone(); groups.Advance())
 	{
 		const FormatExtensionList::Group* group = groups.GetGroup();
 		const FormatExtensionList::Attribute* first = groups.GetAttribute();
 		GLsizei groupStride;
 		uintptr_t base;
-		if ( group->IsInstanceRate() )
+		if (group->IsInstanceRate())
 		{
-			groupStride = (GLsizei)( group->stride ? group->stride : first->GetSize() );
-			const unsigned vertices = group->GetVertexCount( instanceCount, first );
-			if ( 0 != fVertexBuffer )
+			groupStride = (GLsizei)(group->stride ? group->stride : first->GetSize());
+			const unsigned vertices = group->GetVertexCount(instanceCount, first);
+			if (0 != fVertexBuffer)
 			{
-				glBindBuffer( GL_ARRAY_BUFFER, fInstanceBuffer );
+				glBindBuffer(GL_ARRAY_BUFFER, fInstanceBuffer);
 				base = 0;
 			}
 			else
@@ -372,28 +378,27 @@ GLGeometry::ResolveVertexFormat( const FormatExtensionList* list, unsigned strid
 		}
 		else
 		{
-			groupStride = (GLsizei)FormatExtensionList::GetVertexSize( list );
+			groupStride = (GLsizei)FormatExtensionList::GetVertexSize(list);
 			base = 0 != fVertexBuffer
 				? kVertexSize
-				: Address( fPositionStart ) + (uintptr_t)firstVertex * kVertexSize + kVertexSize;
+				: Address(fPositionStart) + (uintptr_t)firstVertex * kVertexSize + kVertexSize;
 		}
-		for ( unsigned j = 0; j < group->count; j++ )
+		for (unsigned j = 0; j < group->count; j++)
 		{
 			const unsigned index = groups.GetAttributeIndex() + j;
 			const FormatExtensionList::Attribute& attribute = list->GetAttributes()[index];
-			glVertexAttribPointer( kFirstExtensionArray + index, (GLint)attribute.GetComponentCount(),
+			glVertexAttribPointer(kFirstExtensionArray + index, (GLint)attribute.GetComponentCount(),
 				attribute.type != FormatExtensionList::Attribute::kByte ? GL_FLOAT : GL_UNSIGNED_BYTE,
-				attribute.IsNormalized() ? GL_TRUE : GL_FALSE, groupStride, Offset( base + attribute.GetOffset() ) );
+				attribute.IsNormalized() ? GL_TRUE : GL_FALSE, groupStride, Offset(base + attribute.GetOffset()));
 		}
 	}
-	glBindBuffer( GL_ARRAY_BUFFER, 0 );
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void
-GLGeometry::SpliceVertexRateData( const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count )
+void GLGeometry::SpliceVertexRateData(const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count)
 {
 	const unsigned stepVertices = list->ExtraVertexCount() + 1;
-	for ( unsigned i = 0; i < fVertexCapacity; i++ )
+	for (unsigned i = 0; i < fVertexCapacity; i++)
 	{
 		destination[(size_t)i * stepVertices] = source[i];
 	}

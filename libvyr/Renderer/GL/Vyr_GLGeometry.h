@@ -10,56 +10,57 @@
 
 #include <cstddef>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class FormatExtensionList;
 
 class GLGeometry : public GPUResource
 {
-	public:
-		static bool SupportsInstancing();
-		static bool SupportsDivisors();
-		static const char* InstanceIDSuffix();
-		static void DrawArraysInstanced( GLenum mode, GLint first, GLsizei count, GLsizei instances );
-		static void DrawElementsInstanced( GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances );
-		static void VertexAttribDivisor( GLuint index, GLuint divisor );
+public:
+	static bool SupportsInstancing();
+	static bool SupportsDivisors();
+	static const char* InstanceIDSuffix();
+	static void DrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances);
+	static void DrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances);
+	static void VertexAttribDivisor(GLuint index, GLuint divisor);
 
-	public:
-		GLGeometry();
+public:
+	GLGeometry();
 
-		void Create( CPUResource* resource ) override;
-		void Update( CPUResource* resource ) override;
-		void Destroy() override;
+	void Create(CPUResource* resource) override;
+	void Update(CPUResource* resource) override;
+	void Destroy() override;
 
-		void Bind();
-		void BindStockAttributes( size_t stride, unsigned byteOffset );
-		void ResolveVertexFormat( const FormatExtensionList* list, unsigned stride, unsigned firstVertex, const Geometry::Vertex* instanceData, unsigned instanceCount );
-		void SpliceVertexRateData( const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count );
+	void Bind();
+	void BindStockAttributes(size_t stride, unsigned byteOffset);
+	void ResolveVertexFormat(const FormatExtensionList* list, unsigned stride, unsigned firstVertex, const Geometry::Vertex* instanceData, unsigned instanceCount);
+	void SpliceVertexRateData(const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count);
 
-		bool HasVertexBuffer() const { return 0 != fVertexBuffer; }
-		GLuint GetVertexArrayObject() const { return fVertexArrayObject; }
-		GLuint GetVertexBuffer() const { return fVertexBuffer; }
-		unsigned GetVertexCapacity() const { return fVertexCapacity; }
+	bool HasVertexBuffer() const { return 0 != fVertexBuffer; }
+	GLuint GetVertexArrayObject() const { return fVertexArrayObject; }
+	GLuint GetVertexBuffer() const { return fVertexBuffer; }
+	unsigned GetVertexCapacity() const { return fVertexCapacity; }
 
-	private:
-		void MakeBuffers( Geometry* geometry, bool withVertexArrayObject );
-		void DeleteBuffers();
-		void UploadContents( Geometry* geometry );
-		void UploadInstances( const Geometry* geometry );
-		void SetClientPointers( const Geometry* geometry );
+private:
+	void MakeBuffers(Geometry* geometry, bool withVertexArrayObject);
+	void DeleteBuffers();
+	void UploadContents(Geometry* geometry);
+	void UploadInstances(const Geometry* geometry);
+	void SetClientPointers(const Geometry* geometry);
 
-	private:
-		const void* fPositionStart;
-		const void* fTexCoordStart;
-		const void* fColorScaleStart;
-		const void* fUserDataStart;
-		GLuint fVertexArrayObject;
-		GLuint fVertexBuffer;
-		GLuint fIndexBuffer;
-		GLuint fInstanceBuffer;
-		int32_t fInstanceCapacity;
-		uint32_t fVertexCapacity;
-		uint32_t fIndexCapacity;
+private:
+	const void* fPositionStart;
+	const void* fTexCoordStart;
+	const void* fColorScaleStart;
+	const void* fUserDataStart;
+	GLuint fVertexArrayObject;
+	GLuint fVertexBuffer;
+	GLuint fIndexBuffer;
+	GLuint fInstanceBuffer;
+	int32_t fInstanceCapacity;
+	uint32_t fVertexCapacity;
+	uint32_t fIndexCapacity;
 };
 
 } // namespace Vyr

@@ -4,9 +4,16 @@
 
 #include <cstdint>
 
-namespace Vyr {
+namespace Vyr
+{
 
-inline void* NameToHandle( unsigned name ) { return (void*)(uintptr_t)name; }
-inline unsigned HandleToName( const void* handle ) { return (unsigned)(uintptr_t)handle; }
+inline void* NameToHandle(unsigned name)
+{
+	return (void*)(uintptr_t)name;
+}
+inline unsigned HandleToName(const void* handle)
+{
+	return (unsigned)(uintptr_t)handle;
+}
 
 } // namespace Vyr

@@ -3,7 +3,8 @@
 // Which instancing calls a GL context offers, decided from its extension string and its
 // ES version, and the entry points that go with the answer.
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct GLInstancingSupport
 {
@@ -15,9 +16,9 @@ struct GLInstancingSupport
 	const char* instanceIDSuffix;
 };
 
-GLInstancingSupport ProbeGLInstancing( const char* extensions, int esMajorVersion );
+GLInstancingSupport ProbeGLInstancing(const char* extensions, int esMajorVersion);
 
 // The major number of a GL_VERSION text such as "OpenGL ES 3.2 Mesa 22.3.6"; 2 when unreadable.
-int ParseGLESMajorVersion( const char* version );
+int ParseGLESMajorVersion(const char* version);
 
 } // namespace Vyr

@@ -4,20 +4,21 @@
 
 #include "Renderer/Vyr_Renderer.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class GLRenderer : public Renderer
 {
-	public:
-		explicit GLRenderer( Vyr_Allocator* allocator );
+public:
+	explicit GLRenderer(Vyr_Allocator* allocator);
 
-		GPUResource* Create( CPUResource* resource ) override;
+	GPUResource* Create(CPUResource* resource) override;
 
-		int GetMaxTextureSize() const override;
-		const char* GetGlString( const char* name ) const override;
-		bool GetGpuSupportsHighPrecisionFragmentShaders() const override;
-		int GetMaxUniformVectorsCount() const override;
-		int GetMaxVertexTextureUnits() const override;
+	int GetMaxTextureSize() const override;
+	const char* GetGlString(const char* name) const override;
+	bool GetGpuSupportsHighPrecisionFragmentShaders() const override;
+	int GetMaxUniformVectorsCount() const override;
+	int GetMaxVertexTextureUnits() const override;
 };
 
 } // namespace Vyr

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class FormatExtensionList;
 
@@ -25,18 +26,18 @@ struct GLShaderTextInputs
 
 struct GLShaderPieces
 {
-	std::vector< std::string > texts;
-	std::vector< const char* > names;
+	std::vector<std::string> texts;
+	std::vector<const char*> names;
 
-	void Add( const char* name, std::string text );
-	std::vector< const char* > Sources() const;
+	void Add(const char* name, std::string text);
+	std::vector<const char*> Sources() const;
 	std::string Joined() const;
 };
 
-GLShaderPieces AssembleVertexShaderText( const GLShaderTextInputs& inputs );
-GLShaderPieces AssembleFragmentShaderText( const GLShaderTextInputs& inputs );
+GLShaderPieces AssembleVertexShaderText(const GLShaderTextInputs& inputs);
+GLShaderPieces AssembleFragmentShaderText(const GLShaderTextInputs& inputs);
 
 // The lines in front of the program's own source (header, highp, mask and empty pieces).
-int CountHeaderLines( const GLShaderTextInputs& inputs );
+int CountHeaderLines(const GLShaderTextInputs& inputs);
 
 } // namespace Vyr

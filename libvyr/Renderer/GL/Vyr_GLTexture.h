@@ -8,32 +8,33 @@
 
 #include <cstddef>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class Texture;
 
 class GLTexture : public GPUResource
 {
-	public:
-		static GLenum FormatForTexture( int format );
+public:
+	static GLenum FormatForTexture(int format);
 
-	public:
-		GLTexture();
+public:
+	GLTexture();
 
-		void Create( CPUResource* resource ) override;
-		void Update( CPUResource* resource ) override;
-		void Destroy() override;
+	void Create(CPUResource* resource) override;
+	void Update(CPUResource* resource) override;
+	void Destroy() override;
 
-		virtual void Bind( unsigned unit );
-		virtual GLuint GetName() const;
+	virtual void Bind(unsigned unit);
+	virtual GLuint GetName() const;
 
-	private:
-		void Specify( const Texture& texture, GLenum format );
+private:
+	void Specify(const Texture& texture, GLenum format);
 
-	private:
-		GLenum fCachedFormat;
-		size_t fCachedWidth;
-		size_t fCachedHeight;
+private:
+	GLenum fCachedFormat;
+	size_t fCachedWidth;
+	size_t fCachedHeight;
 };
 
 } // namespace Vyr

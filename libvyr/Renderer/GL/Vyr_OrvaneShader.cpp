@@ -10,29 +10,28 @@
 using namespace Vyr;
 
 static RenderData*
-DecodeRenderData( void* handle )
+DecodeRenderData(void* handle)
 {
-	return static_cast< RenderData* >( HandleScope::Decode( handle, &ShaderRenderDataHandleKind() ) );
+	return static_cast<RenderData*>(HandleScope::Decode(handle, &ShaderRenderDataHandleKind()));
 }
 
 static Shader*
-DecodeShader( void* handle )
+DecodeShader(void* handle)
 {
-	return static_cast< Shader* >( HandleScope::Decode( handle, &ShaderHandleKind() ) );
+	return static_cast<Shader*>(HandleScope::Decode(handle, &ShaderHandleKind()));
 }
 
-int
-OrvaneShaderGetEffectDetail( void* shaderHandle, int index, OrvaneEffectDetail* detail )
+int OrvaneShaderGetEffectDetail(void* shaderHandle, int index, OrvaneEffectDetail* detail)
 {
-	const Shader* shader = DecodeShader( shaderHandle );
+	const Shader* shader = DecodeShader(shaderHandle);
 	const ShaderResource* resource = shader ? shader->GetResource().Get() : nullptr;
-	if ( ! resource || ! detail )
+	if (!resource || !detail)
 	{
 		return 0;
 	}
 	const char* name = nullptr;
 	const char* value = nullptr;
-	if ( ! resource->GetDetail( index, name, value ) )
+	if (!resource->GetDetail(index, name, value))
 	{
 		return 0;
 	}
@@ -41,28 +40,26 @@ OrvaneShaderGetEffectDetail( void* shaderHandle, int index, OrvaneEffectDetail* 
 	return 1;
 }
 
-int
-OrvaneShaderRawDraw( void* shaderHandle, void* renderDataHandle, void* rendererHandle )
+int OrvaneShaderRawDraw(void* shaderHandle, void* renderDataHandle, void* rendererHandle)
 {
-	Shader* shader = DecodeShader( shaderHandle );
-	const RenderData* data = DecodeRenderData( renderDataHandle );
-	Renderer* renderer = DecodeRendererHandle( rendererHandle );
-	if ( ! shader || ! data || ! renderer )
+	Shader* shader = DecodeShader(shaderHandle);
+	const RenderData* data = DecodeRenderData(renderDataHandle);
+	Renderer* renderer = DecodeRendererHandle(rendererHandle);
+	if (!shader || !data || !renderer)
 	{
 		return 0;
 	}
-	shader->Draw( *renderer, *data );
+	shader->Draw(*renderer, *data);
 	return 1;
 }
 
-int
-OrvaneShaderGetVersion( void* renderDataHandle, void* rendererHandle )
+int OrvaneShaderGetVersion(void* renderDataHandle, void* rendererHandle)
 {
-	const RenderData* data = DecodeRenderData( renderDataHandle );
-	Renderer* renderer = DecodeRendererHandle( rendererHandle );
-	if ( ! data || ! renderer )
+	const RenderData* data = DecodeRenderData(renderDataHandle);
+	Renderer* renderer = DecodeRendererHandle(rendererHandle);
+	if (!data || !renderer)
 	{
 		return -1;
 	}
-	return renderer->GetVersionCode( nullptr != data->fMaskTexture );
+	return renderer->GetVersionCode(nullptr != data->fMaskTexture);
 }

@@ -4,7 +4,8 @@
 
 #include "Renderer/Vyr_HandleScope.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 class Renderer;
 
@@ -12,6 +13,6 @@ const HandleKind& RendererHandleKind();
 const HandleKind& CommandBufferHandleKind();
 
 // The renderer a "Renderer" handle names, or null.
-Renderer* DecodeRendererHandle( void* handle );
+Renderer* DecodeRendererHandle(void* handle);
 
 } // namespace Vyr

@@ -8,7 +8,8 @@
 #include "Renderer/Vyr_CommandBuffer.h"
 #include "Core/Vyr_PtrArray.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 struct RecordedCommand
 {
@@ -38,7 +39,7 @@ struct RecordedCommand
 		kClearUserUniforms,
 	};
 
-	static const char* NameForOp( Op op );
+	static const char* NameForOp(Op op);
 
 	Op op;
 	const void* object;
@@ -49,70 +50,70 @@ struct RecordedCommand
 
 class RecordingCommandBuffer : public CommandBuffer
 {
-	public:
-		explicit RecordingCommandBuffer( Vyr_Allocator* allocator );
+public:
+	explicit RecordingCommandBuffer(Vyr_Allocator* allocator);
 
-		bool HasFramebufferBlit( bool* canScale ) const override;
-		void GetVertexAttributes( VertexAttributeSupport& support ) const override;
+	bool HasFramebufferBlit(bool* canScale) const override;
+	void GetVertexAttributes(VertexAttributeSupport& support) const override;
 
-		void Initialize() override { ++fInitializeCount; }
-		void Denitialize() override {}
-		void ClearUserUniforms() override;
+	void Initialize() override { ++fInitializeCount; }
+	void Denitialize() override {}
+	void ClearUserUniforms() override;
 
-		void BindFrameBufferObject( FrameBufferObject* fbo, bool asDrawBuffer ) override;
-		void CaptureRect( FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination ) override;
-		void BindGeometry( Geometry* geometry ) override;
-		void BindTexture( Texture* texture, unsigned unit ) override;
-		void BindUniform( Uniform* uniform, unsigned index ) override;
-		void BindProgram( Program* program, Program::_Version version ) override;
-		void BindInstancing( unsigned count, Geometry::Vertex* instanceData ) override;
-		void BindVertexFormat( FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex ) override;
-		void SetBlendEnabled( bool enabled ) override;
-		void SetBlendFunction( const BlendMode& mode ) override;
-		void SetBlendEquation( RenderTypes::_BlendEquation equation ) override;
-		void SetViewport( int x, int y, int width, int height ) override;
-		void SetScissorEnabled( bool enabled ) override;
-		void SetScissorRegion( int x, int y, int width, int height ) override;
-		void SetMultisampleEnabled( bool enabled ) override;
-		void ClearDepth( float depth ) override;
-		void ClearStencil( unsigned stencil ) override;
-		void Clear( float r, float g, float b, float a ) override;
-		void Draw( unsigned offset, unsigned count, Geometry::_Mode mode ) override;
-		void DrawIndexed( unsigned offset, unsigned count, Geometry::_Mode mode ) override;
-		int GetCachedParam( QueryableParams param ) override { return kMaxTextureSize == param ? 4096 : -1; }
+	void BindFrameBufferObject(FrameBufferObject* fbo, bool asDrawBuffer) override;
+	void CaptureRect(FrameBufferObject* fbo, Texture& texture, const Rect& source, const Rect& destination) override;
+	void BindGeometry(Geometry* geometry) override;
+	void BindTexture(Texture* texture, unsigned unit) override;
+	void BindUniform(Uniform* uniform, unsigned index) override;
+	void BindProgram(Program* program, Program::_Version version) override;
+	void BindInstancing(unsigned count, Geometry::Vertex* instanceData) override;
+	void BindVertexFormat(FormatExtensionList* list, unsigned short attributeCount, unsigned short stride, unsigned firstVertex) override;
+	void SetBlendEnabled(bool enabled) override;
+	void SetBlendFunction(const BlendMode& mode) override;
+	void SetBlendEquation(RenderTypes::_BlendEquation equation) override;
+	void SetViewport(int x, int y, int width, int height) override;
+	void SetScissorEnabled(bool enabled) override;
+	void SetScissorRegion(int x, int y, int width, int height) override;
+	void SetMultisampleEnabled(bool enabled) override;
+	void ClearDepth(float depth) override;
+	void ClearStencil(unsigned stencil) override;
+	void Clear(float r, float g, float b, float a) override;
+	void Draw(unsigned offset, unsigned count, Geometry::_Mode mode) override;
+	void DrawIndexed(unsigned offset, unsigned count, Geometry::_Mode mode) override;
+	int GetCachedParam(QueryableParams param) override { return kMaxTextureSize == param ? 4096 : -1; }
 
-		void AddCommand( const OrvaneCommand* command ) override;
-		void IssueCommand( unsigned short id, const void* data, unsigned size ) override;
+	void AddCommand(const OrvaneCommand* command) override;
+	void IssueCommand(unsigned short id, const void* data, unsigned size) override;
 
-		const unsigned char* GetBaseAddress() const override { return fBuffer; }
-		bool WriteNamedUniform( const char* name, const void* data, unsigned size ) override { return false; }
+	const unsigned char* GetBaseAddress() const override { return fBuffer; }
+	bool WriteNamedUniform(const char* name, const void* data, unsigned size) override { return false; }
 
-		float Execute( bool measureGPU ) override;
+	float Execute(bool measureGPU) override;
 
-		void InitializeFBO() override {}
-		void InitializeCachedParams() override {}
-		void CacheQueryParam( QueryableParams ) override {}
+	void InitializeFBO() override {}
+	void InitializeCachedParams() override {}
+	void CacheQueryParam(QueryableParams) override {}
 
-	public:
-		void SetHasFramebufferBlit( bool value ) { fHasBlit = value; }
+public:
+	void SetHasFramebufferBlit(bool value) { fHasBlit = value; }
 
-		// What was recorded since the last Execute, and what that Execute replayed.
-		const Array< RecordedCommand >& GetCommands() const { return fCommands; }
-		const Array< RecordedCommand >& GetExecutedCommands() const { return fExecuted; }
-		const Array< const OrvaneCommand* >& GetCustomCommands() const { return fCustomCommands; }
-		int GetInitializeCount() const { return fInitializeCount; }
-		int GetExecuteCount() const { return fExecuteCount; }
+	// What was recorded since the last Execute, and what that Execute replayed.
+	const Array<RecordedCommand>& GetCommands() const { return fCommands; }
+	const Array<RecordedCommand>& GetExecutedCommands() const { return fExecuted; }
+	const Array<const OrvaneCommand*>& GetCustomCommands() const { return fCustomCommands; }
+	int GetInitializeCount() const { return fInitializeCount; }
+	int GetExecuteCount() const { return fExecuteCount; }
 
-	private:
-		RecordedCommand& Record( RecordedCommand::Op op, const void* object );
+private:
+	RecordedCommand& Record(RecordedCommand::Op op, const void* object);
 
-	private:
-		Array< RecordedCommand > fCommands;
-		Array< RecordedCommand > fExecuted;
-		Array< const OrvaneCommand* > fCustomCommands;
-		int fInitializeCount;
-		int fExecuteCount;
-		bool fHasBlit;
+private:
+	Array<RecordedCommand> fCommands;
+	Array<RecordedCommand> fExecuted;
+	Array<const OrvaneCommand*> fCustomCommands;
+	int fInitializeCount;
+	int fExecuteCount;
+	bool fHasBlit;
 };
 
 } // namespace Vyr

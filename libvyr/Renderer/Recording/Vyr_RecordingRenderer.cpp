@@ -1,10 +1,11 @@
 #include "Renderer/Recording/Vyr_RecordingRenderer.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
-RecordingGPUResource::RecordingGPUResource( RecordingGPULog& log )
-:	fLog( log ),
-	fCreated( false )
+RecordingGPUResource::RecordingGPUResource(RecordingGPULog& log) :
+	fLog(log),
+	fCreated(false)
 {
 	++fLog.fLive;
 }
@@ -14,37 +15,34 @@ RecordingGPUResource::~RecordingGPUResource()
 	--fLog.fLive;
 }
 
-void
-RecordingGPUResource::Create( CPUResource* )
+void RecordingGPUResource::Create(CPUResource*)
 {
 	fCreated = true;
 	++fLog.fCreated;
 }
 
-void
-RecordingGPUResource::Update( CPUResource* )
+void RecordingGPUResource::Update(CPUResource*)
 {
 	++fLog.fUpdated;
 }
 
-void
-RecordingGPUResource::Destroy()
+void RecordingGPUResource::Destroy()
 {
 	++fLog.fDestroyed;
 }
 
-RecordingRenderer::RecordingRenderer( Vyr_Allocator* allocator )
-:	Renderer( allocator ),
+RecordingRenderer::RecordingRenderer(Vyr_Allocator* allocator) :
+	Renderer(allocator),
 	fLog(),
-	fRefuseCreation( false )
+	fRefuseCreation(false)
 {
-	SetCommandBuffers( new RecordingCommandBuffer( allocator ), new RecordingCommandBuffer( allocator ) );
+	SetCommandBuffers(new RecordingCommandBuffer(allocator), new RecordingCommandBuffer(allocator));
 }
 
 GPUResource*
-RecordingRenderer::Create( CPUResource* )
+RecordingRenderer::Create(CPUResource*)
 {
-	return fRefuseCreation ? nullptr : new RecordingGPUResource( fLog );
+	return fRefuseCreation ? nullptr : new RecordingGPUResource(fLog);
 }
 
 } // namespace Vyr

@@ -7,7 +7,8 @@
 #include "Renderer/Recording/Vyr_RecordingCommandBuffer.h"
 #include "Renderer/Vyr_Renderer.h"
 
-namespace Vyr {
+namespace Vyr
+{
 
 // What the swap did to GPU resources, for tests to compare.
 struct RecordingGPULog
@@ -20,38 +21,38 @@ struct RecordingGPULog
 
 class RecordingGPUResource : public GPUResource
 {
-	public:
-		explicit RecordingGPUResource( RecordingGPULog& log );
-		~RecordingGPUResource() override;
+public:
+	explicit RecordingGPUResource(RecordingGPULog& log);
+	~RecordingGPUResource() override;
 
-		void Create( CPUResource* resource ) override;
-		void Update( CPUResource* resource ) override;
-		void Destroy() override;
+	void Create(CPUResource* resource) override;
+	void Update(CPUResource* resource) override;
+	void Destroy() override;
 
-		bool IsCreated() const { return fCreated; }
+	bool IsCreated() const { return fCreated; }
 
-	private:
-		RecordingGPULog& fLog;
-		bool fCreated;
+private:
+	RecordingGPULog& fLog;
+	bool fCreated;
 };
 
 class RecordingRenderer : public Renderer
 {
-	public:
-		explicit RecordingRenderer( Vyr_Allocator* allocator );
+public:
+	explicit RecordingRenderer(Vyr_Allocator* allocator);
 
-		GPUResource* Create( CPUResource* resource ) override;
+	GPUResource* Create(CPUResource* resource) override;
 
-		// While refused, the back end makes no GPU resources.
-		void SetRefuseCreation( bool value ) { fRefuseCreation = value; }
+	// While refused, the back end makes no GPU resources.
+	void SetRefuseCreation(bool value) { fRefuseCreation = value; }
 
-		RecordingCommandBuffer& Back() const { return *static_cast< RecordingCommandBuffer* >( GetBackCommandBuffer() ); }
-		RecordingCommandBuffer& Front() const { return *static_cast< RecordingCommandBuffer* >( GetFrontCommandBuffer() ); }
-		const RecordingGPULog& GetGPULog() const { return fLog; }
+	RecordingCommandBuffer& Back() const { return *static_cast<RecordingCommandBuffer*>(GetBackCommandBuffer()); }
+	RecordingCommandBuffer& Front() const { return *static_cast<RecordingCommandBuffer*>(GetFrontCommandBuffer()); }
+	const RecordingGPULog& GetGPULog() const { return fLog; }
 
-	private:
-		RecordingGPULog fLog;
-		bool fRefuseCreation;
+private:
+	RecordingGPULog fLog;
+	bool fRefuseCreation;
 };
 
 } // namespace Vyr

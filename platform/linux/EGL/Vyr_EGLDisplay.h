@@ -7,9 +7,10 @@
 
 #include <string>
 
-namespace Vyr {
+namespace Vyr
+{
 
 // An initialised display, or EGL_NO_DISPLAY with the reason in error.
-EGLDisplay OpenHeadlessEGLDisplay( std::string& error );
+EGLDisplay OpenHeadlessEGLDisplay(std::string& error);
 
 } // namespace Vyr

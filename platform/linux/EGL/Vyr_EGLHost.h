@@ -9,40 +9,41 @@
 #include <string>
 #include <vector>
 
-namespace Vyr {
+namespace Vyr
+{
 
 class EGLHost
 {
-	public:
-		// A current context of the given size, or null with the reason in error.
-		static std::unique_ptr< EGLHost > Create( int width, int height, std::string& error );
+public:
+	// A current context of the given size, or null with the reason in error.
+	static std::unique_ptr<EGLHost> Create(int width, int height, std::string& error);
 
-		~EGLHost();
+	~EGLHost();
 
-		EGLHost( const EGLHost& ) = delete;
-		EGLHost& operator=( const EGLHost& ) = delete;
+	EGLHost(const EGLHost&) = delete;
+	EGLHost& operator=(const EGLHost&) = delete;
 
-		bool MakeCurrent();
-		void SwapBuffers();
+	bool MakeCurrent();
+	void SwapBuffers();
 
-		// RGBA bytes of the bound frame buffer, rows from the bottom up.
-		std::vector< unsigned char > ReadPixels( int x, int y, int width, int height ) const;
+	// RGBA bytes of the bound frame buffer, rows from the bottom up.
+	std::vector<unsigned char> ReadPixels(int x, int y, int width, int height) const;
 
-		int GetWidth() const { return fWidth; }
-		int GetHeight() const { return fHeight; }
-		// The ES major version of the context (2 or 3).
-		int GetMajorVersion() const { return fMajorVersion; }
+	int GetWidth() const { return fWidth; }
+	int GetHeight() const { return fHeight; }
+	// The ES major version of the context (2 or 3).
+	int GetMajorVersion() const { return fMajorVersion; }
 
-	private:
-		EGLHost( EGLDisplay display, EGLSurface surface, EGLContext context, int width, int height, int majorVersion );
+private:
+	EGLHost(EGLDisplay display, EGLSurface surface, EGLContext context, int width, int height, int majorVersion);
 
-	private:
-		EGLDisplay fDisplay;
-		EGLSurface fSurface;
-		EGLContext fContext;
-		int fWidth;
-		int fHeight;
-		int fMajorVersion;
+private:
+	EGLDisplay fDisplay;
+	EGLSurface fSurface;
+	EGLContext fContext;
+	int fWidth;
+	int fHeight;
+	int fMajorVersion;
 };
 
 } // namespace Vyr

@@ -7,7 +7,11 @@
 namespace Vyr
 {
 
-PbufferSurface::PbufferSurface(EGLHost& host, int orientation) : fHost(host), fOrientation(orientation) {}
+PbufferSurface::PbufferSurface(EGLHost& host, int orientation) :
+	fHost(host),
+	fOrientation(orientation)
+{
+}
 
 void PbufferSurface::SetCurrent()
 {

@@ -90,11 +90,16 @@ std::optional<std::string> LinuxLocale::GetLocalePreference(int category)
 {
 	switch (category)
 	{
-		case 0: return IdentifierOf(CurrentLocaleName());
-		case 1: return LanguageOf(IdentifierOf(CurrentLocaleName()));
-		case 2: return CountryOf(IdentifierOf(CurrentLocaleName()));
-		case 3: return InterfaceLanguage();
-		default: return std::nullopt;
+	case 0:
+		return IdentifierOf(CurrentLocaleName());
+	case 1:
+		return LanguageOf(IdentifierOf(CurrentLocaleName()));
+	case 2:
+		return CountryOf(IdentifierOf(CurrentLocaleName()));
+	case 3:
+		return InterfaceLanguage();
+	default:
+		return std::nullopt;
 	}
 }
 

@@ -212,18 +212,24 @@ Json EncodeValue(const PreferenceValue& value)
 {
 	switch (value.GetType())
 	{
-		case PreferenceValue::kTypeBoolean: return value.ToBoolean().GetValue();
-		case PreferenceValue::kTypeSignedInt8:
-		case PreferenceValue::kTypeSignedInt16:
-		case PreferenceValue::kTypeSignedInt32:
-		case PreferenceValue::kTypeSignedInt64: return value.ToSignedInt64().GetValue();
-		case PreferenceValue::kTypeUnsignedInt8:
-		case PreferenceValue::kTypeUnsignedInt16:
-		case PreferenceValue::kTypeUnsignedInt32:
-		case PreferenceValue::kTypeUnsignedInt64: return value.ToUnsignedInt64().GetValue();
-		case PreferenceValue::kTypeFloatSingle: return EncodeFloatingPoint(value.ToFloat().GetValue());
-		case PreferenceValue::kTypeFloatDouble: return EncodeFloatingPoint(value.ToDouble().GetValue());
-		case PreferenceValue::kTypeString: return EncodeText(*value.ToString().GetValue());
+	case PreferenceValue::kTypeBoolean:
+		return value.ToBoolean().GetValue();
+	case PreferenceValue::kTypeSignedInt8:
+	case PreferenceValue::kTypeSignedInt16:
+	case PreferenceValue::kTypeSignedInt32:
+	case PreferenceValue::kTypeSignedInt64:
+		return value.ToSignedInt64().GetValue();
+	case PreferenceValue::kTypeUnsignedInt8:
+	case PreferenceValue::kTypeUnsignedInt16:
+	case PreferenceValue::kTypeUnsignedInt32:
+	case PreferenceValue::kTypeUnsignedInt64:
+		return value.ToUnsignedInt64().GetValue();
+	case PreferenceValue::kTypeFloatSingle:
+		return EncodeFloatingPoint(value.ToFloat().GetValue());
+	case PreferenceValue::kTypeFloatDouble:
+		return EncodeFloatingPoint(value.ToDouble().GetValue());
+	case PreferenceValue::kTypeString:
+		return EncodeText(*value.ToString().GetValue());
 	}
 	return nullptr;
 }
@@ -234,42 +240,50 @@ bool DecodeValue(Type type, const Json& json, PreferenceValue& value)
 	std::string text;
 	switch (type)
 	{
-		case PreferenceValue::kTypeBoolean:
-			if (!json.is_boolean())
-			{
-				return false;
-			}
-			value = PreferenceValue(json.get<bool>());
-			return true;
-		case PreferenceValue::kTypeSignedInt8: return DecodeInteger<int8_t>(json, value);
-		case PreferenceValue::kTypeSignedInt16: return DecodeInteger<int16_t>(json, value);
-		case PreferenceValue::kTypeSignedInt32: return DecodeInteger<int32_t>(json, value);
-		case PreferenceValue::kTypeSignedInt64: return DecodeInteger<int64_t>(json, value);
-		case PreferenceValue::kTypeUnsignedInt8: return DecodeInteger<uint8_t>(json, value);
-		case PreferenceValue::kTypeUnsignedInt16: return DecodeInteger<uint16_t>(json, value);
-		case PreferenceValue::kTypeUnsignedInt32: return DecodeInteger<uint32_t>(json, value);
-		case PreferenceValue::kTypeUnsignedInt64: return DecodeInteger<uint64_t>(json, value);
-		case PreferenceValue::kTypeFloatSingle:
-			if (!DecodeFloatingPoint(json, number))
-			{
-				return false;
-			}
-			value = PreferenceValue(static_cast<float>(number));
-			return true;
-		case PreferenceValue::kTypeFloatDouble:
-			if (!DecodeFloatingPoint(json, number))
-			{
-				return false;
-			}
-			value = PreferenceValue(number);
-			return true;
-		case PreferenceValue::kTypeString:
-			if (!DecodeText(json, text))
-			{
-				return false;
-			}
-			value = PreferenceValue(SharedPtr<std::string>(new std::string(std::move(text))));
-			return true;
+	case PreferenceValue::kTypeBoolean:
+		if (!json.is_boolean())
+		{
+			return false;
+		}
+		value = PreferenceValue(json.get<bool>());
+		return true;
+	case PreferenceValue::kTypeSignedInt8:
+		return DecodeInteger<int8_t>(json, value);
+	case PreferenceValue::kTypeSignedInt16:
+		return DecodeInteger<int16_t>(json, value);
+	case PreferenceValue::kTypeSignedInt32:
+		return DecodeInteger<int32_t>(json, value);
+	case PreferenceValue::kTypeSignedInt64:
+		return DecodeInteger<int64_t>(json, value);
+	case PreferenceValue::kTypeUnsignedInt8:
+		return DecodeInteger<uint8_t>(json, value);
+	case PreferenceValue::kTypeUnsignedInt16:
+		return DecodeInteger<uint16_t>(json, value);
+	case PreferenceValue::kTypeUnsignedInt32:
+		return DecodeInteger<uint32_t>(json, value);
+	case PreferenceValue::kTypeUnsignedInt64:
+		return DecodeInteger<uint64_t>(json, value);
+	case PreferenceValue::kTypeFloatSingle:
+		if (!DecodeFloatingPoint(json, number))
+		{
+			return false;
+		}
+		value = PreferenceValue(static_cast<float>(number));
+		return true;
+	case PreferenceValue::kTypeFloatDouble:
+		if (!DecodeFloatingPoint(json, number))
+		{
+			return false;
+		}
+		value = PreferenceValue(number);
+		return true;
+	case PreferenceValue::kTypeString:
+		if (!DecodeText(json, text))
+		{
+			return false;
+		}
+		value = PreferenceValue(SharedPtr<std::string>(new std::string(std::move(text))));
+		return true;
 	}
 	return false;
 }

@@ -72,8 +72,10 @@ std::string NewUuidText()
 
 } // namespace
 
-LinuxPreferenceStore::LinuxPreferenceStore(const std::string& folder)
-: fFolder(folder), fFilePath(folder + "/" + kFileName), fIsLoaded(false)
+LinuxPreferenceStore::LinuxPreferenceStore(const std::string& folder) :
+	fFolder(folder),
+	fFilePath(folder + "/" + kFileName),
+	fIsLoaded(false)
 {
 }
 

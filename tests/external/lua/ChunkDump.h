@@ -6,8 +6,9 @@
 
 #include "lua.h"
 
-namespace VyrTest {
+namespace VyrTest
+{
 
 std::string DumpTop(lua_State* L, bool strip);
 
-}  // namespace VyrTest
+} // namespace VyrTest

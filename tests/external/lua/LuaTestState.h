@@ -6,25 +6,28 @@
 
 #include "lua.h"
 
-namespace VyrTest {
+namespace VyrTest
+{
 
-class LuaTestState {
- public:
-  LuaTestState();
-  ~LuaTestState();
-  LuaTestState(const LuaTestState&) = delete;
-  LuaTestState& operator=(const LuaTestState&) = delete;
+class LuaTestState
+{
+public:
+	LuaTestState();
+	~LuaTestState();
+	LuaTestState(const LuaTestState&) = delete;
+	LuaTestState& operator=(const LuaTestState&) = delete;
 
-  lua_State* get() const { return L_; }
-  operator lua_State*() const { return L_; }
+	lua_State* get() const { return L_; }
+	operator lua_State*() const { return L_; }
 
- private:
-  lua_State* L_;
+private:
+	lua_State* L_;
 };
 
-struct RunResult {
-  int status;
-  std::string text;  // the error value (or first result) as text; "" when not a string
+struct RunResult
+{
+	int status;
+	std::string text; // the error value (or first result) as text; "" when not a string
 };
 
 // Loads and runs code in a protected call with one result.
@@ -36,4 +39,4 @@ RunResult CallLua(lua_State* L);
 // The string at index, or "" when it is not one.
 std::string StringAt(lua_State* L, int index);
 
-}  // namespace VyrTest
+} // namespace VyrTest

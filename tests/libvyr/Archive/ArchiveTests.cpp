@@ -48,7 +48,7 @@ Bytes GoldenArchive()
 {
 	Bytes b;
 	AppendText(b, "axv\x01", 4);
-	AppendWord(b, 1);  // table of contents
+	AppendWord(b, 1); // table of contents
 	AppendWord(b, 40); // 4 + (0 + 16) + (4 + 16)
 	AppendWord(b, 2);
 	AppendWord(b, 1);
@@ -249,7 +249,7 @@ TEST_F(ArchiveTest, HostileTablesOfContents)
 		const char* label;
 		size_t offset;
 		uint32_t value;
-		std::string abc;  // what looking up "abc" gives
+		std::string abc; // what looking up "abc" gives
 		std::string name; // and "name"
 	} cases[] = {
 		{"count beyond the file", kCountOffset, 0xFFFFFFFF, "<not found>", "<not found>"},
@@ -551,7 +551,8 @@ TEST_F(ArchiveLuaTest, RequireFindsModulesThroughTheFirstLoader)
 	Vyr::Lua::InsertPackageLoader(L, Vyr::Archive::ResourceLoader, 1, &archive);
 	// A module of the same name elsewhere loses to the archive's.
 	ASSERT_EQ(luaL_dostring(L, "package.preload.mod = function() return 'preloaded' end "
-							   "return require('mod')"), 0);
+							   "return require('mod')"),
+		0);
 	EXPECT_EQ(lua_tointeger(L, -1), 42);
 	lua_settop(L, 0);
 

@@ -35,10 +35,10 @@ TEST(ArrayTest, GrowthRuleTable)
 		int capacity, needed, expected;
 	};
 	for (Case c : {Case{0, 0, 8}, Case{0, 1, 8}, Case{0, 5, 10}, Case{100, 101, 165}, Case{100, 0, 164},
-	               Case{3, 200, 264}})
+			 Case{3, 200, 264}})
 	{
 		EXPECT_EQ(Vyr::ArrayStorage::GrownCapacity(c.capacity, c.needed), c.expected)
-		    << c.capacity << " " << c.needed;
+			<< c.capacity << " " << c.needed;
 	}
 }
 
@@ -130,7 +130,10 @@ TEST(ArrayTest, CopiesAreIndependent)
 
 struct Tracked
 {
-	explicit Tracked(int& deletions) : fDeletions(deletions) {}
+	explicit Tracked(int& deletions) :
+		fDeletions(deletions)
+	{
+	}
 	virtual ~Tracked() { ++fDeletions; }
 	int& fDeletions;
 };

@@ -98,7 +98,7 @@ TEST(FixedTest, ConversionsAndArithmetic)
 		Vyr_Fixed a, b, product;
 	};
 	for (Case c : {Case{0x20000, 0x30000, 0x60000}, Case{0x18000, 0x18000, 0x24000}, Case{-0x20000, 0x8000, -0x10000},
-	               Case{-0x18000, -0x20000, 0x30000}, Case{1, 0x8000, 1}})
+			 Case{-0x18000, -0x20000, 0x30000}, Case{1, 0x8000, 1}})
 	{
 		EXPECT_EQ(Vyr_FixedMul(c.a, c.b), c.product) << std::hex << c.a << " * " << c.b;
 	}

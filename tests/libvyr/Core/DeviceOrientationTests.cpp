@@ -12,7 +12,7 @@ using Vyr::DeviceOrientation;
 TEST(DeviceOrientationTest, NamesAndCodes)
 {
 	const char* names[] = {"unknown", "portrait", "landscapeRight", "portraitUpsideDown", "landscapeLeft", "faceUp",
-	                       "faceDown"};
+		"faceDown"};
 	for (int code = 0; code <= 6; ++code)
 	{
 		EXPECT_STREQ(DeviceOrientation::StringForType(code), names[code]);
@@ -33,10 +33,10 @@ TEST(DeviceOrientationTest, CalculateRotationTable)
 {
 	// expected[from - 1][to - 1] for the upright codes
 	const int expected[4][4] = {
-	    {0, 90, 180, -90},
-	    {-90, 0, 90, 180},
-	    {-180, -90, 0, 90},
-	    {90, -180, -90, 0},
+		{0, 90, 180, -90},
+		{-90, 0, 90, 180},
+		{-180, -90, 0, 90},
+		{90, -180, -90, 0},
 	};
 	for (int from = 1; from <= 4; ++from)
 	{
@@ -58,7 +58,7 @@ TEST(DeviceOrientationTest, OrientationForAngle)
 		int code;
 	};
 	for (Case c : {Case{0, 1}, Case{45, 1}, Case{90, 2}, Case{-270, 2}, Case{270, 4}, Case{-90, 4}, Case{180, 3},
-	               Case{-180, 3}, Case{360, 1}})
+			 Case{-180, 3}, Case{360, 1}})
 	{
 		EXPECT_EQ(DeviceOrientation::OrientationForAngle(c.degrees), c.code) << c.degrees;
 	}

@@ -23,10 +23,11 @@ protected:
 		ASSERT_NE(Vyr_MakeTemporaryDirectory(pathTemplate), nullptr);
 		fRoot = pathTemplate;
 		Vyr_LogSetSink(
-		    [](void* userData, Vyr_LogOutputMode, const char* text) {
-			    static_cast<std::string*>(userData)->append(text);
-		    },
-		    &fLog);
+			[](void* userData, Vyr_LogOutputMode, const char* text)
+			{
+				static_cast<std::string*>(userData)->append(text);
+			},
+			&fLog);
 	}
 
 	void TearDown() override
@@ -77,14 +78,14 @@ TEST_F(FileTest, CopyFailuresSayWhy)
 	testing::internal::CaptureStdout();
 	EXPECT_FALSE(Vyr_CopyFile(Path("missing").c_str(), Path("out").c_str()));
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
-	          "Vyr_CopyFile: failed to open '" + Path("missing") + "' for reading\n");
+		"Vyr_CopyFile: failed to open '" + Path("missing") + "' for reading\n");
 	EXPECT_FALSE(Vyr_FileExists(Path("out").c_str()));
 
 	Write(Path("source"), "abc");
 	testing::internal::CaptureStdout();
 	EXPECT_FALSE(Vyr_CopyFile(Path("source").c_str(), Path("no/such/dir").c_str()));
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
-	          "Vyr_CopyFile: failed to open '" + Path("no/such/dir") + "' for writing\n");
+		"Vyr_CopyFile: failed to open '" + Path("no/such/dir") + "' for writing\n");
 }
 
 TEST_F(FileTest, CopyToFullDeviceFails)

@@ -69,14 +69,14 @@ protected:
 		dup2(ends[1], STDOUT_FILENO);
 		close(ends[1]);
 		std::string output;
-		std::thread reader([&] {
+		std::thread reader([&]
+			{
 			char buffer[4096];
 			ssize_t count;
 			while ((count = read(ends[0], buffer, sizeof(buffer))) > 0)
 			{
 				output.append(buffer, size_t(count));
-			}
-		});
+			} });
 		int written = log();
 		fflush(stdout);
 		dup2(saved, STDOUT_FILENO);
@@ -105,8 +105,8 @@ TEST_F(LogTest, OutputModeFollowsLauncherAndDefault)
 		Vyr_LogOutputMode expected;
 	};
 	for (Case c : {Case{"/bin/sh", false, kVyr_LogOutputTerminal}, Case{nullptr, false, kVyr_LogOutputSystemLog},
-	               Case{"/usr/bin/open", false, kVyr_LogOutputSystemLog},
-	               Case{"/bin/sh", true, kVyr_LogOutputSystemLog}})
+			 Case{"/usr/bin/open", false, kVyr_LogOutputSystemLog},
+			 Case{"/bin/sh", true, kVyr_LogOutputSystemLog}})
 	{
 		if (c.launcher != nullptr)
 		{
@@ -171,18 +171,22 @@ TEST_F(LogTest, PipeGetsOneLinePerMessage)
 		const char* line;
 	};
 	for (Case c : {Case{"a\nb", "a\rb\n"}, Case{"a\nb\n", "a\rb\n"}, Case{"plain", "plain\n"}, Case{"", "\n"},
-	               Case{"\n\n", "\r\n"}})
+			 Case{"\n\n", "\r\n"}})
 	{
 		int result = -1;
-		std::string output = CaptureThroughPipe([&] { return Vyr_Log("%s", c.text); }, &result);
+		std::string output = CaptureThroughPipe([&]
+			{ return Vyr_Log("%s", c.text); },
+			&result);
 		EXPECT_EQ(output, Prefix() + c.line) << c.text;
 		EXPECT_EQ(result, 0);
 	}
-	std::string formatted = CaptureThroughPipe([] { return Vyr_Log("n=%d\nnext\n", 42); });
+	std::string formatted = CaptureThroughPipe([]
+		{ return Vyr_Log("n=%d\nnext\n", 42); });
 	EXPECT_EQ(formatted, Prefix() + "n=42\rnext\n");
 
 	std::string big(3000, 'y');
-	std::string long_output = CaptureThroughPipe([&] { return Vyr_Log("%s\n%s", big.c_str(), big.c_str()); });
+	std::string long_output = CaptureThroughPipe([&]
+		{ return Vyr_Log("%s\n%s", big.c_str(), big.c_str()); });
 	EXPECT_EQ(long_output, Prefix() + big + "\r" + big + "\n");
 }
 

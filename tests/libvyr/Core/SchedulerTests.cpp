@@ -19,8 +19,10 @@ struct Journal
 class RecordingTask : public Vyr::Task
 {
 public:
-	RecordingTask(Journal& journal, std::string name, bool keep = false)
-	: Vyr::Task(keep), fJournal(journal), fName(std::move(name))
+	RecordingTask(Journal& journal, std::string name, bool keep = false) :
+		Vyr::Task(keep),
+		fJournal(journal),
+		fName(std::move(name))
 	{
 	}
 	~RecordingTask() override { fJournal.deletions.push_back(fName); }
@@ -112,8 +114,10 @@ TEST(SchedulerTest, DestructionDeletesQueuedTasksWithoutRunning)
 class CountingTask : public Vyr::Task
 {
 public:
-	CountingTask(std::vector<int>& order, std::atomic<int>& alive, int value)
-	: fOrder(order), fAlive(alive), fValue(value)
+	CountingTask(std::vector<int>& order, std::atomic<int>& alive, int value) :
+		fOrder(order),
+		fAlive(alive),
+		fValue(value)
 	{
 		++fAlive;
 	}
@@ -138,7 +142,8 @@ TEST(SchedulerTest, ConcurrentPushesKeepEachThreadsOrder)
 	std::vector<std::thread> threads;
 	for (int t = 0; t < kThreads; ++t)
 	{
-		threads.emplace_back([&, t] {
+		threads.emplace_back([&, t]
+			{
 			while (!go.load())
 			{
 			}
@@ -146,8 +151,7 @@ TEST(SchedulerTest, ConcurrentPushesKeepEachThreadsOrder)
 			{
 				scheduler.Push(new CountingTask(order, alive, t * kPerThread + i));
 			}
-			++finished;
-		});
+			++finished; });
 	}
 	go = true;
 	// The main thread drains while the others push.

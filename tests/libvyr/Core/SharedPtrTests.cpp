@@ -9,7 +9,10 @@ namespace
 
 struct Counted
 {
-	explicit Counted(int& deletions) : fDeletions(deletions) {}
+	explicit Counted(int& deletions) :
+		fDeletions(deletions)
+	{
+	}
 	virtual ~Counted() { ++fDeletions; }
 	int& fDeletions;
 };
@@ -104,7 +107,8 @@ TEST(SharedPtrTest, WeakCacheRecreatesAfterExpiry)
 {
 	Vyr::WeakPtr<std::string> cache;
 	int created = 0;
-	auto get = [&]() {
+	auto get = [&]()
+	{
 		Vyr::SharedPtr<std::string> value(cache);
 		if (!value.IsValid())
 		{
@@ -141,7 +145,7 @@ TEST(SharedPtrTest, LogTexts)
 	Vyr::SharedPtr<int>().Log();
 	Vyr::WeakPtr<int>().Log();
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),
-	          "\t[SharedCount] UseCount is NULL.\t[WeakCount] UseCount is NULL.");
+		"\t[SharedCount] UseCount is NULL.\t[WeakCount] UseCount is NULL.");
 
 	Vyr::SharedPtr<int> value(new int(5));
 	testing::internal::CaptureStdout();

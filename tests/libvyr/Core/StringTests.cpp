@@ -83,7 +83,7 @@ TEST(StringTest, Fnv1Hashes)
 		uint64_t hash64;
 	};
 	for (Case c : {Case{"", 0x811c9dc5u, 0xcbf29ce484222325ull}, Case{nullptr, 0x811c9dc5u, 0xcbf29ce484222325ull},
-	               Case{"a", 0x050c5d7eu, 0xaf63bd4c8601b7beull}, Case{"abc", 0x439c2f4bu, 0xd8dcca186bafadcbull}})
+			 Case{"a", 0x050c5d7eu, 0xaf63bd4c8601b7beull}, Case{"abc", 0x439c2f4bu, 0xd8dcca186bafadcbull}})
 	{
 		Vyr::String s(c.text);
 		EXPECT_EQ(s.GetHash32(), c.hash32) << (c.text ? c.text : "null");
@@ -111,8 +111,8 @@ TEST(StringTest, Trim)
 		const char* end;
 	};
 	for (Case c : {Case{"  a b  ", " ", "a b", "a b  ", "  a b"}, Case{"xxx", "x", "", "", ""},
-	               Case{"abc", "", "abc", "abc", "abc"}, Case{"abc", nullptr, "abc", "abc", "abc"},
-	               Case{"-+a+-", "+-", "a", "a+-", "-+a"}})
+			 Case{"abc", "", "abc", "abc", "abc"}, Case{"abc", nullptr, "abc", "abc", "abc"},
+			 Case{"-+a+-", "+-", "a", "a+-", "-+a"}})
 	{
 		Vyr::String both(c.text), start(c.text), end(c.text);
 		both.Trim(c.set);
@@ -136,9 +136,9 @@ TEST(StringTest, AppendPathComponent)
 		const char* joined;
 	};
 	for (Case c : {Case{"dir", "file", "dir/file"}, Case{"dir/", "/file", "dir/file"}, Case{"dir//", "//file", "dir//file"},
-	               Case{"dir/", "file", "dir/file"}, Case{"dir", "/file", "dir/file"}, Case{"", "file", "file"},
-	               Case{nullptr, "file", "file"}, Case{"dir", "", "dir/"}, Case{"dir/", "", "dir/"},
-	               Case{"/", "/abs", "/abs"}, Case{"dir", nullptr, "dir"}})
+			 Case{"dir/", "file", "dir/file"}, Case{"dir", "/file", "dir/file"}, Case{"", "file", "file"},
+			 Case{nullptr, "file", "file"}, Case{"dir", "", "dir/"}, Case{"dir/", "", "dir/"},
+			 Case{"/", "/abs", "/abs"}, Case{"dir", nullptr, "dir"}})
 	{
 		Vyr::String s(c.base);
 		s.AppendPathComponent(c.component);
@@ -158,7 +158,7 @@ TEST(StringTest, RemoveAndGetLastPathComponent)
 		const char* last;
 	};
 	for (Case c : {Case{"a/b/c", "a/b", "c"}, Case{"a/b/c//", "a/b", "c"}, Case{"/abc", "", "abc"},
-	               Case{"abc", "abc", "abc"}, Case{"/", "", nullptr}, Case{"", "", nullptr}})
+			 Case{"abc", "abc", "abc"}, Case{"/", "", nullptr}, Case{"", "", nullptr}})
 	{
 		Vyr::String removed(c.path);
 		removed.RemoveLastPathComponent();

@@ -17,7 +17,9 @@ class SizedBitmap : public PlatformBitmap
 {
 public:
 	SizedBitmap(Format format, int orientation, bool autoRotated) :
-		fFormat(format), fOrientation(orientation), fAutoRotated(autoRotated)
+		fFormat(format),
+		fOrientation(orientation),
+		fAutoRotated(autoRotated)
 	{
 	}
 	const void* GetBits() const override { return nullptr; }

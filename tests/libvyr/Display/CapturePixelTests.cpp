@@ -74,7 +74,8 @@ protected:
 		screen.width = kPixels;
 		screen.height = kPixels;
 		Vyr::EGLHost* target = host;
-		screen.makeSurface = [target] { return new Vyr::PbufferSurface(*target, 1); };
+		screen.makeSurface = [target]
+		{ return new Vyr::PbufferSurface(*target, 1); };
 		game = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 32, height = 32 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
@@ -148,9 +149,15 @@ TEST_F(CapturePixelTest, AColourSampleReadsThePointInContentUnitsAndTheNextFrame
 		float x, y;
 		uint32_t color;
 	} samples[] = {
-		{4, 4, kRed}, {12, 3, kRed}, {28, 28, kGreen}, {17, 30, kGreen}, {28, 4, kBlack}, {4, 28, kBlack},
+		{4, 4, kRed},
+		{12, 3, kRed},
+		{28, 28, kGreen},
+		{17, 30, kGreen},
+		{28, 4, kBlack},
+		{4, 28, kBlack},
 		// Half of the sampled square lies off the screen at its edges.
-		{0, 0, kRed}, {32, 32, kGreen},
+		{0, 0, kRed},
+		{32, 32, kGreen},
 	};
 	for (const auto& s : samples)
 	{

@@ -17,7 +17,10 @@ using Vyr::ShapeObject;
 class ContainerEdgeTest : public ::testing::Test
 {
 protected:
-	ContainerEdgeTest() : game("application = { content = { width = 320, height = 480 } }") {}
+	ContainerEdgeTest() :
+		game("application = { content = { width = 320, height = 480 } }")
+	{
+	}
 
 	ContainerObject* AddContainer(float width, float height)
 	{
@@ -84,8 +87,15 @@ TEST_F(ContainerEdgeTest, APointOnTheBoxEdgeHits)
 		float x, y;
 		bool hits;
 	} upright[] = {
-		{110, 215, true}, {210, 265, true}, {110, 240, true}, {160, 265, true}, {160, 240, true},
-		{109.9f, 240, false}, {210.1f, 240, false}, {160, 214.9f, false}, {160, 265.1f, false},
+		{110, 215, true},
+		{210, 265, true},
+		{110, 240, true},
+		{160, 265, true},
+		{160, 240, true},
+		{109.9f, 240, false},
+		{210.1f, 240, false},
+		{160, 214.9f, false},
+		{160, 265.1f, false},
 	};
 	for (const auto& c : upright)
 	{
@@ -100,7 +110,11 @@ TEST_F(ContainerEdgeTest, APointOnTheBoxEdgeHits)
 		float x, y;
 		bool hits;
 	} turned[] = {
-		{135, 190, true}, {185, 290, true}, {110, 240, false}, {185.1f, 240, false}, {160, 290.1f, false},
+		{135, 190, true},
+		{185, 290, true},
+		{110, 240, false},
+		{185.1f, 240, false},
+		{160, 290.1f, false},
 	};
 	for (const auto& c : turned)
 	{

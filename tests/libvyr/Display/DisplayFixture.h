@@ -33,7 +33,12 @@ namespace VyrTest
 class TestSurface : public Vyr::PlatformSurface
 {
 public:
-	TestSurface(int width, int height, int orientation) : fWidth(width), fHeight(height), fOrientation(orientation) {}
+	TestSurface(int width, int height, int orientation) :
+		fWidth(width),
+		fHeight(height),
+		fOrientation(orientation)
+	{
+	}
 
 	void SetCurrent() override {}
 	void Flush() override { ++flushes; }

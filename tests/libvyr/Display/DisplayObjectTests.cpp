@@ -15,7 +15,10 @@ using Vyr::ShapeObject;
 class DisplayObjectTest : public ::testing::Test
 {
 protected:
-	DisplayObjectTest() : game("application = { content = { width = 320, height = 480 } }") {}
+	DisplayObjectTest() :
+		game("application = { content = { width = 320, height = 480 } }")
+	{
+	}
 
 	template <typename T, typename... Args>
 	T* Add(GroupObject& parent, Args... args)
@@ -69,7 +72,8 @@ TEST_F(DisplayObjectTest, BoundsInvalidationStopsAtAMarkedAncestorAndAfterAnOffs
 	GroupObject* outer = Add<GroupObject>(game.stage(), nullptr);
 	GroupObject* inner = Add<GroupObject>(*outer, nullptr);
 	ShapeObject* rect = Add<ShapeObject>(*inner, 10.0f, 10.0f);
-	auto clean = [&] {
+	auto clean = [&]
+	{
 		Settle();
 		for (DisplayObject* object : {static_cast<DisplayObject*>(outer), static_cast<DisplayObject*>(inner),
 				 static_cast<DisplayObject*>(rect)})

@@ -112,7 +112,8 @@ TEST(ExternalTexturePixels, AFrameShowsThePluginsPixelsAndFetchesThemAgainAfterI
 	VyrTest::Screen screen;
 	screen.width = kSize;
 	screen.height = kSize;
-	screen.makeSurface = [host] { return new Vyr::PbufferSurface(*host, 1); };
+	screen.makeSurface = [host]
+	{ return new Vyr::PbufferSurface(*host, 1); };
 	Plugin plugin = {{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}};
 	{
 		VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);

@@ -118,7 +118,8 @@ protected:
 	{
 		// Finalize may run inside the runtime's destructor, while the runtime still answers.
 		Vyr::Runtime* runtime = game->runtime.get();
-		plugin.luaIsOpen = [runtime] { return runtime->L() != nullptr; };
+		plugin.luaIsOpen = [runtime]
+		{ return runtime->L() != nullptr; };
 		lua_pushcfunction(L(), &GetUserDataFromLua);
 		lua_setglobal(L(), "userDataOf");
 	}
@@ -221,11 +222,21 @@ TEST_F(ExternalTextureTest, ABadRecordRaisesItsErrorInLua)
 		const char* message;
 	};
 	const Case cases[] = {
-		{"size 63", [](OrvaneExternalTextureCallbacks& c) { c.size = 63; }, kSize},
-		{"size 0", [](OrvaneExternalTextureCallbacks& c) { c.size = 0; }, kSize},
-		{"no bitmap", [](OrvaneExternalTextureCallbacks& c) { c.bitmap = nullptr; }, kRequired},
-		{"no width", [](OrvaneExternalTextureCallbacks& c) { c.width = nullptr; }, kRequired},
-		{"no height", [](OrvaneExternalTextureCallbacks& c) { c.height = nullptr; }, kRequired},
+		{"size 63", [](OrvaneExternalTextureCallbacks& c)
+			{ c.size = 63; },
+			kSize},
+		{"size 0", [](OrvaneExternalTextureCallbacks& c)
+			{ c.size = 0; },
+			kSize},
+		{"no bitmap", [](OrvaneExternalTextureCallbacks& c)
+			{ c.bitmap = nullptr; },
+			kRequired},
+		{"no width", [](OrvaneExternalTextureCallbacks& c)
+			{ c.width = nullptr; },
+			kRequired},
+		{"no height", [](OrvaneExternalTextureCallbacks& c)
+			{ c.height = nullptr; },
+			kRequired},
 	};
 	for (const Case& c : cases)
 	{
@@ -309,8 +320,12 @@ TEST_F(ExternalTextureTest, TextureReadsThePluginsPixelsAndFormat)
 		Vyr::TextureFormat texture;
 		unsigned bytes;
 	} formats[] = {
-		{0, Vyr::kTextureFormatRGBA, 24}, {1, Vyr::kTextureFormatAlpha, 6}, {2, Vyr::kTextureFormatRGB, 18},
-		{3, Vyr::kTextureFormatRGBA, 24}, {7, Vyr::kTextureFormatRGBA, 24}, {-1, Vyr::kTextureFormatRGBA, 24},
+		{0, Vyr::kTextureFormatRGBA, 24},
+		{1, Vyr::kTextureFormatAlpha, 6},
+		{2, Vyr::kTextureFormatRGB, 18},
+		{3, Vyr::kTextureFormatRGBA, 24},
+		{7, Vyr::kTextureFormatRGBA, 24},
+		{-1, Vyr::kTextureFormatRGBA, 24},
 	};
 	for (const auto& f : formats)
 	{
@@ -336,7 +351,10 @@ TEST_F(ExternalTextureTest, UserDataIsAnsweredOnlyForPluginTextures)
 	// A texture object of another kind, even one that claims kind 3.
 	struct Impostor : Vyr::TextureResource
 	{
-		Impostor(Vyr::TextureFactory& factory) : TextureResource(factory, nullptr, nullptr, kTextureResourceExternal) {}
+		Impostor(Vyr::TextureFactory& factory) :
+			TextureResource(factory, nullptr, nullptr, kTextureResourceExternal)
+		{
+		}
 		const Vyr::MLuaUserdataAdapter& GetAdapter() const override { return Vyr::TextureResourceAdapter::Constant(); }
 	} impostor(factory());
 	impostor.PushProxy(L());
@@ -348,7 +366,12 @@ TEST_F(ExternalTextureTest, UserDataIsAnsweredOnlyForPluginTextures)
 		const char* value;
 		void* expected;
 	} cases[] = {
-		{"tex", &plugin}, {"other", nullptr}, {"42", nullptr}, {"{}", nullptr}, {"nil", nullptr}, {"'tex'", nullptr},
+		{"tex", &plugin},
+		{"other", nullptr},
+		{"42", nullptr},
+		{"{}", nullptr},
+		{"nil", nullptr},
+		{"'tex'", nullptr},
 		{"io.stdout", nullptr},
 	};
 	for (const auto& c : cases)

@@ -19,7 +19,10 @@ using Vyr::ShapeObject;
 class CountingShape : public ShapeObject
 {
 public:
-	CountingShape(Vyr_Allocator* allocator, float width, float height) : ShapeObject(allocator, width, height) {}
+	CountingShape(Vyr_Allocator* allocator, float width, float height) :
+		ShapeObject(allocator, width, height)
+	{
+	}
 	void OnBecameOffscreen() override { ++offscreen; }
 	void OnBecomingOnscreen() override { ++onscreen; }
 	void Prepare(const Vyr::Display& display) override
@@ -36,7 +39,10 @@ public:
 class GroupTest : public ::testing::Test
 {
 protected:
-	GroupTest() : game("application = { content = { width = 320, height = 480 } }") {}
+	GroupTest() :
+		game("application = { content = { width = 320, height = 480 } }")
+	{
+	}
 
 	GroupObject* NewGroup() { return new GroupObject(game.allocator(), nullptr); }
 

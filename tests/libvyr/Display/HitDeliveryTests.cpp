@@ -23,7 +23,11 @@ using Vyr::TouchEvent;
 class WatchedShape : public ShapeObject
 {
 public:
-	WatchedShape(Vyr_Allocator* allocator, float size, bool& deleted) : ShapeObject(allocator, size, size), fDeleted(deleted) {}
+	WatchedShape(Vyr_Allocator* allocator, float size, bool& deleted) :
+		ShapeObject(allocator, size, size),
+		fDeleted(deleted)
+	{
+	}
 	~WatchedShape() override { fDeleted = true; }
 
 private:
@@ -48,7 +52,8 @@ private:
 class HitTest : public ::testing::Test
 {
 protected:
-	HitTest() : game("application = { content = { width = 320, height = 480, scale = 'letterbox' } }", Phone())
+	HitTest() :
+		game("application = { content = { width = 320, height = 480, scale = 'letterbox' } }", Phone())
 	{
 		Run("order = {}\n"
 			"function listener(tag, answer)\n"
@@ -122,7 +127,7 @@ protected:
 		{
 			const DisplayObject& child = root.ChildAt(i);
 			count += child.AsGroupObject() ? CountMarked(*child.AsGroupObject())
-											: (child.IsProperty(DisplayObject::kIsInHitList) ? 1 : 0);
+										   : (child.IsProperty(DisplayObject::kIsInHitList) ? 1 : 0);
 		}
 		return count;
 	}

@@ -19,7 +19,8 @@ using Vyr::ShapeObject;
 class MaskPropertyTest : public ::testing::Test
 {
 protected:
-	MaskPropertyTest() : game("application = { content = { width = 320, height = 480 } }")
+	MaskPropertyTest() :
+		game("application = { content = { width = 320, height = 480 } }")
 	{
 		group = new GroupObject(game.allocator(), nullptr);
 		game.stage().Insert(-1, group, false);

@@ -43,7 +43,13 @@ TEST(Matrix, RotationsByWholeTurnsAndQuarterTurnsAreExact)
 		float degrees;
 		float cosine, sine;
 	} cases[] = {
-		{360, 1, 0}, {-360, 1, 0}, {450, 0, 1}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}, {-90, 0, -1},
+		{360, 1, 0},
+		{-360, 1, 0},
+		{450, 0, 1},
+		{90, 0, 1},
+		{180, -1, 0},
+		{270, 0, -1},
+		{-90, 0, -1},
 	};
 	for (const auto& c : cases)
 	{

@@ -20,7 +20,8 @@ class KindResource : public TextureResource
 {
 public:
 	KindResource(Vyr::TextureFactory& factory, _Type type, std::map<std::string, bool>* deaths) :
-		TextureResource(factory, nullptr, nullptr, type), fDeaths(deaths)
+		TextureResource(factory, nullptr, nullptr, type),
+		fDeaths(deaths)
 	{
 	}
 	~KindResource() override { (*fDeaths)[GetName()] = GetFactory() != nullptr; }

@@ -18,7 +18,9 @@ using Vyr::ShapeObject;
 class ObjectLuaTest : public ::testing::Test
 {
 protected:
-	ObjectLuaTest() : game("application = { content = { width = 320, height = 480 } }"), L(game.L())
+	ObjectLuaTest() :
+		game("application = { content = { width = 320, height = 480 } }"),
+		L(game.L())
 	{
 		rect = new ShapeObject(game.allocator(), 10, 10);
 		game.stage().Insert(-1, rect, false);
@@ -128,7 +130,8 @@ TEST_F(ObjectLuaTest, AddEventListenerReportsErrorsInsteadOfRaisingThem)
 	}
 
 	ShapeObject withoutProxy(game.allocator(), 1, 1);
-	lua_pushcfunction(L, [](lua_State*) { return 0; });
+	lua_pushcfunction(L, [](lua_State*)
+		{ return 0; });
 	EXPECT_FALSE(withoutProxy.AddEventListener(L, "touch", -1));
 	EXPECT_EQ(1, lua_gettop(L));
 	lua_pop(L, 1);

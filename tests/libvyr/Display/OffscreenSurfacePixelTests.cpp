@@ -28,7 +28,11 @@ Vyr::EGLHost* Host(std::string& reason)
 class Parent : public Vyr::PlatformSurface
 {
 public:
-	Parent(int32_t width, int32_t height) : fWidth(width), fHeight(height) {}
+	Parent(int32_t width, int32_t height) :
+		fWidth(width),
+		fHeight(height)
+	{
+	}
 	void SetCurrent() override {}
 	void Flush() override {}
 	int32_t Width() const override { return fWidth; }

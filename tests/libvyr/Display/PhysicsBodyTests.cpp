@@ -42,7 +42,11 @@ public:
 class PhysicsBodyTest : public ::testing::Test
 {
 protected:
-	PhysicsBodyTest() : body(), game("application = { content = { width = 320, height = 480 } }") {}
+	PhysicsBodyTest() :
+		body(),
+		game("application = { content = { width = 320, height = 480 } }")
+	{
+	}
 
 	ShapeObject* BodyOnStage()
 	{
@@ -95,12 +99,18 @@ TEST_F(PhysicsBodyTest, TheBodyStaysPutWhenTheWorldMustNotBeChanged)
 	};
 	GroupObject* detached = new GroupObject(game.allocator(), nullptr);
 	const Case cases[] = {
-		{"updating from physics", [](ShapeObject& o) { o.SetUpdatingFromPhysics(true); },
-			[](ShapeObject& o) { o.SetUpdatingFromPhysics(false); }},
-		{"world locked", [this](ShapeObject&) { world().SetLocked(true); },
-			[this](ShapeObject&) { world().SetLocked(false); }},
-		{"under no stage", [detached](ShapeObject& o) { detached->Insert(-1, &o, false); },
-			[this](ShapeObject& o) { game.stage().Insert(-1, &o, false); }},
+		{"updating from physics", [](ShapeObject& o)
+			{ o.SetUpdatingFromPhysics(true); },
+			[](ShapeObject& o)
+			{ o.SetUpdatingFromPhysics(false); }},
+		{"world locked", [this](ShapeObject&)
+			{ world().SetLocked(true); },
+			[this](ShapeObject&)
+			{ world().SetLocked(false); }},
+		{"under no stage", [detached](ShapeObject& o)
+			{ detached->Insert(-1, &o, false); },
+			[this](ShapeObject& o)
+			{ game.stage().Insert(-1, &o, false); }},
 	};
 	ShapeObject* rect = BodyOnStage();
 	for (const Case& c : cases)

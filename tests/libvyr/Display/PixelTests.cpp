@@ -38,7 +38,8 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 	VyrTest::Screen screen;
 	screen.width = kSize;
 	screen.height = kSize;
-	screen.makeSurface = [host] { return new Vyr::PbufferSurface(*host, 1); };
+	screen.makeSurface = [host]
+	{ return new Vyr::PbufferSurface(*host, 1); };
 	VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);
 	ASSERT_EQ(0, game.loadResult);
 

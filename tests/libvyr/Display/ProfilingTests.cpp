@@ -228,7 +228,9 @@ int IsActive(lua_State* L)
 class ProfileHookTest : public ::testing::Test
 {
 protected:
-	ProfileHookTest() : profiling(nullptr), L(luaL_newstate())
+	ProfileHookTest() :
+		profiling(nullptr),
+		L(luaL_newstate())
 	{
 		gProfiling = &profiling;
 		mine = profiling.Allocate("mine") + 1;
@@ -333,9 +335,9 @@ TEST(Profiling, ListenerMarkersRepeatOnlyWhenTheListenerKindChanges)
 	{
 		lua_rawgeti(L, 1, i);
 		layout += lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1)
-			: lua_touserdata(L, -1) == &table  ? "table"
+			: lua_touserdata(L, -1) == &table    ? "table"
 			: lua_touserdata(L, -1) == &function ? "function"
-												: "?";
+												 : "?";
 		layout += ",";
 		lua_pop(L, 1);
 	}

@@ -25,7 +25,9 @@ class AdaptiveSurface : public VyrTest::TestSurface
 {
 public:
 	AdaptiveSurface(int width, int height, int orientation, int adaptiveWidth, int adaptiveHeight) :
-		TestSurface(width, height, orientation), fAdaptiveWidth(adaptiveWidth), fAdaptiveHeight(adaptiveHeight)
+		TestSurface(width, height, orientation),
+		fAdaptiveWidth(adaptiveWidth),
+		fAdaptiveHeight(adaptiveHeight)
 	{
 	}
 	int32_t AdaptiveWidth() const override { return fAdaptiveWidth; }

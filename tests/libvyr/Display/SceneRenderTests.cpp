@@ -34,7 +34,11 @@ int CountOps(const Vyr::Array<RecordedCommand>& commands, RecordedCommand::Op op
 class WatchedResource : public Vyr::Uniform
 {
 public:
-	WatchedResource(Vyr_Allocator* allocator, bool& deleted) : Uniform(allocator, kScalar), fDeleted(deleted) {}
+	WatchedResource(Vyr_Allocator* allocator, bool& deleted) :
+		Uniform(allocator, kScalar),
+		fDeleted(deleted)
+	{
+	}
 	~WatchedResource() override { fDeleted = true; }
 
 private:
@@ -44,7 +48,11 @@ private:
 class WatchedShape : public ShapeObject
 {
 public:
-	WatchedShape(Vyr_Allocator* allocator, bool& deleted) : ShapeObject(allocator, 10, 10), fDeleted(deleted) {}
+	WatchedShape(Vyr_Allocator* allocator, bool& deleted) :
+		ShapeObject(allocator, 10, 10),
+		fDeleted(deleted)
+	{
+	}
 	~WatchedShape() override { fDeleted = true; }
 
 private:
@@ -54,7 +62,10 @@ private:
 class SceneTest : public ::testing::Test
 {
 protected:
-	SceneTest() : game("application = { content = { width = 320, height = 480 } }") {}
+	SceneTest() :
+		game("application = { content = { width = 320, height = 480 } }")
+	{
+	}
 
 	// Runs Collect until its counter reaches the value.
 	void CollectTo(int counter)

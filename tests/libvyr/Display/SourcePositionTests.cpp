@@ -27,7 +27,8 @@ int Change(lua_State* L)
 class SourcePositionTest : public ::testing::Test
 {
 protected:
-	SourcePositionTest() : game("application = { content = { width = 320, height = 480 } }")
+	SourcePositionTest() :
+		game("application = { content = { width = 320, height = 480 } }")
 	{
 		gObject = &rect;
 		lua_register(game.L(), "make", Make);

@@ -17,7 +17,11 @@ std::string gLog;
 class FakeSprite : public Vyr::MSprite
 {
 public:
-	FakeSprite(SpritePlayer& player, const char* name) : fPlayer(player), fName(name) {}
+	FakeSprite(SpritePlayer& player, const char* name) :
+		fPlayer(player),
+		fName(name)
+	{
+	}
 	// Unregisters itself, as sprite objects do.
 	~FakeSprite() override { fPlayer.RemoveSprite(this); }
 
@@ -68,12 +72,14 @@ TEST_F(SpritePlayerTest, ASpriteRemovedDuringARunIsSkippedAndDroppedAfterwards)
 	{
 		player.AddSprite(sprite);
 	}
-	a.onUpdate = [this] {
+	a.onUpdate = [this]
+	{
 		EXPECT_TRUE(player.IsRunning());
 		player.RemoveSprite(&c);
 		player.RemoveSprite(&c);
 	};
-	b.onUpdate = [this] { player.RemoveSprite(&a); };
+	b.onUpdate = [this]
+	{ player.RemoveSprite(&a); };
 	EXPECT_EQ("ab", Run(40));
 	EXPECT_FALSE(player.IsRunning());
 	EXPECT_EQ(40u, player.GetTime());
@@ -101,7 +107,8 @@ TEST_F(SpritePlayerTest, SpritesAddedDuringARunWaitForTheNext)
 {
 	player.AddSprite(&a);
 	player.AddSprite(&b);
-	a.onUpdate = [this] {
+	a.onUpdate = [this]
+	{
 		player.AddSprite(&c);
 		// Taken out and put back in the same run: it stays.
 		player.RemoveSprite(&b);
@@ -118,7 +125,8 @@ TEST_F(SpritePlayerTest, ASpriteDeletedDuringARunIsNotTouchedAgain)
 	player.AddSprite(&a);
 	player.AddSprite(doomed);
 	player.AddSprite(&b);
-	a.onUpdate = [doomed] { delete doomed; };
+	a.onUpdate = [doomed]
+	{ delete doomed; };
 	EXPECT_EQ("ab", Run());
 	EXPECT_EQ(2, player.GetSpriteCount());
 }

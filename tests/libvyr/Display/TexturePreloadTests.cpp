@@ -28,7 +28,10 @@ using Vyr::TextureResource;
 class CountingResource : public TextureResource
 {
 public:
-	CountingResource(Vyr::TextureFactory& factory) : TextureResource(factory, nullptr, nullptr, kTextureResourceCanvas) {}
+	CountingResource(Vyr::TextureFactory& factory) :
+		TextureResource(factory, nullptr, nullptr, kTextureResourceCanvas)
+	{
+	}
 
 	void Render(Vyr::Renderer&) override
 	{
@@ -358,7 +361,11 @@ private:
 	class Counted : public Vyr::GPUResource
 	{
 	public:
-		explicit Counted(int& live) : fLive(live) { ++fLive; }
+		explicit Counted(int& live) :
+			fLive(live)
+		{
+			++fLive;
+		}
 		~Counted() override { --fLive; }
 		void Create(Vyr::CPUResource*) override {}
 		void Update(Vyr::CPUResource*) override {}

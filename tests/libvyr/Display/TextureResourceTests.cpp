@@ -18,7 +18,8 @@ class CountedTexture : public Vyr::TextureBitmap
 {
 public:
 	CountedTexture(unsigned width, unsigned height, int* deaths) :
-		TextureBitmap(nullptr, width, height, Vyr::kTextureFormatRGBA, Vyr::kTextureFilterLinear), fDeaths(deaths)
+		TextureBitmap(nullptr, width, height, Vyr::kTextureFormatRGBA, Vyr::kTextureFilterLinear),
+		fDeaths(deaths)
 	{
 	}
 	~CountedTexture() override { ++*fDeaths; }
@@ -30,7 +31,11 @@ private:
 class SizedBitmap : public Vyr::PlatformBitmap
 {
 public:
-	SizedBitmap(uint32_t width, uint32_t height) : fWidth(width), fHeight(height) {}
+	SizedBitmap(uint32_t width, uint32_t height) :
+		fWidth(width),
+		fHeight(height)
+	{
+	}
 	const void* GetBits() const override { return nullptr; }
 	void FreeBits() const override {}
 	uint32_t Width() const override { return fWidth; }
@@ -48,7 +53,8 @@ class PlainResource : public TextureResource
 public:
 	PlainResource(Vyr::TextureFactory& factory, Vyr::Texture* texture, Vyr::PlatformBitmap* bitmap,
 		_Type type = kTextureResourceBitmap, int* deaths = nullptr) :
-		TextureResource(factory, texture, bitmap, type), fDeaths(deaths)
+		TextureResource(factory, texture, bitmap, type),
+		fDeaths(deaths)
 	{
 	}
 	~PlainResource() override

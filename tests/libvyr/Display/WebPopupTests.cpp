@@ -84,7 +84,8 @@ protected:
 		}
 		lua_getfield(L(), -1, field);
 		std::string text = lua_isboolean(L(), -1) ? (lua_toboolean(L(), -1) ? "true" : "false")
-			: lua_isnil(L(), -1) ? "nil" : lua_tostring(L(), -1);
+			: lua_isnil(L(), -1)                  ? "nil"
+												  : lua_tostring(L(), -1);
 		lua_pop(L(), 2);
 		return text;
 	}

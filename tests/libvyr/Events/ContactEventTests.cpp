@@ -42,7 +42,8 @@ const char* const kRecorder = R"(
 class Contact : public ::testing::Test
 {
 protected:
-	Contact() : game("")
+	Contact() :
+		game("")
 	{
 		Run(kRecorder);
 		first = Shape("one");
@@ -69,8 +70,7 @@ protected:
 	// Each object's dispatchEvent records the delivery and gives the answer.
 	void Answer(const char* name, const char* answer)
 	{
-		Run(std::string(name) + ".dispatchEvent = function(self, event) record('" + name + "', event) return "
-			+ answer + " end");
+		Run(std::string(name) + ".dispatchEvent = function(self, event) record('" + name + "', event) return " + answer + " end");
 	}
 
 	std::string Heard()

@@ -52,7 +52,8 @@ void PrintTo(const Case& c, std::ostream* os)
 template <typename Event, typename... Arguments>
 std::function<std::unique_ptr<MEvent>()> Make(Arguments... arguments)
 {
-	return [=] { return std::make_unique<Event>(arguments...); };
+	return [=]
+	{ return std::make_unique<Event>(arguments...); };
 }
 
 const double kGravity[3] = {0.5, -1, 0};
@@ -67,7 +68,8 @@ const Case kCases[] = {
 	{"open without arguments", Make<SystemOpenEvent>(nullptr),
 		"commandLineArgs=t:[] name=s:system type=s:applicationOpen"},
 	{"open with url, arguments and folder",
-		[] {
+		[]
+		{
 			auto event = std::make_unique<SystemOpenEvent>("orvane://level/3");
 			event->SetCommandLineArgs(2, kArguments);
 			event->SetCommandLineDir("/games");
@@ -114,8 +116,7 @@ const Case kCases[] = {
 	{"relative touch moved", Make<RelativeTouchEvent>(1u, 1.0f, 2.0f, int64_t(2)),
 		"name=s:relativeTouch phase=s:moved time=n:0 x=n:1 xDelta=n:1 xStart=n:0 y=n:2 yDelta=n:2 yStart=n:0"},
 	{"axis without axis", Make<AxisEvent>(nullptr, nullptr, 0.5f), "name=s:axis rawValue=n:0.5"},
-	{"map address", Make<MapAddressEvent>("Main St", nullptr, "Springfield", nullptr, "OR", nullptr, "97403", "USA",
-		"US"),
+	{"map address", Make<MapAddressEvent>("Main St", nullptr, "Springfield", nullptr, "OR", nullptr, "97403", "USA", "US"),
 		"city=s:Springfield country=s:USA countryCode=s:US isError=b:false name=s:mapAddress postalCode=s:97403 "
 		"region=s:OR street=s:Main St"},
 	{"map address error", Make<MapAddressEvent>("no address", 8),
@@ -178,7 +179,8 @@ TEST_P(EventTable, PushesItsFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, EventTable, ::testing::ValuesIn(kCases),
-	[](const ::testing::TestParamInfo<Case>& info) {
+	[](const ::testing::TestParamInfo<Case>& info)
+	{
 		std::string name;
 		for (const char* c = info.param.label; *c; ++c)
 		{

@@ -17,30 +17,30 @@ inline std::string ValueText(lua_State* L, int index)
 {
 	switch (lua_type(L, index))
 	{
-		case LUA_TSTRING:
-			return std::string("s:") + lua_tostring(L, index);
-		case LUA_TNUMBER:
+	case LUA_TSTRING:
+		return std::string("s:") + lua_tostring(L, index);
+	case LUA_TNUMBER:
+	{
+		char text[64];
+		std::snprintf(text, sizeof(text), "n:%.6g", lua_tonumber(L, index));
+		return text;
+	}
+	case LUA_TBOOLEAN:
+		return lua_toboolean(L, index) ? "b:true" : "b:false";
+	case LUA_TTABLE:
+	{
+		std::string text = "t:[";
+		int n = int(lua_objlen(L, index));
+		for (int i = 1; i <= n; ++i)
 		{
-			char text[64];
-			std::snprintf(text, sizeof(text), "n:%.6g", lua_tonumber(L, index));
-			return text;
+			lua_rawgeti(L, index, i);
+			text += (i > 1 ? "," : "") + ValueText(L, lua_gettop(L));
+			lua_pop(L, 1);
 		}
-		case LUA_TBOOLEAN:
-			return lua_toboolean(L, index) ? "b:true" : "b:false";
-		case LUA_TTABLE:
-		{
-			std::string text = "t:[";
-			int n = int(lua_objlen(L, index));
-			for (int i = 1; i <= n; ++i)
-			{
-				lua_rawgeti(L, index, i);
-				text += (i > 1 ? "," : "") + ValueText(L, lua_gettop(L));
-				lua_pop(L, 1);
-			}
-			return text + "]";
-		}
-		default:
-			return lua_typename(L, lua_type(L, index));
+		return text + "]";
+	}
+	default:
+		return lua_typename(L, lua_type(L, index));
 	}
 }
 

@@ -28,10 +28,11 @@ std::string SuffixTable(const char* config)
 	{
 		// The result text, or the error message.
 		luaL_dostring(L, (std::string("local t = _createImageSuffixTable(") + config + ")\n"
-			"if not t then return 'nil' end\n"
-			"local lines = {}\n"
-			"for i, record in ipairs(t) do lines[i] = record[1] .. ' ' .. record[2] end\n"
-			"return table.concat(lines, ';')").c_str());
+																					   "if not t then return 'nil' end\n"
+																					   "local lines = {}\n"
+																					   "for i, record in ipairs(t) do lines[i] = record[1] .. ' ' .. record[2] end\n"
+																					   "return table.concat(lines, ';')")
+							 .c_str());
 		text = lua_tostring(L, -1);
 	}
 	lua_close(L);

@@ -11,7 +11,11 @@ namespace
 class LocaleDelegate : public VyrTest::CountingDelegate
 {
 public:
-	LocaleDelegate(const char* language, const char* country) : fLanguage(language), fCountry(country) {}
+	LocaleDelegate(const char* language, const char* country) :
+		fLanguage(language),
+		fCountry(country)
+	{
+	}
 	void DidInitLuaLibraries(const Vyr::Runtime& runtime) const override
 	{
 		lua_State* L = runtime.L();

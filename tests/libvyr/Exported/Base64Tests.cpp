@@ -65,7 +65,9 @@ TEST(Base64, LineBreaksOnlyBetweenLines)
 TEST(Base64, DecodingSkipsBytesOutsideTheAlphabet)
 {
 	EXPECT_EQ("foob", Decode("Zm9v\r\nYg==", size_t(-1)));
-	EXPECT_EQ("foo", Decode("Zm\x80\xff" "9v", size_t(-1)));
+	EXPECT_EQ("foo", Decode("Zm\x80\xff"
+							"9v",
+						 size_t(-1)));
 	EXPECT_EQ("foo", Decode("Zm9vY", size_t(-1)));
 	EXPECT_EQ("fo", Decode("Zm9vYmFy", 4).substr(0, 2));
 	EXPECT_EQ("", Decode("====", size_t(-1)));

@@ -55,8 +55,8 @@ TEST_F(ExportedLibrary, NewMakesALibraryInstance)
 	lua_setglobal(L, "mine");
 	EXPECT_EQ(0, lua_gettop(L));
 	EXPECT_EQ("", Run("assert(mine.name == 'mine' and mine.publisherId == 'com.example')\n"
-		"assert(mine.version == 2 and mine.revision == 5 and mine.twice(4) == 8)\n"
-		"assert(mine:instanceOf(require('OrvaneLibrary')))"));
+					  "assert(mine.version == 2 and mine.revision == 5 and mine.twice(4) == 8)\n"
+					  "assert(mine:instanceOf(require('OrvaneLibrary')))"));
 	lua_getglobal(L, "mine");
 	lua_getfield(L, -1, "context");
 	ASSERT_EQ(0, lua_pcall(L, 0, 1, 0));
@@ -135,25 +135,26 @@ TEST_F(ExportedLibrary, Providers)
 	ASSERT_EQ(1, OrvaneLibraryProviderNew(L, "lib", "fast", "com.example"));
 	lua_setglobal(L, "provider");
 	EXPECT_EQ("", Run("assert(provider.name == 'fast' and provider.publisherId == 'com.example')\n"
-		"assert(provider:instanceOf(require('OrvaneProvider.lib')))\n"
-		"assert(require('OrvaneProvider.lib').name == 'OrvaneProvider.lib')"));
+					  "assert(provider:instanceOf(require('OrvaneProvider.lib')))\n"
+					  "assert(require('OrvaneProvider.lib').name == 'OrvaneProvider.lib')"));
 	lua_pushinteger(L, 3);
 	EXPECT_EQ(0, OrvaneLibraryProviderNew(L, "none", "fast", "com.example"));
 	EXPECT_EQ(1, lua_gettop(L));
 	EXPECT_TRUE(Logged("ERROR: Could not create a new provider {name=fast, publisherId=com.example} for library (none). "
-					   "The base provider module does not exist.")) << log;
+					   "The base provider module does not exist."))
+		<< log;
 	EXPECT_EQ(0, OrvaneLibraryProviderNew(L, "lib", nullptr, "com.example"));
 }
 
 TEST_F(ExportedLibrary, LibraryUsingProvidersResolvesMissingKeysOnIt)
 {
 	EXPECT_EQ("", Run("package.preload['OrvaneProvider.withprovider'] = function() return { answer = 42 } end\n"
-		"local Library = require('OrvaneLibrary')\n"
-		"local lib = Library:new({ name = 'withprovider', publisherId = 'p', usesProviders = true })\n"
-		"assert(lib.answer == 42 and lib:getCurrentProvider() == nil)\n"
-		"local ok, message = pcall(Library.new, Library, { name = 'noprovider', publisherId = 'p', usesProviders = true })\n"
-		"assert(not ok and message:find('Could not load provider (nil)', 1, true), message)\n"
-		"assert(not pcall(Library.new, Library, { name = 3 }))"));
+					  "local Library = require('OrvaneLibrary')\n"
+					  "local lib = Library:new({ name = 'withprovider', publisherId = 'p', usesProviders = true })\n"
+					  "assert(lib.answer == 42 and lib:getCurrentProvider() == nil)\n"
+					  "local ok, message = pcall(Library.new, Library, { name = 'noprovider', publisherId = 'p', usesProviders = true })\n"
+					  "assert(not ok and message:find('Could not load provider (nil)', 1, true), message)\n"
+					  "assert(not pcall(Library.new, Library, { name = 3 }))"));
 }
 
 TEST_F(ExportedLibrary, PushPropertyPushesExactlyOneValue)
@@ -175,9 +176,9 @@ TEST_F(ExportedLibrary, PushPropertyPushesExactlyOneValue)
 TEST_F(ExportedLibrary, CallFunctionAndMethodBySignature)
 {
 	ASSERT_EQ("", Run("package.preload.calls = function() return {\n"
-		"  join = function(s, d) return s .. ':' .. d, math.type == nil end,\n"
-		"  args = function(...) return select('#', ...), ... end,\n"
-		"  method = function(self, x) return self.tag .. x end, tag = 'T' } end"));
+					  "  join = function(s, d) return s .. ':' .. d, math.type == nil end,\n"
+					  "  args = function(...) return select('#', ...), ... end,\n"
+					  "  method = function(self, x) return self.tag .. x end, tag = 'T' } end"));
 	ASSERT_EQ(1, OrvaneLibraryCallFunction(L, "calls", "join", "sd>b", "x", 3));
 	EXPECT_STREQ("x:3", lua_tostring(L, -1));
 	lua_settop(L, 0);

@@ -169,7 +169,8 @@ TEST_F(ExportedLua, RuntimeDispatchEventNeedsATable)
 TEST_F(ExportedLua, IsListener)
 {
 	ASSERT_EQ("", Run("f = print; t = { tap = print }; n = 1"));
-	for (auto [global, expected] : {std::pair{"f", 1}, {"t", 1}, {"n", 0}}) {
+	for (auto [global, expected] : {std::pair{"f", 1}, {"t", 1}, {"n", 0}})
+	{
 		lua_getglobal(L, global);
 		EXPECT_EQ(expected, OrvaneLuaIsListener(L, -1, "tap")) << global;
 		lua_pop(L, 1);
@@ -259,8 +260,14 @@ int LoadBrokenChunk(lua_State* L)
 
 TEST_F(ExportedLua, OpenModulePassesTheNameToTheChunk)
 {
-	OrvaneLuaRegisterModuleLoader(L, "opened", [](lua_State* L) { return OrvaneLuaOpenModule(L, LoadChunkReturningArgument); }, 0);
-	OrvaneLuaRegisterModuleLoader(L, "broken", [](lua_State* L) { return OrvaneLuaOpenModule(L, LoadBrokenChunk); }, 0);
+	OrvaneLuaRegisterModuleLoader(
+		L, "opened", [](lua_State* L)
+		{ return OrvaneLuaOpenModule(L, LoadChunkReturningArgument); },
+		0);
+	OrvaneLuaRegisterModuleLoader(
+		L, "broken", [](lua_State* L)
+		{ return OrvaneLuaOpenModule(L, LoadBrokenChunk); },
+		0);
 	EXPECT_EQ("", Run("assert(require('opened') == 'module opened')"));
 	EXPECT_NE("", Run("require('broken')"));
 }
@@ -286,7 +293,8 @@ TEST_F(ExportedLua, DoBufferAndDoFileReportFailures)
 TEST_F(ExportedLua, ErrorHandlerIsInstalledAndRemoved)
 {
 	EXPECT_EQ(nullptr, OrvaneLuaGetErrorHandler());
-	lua_CFunction handler = [](lua_State* L) { return 1; };
+	lua_CFunction handler = [](lua_State* L)
+	{ return 1; };
 	OrvaneLuaSetErrorHandler(handler);
 	EXPECT_EQ(handler, OrvaneLuaGetErrorHandler());
 	OrvaneLuaSetErrorHandler(nullptr);

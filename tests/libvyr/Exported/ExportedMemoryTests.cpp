@@ -73,13 +73,21 @@ TEST_F(ExportedMemory, InvalidCallbackSetsAreRefused)
 		const char* warning;
 	};
 	const Case cases[] = {
-		{[](OrvaneMemoryCallbackSet& c) { c.getReadableBytes = nullptr; },
+		{[](OrvaneMemoryCallbackSet& c)
+			{ c.getReadableBytes = nullptr; },
 			"WARNING: Interface must have either `getReadableBytes()` or `getWriteableBytes()` callback (or both)\n"},
-		{[](OrvaneMemoryCallbackSet& c) { c.getByteCount = nullptr; }, "WARNING: Interface must have `getByteCount()` callback\n"},
-		{[](OrvaneMemoryCallbackSet& c) { c.getObject = nullptr; }, "WARNING: Interface must have `getObject()`\n"},
-		{[](OrvaneMemoryCallbackSet& c) { c.dataSize = -1; },
+		{[](OrvaneMemoryCallbackSet& c)
+			{ c.getByteCount = nullptr; },
+			"WARNING: Interface must have `getByteCount()` callback\n"},
+		{[](OrvaneMemoryCallbackSet& c)
+			{ c.getObject = nullptr; },
+			"WARNING: Interface must have `getObject()`\n"},
+		{[](OrvaneMemoryCallbackSet& c)
+			{ c.dataSize = -1; },
 			"WARNING: `dataSize` < 0 but item on top of stack is not a userdata\n"},
-		{[](OrvaneMemoryCallbackSet& c) { c.size = 8; }, "WARNING: Interface callback set has the wrong size\n"},
+		{[](OrvaneMemoryCallbackSet& c)
+			{ c.size = 8; },
+			"WARNING: Interface callback set has the wrong size\n"},
 	};
 	lua_pushinteger(L, 1);
 	for (const Case& c : cases)

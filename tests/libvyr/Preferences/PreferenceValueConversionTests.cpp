@@ -24,13 +24,13 @@ PreferenceValue Text(const std::string& text)
 std::string Bounds(Type target)
 {
 	return std::string("Cannot convert to ") + PreferenceValue::GetTypeName(target) +
-		   ". Preference value exceeds its bounds.";
+		". Preference value exceeds its bounds.";
 }
 
 std::string Unreadable(Type target)
 {
 	return std::string("Preference's string value cannot be converted to ") + PreferenceValue::GetTypeName(target) +
-		   ".";
+		".";
 }
 
 enum Failure

@@ -77,8 +77,7 @@ TEST(LuaError, TableErrorValuesPassWithoutReport)
 
 TEST(LuaError, ErrorInsideTheUnhandledErrorListenerIsNotReportedByItself)
 {
-	Game game({{"main.lua", std::string(kFailingFrame) +
-								"Runtime:addEventListener('unhandledError', function() error('handler fails') end)"}});
+	Game game({{"main.lua", std::string(kFailingFrame) + "Runtime:addEventListener('unhandledError', function() error('handler fails') end)"}});
 	game.Run(1);
 	EXPECT_EQ(1, game.CountLogLines("Preventing recursive custom error handler call!"));
 	EXPECT_EQ(1u, game.platform->alerts.size());

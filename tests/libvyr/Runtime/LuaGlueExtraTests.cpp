@@ -22,7 +22,10 @@ namespace
 class RecordingPlatform : public TestPlatform
 {
 public:
-	RecordingPlatform() : TestPlatform("/nowhere") {}
+	RecordingPlatform() :
+		TestPlatform("/nowhere")
+	{
+	}
 	void PathForFile(const char* fileName, int kind, unsigned flags, Vyr::String& result) override
 	{
 		lastFlags = flags;
@@ -79,13 +82,27 @@ TEST(PathForFileArgs, ReadsNameAndOptionalDirectory)
 		int next;
 	};
 	const Case cases[] = {
-		{"name only", [](lua_State* L, int*) { lua_pushstring(L, "a.png"); }, "0:a.png", 2},
-		{"name then a number", [](lua_State* L, int*) { lua_pushstring(L, "a.png"); lua_pushinteger(L, 1); }, "0:a.png", 2},
-		{"number as name", [](lua_State* L, int*) { lua_pushinteger(L, 7); }, "0:7", 2},
-		{"documents", [](lua_State* L, int*) { lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(1)); }, "1:b", 3},
-		{"last kind", [](lua_State* L, int*) { lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(11)); }, "11:b", 3},
-		{"kind 12", [](lua_State* L, int*) { lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(12)); }, "0:b", 3},
-		{"other light userdata", [](lua_State* L, int* p) { lua_pushstring(L, "b"); lua_pushlightuserdata(L, p); }, "0:b", 3},
+		{"name only", [](lua_State* L, int*)
+			{ lua_pushstring(L, "a.png"); },
+			"0:a.png", 2},
+		{"name then a number", [](lua_State* L, int*)
+			{ lua_pushstring(L, "a.png"); lua_pushinteger(L, 1); },
+			"0:a.png", 2},
+		{"number as name", [](lua_State* L, int*)
+			{ lua_pushinteger(L, 7); },
+			"0:7", 2},
+		{"documents", [](lua_State* L, int*)
+			{ lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(1)); },
+			"1:b", 3},
+		{"last kind", [](lua_State* L, int*)
+			{ lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(11)); },
+			"11:b", 3},
+		{"kind 12", [](lua_State* L, int*)
+			{ lua_pushstring(L, "b"); lua_pushlightuserdata(L, Directory(12)); },
+			"0:b", 3},
+		{"other light userdata", [](lua_State* L, int* p)
+			{ lua_pushstring(L, "b"); lua_pushlightuserdata(L, p); },
+			"0:b", 3},
 	};
 	for (const Case& c : cases)
 	{

@@ -20,7 +20,8 @@ struct Entry
 std::string StringField(lua_State* L, const char* name)
 {
 	lua_getfield(L, -1, name);
-	std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_isnil(L, -1) ? "nil" : "?";
+	std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : lua_isnil(L, -1) ? "nil"
+																							   : "?";
 	lua_pop(L, 1);
 	return text;
 }

@@ -17,7 +17,10 @@ namespace
 class SuspendingTask : public Vyr::Task
 {
 public:
-	explicit SuspendingTask(Vyr::Runtime& runtime) : fRuntime(runtime) {}
+	explicit SuspendingTask(Vyr::Runtime& runtime) :
+		fRuntime(runtime)
+	{
+	}
 	void Run(Vyr::Scheduler&) override { fRuntime.Suspend(false); }
 
 private:

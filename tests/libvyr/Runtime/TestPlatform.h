@@ -19,7 +19,10 @@ namespace VyrTest
 class TestTimer : public Vyr::PlatformTimer
 {
 public:
-	explicit TestTimer(Vyr::MCallback& callback) : PlatformTimer(callback) {}
+	explicit TestTimer(Vyr::MCallback& callback) :
+		PlatformTimer(callback)
+	{
+	}
 	void Start() override
 	{
 		fRunning = true;
@@ -45,7 +48,8 @@ class TestPlatform : public Vyr::MPlatform
 {
 public:
 	explicit TestPlatform(std::string resourceDirectory) :
-		fAllocator(Vyr_AllocatorCreate()), fResourceDirectory(std::move(resourceDirectory))
+		fAllocator(Vyr_AllocatorCreate()),
+		fResourceDirectory(std::move(resourceDirectory))
 	{
 	}
 	~TestPlatform() override { Vyr_AllocatorDestroy(fAllocator); }

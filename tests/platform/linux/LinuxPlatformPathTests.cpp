@@ -132,7 +132,7 @@ TEST_F(LinuxPlatformPathTest, AFileInPlaceOfTheCachesFolderGivesNoPath)
 
 TEST_F(LinuxPlatformPathTest, ComposedNamesAreJoinedDecomposedInTheAppsFolders)
 {
-	const char* composed = "caf\xC3\xA9.txt";     // e with acute accent, one code point
+	const char* composed = "caf\xC3\xA9.txt"; // e with acute accent, one code point
 	const std::string decomposed = "cafe\xCC\x81.txt"; // e, combining acute accent
 	EXPECT_EQ(Path(composed, 1), "ROOT/data/Documents/" + decomposed);
 	EXPECT_EQ(Path(composed, 2), "ROOT/cache/tmp/" + decomposed);
@@ -182,7 +182,8 @@ TEST_F(LinuxPlatformPathTest, RootsFollowTheEnvironmentUnlessSet)
 TEST_F(LinuxPlatformPathTest, ValidateResourceFileComparesTheSize)
 {
 	lua_State* L = luaL_newstate();
-	auto request = [&](const char* action, const char* fileName, double size) {
+	auto request = [&](const char* action, const char* fileName, double size)
+	{
 		lua_newtable(L);
 		if (fileName != nullptr)
 		{

@@ -9,18 +9,19 @@
 
 #include <string>
 
-namespace GLTest {
+namespace GLTest
+{
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 64;
 
-inline Vyr::EGLHost* Host( std::string* reason = nullptr )
+inline Vyr::EGLHost* Host(std::string* reason = nullptr)
 {
 	static std::string sError;
 	// Kept for the whole process: Mesa leaks a block when its display is terminated,
 	// which would trip the leak checker at exit.
-	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create( kWidth, kHeight, sError ).release();
-	if ( reason )
+	static Vyr::EGLHost* sHost = Vyr::EGLHost::Create(kWidth, kHeight, sError).release();
+	if (reason)
 	{
 		*reason = sError;
 	}
@@ -33,9 +34,8 @@ inline Vyr::EGLHost* Host( std::string* reason = nullptr )
 	do \
 	{ \
 		std::string reason_; \
-		if ( ! GLTest::Host( &reason_ ) ) \
+		if (!GLTest::Host(&reason_)) \
 		{ \
 			GTEST_SKIP() << "no OpenGL ES context: " << reason_; \
 		} \
-	} \
-	while ( 0 )
+	} while (0)

@@ -9,28 +9,32 @@
 
 class LogCapture
 {
-	public:
-		LogCapture() { Vyr_LogEnable(); Vyr_LogSetSink( &LogCapture::Sink, this ); }
-		~LogCapture() { Vyr_LogSetSink( nullptr, nullptr ); }
+public:
+	LogCapture()
+	{
+		Vyr_LogEnable();
+		Vyr_LogSetSink(&LogCapture::Sink, this);
+	}
+	~LogCapture() { Vyr_LogSetSink(nullptr, nullptr); }
 
-		const std::vector< std::string >& Lines() const { return fLines; }
-		bool Contains( const std::string& text ) const
+	const std::vector<std::string>& Lines() const { return fLines; }
+	bool Contains(const std::string& text) const
+	{
+		for (const std::string& line : fLines)
 		{
-			for ( const std::string& line : fLines )
+			if (line.find(text) != std::string::npos)
 			{
-				if ( line.find( text ) != std::string::npos )
-				{
-					return true;
-				}
+				return true;
 			}
-			return false;
 		}
+		return false;
+	}
 
-	private:
-		static void Sink( void* userData, Vyr_LogOutputMode, const char* text )
-		{
-			static_cast< LogCapture* >( userData )->fLines.push_back( text );
-		}
+private:
+	static void Sink(void* userData, Vyr_LogOutputMode, const char* text)
+	{
+		static_cast<LogCapture*>(userData)->fLines.push_back(text);
+	}
 
-		std::vector< std::string > fLines;
+	std::vector<std::string> fLines;
 };

@@ -5,177 +5,204 @@
 
 #include "Renderer/Vyr_Uniform.h"
 
-namespace GLTest {
-namespace {
+namespace GLTest
+{
+namespace
+{
 
 using Vyr::Geometry;
 
-TEST_F( GLRendererTest, AClearFillsTheFrame )
+TEST_F(GLRendererTest, AClearFillsTheFrame)
 {
-	Frame( [] {}, { 0, 128, 255, 255 } );
-	EXPECT_TRUE( Near( { 0, 128, 255, 255 }, Pixel( 0, 0 ) ) );
-	EXPECT_TRUE( Near( { 0, 128, 255, 255 }, Pixel( kWidth - 1, kHeight - 1 ) ) );
+	Frame([] {}, {0, 128, 255, 255});
+	EXPECT_TRUE(Near({0, 128, 255, 255}, Pixel(0, 0)));
+	EXPECT_TRUE(Near({0, 128, 255, 255}, Pixel(kWidth - 1, kHeight - 1)));
 }
 
-TEST_F( GLRendererTest, EachPrimitiveModeDrawsItsShape )
+TEST_F(GLRendererTest, EachPrimitiveModeDrawsItsShape)
 {
-	const Color red = { 255, 0, 0, 255 };
+	const Color red = {255, 0, 0, 255};
 	struct Case
 	{
 		const char* name;
 		Geometry::_Mode mode;
-		std::vector< std::array< float, 4 > > points;
+		std::vector<std::array<float, 4>> points;
 		bool storedOnGPU;
-		std::vector< uint16_t > indices;
+		std::vector<uint16_t> indices;
 		int insideX, insideY, outsideX, outsideY;
 	};
-	const std::vector< Case > cases =
+	const std::vector<Case> cases =
+		{
+			{"strip", Geometry::kTriangleStrip, {{8, 8, 0, 0}, {8, 40, 0, 0}, {40, 8, 0, 0}, {40, 40, 0, 0}}, false, {}, 24, 24, 50, 50},
+			{"fan", Geometry::kTriangleFan, {{8, 8, 0, 0}, {40, 8, 0, 0}, {40, 40, 0, 0}, {8, 40, 0, 0}}, false, {}, 24, 24, 50, 50},
+			{"triangles", Geometry::kTriangles, {{8, 8, 0, 0}, {40, 8, 0, 0}, {8, 40, 0, 0}}, false, {}, 12, 12, 36, 36},
+			{"indexed on the GPU", Geometry::kIndexedTriangles, {{8, 8, 0, 0}, {40, 8, 0, 0}, {8, 40, 0, 0}, {40, 40, 0, 0}}, true, {0, 1, 2, 1, 3, 2}, 36, 36, 50, 50},
+			{"strip on the GPU", Geometry::kTriangleStrip, {{8, 8, 0, 0}, {8, 40, 0, 0}, {40, 8, 0, 0}, {40, 40, 0, 0}}, true, {}, 24, 24, 50, 50},
+			{"line loop", Geometry::kLineLoop, {{10.5f, 10.5f, 0, 0}, {50.5f, 10.5f, 0, 0}, {50.5f, 50.5f, 0, 0}, {10.5f, 50.5f, 0, 0}}, false, {}, 30, 10, 30, 30},
+			{"lines", Geometry::kLines, {{4.5f, 20.5f, 0, 0}, {60.5f, 20.5f, 0, 0}}, false, {}, 30, 20, 30, 24},
+		};
+	for (const Case& entry : cases)
 	{
-		{ "strip", Geometry::kTriangleStrip, { { 8, 8, 0, 0 }, { 8, 40, 0, 0 }, { 40, 8, 0, 0 }, { 40, 40, 0, 0 } }, false, {}, 24, 24, 50, 50 },
-		{ "fan", Geometry::kTriangleFan, { { 8, 8, 0, 0 }, { 40, 8, 0, 0 }, { 40, 40, 0, 0 }, { 8, 40, 0, 0 } }, false, {}, 24, 24, 50, 50 },
-		{ "triangles", Geometry::kTriangles, { { 8, 8, 0, 0 }, { 40, 8, 0, 0 }, { 8, 40, 0, 0 } }, false, {}, 12, 12, 36, 36 },
-		{ "indexed on the GPU", Geometry::kIndexedTriangles, { { 8, 8, 0, 0 }, { 40, 8, 0, 0 }, { 8, 40, 0, 0 }, { 40, 40, 0, 0 } }, true, { 0, 1, 2, 1, 3, 2 }, 36, 36, 50, 50 },
-		{ "strip on the GPU", Geometry::kTriangleStrip, { { 8, 8, 0, 0 }, { 8, 40, 0, 0 }, { 40, 8, 0, 0 }, { 40, 40, 0, 0 } }, true, {}, 24, 24, 50, 50 },
-		{ "line loop", Geometry::kLineLoop, { { 10.5f, 10.5f, 0, 0 }, { 50.5f, 10.5f, 0, 0 }, { 50.5f, 50.5f, 0, 0 }, { 10.5f, 50.5f, 0, 0 } }, false, {}, 30, 10, 30, 30 },
-		{ "lines", Geometry::kLines, { { 4.5f, 20.5f, 0, 0 }, { 60.5f, 20.5f, 0, 0 } }, false, {}, 30, 20, 30, 24 },
-	};
-	for ( const Case& entry : cases )
-	{
-		Geometry* geometry = MakeGeometry( entry.mode, entry.points, red, entry.storedOnGPU, entry.indices );
-		Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-		EXPECT_TRUE( Near( red, Pixel( entry.insideX, entry.insideY ) ) ) << entry.name;
-		EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( entry.outsideX, entry.outsideY ) ) ) << entry.name;
+		Geometry* geometry = MakeGeometry(entry.mode, entry.points, red, entry.storedOnGPU, entry.indices);
+		Frame([&]
+			{ renderer->Insert(&Data(geometry, ColorProgram())); });
+		EXPECT_TRUE(Near(red, Pixel(entry.insideX, entry.insideY))) << entry.name;
+		EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(entry.outsideX, entry.outsideY))) << entry.name;
 	}
 }
 
-TEST_F( GLRendererTest, BatchedDrawsKeepTheirOwnPlaces )
+TEST_F(GLRendererTest, BatchedDrawsKeepTheirOwnPlaces)
 {
-	Frame( [&]
-	{
+	Frame([&]
+		{
 		renderer->Insert( &Data( Quad( 0, 0, 16, 16, { 255, 0, 0, 255 } ), ColorProgram() ) );
-		renderer->Insert( &Data( Quad( 32, 32, 48, 48, { 0, 255, 0, 255 } ), ColorProgram() ) );
-	} );
-	EXPECT_TRUE( Near( { 255, 0, 0, 255 }, Pixel( 8, 8 ) ) );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 40, 40 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 24, 24 ) ) );
+		renderer->Insert( &Data( Quad( 32, 32, 48, 48, { 0, 255, 0, 255 } ), ColorProgram() ) ); });
+	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(8, 8)));
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(40, 40)));
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(24, 24)));
 }
 
-TEST_F( GLRendererTest, StoredGeometryRedrawsAfterAnUpdate )
+TEST_F(GLRendererTest, StoredGeometryRedrawsAfterAnUpdate)
 {
-	Geometry* geometry = MakeGeometry( Geometry::kTriangleStrip, { { 0, 0, 0, 0 }, { 0, 16, 0, 0 }, { 16, 0, 0, 0 }, { 16, 16, 0, 0 } }, { 0, 0, 255, 255 }, true );
-	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 0, 0, 255, 255 }, Pixel( 8, 8 ) ) );
+	Geometry* geometry = MakeGeometry(Geometry::kTriangleStrip, {{0, 0, 0, 0}, {0, 16, 0, 0}, {16, 0, 0, 0}, {16, 16, 0, 0}}, {0, 0, 255, 255}, true);
+	Frame([&]
+		{ renderer->Insert(&Data(geometry, ColorProgram())); });
+	EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(8, 8)));
 
-	for ( unsigned i = 0; i < 4; i++ )
+	for (unsigned i = 0; i < 4; i++)
 	{
 		geometry->GetVertexData()[i].x += 32.f;
 	}
 	geometry->Invalidate();
-	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 8, 8 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 255, 255 }, Pixel( 40, 8 ) ) );
+	Frame([&]
+		{ renderer->Insert(&Data(geometry, ColorProgram())); });
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(8, 8)));
+	EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(40, 8)));
 }
 
-TEST_F( GLRendererTest, StoredGeometryThatGrowsGetsBuffersForAllItsVertices )
+TEST_F(GLRendererTest, StoredGeometryThatGrowsGetsBuffersForAllItsVertices)
 {
-	Geometry* geometry = MakeGeometry( Geometry::kTriangles, { { 0, 0, 0, 0 }, { 16, 0, 0, 0 }, { 0, 16, 0, 0 } }, { 0, 255, 0, 255 }, true );
-	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
+	Geometry* geometry = MakeGeometry(Geometry::kTriangles, {{0, 0, 0, 0}, {16, 0, 0, 0}, {0, 16, 0, 0}}, {0, 255, 0, 255}, true);
+	Frame([&]
+		{ renderer->Insert(&Data(geometry, ColorProgram())); });
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(4, 4)));
 
-	geometry->Resize( 6, true );
-	const float second[3][2] = { { 32, 32 }, { 48, 32 }, { 32, 48 } };
-	const unsigned char green[4] = { 0, 255, 0, 255 };
-	for ( unsigned i = 0; i < 3; i++ )
+	geometry->Resize(6, true);
+	const float second[3][2] = {{32, 32}, {48, 32}, {32, 48}};
+	const unsigned char green[4] = {0, 255, 0, 255};
+	for (unsigned i = 0; i < 3; i++)
 	{
 		geometry->GetVertexData()[3 + i].Zero();
-		geometry->GetVertexData()[3 + i].Set( second[i][0], second[i][1], 0, 0, green, nullptr );
+		geometry->GetVertexData()[3 + i].Set(second[i][0], second[i][1], 0, 0, green, nullptr);
 	}
-	geometry->SetVerticesUsed( 6 );
+	geometry->SetVerticesUsed(6);
 	geometry->Invalidate();
-	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 36, 36 ) ) );
+	Frame([&]
+		{ renderer->Insert(&Data(geometry, ColorProgram())); });
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(4, 4)));
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(36, 36)));
 
 	// Fewer vertices draw from the buffers already made.
-	geometry->SetVerticesUsed( 3 );
+	geometry->SetVerticesUsed(3);
 	geometry->Invalidate();
-	Frame( [&] { renderer->Insert( &Data( geometry, ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 4, 4 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 36, 36 ) ) );
+	Frame([&]
+		{ renderer->Insert(&Data(geometry, ColorProgram())); });
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(4, 4)));
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(36, 36)));
 }
 
 // Rows of 3 RGB or 5 luminance pixels are not a multiple of 4 bytes long.
-TEST_F( GLRendererTest, OddWidthTexturesUploadRowByRow )
+TEST_F(GLRendererTest, OddWidthTexturesUploadRowByRow)
 {
-	const std::vector< unsigned char > rgb =
-	{
-		255, 0, 0,   0, 255, 0,   0, 0, 255,
-		255, 255, 0, 0, 255, 255, 255, 0, 255,
-	};
-	Vyr::TextureBitmap* texture = MakeTexture( 3, 2, Vyr::kTextureFormatRGB, rgb );
-	Frame( [&] { renderer->Insert( &Data( Quad( 0, 0, 48, 32 ), TextureProgram(), texture ) ); } );
-	const Color expected[2][3] =
-	{
-		{ { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 } },
-		{ { 255, 255, 0, 255 }, { 0, 255, 255, 255 }, { 255, 0, 255, 255 } },
-	};
-	for ( int row = 0; row < 2; row++ )
-	{
-		for ( int column = 0; column < 3; column++ )
+	const std::vector<unsigned char> rgb =
 		{
-			EXPECT_TRUE( Near( expected[row][column], Pixel( 8 + 16 * column, 8 + 16 * row ) ) ) << row << ", " << column;
+			255,
+			0,
+			0,
+			0,
+			255,
+			0,
+			0,
+			0,
+			255,
+			255,
+			255,
+			0,
+			0,
+			255,
+			255,
+			255,
+			0,
+			255,
+		};
+	Vyr::TextureBitmap* texture = MakeTexture(3, 2, Vyr::kTextureFormatRGB, rgb);
+	Frame([&]
+		{ renderer->Insert(&Data(Quad(0, 0, 48, 32), TextureProgram(), texture)); });
+	const Color expected[2][3] =
+		{
+			{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+			{{255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}},
+		};
+	for (int row = 0; row < 2; row++)
+	{
+		for (int column = 0; column < 3; column++)
+		{
+			EXPECT_TRUE(Near(expected[row][column], Pixel(8 + 16 * column, 8 + 16 * row))) << row << ", " << column;
 		}
 	}
 
-	const std::vector< unsigned char > luminance = { 0, 60, 120, 180, 240, 30, 90, 150, 210, 255 };
-	Vyr::TextureBitmap* gray = MakeTexture( 5, 2, (Vyr::TextureFormat)1, luminance );
-	Frame( [&] { renderer->Insert( &Data( Quad( 0, 0, 40, 16 ), TextureProgram(), gray ) ); } );
-	for ( int i = 0; i < 10; i++ )
+	const std::vector<unsigned char> luminance = {0, 60, 120, 180, 240, 30, 90, 150, 210, 255};
+	Vyr::TextureBitmap* gray = MakeTexture(5, 2, (Vyr::TextureFormat)1, luminance);
+	Frame([&]
+		{ renderer->Insert(&Data(Quad(0, 0, 40, 16), TextureProgram(), gray)); });
+	for (int i = 0; i < 10; i++)
 	{
 		const int value = luminance[i];
-		EXPECT_TRUE( Near( { value, value, value, 255 }, Pixel( 4 + 8 * ( i % 5 ), 4 + 8 * ( i / 5 ) ) ) ) << i;
+		EXPECT_TRUE(Near({value, value, value, 255}, Pixel(4 + 8 * (i % 5), 4 + 8 * (i / 5)))) << i;
 	}
 }
 
-TEST_F( GLRendererTest, ATextureUpdateOfTheSameSizeReplacesThePixels )
+TEST_F(GLRendererTest, ATextureUpdateOfTheSameSizeReplacesThePixels)
 {
-	Vyr::TextureBitmap* texture = MakeTexture( 1, 1, Vyr::kTextureFormatRGBA, { 255, 0, 0, 255 } );
-	Frame( [&] { renderer->Insert( &Data( Quad( 0, 0, 16, 16 ), TextureProgram(), texture ) ); } );
-	EXPECT_TRUE( Near( { 255, 0, 0, 255 }, Pixel( 8, 8 ) ) );
+	Vyr::TextureBitmap* texture = MakeTexture(1, 1, Vyr::kTextureFormatRGBA, {255, 0, 0, 255});
+	Frame([&]
+		{ renderer->Insert(&Data(Quad(0, 0, 16, 16), TextureProgram(), texture)); });
+	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(8, 8)));
 
-	const unsigned char green[] = { 0, 255, 0, 255 };
-	memcpy( texture->WriteAccess(), green, sizeof( green ) );
+	const unsigned char green[] = {0, 255, 0, 255};
+	memcpy(texture->WriteAccess(), green, sizeof(green));
 	texture->Invalidate();
-	Frame( [&] { renderer->Insert( &Data( Quad( 0, 0, 16, 16 ), TextureProgram(), texture ) ); } );
-	EXPECT_TRUE( Near( { 0, 255, 0, 255 }, Pixel( 8, 8 ) ) );
+	Frame([&]
+		{ renderer->Insert(&Data(Quad(0, 0, 16, 16), TextureProgram(), texture)); });
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(8, 8)));
 }
 
-TEST_F( GLRendererTest, WireframeDrawsTheEdgesInWhite )
+TEST_F(GLRendererTest, WireframeDrawsTheEdgesInWhite)
 {
-	renderer->SetWireframeEnabled( true );
-	Frame( [&] { renderer->Insert( &Data( MakeGeometry( Geometry::kTriangles, { { 8.5f, 8.5f, 0, 0 }, { 56.5f, 8.5f, 0, 0 }, { 8.5f, 56.5f, 0, 0 } }, { 255, 0, 0, 255 } ), ColorProgram() ) ); } );
-	EXPECT_TRUE( Near( { 255, 255, 255, 255 }, Pixel( 30, 8 ) ) );
-	EXPECT_TRUE( Near( { 255, 255, 255, 255 }, Pixel( 8, 30 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 20, 20 ) ) );
+	renderer->SetWireframeEnabled(true);
+	Frame([&]
+		{ renderer->Insert(&Data(MakeGeometry(Geometry::kTriangles, {{8.5f, 8.5f, 0, 0}, {56.5f, 8.5f, 0, 0}, {8.5f, 56.5f, 0, 0}}, {255, 0, 0, 255}), ColorProgram())); });
+	EXPECT_TRUE(Near({255, 255, 255, 255}, Pixel(30, 8)));
+	EXPECT_TRUE(Near({255, 255, 255, 255}, Pixel(8, 30)));
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(20, 20)));
 }
 
-TEST_F( GLRendererTest, AMaskHidesWhatItsTextureIsDarkOver )
+TEST_F(GLRendererTest, AMaskHidesWhatItsTextureIsDarkOver)
 {
-	Vyr::TextureBitmap* mask = MakeTexture( 2, 1, (Vyr::TextureFormat)1, { 255, 0 } );
-	Vyr::Uniform maskMatrix( nullptr, Vyr::Uniform::kMat3 );
+	Vyr::TextureBitmap* mask = MakeTexture(2, 1, (Vyr::TextureFormat)1, {255, 0});
+	Vyr::Uniform maskMatrix(nullptr, Vyr::Uniform::kMat3);
 	// Content coordinates to mask coordinates: u = x / 64, v = y / 64.
-	const float matrix[9] = { 1.f / 64, 0, 0, 0, 1.f / 64, 0, 0, 0, 1 };
-	memcpy( maskMatrix.GetData(), matrix, sizeof( matrix ) );
+	const float matrix[9] = {1.f / 64, 0, 0, 0, 1.f / 64, 0, 0, 0, 1};
+	memcpy(maskMatrix.GetData(), matrix, sizeof(matrix));
 
-	Frame( [&]
-	{
+	Frame([&]
+		{
 		Vyr::RenderData& data = Data( Quad( 0, 0, 64, 64, { 255, 255, 255, 255 } ), ColorProgram() );
 		data.fMaskTexture = mask;
 		data.fMaskUniform = &maskMatrix;
-		renderer->Insert( &data );
-	} );
-	EXPECT_TRUE( Near( { 255, 255, 255, 255 }, Pixel( 16, 32 ) ) );
-	EXPECT_TRUE( Near( { 0, 0, 0, 255 }, Pixel( 48, 32 ) ) );
+		renderer->Insert( &data ); });
+	EXPECT_TRUE(Near({255, 255, 255, 255}, Pixel(16, 32)));
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(48, 32)));
 }
 
 } // namespace

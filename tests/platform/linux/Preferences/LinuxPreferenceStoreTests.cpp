@@ -48,7 +48,7 @@ PreferenceValue Text(const std::string& bytes)
 	if (!same)
 	{
 		return ::testing::AssertionFailure()
-			   << "value " << *actual.ToString().GetValue() << " instead of " << *expected.ToString().GetValue();
+			<< "value " << *actual.ToString().GetValue() << " instead of " << *expected.ToString().GetValue();
 	}
 	return ::testing::AssertionSuccess();
 }
