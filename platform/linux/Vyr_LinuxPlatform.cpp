@@ -1,6 +1,7 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_String.h"
@@ -59,6 +60,10 @@ MPlatformDevice& LinuxPlatform::GetDevice()
 
 PlatformSurface* LinuxPlatform::CreateScreenSurface()
 {
+	if (fWindowSurfaces)
+	{
+		return fWindowSurfaces();
+	}
 	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
 }
 
@@ -69,7 +74,7 @@ OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& p
 
 PlatformTimer* LinuxPlatform::CreateTimerWithCallback(MCallback& callback)
 {
-	return nullptr;
+	return fFramePacer ? new LinuxViewTimer(callback, *fFramePacer) : nullptr;
 }
 
 PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
@@ -228,7 +233,10 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
-	top = left = bottom = right = 0.0f;
+	top = fProfile->insetTop;
+	left = fProfile->insetLeft;
+	bottom = fProfile->insetBottom;
+	right = fProfile->insetRight;
 }
 
 MPlatform::NativeAlertHandle LinuxPlatform::ShowNativeAlert(const char* title, const char* message,
@@ -316,6 +324,7 @@ PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 
 void LinuxPlatform::SetTapDelay(float seconds)
 {
+	fTapDelay = seconds > 0 ? seconds : 0;
 }
 
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)

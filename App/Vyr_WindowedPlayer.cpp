@@ -1,0 +1,169 @@
+// The windowed run: SDL's video comes up first, then the window and its ES context; only
+// then is the runtime made, so that a missing display or context leaves nothing behind
+// for the headless run that follows. Objects are declared so that they go in reverse:
+// the host and the controllers before the runtime (whose end sends the exit event),
+// the runtime before the window whose context its resources live in.
+
+#include "Vyr_WindowedPlayer.h"
+
+#include "Core/Vyr_Log.h"
+#include "Display/Vyr_Display.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Vyr_PlayerDelegate.h"
+#include "Vyr_Screenshot.h"
+#include "linux/SDL/Vyr_SDLControllerListener.h"
+#include "linux/SDL/Vyr_SDLHost.h"
+#include "linux/SDL/Vyr_SDLWindow.h"
+#include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/Vyr_LinuxDeviceProfile.h"
+#include "linux/Vyr_LinuxEngineView.h"
+#include "linux/Vyr_LinuxFramePacer.h"
+#include "linux/Vyr_LinuxPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace Vyr
+{
+
+namespace
+{
+
+class VideoSession
+{
+public:
+	bool Open(std::string& error)
+	{
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		{
+			error = std::string("no display (") + SDL_GetError() + ")";
+			return false;
+		}
+		fOpen = true;
+		return true;
+	}
+	~VideoSession()
+	{
+		if (fOpen)
+		{
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			SDL_Quit();
+		}
+	}
+
+private:
+	bool fOpen = false;
+};
+
+bool HasDisplay()
+{
+	const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+	for (const char* name : names)
+	{
+		const char* value = std::getenv(name);
+		if (value && value[0] != '\0')
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new GLRenderer(allocator);
+}
+
+} // namespace
+
+bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice)
+{
+	if (!HasDisplay())
+	{
+		notice = "no display";
+		return false;
+	}
+	// ES contexts through EGL, as in the headless host, so GL entry points resolve alike.
+	SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	VideoSession video;
+	if (!video.Open(notice))
+	{
+		return false;
+	}
+	std::string title = game.folder.filename().string();
+	std::unique_ptr<SDLWindow> window = SDLWindow::Create(title.c_str(), game.width, game.height, notice);
+	if (!window)
+	{
+		return false;
+	}
+
+	LinuxPlatform platform;
+	platform.SetResourceDirectory(game.folder.c_str());
+	platform.SetDeviceProfile(game.profile);
+	LinuxFramePacer pacer;
+	platform.SetFramePacer(&pacer);
+	SDLWindowSurface* surface = nullptr;
+	platform.SetWindowSurfaceFactory(
+		[&]
+		{
+			surface = new SDLWindowSurface(*window, 1);
+			return surface;
+		});
+
+	NoFrameCallback noFrames;
+	PlayerDelegate delegate;
+	Runtime runtime(platform, &noFrames);
+	runtime.SetDelegate(&delegate);
+	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
+	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+	SDLControllerListener controllers(
+		platform.GetLinuxDevice().GetLinuxInputDevices(), [&runtime](const MEvent& event)
+		{ runtime.DispatchEvent(event); });
+
+	status = 0;
+	if (runtime.LoadApplication(Runtime::LoadParameters()) != Runtime::kMainQueued)
+	{
+		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
+		status = 1;
+		return true;
+	}
+	if (!surface)
+	{
+		Vyr_Log("ERROR: the display made no surface on the window");
+		status = 1;
+		return true;
+	}
+	controllers.Start();
+	LinuxEngineView view(runtime, platform);
+	SDLHost host(*window, *surface, pacer, view);
+	host.SetControllers(&controllers);
+	view.SizeChanged();
+	runtime.BeginRunLoop();
+	host.Present();
+	host.Run(options.frames < 0 ? -1 : (options.frames > 0 ? options.frames - 1 : 0));
+
+	if (!options.screenshotPath.empty())
+	{
+		int width = 0;
+		int height = 0;
+		window->GetPixelSize(width, height);
+		window->MakeCurrent();
+		runtime.GetDisplay().Invalidate();
+		runtime.GetDisplay().Render();
+		std::string error;
+		if (!WriteScreenshot(window->ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
+		{
+			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
+			status = 1;
+			return true;
+		}
+		Vyr_Log("Screenshot of %dx%d pixels written to '%s'", width, height, options.screenshotPath.c_str());
+	}
+	return true;
+}
+
+} // namespace Vyr
