@@ -8,7 +8,9 @@
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
+#include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
+#include "linux/Vyr_LinuxBundleSettings.h"
 #include "Vyr_Screenshot.h"
 #include "Vyr_WindowedPlayer.h"
 #include "Core/Vyr_Time.h"
@@ -135,7 +137,7 @@ int Player::Run(const PlayerOptions& options)
 	platform.SetScreenHost(host, 1);
 	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate;
+	PlayerDelegate delegate(folder.filename().string());
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	if (host)
@@ -152,7 +154,11 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 	std::signal(SIGTERM, OnTerminate);
+	LinuxBundleSettings settings;
+	settings.Load(folder.string());
+	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
+	OpenLaunchUrl(runtime, settings, options.url);
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)

@@ -99,6 +99,15 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 			}
 			device = text;
 		}
+		else if (std::strcmp(argument, "--url") == 0)
+		{
+			if (i + 1 >= argc || argv[i + 1][0] == '\0')
+			{
+				error = "--url needs a URL";
+				return false;
+			}
+			url = argv[++i];
+		}
 		else if (std::strcmp(argument, "--screenshot") == 0)
 		{
 			if (i + 1 >= argc || argv[i + 1][0] == '\0')

@@ -10,15 +10,18 @@
 #include "Display/Vyr_Display.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Runtime/Vyr_Runtime.h"
+#include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
 #include "linux/Vyr_LinuxFramePacer.h"
+#include "linux/Vyr_LinuxOrientation.h"
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include <SDL.h>
@@ -93,8 +96,16 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	{
 		return false;
 	}
+	LinuxBundleSettings settings;
+	settings.Load(game.folder.string());
+	// The window opens upright; the settings may turn it, or fix the content's orientation.
+	LinuxOrientation::Launch launch = LinuxOrientation::LaunchOrientation(1, game.profile.isTablet, 1,
+		settings.Get("OrvaneViewSupportedInterfaceOrientations"), settings.Get("ContentOrientation"));
+	int orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(launch.interfaceOrientation);
+	bool landscape = orientation == 2 || orientation == 4;
 	std::string title = game.folder.filename().string();
-	std::unique_ptr<SDLWindow> window = SDLWindow::Create(title.c_str(), game.width, game.height, notice);
+	std::unique_ptr<SDLWindow> window = SDLWindow::Create(
+		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice);
 	if (!window)
 	{
 		return false;
@@ -109,23 +120,26 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	platform.SetWindowSurfaceFactory(
 		[&]
 		{
-			surface = new SDLWindowSurface(*window, 1);
+			surface = new SDLWindowSurface(*window, orientation);
 			return surface;
 		});
 
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate;
+	PlayerDelegate delegate(title);
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
 	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+	runtime.SetProperty(Runtime::kFixedOrientationProperty, launch.fixedContent);
 	SDLControllerListener controllers(
 		platform.GetLinuxDevice().GetLinuxInputDevices(), [&runtime](const MEvent& event)
 		{ runtime.DispatchEvent(event); });
 
 	status = 0;
-	if (runtime.LoadApplication(Runtime::LoadParameters()) != Runtime::kMainQueued)
+	Runtime::LoadParameters parameters;
+	parameters.orientation = uint32_t(orientation);
+	if (runtime.LoadApplication(parameters) != Runtime::kMainQueued)
 	{
 		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
 		status = 1;
@@ -142,8 +156,10 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	SDLHost host(*window, *surface, pacer, view);
 	host.SetControllers(&controllers);
 	view.SizeChanged();
+	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
 	host.Present();
+	OpenLaunchUrl(runtime, settings, options.url);
 	host.Run(options.frames < 0 ? -1 : (options.frames > 0 ? options.frames - 1 : 0));
 
 	if (!options.screenshotPath.empty())

@@ -54,6 +54,26 @@ int32_t SDLWindowSurface::DeviceHeight() const
 	return height;
 }
 
+int32_t SDLWindowSurface::ScaledWidth() const
+{
+	return IsUpright() ? Width() : Height();
+}
+
+int32_t SDLWindowSurface::ScaledHeight() const
+{
+	return IsUpright() ? Height() : Width();
+}
+
+int32_t SDLWindowSurface::AdaptiveWidth() const
+{
+	return IsUpright() ? DeviceWidth() : DeviceHeight();
+}
+
+int32_t SDLWindowSurface::AdaptiveHeight() const
+{
+	return IsUpright() ? DeviceHeight() : DeviceWidth();
+}
+
 bool SDLWindowSurface::TakeFrameReady()
 {
 	bool ready = fFrameReady;

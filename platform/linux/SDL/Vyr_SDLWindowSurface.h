@@ -21,11 +21,18 @@ public:
 	int32_t DeviceWidth() const override;
 	int32_t DeviceHeight() const override;
 	int GetOrientation() const override { return fOrientation; }
+	// The upright sizes: a landscape window's are its height and width.
+	int32_t ScaledWidth() const override;
+	int32_t ScaledHeight() const override;
+	int32_t AdaptiveWidth() const override;
+	int32_t AdaptiveHeight() const override;
 
 	// Whether a frame was drawn since the last call.
 	bool TakeFrameReady();
 
 private:
+	bool IsUpright() const { return fOrientation != 2 && fOrientation != 4; }
+
 	SDLWindow& fWindow;
 	int fOrientation;
 	bool fFrameReady;
