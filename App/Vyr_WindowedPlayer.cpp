@@ -2,7 +2,7 @@
 // then is the runtime made, so that a missing display or context leaves nothing behind
 // for the headless run that follows. Objects are declared so that they go in reverse:
 // the host and the controllers before the runtime (whose end sends the exit event),
-// the runtime before the window whose context its resources live in.
+// the runtime while the window whose context its resources live in is still up.
 
 #include "Vyr_WindowedPlayer.h"
 
@@ -34,31 +34,19 @@ namespace Vyr
 namespace
 {
 
-class VideoSession
-{
-public:
-	bool Open(std::string& error)
-	{
-		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-		{
-			error = std::string("no display (") + SDL_GetError() + ")";
-			return false;
-		}
-		fOpen = true;
-		return true;
-	}
-	~VideoSession()
-	{
-		if (fOpen)
-		{
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			SDL_Quit();
-		}
-	}
+// The window, its context and SDL's video stay up until the process ends, as the headless
+// host's EGL display does: Mesa leaks blocks when its display goes.
+SDLWindow* sWindow = nullptr;
 
-private:
-	bool fOpen = false;
-};
+bool OpenVideo(std::string& error)
+{
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+	{
+		error = std::string("no display (") + SDL_GetError() + ")";
+		return false;
+	}
+	return true;
+}
 
 bool HasDisplay()
 {
@@ -91,8 +79,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	// ES contexts through EGL, as in the headless host, so GL entry points resolve alike.
 	SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-	VideoSession video;
-	if (!video.Open(notice))
+	if (!OpenVideo(notice))
 	{
 		return false;
 	}
@@ -104,12 +91,14 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	int orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(launch.interfaceOrientation);
 	bool landscape = orientation == 2 || orientation == 4;
 	std::string title = game.folder.filename().string();
-	std::unique_ptr<SDLWindow> window = SDLWindow::Create(
-		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice);
-	if (!window)
+	sWindow = SDLWindow::Create(
+		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice)
+				  .release();
+	if (!sWindow)
 	{
 		return false;
 	}
+	SDLWindow& window = *sWindow;
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(game.folder.c_str());
@@ -120,7 +109,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	platform.SetWindowSurfaceFactory(
 		[&]
 		{
-			surface = new SDLWindowSurface(*window, orientation);
+			surface = new SDLWindowSurface(window, orientation);
 			return surface;
 		});
 
@@ -153,7 +142,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	}
 	controllers.Start();
 	LinuxEngineView view(runtime, platform);
-	SDLHost host(*window, *surface, pacer, view);
+	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
@@ -166,12 +155,12 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	{
 		int width = 0;
 		int height = 0;
-		window->GetPixelSize(width, height);
-		window->MakeCurrent();
+		window.GetPixelSize(width, height);
+		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
 		std::string error;
-		if (!WriteScreenshot(window->ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
+		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
 		{
 			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
 			status = 1;

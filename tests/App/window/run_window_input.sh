@@ -28,9 +28,8 @@ if [ ! -s "$scratch/display" ]; then
   echo "SKIP: Xvfb could not start:"; cat "$scratch/xvfb.log"; exit 77
 fi
 export DISPLAY=":$(cat "$scratch/display")" SDL_VIDEODRIVER=x11
-# SDL's session bus and Mesa's window-system driver keep blocks to the end; the full
-# unwind finds Mesa's frames in their stacks.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+# SDL's session-bus connection keeps a block to the end.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp:print_suppressions=0"
 
 "$orvane" "$game" > "$scratch/log" 2>&1 &
 player_pid=$!

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ Runtime:addEventListener("enterFrame", function() frames = (frames or 0) + 1 end
 	{
 		runtime = std::make_unique<Vyr::Runtime>(platform);
 		runtime->SetDelegate(&fDelegate);
+		if (beforeLoad)
+		{
+			beforeLoad(*runtime);
+		}
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
 		Vyr::Runtime::LoadParameters parameters;
 		parameters.options = Vyr::Runtime::kNoAudioPlayerOption;
@@ -121,6 +126,8 @@ Runtime:addEventListener("enterFrame", function() frames = (frames or 0) + 1 end
 		return frames;
 	}
 
+	// Called with the new runtime before it loads the game.
+	std::function<void(Vyr::Runtime&)> beforeLoad;
 	Vyr::LinuxFramePacer pacer;
 	Vyr::LinuxPlatform platform;
 	std::unique_ptr<Vyr::Runtime> runtime;

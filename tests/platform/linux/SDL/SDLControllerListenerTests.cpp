@@ -46,7 +46,7 @@ protected:
 		lua_close(L);
 		fDevices.reset();
 		Vyr_AllocatorDestroy(fAllocator);
-		SDL_Quit();
+		SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 	}
 
 	// Attaches a virtual game controller and returns its joystick, opened for setting values.
