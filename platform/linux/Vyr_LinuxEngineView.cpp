@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace Vyr
@@ -103,6 +104,21 @@ void LinuxEngineView::Resume()
 	{
 		fDelegate->DidResume();
 	}
+}
+
+void LinuxEngineView::ContentToWindowPoint(float& x, float& y) const
+{
+	const Display& display = fRuntime.GetDisplay();
+	float sx = 1;
+	float sy = 1;
+	display.CalculateDeviceContentScale(sx, sy);
+	constexpr float kEpsilon = 1.0f / 8388608.0f;
+	if (std::fabs(sx - 1) <= kEpsilon && std::fabs(sy - 1) <= kEpsilon)
+	{
+		return;
+	}
+	x = (x - display.ScreenOriginX()) / sx;
+	y = (y - display.ScreenOriginY()) / sy;
 }
 
 void LinuxEngineView::SizeChanged()

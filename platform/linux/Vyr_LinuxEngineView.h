@@ -78,6 +78,10 @@ public:
 	// UTF-8 text typed; a lone unprintable byte is dropped.
 	void Characters(const char* text);
 
+	// A point in content units as a point of the window, for what the host places over
+	// the view; unchanged when content units are the window's points.
+	void ContentToWindowPoint(float& x, float& y) const;
+
 	// Delivers the delayed taps that are due.
 	void RunDue();
 	// Seconds until the next delayed tap, or a negative number when none waits.

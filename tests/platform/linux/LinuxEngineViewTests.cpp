@@ -118,6 +118,15 @@ TEST_F(LinuxEngineViewTest, ShiftAGivesTheKeyThenTheCharacter)
 	EXPECT_EQ(fGame.Heard(), (Lines{"key down a shift a", "character A", "key up a shift a", "key down right right", "key up right right", "key down  "}));
 }
 
+TEST_F(LinuxEngineViewTest, ContentPointsStayPutWhenTheWindowIsTheContentsSize)
+{
+	float x = 12.5f;
+	float y = 7;
+	fView->ContentToWindowPoint(x, y);
+	EXPECT_EQ(x, 12.5f);
+	EXPECT_EQ(y, 7);
+}
+
 TEST_F(LinuxEngineViewTest, TwoSuspendsAndOneResumeStaySuspended)
 {
 	fView->Suspend();

@@ -158,6 +158,15 @@ TEST_F(SDLHostTest, TheOverlayHearsInputFirstAndMayKeepIt)
 	EXPECT_FALSE(fHost->HandleEvent(quit));
 }
 
+TEST_F(SDLHostTest, ContentPointsBecomeWindowPoints)
+{
+	float x = 50;
+	float y = 100;
+	fView->ContentToWindowPoint(x, y);
+	EXPECT_FLOAT_EQ(x, 10);
+	EXPECT_FLOAT_EQ(y, 20);
+}
+
 TEST_F(SDLHostTest, TheOverlayDrawsOverTheEnginesFrameAndLeavesItsStateAlone)
 {
 	const uint8_t red[4] = {255, 0, 0, 255};
