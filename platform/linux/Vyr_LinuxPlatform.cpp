@@ -233,10 +233,8 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
-	top = fProfile->insetTop;
-	left = fProfile->insetLeft;
-	bottom = fProfile->insetBottom;
-	right = fProfile->insetRight;
+	// The profile's insets are the posed device's; a window or pbuffer of another size has none.
+	top = left = bottom = right = 0.0f;
 }
 
 MPlatform::NativeAlertHandle LinuxPlatform::ShowNativeAlert(const char* title, const char* message,
