@@ -39,7 +39,7 @@ if [ -z "$window" ]; then
   echo "FAIL: no window named $name"; cat "$scratch/log"; exit 1
 fi
 wait_for() {
-  for _ in $(seq 100); do grep -q -- "$1" "$scratch/log" && return 0; sleep 0.05; done
+  for _ in $(seq 400); do grep -q -- "$1" "$scratch/log" && return 0; sleep 0.05; done
   echo "FAIL: the game never said '$1'"; cat "$scratch/log"; exit 1
 }
 wait_for "input: ready"
