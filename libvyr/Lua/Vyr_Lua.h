@@ -44,6 +44,9 @@ public:
 
 	// Status labels of error reports.
 	static const char* LabelForStatus(int status);
+	// The base of the directory constants: the constant of directory kind k is base + k
+	// (Vyr::UserdataForEnum), for the 12 kinds of MPlatform::Directory.
+	static const char* DirectoryConstantsBase();
 
 	static lua_State* New(bool openStandardLibraries);
 	static void Delete(lua_State* L);
