@@ -134,12 +134,14 @@ void OpenPath::Update(RenderData& stroke, const Matrix& toContent)
 	{
 		return;
 	}
-	const bool isBitmap = Paint::kBitmap == fStroke->GetType();
+	const bool isBitmap = nullptr != fStroke->AsPaint(Paint::kBitmap);
 	if (fDirtyFlags & kStroke)
 	{
 		TesselatorLine line(fPoints, TesselatorLine::kOpen);
 		line.SetWidth(fStrokeWidth);
 		fStrokeArrays.fPositions.Clear();
+		// Long lines would otherwise grow 64 vertices at a time.
+		fStrokeArrays.fPositions.Reserve(line.GetStrokeVertexCount());
 		line.GenerateStroke(fStrokeArrays.fPositions);
 		fDirtyFlags = (uint8_t)((fDirtyFlags & ~kStroke) | kStrokeSource | (isBitmap ? kStrokeTexture : 0));
 		InvalidateObserver(DisplayObject::kColorFlag);

@@ -106,6 +106,7 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	if (IsDirty(kFill))
 	{
 		fFillArrays.fPositions.Clear();
+		fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
 		fTesselator->GenerateFill(fFillArrays.fPositions);
 		Invalidate(fFill->IsTextured() ? kFillSource | kFillTexture : kFillSource);
 		ClearDirty(kFill);
@@ -157,6 +158,7 @@ void ShapePath::UpdateStroke(const Matrix& toContent)
 	if (IsDirty(kStroke))
 	{
 		fStrokeArrays.fPositions.Clear();
+		fStrokeArrays.fPositions.Reserve(fTesselator->GetStrokeVertexCount());
 		fTesselator->GenerateStroke(fStrokeArrays.fPositions);
 		Invalidate(fStroke->IsTextured() ? kStrokeSource | kStrokeTexture : kStrokeSource);
 		ClearDirty(kStroke);

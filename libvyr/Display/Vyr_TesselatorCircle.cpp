@@ -15,7 +15,7 @@ TesselatorCircle::TesselatorCircle(float radius) :
 
 void TesselatorCircle::SetRadius(float radius)
 {
-	fRadius = radius > 0.f ? radius : 0.f;
+	fRadius = radius > 0.f && std::isfinite(radius) ? radius : 0.f;
 }
 
 void TesselatorCircle::AppendUnitFill(VertexArray& out)

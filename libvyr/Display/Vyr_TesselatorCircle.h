@@ -21,7 +21,7 @@ public:
 	int GetType() const override { return kCircle; }
 
 	float GetRadius() const { return fRadius; }
-	// NaN and negative radii are stored as 0: such a circle has no area.
+	// NaN, infinite and negative radii are stored as 0: such a circle has no area.
 	void SetRadius(float radius);
 
 private:

@@ -39,7 +39,7 @@ bool TesselatorRect::SetSelfBounds(float width, float height)
 
 void TesselatorRect::SetWidth(float width)
 {
-	if (width >= 0.f)
+	if (width >= 0.f && std::isfinite(width))
 	{
 		fHalfWidth = width * 0.5f;
 	}
@@ -47,7 +47,7 @@ void TesselatorRect::SetWidth(float width)
 
 void TesselatorRect::SetHeight(float height)
 {
-	if (height >= 0.f)
+	if (height >= 0.f && std::isfinite(height))
 	{
 		fHalfHeight = height * 0.5f;
 	}

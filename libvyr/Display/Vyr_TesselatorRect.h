@@ -39,6 +39,7 @@ public:
 
 	float GetWidth() const { return fHalfWidth * 2.f; }
 	float GetHeight() const { return fHalfHeight * 2.f; }
+	// Negative and non-finite sides are ignored.
 	void SetWidth(float width);
 	void SetHeight(float height);
 

@@ -413,3 +413,27 @@ TEST_F(PathFixture, OpenPathBoundsAndStroke)
 	line.SetStrokeWidth(-3);
 	EXPECT_FALSE(line.HasStroke());
 }
+
+TEST_F(PathFixture, UntriangulablePolygonsDrawNothing)
+{
+	std::unique_ptr<ShapePath> shape(ShapePath::NewPolygon(nullptr));
+	shape->SetObserver(&object);
+	shape->SetStrokeData(&strokeData);
+	auto* tesselator = static_cast<TesselatorPolygon*>(shape->GetTesselator());
+	for (const Vertex2 point : {Vertex2{0, 0}, Vertex2{10, 10}, Vertex2{10, 0}, Vertex2{0, 10}})
+	{
+		tesselator->GetPoints().Append(point);
+	}
+	shape->SetFill(new TrackedPaint(nullptr, Paint::kBitmap));
+	shape->SetStroke(new TrackedPaint(nullptr));
+	shape->SetOuterStrokeWidth(2);
+	shape->Update(fillData, Matrix());
+	shape->UpdateColor(fillData, 255);
+	EXPECT_EQ(0u, shape->GetFillGeometry()->GetVerticesUsed());
+	EXPECT_EQ(0u, shape->GetFillVertexCount());
+	EXPECT_FALSE(shape->GetFillGeometry()->HitTest(5, 2));
+	EXPECT_GT(shape->GetStrokeGeometry()->GetVerticesUsed(), 0u); // the outline still draws
+	Rect bounds;
+	shape->GetSelfBounds(bounds);
+	EXPECT_TRUE(bounds.IsEmpty());
+}

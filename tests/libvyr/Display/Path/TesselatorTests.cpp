@@ -140,7 +140,7 @@ TEST(Tesselator, CircleTextureSpansTheUnitSquare)
 
 TEST(Tesselator, BadCircleRadiiGiveNoArea)
 {
-	for (const float radius : {0.f, -10.f, kNaN})
+	for (const float radius : {0.f, -10.f, kNaN, kInfinity})
 	{
 		TesselatorCircle circle(radius);
 		VertexArray fill(nullptr);
@@ -228,6 +228,12 @@ TEST(Tesselator, RectFillStrokeAndOffsets)
 	rect.GetSelfBounds(bounds);
 	EXPECT_FLOAT_EQ(-10.f, core.xMin);
 	EXPECT_FLOAT_EQ(-10.f, bounds.xMin);
+
+	rect.SetWidth(kInfinity);
+	rect.SetHeight(-4);
+	rect.SetWidth(kNaN);
+	EXPECT_FLOAT_EQ(20.f, rect.GetWidth());
+	EXPECT_FLOAT_EQ(10.f, rect.GetHeight());
 
 	rect.SetCornerOffset(TesselatorRect::kY2, 3);
 	rect.GetSelfBounds(bounds);
