@@ -199,6 +199,18 @@ TEST_F(ExtensionFixture, InstanceCountsAndInstanceWrites)
 	EXPECT_EQ(5.f, values[1]);
 	// Instance 4 would fit in the padded vertex but not in three instances' data.
 	EXPECT_NE(std::string::npos, Set("4, 'offset', 1").find("WARNING: Index is out of bounds"));
+	// Growing keeps what was written and zeroes the rest; shrinking drops it.
+	EXPECT_EQ("", SetInstances(10));
+	data = geometry->GetExtensionBlock()->fInstanceData[0];
+	EXPECT_EQ(88, data->Length());
+	memcpy(values, data->ReadAccess() + 16, sizeof(values));
+	EXPECT_EQ(4.f, values[0]);
+	for (int i = 24; i < 88; i++)
+	{
+		ASSERT_EQ(0, data->ReadAccess()[i]) << i;
+	}
+	EXPECT_EQ("", SetInstances(3));
+	EXPECT_EQ(44, data->Length());
 	// Instance 6 starts at byte 40 of the 44-byte array and would end 4 bytes past it.
 	EXPECT_NE(std::string::npos, Set("6, 'offset', 1, 2").find("Index is out of bounds"));
 

@@ -96,6 +96,7 @@ public:
 		SetType(kind);
 		SetColor(color);
 	}
+	Paint* AsPaint(int kind) override { return kind == GetType() ? this : nullptr; }
 	~TrackedPaint() override
 	{
 		if (fDeleted)
@@ -406,6 +407,17 @@ TEST_F(PathFixture, OpenPathBoundsAndStroke)
 	EXPECT_EQ(line.GetStrokeGeometry(), data.fGeometry);
 	EXPECT_EQ(4u, line.GetStrokeGeometry()->GetVerticesUsed()); // collinear: no join
 	EXPECT_FLOAT_EQ(-2.f, line.GetStrokeGeometry()->GetVertexData()[0].y);
+
+	// Texture coordinates stay owed until a bitmap paint needs them.
+	EXPECT_EQ(OpenPath::kStrokeTexture, line.GetDirtyFlags());
+
+	// A bitmap stroke runs its texture along the strip.
+	line.SetStrokePaint(new TrackedPaint(nullptr, Paint::kBitmap));
+	line.Update(data, Matrix());
+	const Geometry::Vertex* vertices = line.GetStrokeGeometry()->GetVertexData();
+	EXPECT_FLOAT_EQ(1.f, vertices[0].v);
+	EXPECT_FLOAT_EQ(1.f, vertices[3].u);
+	EXPECT_FLOAT_EQ(0.f, vertices[3].v);
 
 	line.Remove(2);
 	line.GetSelfBounds(bounds);
