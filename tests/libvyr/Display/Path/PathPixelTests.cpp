@@ -1,5 +1,5 @@
-// Shape paths drawn by the OpenGL ES back end: a filled and stroked circle and a concave
-// polygon, their geometry written in content space through the stage matrix.
+// Shape paths drawn by the OpenGL ES back end: a filled and stroked circle, a rounded
+// rectangle and a concave polygon, their geometry written in content space through the stage matrix.
 
 #include "../DisplayFixture.h"
 #include "../PixelFixture.h"
@@ -115,6 +115,11 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 	auto* polygon = new PathObject(game.allocator(), polygonPath);
 	game.stage().Insert(-1, polygon, false);
 	polygon->Translate(44, 44);
+	// A red 24 x 12 rounded rectangle with corners of radius 5, centred at (50, 10).
+	auto* rounded = new PathObject(game.allocator(), Vyr::ShapePath::NewRoundedRect(game.allocator(), 24, 12, 5));
+	rounded->fPath->SetFill(Colour(kRed));
+	game.stage().Insert(-1, rounded, false);
+	rounded->Translate(50, 10);
 	game.display().Render();
 
 	const struct
@@ -129,6 +134,12 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 		{20, 20 - 14, kGreen, "in the ring, above"},
 		{20 + 17, 20 + 1, kBlack, "past the ring"},
 		{20 + 12, 20 + 12, kBlack, "outside the circle, inside its box"},
+		{50, 10, kRed, "rounded rect centre"},
+		{61, 10, kRed, "rounded rect, right band"},
+		{50, 15, kRed, "rounded rect, bottom band"},
+		{40, 7, kRed, "rounded rect, inside its top-left corner arc"},
+		{61, 15, kBlack, "rounded rect, cut off at its bottom-right corner"},
+		{38, 4, kBlack, "rounded rect, cut off at its top-left corner"},
 		{44, 40, kBlack, "in the polygon's notch"},
 		{44, 56, kGreen, "below the notch"},
 		{29, 34, kGreen, "upper left arm"},
