@@ -8,6 +8,7 @@
 #include "Core/Vyr_Allocator.h"
 #include "Core/Vyr_Rect.h"
 #include "Core/Vyr_String.h"
+#include "Lua/Vyr_LuaProxyVTable.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,8 @@ class Renderer;
 class StageObject;
 class Uniform;
 
-class DisplayObject
+// Its Lua side (proxy, property tables, listener calls) is in the *Lua.cpp files beside it.
+class DisplayObject : public LuaProxyOwner
 {
 public:
 	enum DirtyFlags : uint16_t
@@ -125,9 +127,11 @@ public:
 	virtual void OnBecomingOnscreen() {}
 	virtual bool CanCull() const { return true; }
 	virtual bool CanHitTest() const { return true; }
-	virtual void InitProxy(lua_State* L);
-	virtual LuaProxy* GetProxy() const { return fProxy; }
-	virtual void ReleaseProxy();
+	void InitProxy(lua_State* L) override;
+	LuaProxy* GetProxy() const override { return fProxy; }
+	void ReleaseProxy() override;
+	// The class's property table, which the proxy is made with.
+	virtual const LuaProxyVTable& GetProxyVTable() const;
 	virtual void AddedToParent(lua_State* L, GroupObject* parent) {}
 	virtual void RemovedFromParent(lua_State* L, GroupObject* parent) {}
 	virtual void SendMessage(const char* message, const void* data, uint32_t size) {}
@@ -193,6 +197,8 @@ public:
 	void CullOffscreen(const Rect& screenBounds);
 	const Rect& GetCachedStageBounds() const { return fStageBounds; }
 
+	// The kind (0 to 8) of a geometric property's key ("xScale", "width" ...); 9 for any other.
+	static int ValueKeyIndex(const char* key);
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
 	// 0 without a mask; setting does nothing without one.

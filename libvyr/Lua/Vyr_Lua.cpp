@@ -1,5 +1,7 @@
 #include "Lua/Vyr_Lua.h"
 
+#include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Platform/Vyr_MPlatform.h"
@@ -394,12 +396,17 @@ int Lua::PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& r
 
 DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
 {
-	// Display objects' tables carry neither their property table nor a way back to their
-	// object yet, so no value is a proxy of the given kind.
-	(void)L;
-	(void)index;
-	(void)propertyTable;
-	return nullptr;
+	if (!propertyTable || !lua_istable(L, index))
+	{
+		return nullptr;
+	}
+	LuaProxy* proxy = LuaProxy::GetProxy(L, index);
+	if (!proxy || !proxy->GetOwner() || &proxy->GetPropertyTable() != propertyTable)
+	{
+		return nullptr;
+	}
+	// Display-object tables are only ever made for display objects.
+	return static_cast<DisplayObject*>(proxy->GetOwner());
 }
 
 void Lua::PushUserdataWrapperTable(lua_State* L)

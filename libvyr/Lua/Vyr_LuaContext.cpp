@@ -1,7 +1,10 @@
 #include "Lua/Vyr_LuaContext.h"
 
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Display/Vyr_LuaLibDisplay.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxyConstant.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_StageObject.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
@@ -241,8 +244,15 @@ void LuaContext::OpenBaseLibraries()
 void LuaContext::OpenRuntimeLibraries()
 {
 	lua_State* L = fState.state;
+	LuaProxy::InitializeMetatable(L);
+	LuaProxyConstant::InitializeMetatable(L);
+	LuaUserdataProxy::InitMetatable(L);
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
+	if (Runtime* runtime = GetRuntime(L))
+	{
+		LuaLibDisplay::Initialize(L, runtime->GetDisplay());
+	}
 }
 
 void LuaContext::RunStartupChunk()
