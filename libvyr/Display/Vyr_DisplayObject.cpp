@@ -14,6 +14,8 @@
 #include "Lua/Vyr_LuaProxy.h"
 #include "Renderer/Vyr_Uniform.h"
 
+#include <cstdio>
+
 namespace Vyr
 {
 
@@ -88,7 +90,29 @@ void DisplayObject::SetLastChangeAt(const char* position)
 	if (position && *position)
 	{
 		fLastChangeAt.Set(position);
+		fLastChangeChunk = nullptr;
 	}
+}
+
+void DisplayObject::SetLastChangeFrom(const char* chunkName, int line)
+{
+	if (chunkName && line > 0)
+	{
+		fLastChangeChunk = chunkName;
+		fLastChangeLine = line;
+	}
+}
+
+const char* DisplayObject::GetLastChangeAt() const
+{
+	if (fLastChangeChunk)
+	{
+		char position[512];
+		std::snprintf(position, sizeof(position), "%s:%d: ", fLastChangeChunk, fLastChangeLine);
+		fLastChangeAt.Set(position);
+		fLastChangeChunk = nullptr;
+	}
+	return fLastChangeAt.GetString();
 }
 
 bool DisplayObject::InitExtensions()

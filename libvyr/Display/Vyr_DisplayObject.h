@@ -229,12 +229,17 @@ public:
 
 	// The calling Lua code's position, "file:line: "; empty when the caller is not Lua code.
 	static std::string CallerPosition(lua_State* L);
+	// The same into buffer, cut to its size; false (and buffer empty) when there is none.
+	static bool CallerPosition(lua_State* L, char* buffer, size_t size);
 	// Where the proxy was made and where a script last set a property; null until known.
 	const char* GetDefinedAt() const { return fDefinedAt.GetString(); }
-	const char* GetLastChangeAt() const { return fLastChangeAt.GetString(); }
+	const char* GetLastChangeAt() const;
 	// An empty or null position keeps the stored one.
 	void SetDefinedAt(const char* position);
 	void SetLastChangeAt(const char* position);
+	// The last change as a chunk name (a text that outlives the object) and a line: the
+	// position text is made from them when it is read, so that writes in a loop copy nothing.
+	void SetLastChangeFrom(const char* chunkName, int line);
 
 	// Makes the physics record on first use; true when the object has one afterwards.
 	bool InitExtensions();
@@ -274,7 +279,9 @@ private:
 	const void* fFocusId;
 	const char* fClassName;
 	String fDefinedAt;
-	String fLastChangeAt;
+	mutable String fLastChangeAt;
+	mutable const char* fLastChangeChunk = nullptr;
+	int fLastChangeLine = 0;
 	BitmapMask* fMask;
 	Uniform* fMaskUniform;
 	float fAnchorOffsetX;

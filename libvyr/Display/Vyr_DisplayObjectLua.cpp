@@ -20,8 +20,10 @@
 #include "lua.h"
 
 #include <cstdio>
+#include <deque>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace Vyr
 {
@@ -55,18 +57,26 @@ void DisplayObject::InitProxy(lua_State* L)
 
 std::string DisplayObject::CallerPosition(lua_State* L)
 {
+	char buffer[512];
+	return CallerPosition(L, buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
+}
+
+bool DisplayObject::CallerPosition(lua_State* L, char* buffer, size_t size)
+{
+	buffer[0] = '\0';
 	if (!L)
 	{
-		return std::string();
+		return false;
 	}
 	// The whole chunk name: luaL_where would shorten long paths and quote string chunks.
 	lua_Debug ar;
 	if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
 	{
-		return std::string();
+		return false;
 	}
 	const char* source = ar.source[0] == '@' ? ar.source + 1 : ar.source;
-	return std::string(source) + ":" + std::to_string(ar.currentline) + ": ";
+	std::snprintf(buffer, size, "%s:%d: ", source, ar.currentline);
+	return true;
 }
 
 namespace
@@ -274,6 +284,24 @@ bool IsOnCurrentStage(const DisplayObject& object)
 	return stage && stage->IsCurrentStage();
 }
 
+// The chunk name of a Lua source as a text that lives until the process ends: objects keep
+// it for their "_lastChange". Keyed by the source's address; the text is compared as well,
+// since a collected chunk's address may be reused, and a replaced text is kept for the
+// objects that still point at it.
+const char* ChunkName(const char* source)
+{
+	static std::unordered_map<const void*, const std::string*> sBySource;
+	static std::deque<std::string> sNames;
+	const char* name = source[0] == '@' ? source + 1 : source;
+	const std::string*& entry = sBySource[source];
+	if (!entry || *entry != name)
+	{
+		sNames.emplace_back(name);
+		entry = &sNames.back();
+	}
+	return entry->c_str();
+}
+
 void PushMethod(lua_State* L, lua_CFunction method)
 {
 	Lua::PushCachedFunction(L, method);
@@ -403,7 +431,12 @@ void LuaDisplayObjectProxyVTable::PushObject(lua_State* L, DisplayObject& object
 
 void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& object)
 {
-	object.SetLastChangeAt(DisplayObject::CallerPosition(L).c_str());
+	lua_Debug ar;
+	if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
+	{
+		return;
+	}
+	object.SetLastChangeFrom(ChunkName(ar.source), ar.currentline);
 }
 
 void LuaDisplayObjectProxyVTable::WrapProperties(
