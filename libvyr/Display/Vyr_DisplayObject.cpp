@@ -121,11 +121,19 @@ bool DisplayObject::InitExtensions()
 	{
 		fExtensions = new DisplayObjectExtensions(*this);
 	}
+	if (fProxy)
+	{
+		fProxy->SetExtensionTable(fExtensions);
+	}
 	return fExtensions != nullptr;
 }
 
 void DisplayObject::ReleaseExtensions()
 {
+	if (fProxy && fProxy->GetExtensionTable() == fExtensions)
+	{
+		fProxy->SetExtensionTable(nullptr);
+	}
 	delete fExtensions;
 	fExtensions = nullptr;
 }

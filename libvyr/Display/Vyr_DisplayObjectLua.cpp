@@ -3,6 +3,7 @@
 // DisplayObject property table; its methods are in Vyr_DisplayObjectMethodsLua.cpp.
 #include "Display/Vyr_DisplayObject.h"
 
+#include "Display/Vyr_DisplayObjectExtensions.h"
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
@@ -51,6 +52,7 @@ void DisplayObject::InitProxy(lua_State* L)
 	if (!fProxy)
 	{
 		fProxy = new LuaProxy(L, *this, GetProxyVTable(), "DisplayObject");
+		fProxy->SetExtensionTable(fExtensions);
 	}
 	SetDefinedAt(CallerPosition(L).c_str());
 }

@@ -3,6 +3,7 @@
 
 #include "DisplayFixture.h"
 
+#include "Display/Vyr_DisplayObjectExtensions.h"
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_LuaProxy.h"
@@ -117,6 +118,23 @@ TEST_F(ProxyLife, AnObjectPutBackFromTheOrphanageIsHeldAgain)
 		game.runtime->GetDisplay().GetScene().Collect(game.L());
 	}
 	EXPECT_EQ("", Run("assert(display.getCurrentStage()[1][1].tag == 'back')"));
+}
+
+TEST_F(ProxyLife, ThePhysicsRecordIsTheProxysExtensionWhileItExists)
+{
+	ASSERT_EQ("", Run("early = display.newGroup(); late = display.newGroup()"));
+	Vyr::DisplayObject& early = game.stage().ChildAt(0);
+	ASSERT_TRUE(early.InitExtensions());
+	EXPECT_EQ(early.GetExtensions(), early.GetProxy()->GetExtensionTable());
+	EXPECT_EQ("", Run("early.x = 3; assert(early.x == 3, 'own keys still answer')"));
+	early.ReleaseExtensions();
+	EXPECT_EQ(nullptr, early.GetProxy()->GetExtensionTable());
+
+	Vyr::DisplayObject& late = game.stage().ChildAt(1);
+	ASSERT_TRUE(late.InitExtensions());
+	ASSERT_EQ("", Run("late:removeSelf()"));
+	EXPECT_EQ(nullptr, late.GetExtensions()) << "a removal lets the body go";
+	EXPECT_EQ(nullptr, late.GetProxy()->GetExtensionTable());
 }
 
 class CountingAdapter : public Vyr::MLuaUserdataAdapter

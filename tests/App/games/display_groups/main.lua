@@ -101,7 +101,7 @@ do
 	check(x == 0 and y == 0, "contentToLocal takes non-numbers as 0")
 	-- A userdata that is not a proxy in "_proxy" makes the table no proxy at all.
 	local proxy = rawget(g, "_proxy")
-	rawset(g, "_proxy", io.stdout)
+	g._proxy = io.stdout
 	check(g.x == nil, "a foreign _proxy reads nil")
 	fails("attempt to call method 'translate'", function() g:translate(1, 1) end)
 	rawset(g, "_proxy", proxy)
