@@ -3,6 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_LuaLibDisplay.h"
+#include "Lua/Vyr_FilePath.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaProxyConstant.h"
 #include "Lua/Vyr_LuaProxyVTable.h"
@@ -108,6 +109,30 @@ TEST_F(DisplayLibraryRules, ConstantsAreDistinctAddressesOfTheirFamilies)
 	EXPECT_EQ(1, lua_tointeger(L, -2));
 	EXPECT_EQ(1, lua_tointeger(L, -1));
 	lua_pop(L, 3);
+}
+
+TEST_F(DisplayLibraryRules, AFilePathKeepsItsNameAndDirectoryAndMasksTakeOnlyFilePaths)
+{
+	lua_State* L = game.L();
+	Vyr::FilePath::InitializeMetatable(L);
+	Vyr::FilePath::Push(L, nullptr, 3);
+	Vyr::FilePath& unnamed = Vyr::FilePath::Check(L, -1);
+	EXPECT_EQ("", unnamed.GetFileName());
+	EXPECT_EQ(3, unnamed.GetBaseDirectory());
+	lua_setglobal(L, "unnamed");
+	Vyr::FilePath::Push(L, "mask.png", 0);
+	EXPECT_EQ("mask.png", Vyr::FilePath::Check(L, -1).GetFileName());
+	lua_setglobal(L, "mask");
+	EXPECT_EQ(0, luaL_dostring(L, R"(
+		local g = display.newGroup()
+		g:setMask(mask)
+		g:setMask(nil)
+		local ok, message = pcall(g.setMask, g, io.stdout)
+		assert(not ok and message:find("FilePath expected, got userdata", 1, true), message)
+		g:removeSelf()
+		unnamed, mask = nil, nil
+		collectgarbage()
+	)")) << lua_tostring(L, -1);
 }
 
 class AnswerTable : public Vyr::LuaProxyVTable
