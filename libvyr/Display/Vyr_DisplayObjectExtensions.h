@@ -11,7 +11,7 @@ namespace Vyr
 class DisplayObject;
 class MPhysicsBody;
 
-class DisplayObjectExtensions : public LuaProxyVTable
+class DisplayObjectExtensions final : public LuaProxyVTable
 {
 public:
 	explicit DisplayObjectExtensions(DisplayObject& owner);
