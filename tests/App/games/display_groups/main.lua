@@ -144,6 +144,26 @@ do
 	fails("ERROR: attempt to remove an object that's already been removed", function() g:remove(1) end)
 end
 
+-- Insertions that would break the tree are refused without harm.
+do
+	local a, b = display.newGroup(), display.newGroup()
+	a:insert(b)
+	b:insert(a)
+	check(b.parent == a and a.parent == stage, "a group cannot go into its own child")
+	a:insert(stage)
+	check(stage.parent == nil and a.numChildren == 1, "the stage cannot be inserted")
+	fails("ERROR: table expected", function() a:insert(nil) end)
+	fails("ERROR: table expected", function() a.insert(b) end)
+	check(a[1.5] == b and a[-1] == nil, "indices are converted to integers")
+	local g = display.newGroup(stage)
+	check(g.parent == stage and g.numChildren == 0, "the stage is no child to adopt")
+	local h = display.newGroup(1, "two")
+	check(h.numChildren == 0, "arguments that are not objects are ignored")
+	g:removeSelf()
+	h:removeSelf()
+	a:removeSelf()
+end
+
 -- Transforms and point conversion.
 do
 	local g = display.newGroup()
