@@ -40,6 +40,8 @@ int LuaProxyConstant::Index(lua_State* L)
 int LuaProxyConstant::Finalize(lua_State* L)
 {
 	delete static_cast<LuaProxyConstant*>(Lua::CheckUserdata(L, 1, kMetatableName));
+	// A script can reach "__gc" and call it again: the box must not keep the address.
+	*static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
 	return 0;
 }
 

@@ -144,6 +144,17 @@ do
 	fails("ERROR: attempt to remove an object that's already been removed", function() g:remove(1) end)
 end
 
+-- A script that calls the proxy's collector itself only cuts its table off.
+do
+	local g = display.newGroup()
+	local proxy = rawget(g, "_proxy")
+	local collect = getmetatable(proxy).__gc
+	collect(proxy)
+	collect(proxy)
+	check(g.x == nil and g.removeSelf == nil, "a table whose proxy was collected answers nothing")
+	check(display.getCurrentStage()[display.getCurrentStage().numChildren] ~= g, "the stage no longer gives that table for the object")
+end
+
 -- Insertions that would break the tree are refused without harm.
 do
 	local a, b = display.newGroup(), display.newGroup()
