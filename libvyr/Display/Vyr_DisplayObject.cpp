@@ -161,6 +161,8 @@ void DisplayObject::PropagateBoundsFlag()
 	{
 		return;
 	}
+	// An ancestor already marked has marked its own ancestors; the stage's bounds are the
+	// screen's and an offscreen root's tree ends at it.
 	for (GroupObject* ancestor = fParent; ancestor; ancestor = ancestor->GetParent())
 	{
 		if (static_cast<const DisplayObject*>(ancestor) == ancestor->GetStagePointer() ||
@@ -294,6 +296,8 @@ void DisplayObject::SetAlpha(uint8_t alpha)
 	{
 		return;
 	}
+	// Crossing alpha 0 takes the object out of the frame's update or brings it back: its
+	// cached bounds and its ancestors' are made again.
 	if ((alpha == 0) != (fAlpha == 0))
 	{
 		PropagateBoundsFlag();
@@ -305,6 +309,7 @@ void DisplayObject::SetAlpha(uint8_t alpha)
 
 void DisplayObject::UpdateCumulativeAlpha(uint8_t parentCumulativeAlpha)
 {
+	// A shift in place of a division by 255: an opaque parent passes the alpha on unchanged.
 	uint8_t value = parentCumulativeAlpha == 255 ? fAlpha : uint8_t((unsigned(fAlpha) * parentCumulativeAlpha) >> 8);
 	if (value != fCumulativeAlpha)
 	{

@@ -41,6 +41,7 @@ bool DisplayObject::UpdateTransform(const Matrix& parentToContent)
 	fStageMatrix.Concat(GetLocalMatrix());
 	DidUpdateTransform(fStageMatrix);
 	ClearDirty(kStageMatrixFlag);
+	// Vertices and the mask's texture matrix are in content space: both follow the matrix.
 	Invalidate(kGeometryFlag | kMaskFlag);
 	SetDirty(kStageBoundsFlag);
 	return true;
@@ -90,17 +91,21 @@ void DisplayObject::MoveBody(bool withRotation)
 	{
 		return;
 	}
+	// A locked world is in its step; the body follows the object at the next move instead.
 	const PhysicsWorld& world = stage->GetDisplay().GetRuntime().GetPhysicsWorld();
 	if (world.IsLocked())
 	{
 		return;
 	}
 	float scale = world.GetPixelsPerMeter();
+	// A pure translation keeps the body's own angle, which the simulation may have turned.
 	float angle = withRotation ? float(double(fTransform.GetRotation()) * M_PI / 180.0) : body->GetAngle();
 	body->Wake();
 	body->SetTransform(fTransform.GetX() / scale, fTransform.GetY() / scale, angle);
 }
 
+// width and height are reached by scaling, as the object's own bounds stay its geometry's;
+// values of 0 or below leave that side alone.
 void DisplayObject::SetSelfBounds(float width, float height)
 {
 	Rect bounds;
@@ -137,6 +142,7 @@ void DisplayObject::SetAnchorX(float value)
 		return;
 	}
 	fAnchorOffsetX = offset;
+	// The cached local matrix holds the old anchor offset.
 	fTransform.Invalidate();
 	Invalidate(kStageMatrixFlag | kStageBoundsFlag);
 }
@@ -158,6 +164,7 @@ void DisplayObject::SetReferencePoint(int index)
 	static const float kOffsets[9][2] = {
 		{0, 0}, {-0.5f, -0.5f}, {0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {-0.5f, 0.5f},
 		{-0.5f, 0}};
+	// Rows are anchor offsets from the centre, in the constants' order; unknown indexes centre.
 	int row = (index >= 1 && index <= 8) ? index : 0;
 	SetProperty(kIsUsingReferencePoint, true);
 	SetAnchorX(kOffsets[row][0] + 0.5f);
@@ -187,6 +194,7 @@ Matrix DisplayObject::GetLocalMatrix() const
 	Vertex2 anchor = {0, 0};
 	Vertex2 pivot = {0, 0};
 	bool offsets = ShouldOffsetWithAnchor();
+	// A valid transform keeps the anchor offset it was built with; only a stale one needs it.
 	if (offsets && !fTransform.IsValid())
 	{
 		anchor = GetAnchorOffset();
@@ -224,6 +232,8 @@ void PushStageMatrixDown(DisplayObject& object, const DisplayObject* top)
 
 } // namespace
 
+// Asked between frames (by scripts, hit tests, captures), before the update has brought the
+// matrices up to date: bounds are current only when no ancestor moved since.
 const Rect& DisplayObject::StageBounds()
 {
 	bool current = !IsDirty(kStageBoundsFlag);
@@ -263,6 +273,7 @@ const Rect& DisplayObject::StageBounds()
 	}
 	else
 	{
+		// Up the tree through local matrices until an ancestor whose stage matrix holds.
 		float dx = 0;
 		float dy = 0;
 		if (GetTrimmedFrameOffset(dx, dy, false))
