@@ -310,7 +310,10 @@ int LuaProxy::Register(lua_State* L)
 int LuaProxy::Finalize(lua_State* L)
 {
 	auto* proxy = static_cast<LuaProxy*>(Lua::CheckUserdata(L, 1, kMetatableName));
-	if (!proxy)
+	// While the registry holds the table, Lua collects the userdata only when the state
+	// closes, with no Lua function running; a script calling "__gc" itself changes nothing.
+	lua_Debug caller;
+	if (!proxy || (proxy->fTableRef != kNoRef && lua_getstack(L, 1, &caller)))
 	{
 		return 0;
 	}

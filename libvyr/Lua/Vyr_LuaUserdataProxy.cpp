@@ -173,7 +173,11 @@ int LuaUserdataProxy::NewIndex(lua_State* L)
 int LuaUserdataProxy::Finalize(lua_State* L)
 {
 	auto* proxy = static_cast<LuaUserdataProxy*>(Lua::CheckUserdata(L, 1, kMetatableName));
-	if (!proxy)
+	// While the registry holds the userdata, Lua collects it only when the state closes,
+	// with no Lua function running; a script calling "__gc" itself must not free a record
+	// that its object or the scene's release list still holds.
+	lua_Debug caller;
+	if (!proxy || (proxy->fRef != kNoRef && lua_getstack(L, 1, &caller)))
 	{
 		return 0;
 	}

@@ -185,6 +185,25 @@ TEST_F(ProxyLife, AUserdataProxyDetachedAndInvalidatedIsDeletedOnceWhenCollected
 	EXPECT_EQ(1, adapter.finalized);
 }
 
+TEST_F(ProxyLife, AScriptCallingTheCollectorOfAQueuedProxyFreesNothing)
+{
+	lua_State* L = game.L();
+	int object = 0;
+	CountingAdapter adapter;
+	Vyr::LuaUserdataProxy* proxy = Vyr::LuaUserdataProxy::New(L, &object);
+	proxy->SetAdapter(&adapter);
+	proxy->Push(L);
+	lua_setglobal(L, "texture");
+	// The object died: the proxy waits in a release list for its reference to be dropped.
+	proxy->Detach();
+	ASSERT_EQ("", Run("getmetatable(texture).__gc(texture); getmetatable(texture).__gc(texture)"));
+	proxy->Invalidate(L);
+	ASSERT_EQ("", Run("assert(texture.value == nil); texture = nil"));
+	Collect();
+	Collect();
+	EXPECT_EQ(1, adapter.finalized);
+}
+
 TEST_F(ProxyLife, AUserdataProxyCollectedWhileLiveTellsItsObjectOnce)
 {
 	lua_State* L = game.L();

@@ -144,15 +144,16 @@ do
 	fails("ERROR: attempt to remove an object that's already been removed", function() g:remove(1) end)
 end
 
--- A script that calls the proxy's collector itself only cuts its table off.
+-- A script that calls a proxy's collector itself changes nothing.
 do
 	local g = display.newGroup()
 	local proxy = rawget(g, "_proxy")
 	local collect = getmetatable(proxy).__gc
 	collect(proxy)
 	collect(proxy)
-	check(g.x == nil and g.removeSelf == nil, "a table whose proxy was collected answers nothing")
-	check(display.getCurrentStage()[display.getCurrentStage().numChildren] ~= g, "the stage no longer gives that table for the object")
+	g.x = 4
+	check(g.x == 4 and g.parent == stage, "the object still answers through its table")
+	g:removeSelf()
 end
 
 -- Insertions that would break the tree are refused without harm.
