@@ -7,6 +7,8 @@
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaLibraryBase.h"
 #include "Lua/Vyr_LuaLibraryModules.h"
+#include "Media/Vyr_LuaLibAudio.h"
+#include "Media/Vyr_LuaLibMedia.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "orvane/OrvaneLibrary.h"
@@ -243,6 +245,8 @@ void LuaContext::OpenRuntimeLibraries()
 	lua_State* L = fState.state;
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
+	LuaLibMedia::Initialize(L);
+	LuaLibAudio::Initialize(L);
 }
 
 void LuaContext::RunStartupChunk()
