@@ -25,8 +25,20 @@ public:
 	{
 		char folderTemplate[] = "/tmp/vyr-sounds-XXXXXX";
 		fFolder = mkdtemp(folderTemplate);
+		fOwned = true;
 	}
-	~SoundFolder() { std::filesystem::remove_all(fFolder); }
+	// Writes into a folder that belongs to someone else.
+	explicit SoundFolder(std::string folder) :
+		fFolder(std::move(folder))
+	{
+	}
+	~SoundFolder()
+	{
+		if (fOwned)
+		{
+			std::filesystem::remove_all(fFolder);
+		}
+	}
 
 	const std::string& Path() const { return fFolder; }
 
@@ -67,6 +79,7 @@ public:
 
 private:
 	std::string fFolder;
+	bool fOwned = false;
 };
 
 // Renders ms of interleaved stereo from the loopback kit.
