@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../Runtime/GameFixture.h"
-#include "TestSounds.h"
+#include "../../platform/kits/mixer/TestSounds.h"
 
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "kits/mixer/Vyr_MixerKit.h"
