@@ -26,8 +26,6 @@ int sMixerFrequency = 0;
 // The kit never reports a gain of exactly 0 as silence of the master: 0 travels as 2^-126.
 constexpr float kSilentMaster = 1.17549435e-38f;
 
-constexpr int kWholeSoundBufferSize = 32768;
-
 MixerSound* AsSound(void* data)
 {
 	return static_cast<MixerSound*>(data);
