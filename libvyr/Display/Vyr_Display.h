@@ -202,6 +202,7 @@ public:
 
 private:
 	void ReadConfig(lua_State* L, int index, ProgramHeader& header);
+	void ReleaseConstructors(lua_State* L);
 	// False when no suffix applies (content scale 1, no suffix table).
 	bool GetImageSuffixThreshold(float& threshold) const;
 

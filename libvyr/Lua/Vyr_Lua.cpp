@@ -1,9 +1,8 @@
 #include "Lua/Vyr_Lua.h"
 
 #include "Core/Vyr_Log.h"
-#include "Runtime/Vyr_LuaLibSystem.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_LuaHost.h"
 #include "Core/Vyr_String.h"
 
 #include "lualib.h"
@@ -384,12 +383,19 @@ int Lua::PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& r
 	int kind = MPlatform::kResourceDirectory;
 	if (lua_islightuserdata(L, index))
 	{
-		kind = EnumForUserdata(LuaLibSystem::DirectoryConstantsBase(), lua_touserdata(L, index),
+		kind = EnumForUserdata(Lua::DirectoryConstantsBase(), lua_touserdata(L, index),
 			MPlatform::kDirectoryKindCount, MPlatform::kResourceDirectory);
 		++index;
 	}
 	platform.PathForFile(name, kind, 0, result);
 	return index;
+}
+
+const char* Lua::DirectoryConstantsBase()
+{
+	// Identity is by address only: kinds 8 to 11 point past the text and stay distinct.
+	static const char kBase[] = "01234567";
+	return kBase;
 }
 
 DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
@@ -402,9 +408,9 @@ DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const Lu
 	return nullptr;
 }
 
-void Lua::PushUserdataWrapperTable(lua_State* L)
+void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_getfield(L, LUA_REGISTRYINDEX, key);
 	if (lua_istable(L, -1))
 	{
 		return;
@@ -416,7 +422,12 @@ void Lua::PushUserdataWrapperTable(lua_State* L)
 	lua_setfield(L, -2, "__mode");
 	lua_setmetatable(L, -2);
 	lua_pushvalue(L, -1);
-	lua_setfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+void Lua::PushUserdataWrapperTable(lua_State* L)
+{
+	PushWeakValuedRegistryTable(L, kUserdataWrapperKey);
 }
 
 LuaUserdataWrapper::LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName) :

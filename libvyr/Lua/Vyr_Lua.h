@@ -44,6 +44,9 @@ public:
 
 	// Status labels of error reports.
 	static const char* LabelForStatus(int status);
+	// The base of the directory constants: the constant of directory kind k is base + k
+	// (Vyr::UserdataForEnum), for the 12 kinds of MPlatform::Directory.
+	static const char* DirectoryConstantsBase();
 
 	static lua_State* New(bool openStandardLibraries);
 	static void Delete(lua_State* L);
@@ -88,6 +91,9 @@ public:
 	static DisplayObject* GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable);
 	// Pushes the "userdataWrapper" table of the registry, making it on first use.
 	static void PushUserdataWrapperTable(lua_State* L);
+	// Pushes the registry table at key, made on first use with weak values, so that Lua
+	// alone decides when what it caches goes.
+	static void PushWeakValuedRegistryTable(lua_State* L, const char* key);
 
 	// Protected calls and error reports.
 	static void SetErrorHandler(lua_CFunction handler);

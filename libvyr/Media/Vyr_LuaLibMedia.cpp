@@ -10,7 +10,6 @@
 #include "Media/Vyr_PlatformMediaProvider.h"
 #include "Media/Vyr_PlatformStreamSoundPlayer.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "orvane/OrvaneLua.h"
 
@@ -231,7 +230,7 @@ int PlayVideo(lua_State* L)
 	}
 	else
 	{
-		int kind = lua_islightuserdata(L, 2) ? EnumForUserdata(LuaLibSystem::DirectoryConstantsBase(),
+		int kind = lua_islightuserdata(L, 2) ? EnumForUserdata(Lua::DirectoryConstantsBase(),
 												   lua_touserdata(L, 2), MPlatform::kDirectoryKindCount, 0)
 											 : MPlatform::kResourceDirectory;
 		platform->PathForFile(name, kind, 0, path);
@@ -429,7 +428,7 @@ int Save(lua_State* L)
 		OrvaneLuaError(L, "media.save() file '%s' does not exist", name ? name : "");
 		return 0;
 	}
-	int kind = lua_islightuserdata(L, 2) ? EnumForUserdata(LuaLibSystem::DirectoryConstantsBase(),
+	int kind = lua_islightuserdata(L, 2) ? EnumForUserdata(Lua::DirectoryConstantsBase(),
 											   lua_touserdata(L, 2), MPlatform::kDirectoryKindCount, 0)
 										 : MPlatform::kResourceDirectory;
 	String path(LuaContext::GetAllocator(L));

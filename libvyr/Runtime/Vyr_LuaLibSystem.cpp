@@ -87,13 +87,6 @@ int ProxyNewIndex(lua_State* L)
 
 } // namespace
 
-const char* LuaLibSystem::DirectoryConstantsBase()
-{
-	// Identity is by address only: kinds 8 to 11 point past the text and stay distinct.
-	static const char kBase[] = "01234567";
-	return kBase;
-}
-
 void LuaLibSystem::Initialize(lua_State* L)
 {
 	static const luaL_Reg kFunctions[] = {

@@ -41,7 +41,7 @@ public:
 
 	void Open()
 	{
-		context = Vyr::LuaContext::New(platform.GetAllocator(), platform, nullptr);
+		context = Vyr::LuaContext::New(platform.GetAllocator(), platform, nullptr, nullptr);
 		context->Initialize(platform, nullptr);
 		L = context->L();
 		OrvaneLibraryInitialize(L);

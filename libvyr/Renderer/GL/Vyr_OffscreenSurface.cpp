@@ -1,4 +1,4 @@
-#include "Display/Vyr_OffscreenSurface.h"
+#include "Renderer/GL/Vyr_OffscreenSurface.h"
 
 #include "Core/Vyr_PointMath.h"
 

@@ -2,7 +2,7 @@
 
 #include "Renderer/Vyr_RenderData.h"
 #include "Renderer/Vyr_Renderer.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderHandles.h"
 #include "Renderer/Vyr_ShaderResource.h"

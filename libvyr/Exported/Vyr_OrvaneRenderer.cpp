@@ -8,7 +8,7 @@
 #include "Renderer/Vyr_GeometryWriter.h"
 #include "Renderer/Vyr_MatrixFunctions.h"
 #include "Renderer/Vyr_Renderer.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 
