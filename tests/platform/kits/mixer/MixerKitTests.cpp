@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace
 {
+
+// A real device for the test that runs in real time: OpenAL Soft's null output, chosen before
+// the library reads its settings.
+const int kNullDriver = setenv("ALSOFT_DRIVERS", "null", 1);
 
 using Vyr::MixerKit;
 using Vyr::MixerSound;
@@ -264,6 +272,40 @@ TEST_F(MixerKitTest, FormatsThatDecode)
 		EXPECT_NEAR(300, sound->GetDurationMs(), 80) << c.name;
 		kit->FreeSound(sound);
 	}
+}
+
+TEST(MixerKitDevice, TheUpdateThreadReportsASoundThatEndsByItself)
+{
+	ASSERT_EQ(0, kNullDriver);
+	VyrTest::SoundFolder sounds;
+	MixerKit* kit = MixerKit::Init(0, 4);
+	ASSERT_NE(nullptr, kit);
+	EXPECT_FALSE(kit->IsLoopback());
+	static std::atomic<int> finished{0};
+	static std::atomic<bool> natural{false};
+	static std::thread::id caller;
+	static std::atomic<bool> onOtherThread{false};
+	caller = std::this_thread::get_id();
+	kit->SetFinishedCallback(
+		[](int, ALuint, MixerSound*, bool finishedNaturally, void*)
+		{
+			natural = finishedNaturally;
+			onOtherThread = std::this_thread::get_id() != caller;
+			++finished;
+		},
+		nullptr);
+	MixerSound* tone = kit->LoadStream(sounds.Level("tone.wav", 100, 4000).c_str(), {4096, 4, 2, 1});
+	ASSERT_NE(nullptr, tone);
+	ASSERT_EQ(0, kit->PlayChannelTimed(-1, tone, 0, -1));
+	for (int i = 0; i < 200 && finished == 0; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	EXPECT_EQ(1, finished.load());
+	EXPECT_TRUE(natural.load());
+	EXPECT_TRUE(onOtherThread.load());
+	EXPECT_EQ(0, kit->CountUsedChannels(false));
+	MixerKit::Quit();
 }
 
 } // namespace
