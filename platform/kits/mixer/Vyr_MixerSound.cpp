@@ -114,7 +114,8 @@ MixerSound* MixerSound::LoadStream(const char* path, const StreamParameters& par
 	std::vector<short> silence(size_t(ringBytes) / sizeof(short), 0);
 	alGetError();
 	alGenBuffers(1, &sound->fRing);
-	if (storage && map && alIsExtensionPresent("AL_SOFTX_map_buffer"))
+	// The extension was experimental (SOFTX) in the OpenAL Soft that Debian 12 ships.
+	if (storage && map && (alIsExtensionPresent("AL_SOFT_map_buffer") || alIsExtensionPresent("AL_SOFTX_map_buffer")))
 	{
 		storage(sound->fRing, sound->fFormat, silence.data(), ringBytes, sound->fSampleRate, kMapWrite | kMapPersistent);
 		sound->fMapped = static_cast<short*>(map(sound->fRing, 0, ringBytes, kMapWrite | kMapPersistent));
