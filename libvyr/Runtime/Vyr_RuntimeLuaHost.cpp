@@ -9,6 +9,8 @@
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaProxyConstant.h"
 #include "Lua/Vyr_LuaUserdataProxy.h"
+#include "Media/Vyr_LuaLibAudio.h"
+#include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
@@ -27,6 +29,8 @@ void Runtime::OpenLibraries(lua_State* L)
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
 	LuaLibDisplay::Initialize(L, *fDisplay);
+	LuaLibMedia::Initialize(L);
+	LuaLibAudio::Initialize(L);
 }
 
 void Runtime::DidOpenLibraries()
