@@ -14,17 +14,20 @@ bool isPlainName(const std::string& name)
 
 void AssetCatalog::addFolder(std::string folder)
 {
+    std::lock_guard lock(mutex_);
     folders_.push_back(std::move(folder));
     std::erase_if(images_, [](const auto& entry) { return entry.second == nullptr; });
 }
 
 void AssetCatalog::add(const std::string& name, std::shared_ptr<const Bitmap> bitmap)
 {
+    std::lock_guard lock(mutex_);
     images_[name] = std::move(bitmap);
 }
 
 std::shared_ptr<const Bitmap> AssetCatalog::image(const std::string& name)
 {
+    std::lock_guard lock(mutex_);
     if (const auto it = images_.find(name); it != images_.end()) {
         return it->second;
     }

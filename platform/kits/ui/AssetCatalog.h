@@ -1,9 +1,10 @@
-// The app's named images: "<name>@2x.png" or "<name>.png" in the catalogue's folders, loaded once and kept.
+// The app's named images (safe to read from any thread): "<name>@2x.png" or "<name>.png" in the catalogue's folders, loaded once and kept.
 #pragma once
 
 #include "Bitmap.h"
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     void add(const std::string& name, std::shared_ptr<const Bitmap> bitmap);
 
 private:
+    std::mutex mutex_;
     std::vector<std::string> folders_;
     std::map<std::string, std::shared_ptr<const Bitmap>> images_;
 };
