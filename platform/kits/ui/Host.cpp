@@ -259,6 +259,28 @@ void Host::lifecycle()
             stale.push_back(id);
         }
     });
+    // What lies under a lazy cell left unbuilt this pass stays for when the cell is built again.
+    const auto underUnbuilt = [&](const Slot& slot) {
+        std::uint64_t p = slot.parent;
+        for (int depth = 0; p && depth < 4096; ++depth) {
+            const Slot* above = store_.find(p);
+            if (!above) {
+                return false;
+            }
+            if (above->deferredPass == resolver_.pass() && above->seen != resolver_.pass()) {
+                return true;
+            }
+            if (above->seen == resolver_.pass()) {
+                return false;
+            }
+            p = above->parent;
+        }
+        return false;
+    };
+    std::erase_if(stale, [&](std::uint64_t id) {
+        const Slot* slot = store_.find(id);
+        return slot && (slot->deferredPass == resolver_.pass() || underUnbuilt(*slot));
+    });
     for (const auto id : stale) {
         if (Slot* slot = store_.find(id)) {
             endSlotWork(*slot);

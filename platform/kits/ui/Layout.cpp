@@ -178,6 +178,20 @@ Size Layout::measureContent(Node& node, Proposal p)
     return {};
 }
 
+Size Layout::estimate(Node& container, Proposal p)
+{
+    for (std::size_t i = 0; i < container.children.size(); ++i) {
+        if (!container.children[i]->deferred) {
+            return measure(*container.children[i], p);
+        }
+    }
+    if (container.children.empty()) {
+        return {};
+    }
+    resolver_.resolveDeferred(container, 0);
+    return measure(*container.children.front(), p);
+}
+
 Size Layout::measureStack(Node& node, Proposal p, std::vector<Size>* out)
 {
     const bool vertical = isVertical(node.kind);
@@ -195,7 +209,19 @@ Size Layout::measureStack(Node& node, Proposal p, std::vector<Size>* out)
     const double spacing = node.spacing.value_or(defaultSpacing) * static_cast<double>(count - 1);
     const std::optional<double> pa = vertical ? p.height : p.width;
     const std::optional<double> pc = vertical ? p.width : p.height;
-    if (!finite(pa)) {
+    if (node.kind == Kind::lazyVStack) {
+        std::optional<Size> guess;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (node.children[i]->deferred) {
+                if (!guess) {
+                    guess = estimate(node, make(std::nullopt, pc));
+                }
+                sizes[i] = *guess;
+            } else {
+                sizes[i] = measure(*node.children[i], make(std::nullopt, pc));
+            }
+        }
+    } else if (!finite(pa)) {
         for (std::size_t i = 0; i < count; ++i) {
             sizes[i] = measure(*node.children[i], make(pa, pc));
         }
@@ -268,9 +294,19 @@ Size Layout::measureGrid(Node& node, Proposal p, std::vector<double>* columnWidt
     const std::size_t count = node.children.size();
     const std::size_t rows = (count + n - 1) / n;
     std::vector<double> heights(rows, 0);
+    std::optional<double> guess;
     for (std::size_t i = 0; i < count; ++i) {
-        const Size s = measure(*node.children[i], { widths[i % n], std::nullopt });
-        heights[i / n] = std::max(heights[i / n], s.height);
+        double h = 0;
+        if (node.children[i]->deferred) {
+            if (!guess) {
+                guess = estimate(node, { widths[i % n], std::nullopt }).height;
+            }
+            h = *guess;
+        }
+        if (!node.children[i]->deferred) {
+            h = measure(*node.children[i], { widths[i % n], std::nullopt }).height;
+        }
+        heights[i / n] = std::max(heights[i / n], h);
     }
     double height = rows > 0 ? rowSpacing * static_cast<double>(rows - 1) : 0;
     for (const double h : heights) {
@@ -385,6 +421,10 @@ void Layout::placeContent(Node& node, Rect rect)
     case Kind::vstack:
     case Kind::hstack:
     case Kind::lazyVStack: {
+        if (node.kind == Kind::lazyVStack) {
+            placeLazyStack(node, rect);
+            break;
+        }
         std::vector<Size> sizes;
         const Size total = measureStack(node, sizeProposal(rect), &sizes);
         const bool vertical = isVertical(node.kind);
@@ -425,16 +465,30 @@ void Layout::placeContent(Node& node, Rect rect)
             x += widths[c] + (node.columns.size() > c ? node.columns[c].spacing.value_or(defaultSpacing) : defaultSpacing);
         }
         double y = rect.y;
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const std::size_t row = i / n, column = i % n;
-            if (column == 0 && row > 0) {
-                y += heights[row - 1] + rowSpacing;
+        const std::size_t count = node.children.size();
+        for (std::size_t start = 0, row = 0; start < count; start += n, ++row) {
+            const std::size_t end = std::min(count, start + n);
+            double height = heights[row];
+            if (nearScreen({ rect.x, y, rect.width, height })) {
+                // Near the screen: the row's cells are built and the row takes their real height.
+                height = 0;
+                for (std::size_t i = start; i < end; ++i) {
+                    resolver_.resolveDeferred(node, i);
+                    height = std::max(height, measure(*node.children[i], { widths[i - start], std::nullopt }).height);
+                }
             }
-            Node& child = *node.children[i];
-            const Rect slot { xs[column], y, widths[column], heights[row] };
-            const Size s = measure(child, { widths[column], std::nullopt });
-            const Point at = Alignment::center().place(s, slot);
-            place(child, { at.x, at.y, s.width, s.height });
+            for (std::size_t i = start; i < end; ++i) {
+                Node& child = *node.children[i];
+                const Rect slot { xs[i - start], y, widths[i - start], height };
+                if (child.deferred) {
+                    child.frame = child.content = slot;
+                    continue;
+                }
+                const Size s = measure(child, { widths[i - start], std::nullopt });
+                const Point at = Alignment::center().place(s, slot);
+                place(child, { at.x, at.y, s.width, s.height });
+            }
+            y += height + rowSpacing;
         }
         break;
     }
@@ -448,12 +502,16 @@ void Layout::placeContent(Node& node, Rect rect)
         node.contentSize = content;
         const double limit = std::max(0.0, vertical ? content.height - rect.height : content.width - rect.width);
         node.scrollOffset = std::clamp(node.scrollOffset, 0.0, limit);
+        const Rect window = vertical ? rect.insetBy(0, -rect.height) : rect.insetBy(-rect.width, 0);
+        const auto outer = window_;
+        window_ = window;
         if (vertical) {
             place(child, { rect.x + (rect.width - content.width) / 2, rect.y - node.scrollOffset, content.width, content.height });
         } else {
             place(child, { rect.x - node.scrollOffset, rect.y + (rect.height - content.height) / 2, content.width, content.height });
         }
-        cullLazyChildren(child, vertical ? rect.insetBy(0, -rect.height) : rect.insetBy(-rect.width, 0));
+        window_ = outer;
+        cullLazyChildren(child, window);
         break;
     }
     case Kind::geometryReader: {
@@ -509,6 +567,29 @@ void Layout::placeContent(Node& node, Rect rect)
     }
 }
 
+void Layout::placeLazyStack(Node& node, Rect rect)
+{
+    std::vector<Size> sizes;
+    measureStack(node, sizeProposal(rect), &sizes);
+    const double spacing = node.spacing.value_or(defaultSpacing);
+    double y = rect.y;
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        Size s = sizes[i];
+        if (node.children[i]->deferred && nearScreen({ rect.x, y, rect.width, s.height })) {
+            resolver_.resolveDeferred(node, i);
+            s = measure(*node.children[i], { rect.width, std::nullopt });
+        }
+        Node& child = *node.children[i];
+        const Point at = Alignment { node.alignment.horizontal, VerticalAlignment::top }.place(s, { rect.x, y, rect.width, s.height });
+        if (child.deferred) {
+            child.frame = child.content = { at.x, y, s.width, s.height };
+        } else {
+            place(child, { at.x, y, s.width, s.height });
+        }
+        y += s.height + spacing;
+    }
+}
+
 void Layout::cullLazyChildren(Node& node, const Rect& viewport)
 {
     if (node.kind == Kind::scrollView) {
@@ -517,7 +598,7 @@ void Layout::cullLazyChildren(Node& node, const Rect& viewport)
     const bool lazy = node.kind == Kind::lazyVGrid || node.kind == Kind::lazyVStack;
     for (const auto& child : node.children) {
         if (lazy) {
-            child->offscreen = !child->frame.intersects(viewport);
+            child->offscreen = child->deferred || !child->frame.intersects(viewport);
         }
         if (!child->offscreen) {
             cullLazyChildren(*child, viewport);

@@ -39,7 +39,13 @@ private:
     Size measureImage(Node& node, Proposal p);
     Size measureText(Node& node, Proposal p);
     void placeContent(Node& node, Rect rect);
+    void placeLazyStack(Node& node, Rect rect);
     void cullLazyChildren(Node& node, const Rect& viewport);
+    // The size of an unbuilt child of a lazy container: that of its first built sibling.
+    Size estimate(Node& container, Proposal p);
+    bool nearScreen(const Rect& r) const { return !window_ || r.intersects(*window_); }
+
+    std::optional<Rect> window_; // where lazy children get built: the scroll view's visible part and a screenful around it
 
     TextSystem& text_;
     AssetCatalog& assets_;

@@ -274,6 +274,7 @@ struct Node {
     unsigned pass = 0;
     bool hidden = false; // resolved but not shown (a tab not selected)
     bool offscreen = false; // culled by a lazy container: not shown, not appeared
+    bool deferred = false; // a lazy container's child whose body is built only when it comes near the screen
 
     // Filled by layout, in host coordinates before offsets and scaling.
     Rect frame;

@@ -14,6 +14,12 @@ Resolver::Resolver(StateStore& store, std::shared_ptr<DirtySignal> signal, Kit::
 {
 }
 
+std::uint64_t Resolver::typed(std::uint64_t identity, const Node& node)
+{
+    // A view struct of another type in the same place is another view.
+    return node.typeTag ? combine(identity, std::to_string(reinterpret_cast<std::uintptr_t>(node.typeTag))) : identity;
+}
+
 std::uint64_t Resolver::combine(std::uint64_t parent, const std::string& part)
 {
     std::uint64_t hash = parent ^ 0xcbf29ce484222325ull;
@@ -33,8 +39,9 @@ NodePtr Resolver::resolveRoot(View view, const Environment& env, std::uint64_t i
 {
     Node root;
     root.env = env;
-    root.identity = identity;
-    NodePtr node = resolve(std::move(view).release(), &root, identity, "root");
+    NodePtr top = std::move(view).release();
+    const std::uint64_t typedIdentity = typed(identity, *top);
+    NodePtr node = resolve(std::move(top), &root, typedIdentity, "root");
     node->parent = nullptr;
     return node;
 }
@@ -42,7 +49,7 @@ NodePtr Resolver::resolveRoot(View view, const Environment& env, std::uint64_t i
 NodePtr Resolver::resolveChild(View view, Node& parent, std::size_t index)
 {
     std::vector<NodePtr> out;
-    std::vector<std::string> seen;
+    IdCounts seen;
     std::vector<NodePtr> children { std::move(view).release() };
     splice(parent, out, std::move(children), parent.identity, index, seen);
     if (out.empty()) {
@@ -64,7 +71,7 @@ NodePtr Resolver::resolveChild(View view, Node& parent, std::size_t index)
     return stack;
 }
 
-void Resolver::splice(Node& node, std::vector<NodePtr>& out, std::vector<NodePtr> children, std::uint64_t scope, std::size_t& index, std::vector<std::string>& seen)
+void Resolver::splice(Node& node, std::vector<NodePtr>& out, std::vector<NodePtr> children, std::uint64_t scope, std::size_t& index, IdCounts& seen)
 {
     for (auto& child : children) {
         if (!child) {
@@ -73,8 +80,7 @@ void Resolver::splice(Node& node, std::vector<NodePtr>& out, std::vector<NodePtr
         std::string part;
         if (child->mods.id) {
             part = "#" + *child->mods.id;
-            const auto repeats = std::count(seen.begin(), seen.end(), part);
-            seen.push_back(part);
+            const int repeats = seen[part]++;
             if (repeats > 0) {
                 part += "~" + std::to_string(repeats);
             }
@@ -85,13 +91,48 @@ void Resolver::splice(Node& node, std::vector<NodePtr>& out, std::vector<NodePtr
         if (child->kind == Kind::group && child->mods.top == Layer::none && child->handlers.empty() && child->presentations.empty()) {
             const std::uint64_t groupScope = combine(scope, part);
             std::size_t inner = 0;
-            std::vector<std::string> innerSeen;
+            IdCounts innerSeen;
             splice(node, out, std::move(child->children), groupScope, inner, innerSeen);
             continue;
         }
-        const std::uint64_t identity = combine(scope, part);
+        const std::uint64_t identity = typed(combine(scope, part), *child);
+        if (node.kind == Kind::lazyVGrid || node.kind == Kind::lazyVStack) {
+            if (child->pass == pass_) {
+                child = std::make_shared<Node>(*child);
+            }
+            defer(*child, node, identity, std::move(part));
+            out.push_back(std::move(child));
+            continue;
+        }
         out.push_back(resolve(std::move(child), &node, identity, std::move(part)));
     }
+}
+
+void Resolver::defer(Node& child, Node& parent, std::uint64_t identity, std::string part)
+{
+    // Identity and place now, the body when layout finds the child near the screen.
+    child.parent = &parent;
+    child.identity = identity;
+    child.idPart = std::move(part);
+    child.deferred = true;
+    child.offscreen = true;
+    child.cacheCount = 0;
+    Slot& slot = store_.slot(identity);
+    slot.deferredPass = pass_;
+    slot.parent = parent.identity;
+}
+
+void Resolver::resolveDeferred(Node& parent, std::size_t index)
+{
+    NodePtr& child = parent.children[index];
+    if (!child->deferred) {
+        return;
+    }
+    child->deferred = false;
+    child->pass = 0;
+    const std::uint64_t identity = child->identity;
+    std::string part = child->idPart;
+    child = resolve(std::move(child), &parent, identity, std::move(part));
 }
 
 void Resolver::resolveChildren(Node& node, std::vector<NodePtr> children)
@@ -99,7 +140,8 @@ void Resolver::resolveChildren(Node& node, std::vector<NodePtr> children)
     std::vector<NodePtr> out;
     out.reserve(children.size());
     std::size_t index = 0;
-    std::vector<std::string> seen;
+    IdCounts seen;
+    seen.reserve(children.size());
     splice(node, out, std::move(children), node.identity, index, seen);
     node.children = std::move(out);
 }
@@ -108,9 +150,6 @@ NodePtr Resolver::resolve(NodePtr node, Node* parent, std::uint64_t identity, st
 {
     if (node->pass == pass_) {
         node = std::make_shared<Node>(*node);
-    }
-    if (node->typeTag) {
-        identity = combine(identity, std::to_string(reinterpret_cast<std::uintptr_t>(node->typeTag)));
     }
     node->pass = pass_;
     node->parent = parent;
@@ -134,14 +173,16 @@ NodePtr Resolver::resolve(NodePtr node, Node* parent, std::uint64_t identity, st
     node->cacheCount = 0;
     node->textLayout.reset();
 
+    node->deferred = false;
     Slot& slot = store_.slot(identity);
     slot.seen = pass_;
+    slot.parent = parent->identity;
     node->scrollOffset = slot.scrollOffset;
     if (node->mods.background) {
-        node->mods.background = resolve(std::move(node->mods.background), node.get(), combine(identity, "background"), "background");
+        node->mods.background = resolve(std::move(node->mods.background), node.get(), typed(combine(identity, "background"), *node->mods.background), "background");
     }
     if (node->mods.overlay) {
-        node->mods.overlay = resolve(std::move(node->mods.overlay), node.get(), combine(identity, "overlay"), "overlay");
+        node->mods.overlay = resolve(std::move(node->mods.overlay), node.get(), typed(combine(identity, "overlay"), *node->mods.overlay), "overlay");
     }
 
     switch (node->kind) {
@@ -210,7 +251,8 @@ void Resolver::resolveTabs(Node& node)
         });
         tab.icon = resolve(tab.icon, &node, combine(node.identity, "icon:" + index), "icon:" + index);
         if (visited && tab.content) {
-            tab.content = resolve(std::move(tab.content), &node, combine(node.identity, "tab:" + index), "tab:" + index);
+            const std::uint64_t identity = typed(combine(node.identity, "tab:" + index), *tab.content);
+            tab.content = resolve(std::move(tab.content), &node, identity, "tab:" + index);
             tab.content->hidden = !selected;
         } else {
             tab.content = resolve(std::make_shared<Node>(), &node, combine(node.identity, "unvisited:" + index), "unvisited:" + index);
@@ -278,7 +320,7 @@ void Resolver::resolveMenu(Node& node)
 {
     std::vector<NodePtr> items;
     std::size_t index = 0;
-    std::vector<std::string> seen;
+    IdCounts seen;
     splice(node, items, std::move(node.menuItems), combine(node.identity, "items"), index, seen);
     for (auto& item : items) {
         item->hidden = true;

@@ -27,6 +27,8 @@ struct Slot {
     std::vector<std::size_t> visitedTabs;
     double scrollOffset = 0;
     unsigned seen = 0;
+    unsigned deferredPass = 0; // the pass that left this view unbuilt, keeping what lies under it
+    std::uint64_t parent = 0;
     bool appeared = false;
 };
 

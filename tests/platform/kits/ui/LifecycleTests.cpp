@@ -161,3 +161,44 @@ TEST_F(LifecycleTest, LazyCellsAppearAsTheyScrollIntoView)
 }
 
 } // namespace
+
+namespace {
+
+struct CountedCell {
+    int number;
+    int* built;
+    View body(Context& context) const
+    {
+        ++*built;
+        auto taps = context.state(0);
+        return Button([taps] { taps.set(*taps + 1); }, Text("cell " + std::to_string(number) + " tapped " + std::to_string(*taps))).frame(std::nullopt, 100.0);
+    }
+};
+
+TEST_F(LifecycleTest, LazyCellsAreBuiltNearTheScreenAndKeepTheirStateWhenScrolledAway)
+{
+    int built = 0;
+    TestHost test([&] {
+        std::vector<View> cells;
+        for (int i = 0; i < 1000; ++i) {
+            cells.push_back(View(CountedCell { i, &built }).id("cell" + std::to_string(i)));
+        }
+        return ScrollView(LazyVStack(StackOptions { {}, 0.0 }, std::move(cells)));
+    },
+        { 390, 844 }, 1, {}, TestFixtures::options(clock, &queue));
+    EXPECT_LT(built, 40) << "only the cells on screen and a screenful around them";
+    test.tapText("cell 2 tapped 0");
+    for (int i = 0; i < 3; ++i) {
+        test.host().wheel(0, -25, 195, 400);
+    }
+    test.drain();
+    EXPECT_THROW(test.findText("cell 2 tapped 1"), Testing::TestError);
+    EXPECT_NO_THROW(test.findText("cell 32 tapped 0"));
+    for (int i = 0; i < 3; ++i) {
+        test.host().wheel(0, 25, 195, 400);
+    }
+    test.drain();
+    EXPECT_NO_THROW(test.findText("cell 2 tapped 1"));
+}
+
+} // namespace
