@@ -18,19 +18,10 @@ using ScrollRequests = std::vector<std::pair<std::string, std::optional<UnitPoin
 template <class F>
 void visitShown(const Node& node, F&& f)
 {
-    if (node.hidden || node.offscreen) {
-        return;
-    }
-    f(node);
-    if (node.mods.background) {
-        visitShown(*node.mods.background, f);
-    }
-    for (const auto& child : node.children) {
-        visitShown(*child, f);
-    }
-    if (node.mods.overlay) {
-        visitShown(*node.mods.overlay, f);
-    }
+    walkShown(node, [&f](const Node& n) {
+        f(n);
+        return true;
+    });
 }
 
 bool hasLifecycle(const Node& node)

@@ -61,6 +61,24 @@ std::vector<const Node*> menuEntries(const Node& menu)
     return entries;
 }
 
+std::optional<std::vector<const Node*>> menuEntriesAt(const Node& menu, const std::vector<std::string>& path)
+{
+    std::vector<const Node*> entries = menuEntries(menu);
+    for (const auto& title : path) {
+        const Node* sub = nullptr;
+        for (const Node* entry : entries) {
+            if (entry->kind == Kind::menu && menuTitle(*entry) == title) {
+                sub = entry;
+            }
+        }
+        if (!sub) {
+            return std::nullopt;
+        }
+        entries = menuEntries(*sub);
+    }
+    return entries;
+}
+
 NodePtr Host::buildOverlay(const ActivePresentation& active, std::size_t index)
 {
     const Presentation& p = active.presentation;
@@ -115,20 +133,8 @@ NodePtr Host::buildOverlay(const ActivePresentation& active, std::size_t index)
 NodePtr Host::buildMenu()
 {
     const Node* menu = menuSource_;
-    std::vector<const Node*> entries = menuEntries(*menu);
-    // Into the submenus chosen so far.
-    for (const auto& title : menuPath_) {
-        const Node* sub = nullptr;
-        for (const Node* entry : entries) {
-            if (entry->kind == Kind::menu && menuTitle(*entry) == title) {
-                sub = entry;
-            }
-        }
-        if (!sub) {
-            break;
-        }
-        entries = menuEntries(*sub);
-    }
+    // Into the submenus chosen so far; a path that no longer leads anywhere shows the top level.
+    const std::vector<const Node*> entries = menuEntriesAt(*menu, menuPath_).value_or(menuEntries(*menu));
     std::vector<View> rows;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Node& entry = *entries[i];

@@ -294,4 +294,23 @@ struct Node {
     bool isDisabled() const { return disabled; }
 };
 
+// Visits the shown nodes in drawing order (background, children, overlay); `visit` returns whether to go
+// into the node's subtree.
+template <class Visit>
+void walkShown(const Node& node, Visit&& visit)
+{
+    if (node.hidden || node.offscreen || !visit(node)) {
+        return;
+    }
+    if (node.mods.background) {
+        walkShown(*node.mods.background, visit);
+    }
+    for (const auto& child : node.children) {
+        walkShown(*child, visit);
+    }
+    if (node.mods.overlay) {
+        walkShown(*node.mods.overlay, visit);
+    }
+}
+
 } // namespace UI

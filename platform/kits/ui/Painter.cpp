@@ -208,17 +208,14 @@ void Painter::paintContent(cairo_t* cr, const Node& node)
     switch (node.kind) {
     case Kind::text:
         paintText(cr, node);
-        ++drawnLeaves;
         return;
     case Kind::image:
         paintImage(cr, node);
-        ++drawnLeaves;
         return;
     case Kind::shape:
         setSource(cr, node.color.value_or(node.env.primary()));
         shapePath(cr, node, r);
         cairo_fill(cr);
-        ++drawnLeaves;
         return;
     case Kind::gradient: {
         cairo_pattern_t* pattern = cairo_pattern_create_linear(r.x + node.startPoint.x * r.width, r.y + node.startPoint.y * r.height, r.x + node.endPoint.x * r.width, r.y + node.endPoint.y * r.height);
@@ -229,12 +226,10 @@ void Painter::paintContent(cairo_t* cr, const Node& node)
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         cairo_fill(cr);
         cairo_pattern_destroy(pattern);
-        ++drawnLeaves;
         return;
     }
     case Kind::material:
         paintMaterial(cr, node);
-        ++drawnLeaves;
         return;
     case Kind::progress: {
         setSource(cr, Color::white(0.5, 0.3));
@@ -243,12 +238,10 @@ void Painter::paintContent(cairo_t* cr, const Node& node)
         setSource(cr, node.env.accentColor);
         roundedRectangle(cr, { r.x, r.y, r.width * node.progress, r.height }, r.height / 2);
         cairo_fill(cr);
-        ++drawnLeaves;
         return;
     }
     case Kind::searchField:
         paintSearchField(cr, node);
-        ++drawnLeaves;
         return;
     case Kind::tabView: {
         const Rect bar { node.frame.x, node.frame.maxY() - 49, node.frame.width, 49 };

@@ -29,8 +29,6 @@ public:
     // Paints the node and its subtree; parts outside the context's clip are skipped.
     void paint(cairo_t* cr, const Node& node);
     std::uint64_t focusedField = 0;
-    // Nodes drawn by the last paints, for checks that only what was needed got drawn.
-    std::size_t drawnLeaves = 0;
 
 private:
     void paintBody(cairo_t* cr, const Node& node);

@@ -12,21 +12,7 @@ namespace UI::Testing {
 namespace {
 void walk(const Node& node, const std::function<bool(const Node&)>& visit)
 {
-    if (node.hidden || node.offscreen) {
-        return;
-    }
-    if (!visit(node)) {
-        return;
-    }
-    if (node.mods.background) {
-        walk(*node.mods.background, visit);
-    }
-    for (const auto& child : node.children) {
-        walk(*child, visit);
-    }
-    if (node.mods.overlay) {
-        walk(*node.mods.overlay, visit);
-    }
+    walkShown(node, visit);
 }
 
 std::string format(double v)
@@ -258,21 +244,12 @@ std::vector<std::string> TestHost::menuItems(const Node& menu, const std::vector
     if (menu.kind != Kind::menu) {
         fail(describe(menu) + " is no menu");
     }
-    std::vector<const Node*> entries = menuEntries(menu);
-    for (const auto& title : path) {
-        const Node* sub = nullptr;
-        for (const Node* entry : entries) {
-            if (entry->kind == Kind::menu && menuTitle(*entry) == title) {
-                sub = entry;
-            }
-        }
-        if (!sub) {
-            fail("the menu has no submenu \"" + title + "\"");
-        }
-        entries = menuEntries(*sub);
+    const auto entries = menuEntriesAt(menu, path);
+    if (!entries) {
+        fail("the menu has no submenu along the path given");
     }
     std::vector<std::string> titles;
-    for (const Node* entry : entries) {
+    for (const Node* entry : *entries) {
         titles.push_back(menuTitle(*entry));
     }
     return titles;

@@ -316,24 +316,24 @@ View View::onRotate(std::function<void()> action) &&
     return std::move(*this);
 }
 
-View View::sheet(Binding<bool> isPresented, std::function<View()> content) &&
+View View::present(int type, Binding<bool> isPresented, std::function<View()> content) &&
 {
     Presentation p;
-    p.type = Presentation::Type::sheet;
+    p.type = static_cast<Presentation::Type>(type);
     p.isPresented = std::move(isPresented);
     p.content = std::move(content);
     node_->presentations.push_back(std::move(p));
     return std::move(*this);
 }
 
+View View::sheet(Binding<bool> isPresented, std::function<View()> content) &&
+{
+    return std::move(*this).present(static_cast<int>(Presentation::Type::sheet), std::move(isPresented), std::move(content));
+}
+
 View View::fullScreenCover(Binding<bool> isPresented, std::function<View()> content) &&
 {
-    Presentation p;
-    p.type = Presentation::Type::fullScreenCover;
-    p.isPresented = std::move(isPresented);
-    p.content = std::move(content);
-    node_->presentations.push_back(std::move(p));
-    return std::move(*this);
+    return std::move(*this).present(static_cast<int>(Presentation::Type::fullScreenCover), std::move(isPresented), std::move(content));
 }
 
 View View::alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons, std::string message) &&

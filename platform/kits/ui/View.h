@@ -130,6 +130,7 @@ public:
     View alwaysVisibleSearch(Binding<std::string> text, std::optional<std::string> prompt) && { return std::move(*this).searchable(std::move(text), prompt.value_or(std::string {}), true); }
 
 private:
+    View present(int type, Binding<bool> isPresented, std::function<View()> content) &&;
     // The node that takes a modifier of this layer: the node itself, or a wrapper when a later layer is set already.
     Node& layer(Layer layer);
 

@@ -185,3 +185,32 @@ TEST_F(PresentationTest, TheTestApiExplainsWhatWentWrong)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuModifiers, MapToTheKitsOwnFacilities)
+{
+    Kit::MainQueue queue;
+    auto shown = std::make_shared<bool>(false);
+    bool focus = false;
+    TestHost test([shown, &focus] {
+        return NavigationStack(VStack(Button("Open", [shown] { *shown = true; }).roundedButtonBorder().id("open"), Text("x").sectionFocus(Binding<bool>([&focus] { return focus; }, [&focus](bool v) { focus = v; })))
+                                   .hideNavigationBar(true)
+                                   .stackNavigationStyle()
+                                   .presentFullScreen(Binding<bool>([shown] { return *shown; }, [shown](bool v) { *shown = v; }), [] { return Text("covered"); }));
+    },
+        { 390, 844 }, 1, {}, TestFixtures::options(nullptr, &queue));
+    EXPECT_DOUBLE_EQ(test.findText("Open").env.buttonBorderRadius, 30);
+    EXPECT_EQ(test.host().root()->children.front()->frame.y, 0) << "no bar: the content starts at the top";
+    test.tapText("Open");
+    test.host().markDirty();
+    test.drain();
+    EXPECT_NO_THROW(test.findText("covered"));
+    EXPECT_EQ(test.host().layers().back()->frame, (Rect { 0, 0, 390, 844 }));
+    focus = true;
+    test.host().markDirty();
+    test.drain();
+    EXPECT_EQ(test.host().focusedField(), 0u) << "the focus hook moves nothing";
+}
+
+} // namespace
