@@ -274,7 +274,9 @@ void Host::runScrollRequests()
     auto& requests = *std::static_pointer_cast<std::vector<std::pair<std::string, std::optional<UnitPoint>>>>(scrollQueue_);
     const auto taken = std::move(requests);
     requests.clear();
-    for (const auto& [id, anchor] : taken) {
+    for (const auto& request : taken) {
+        const std::string& id = request.first;
+        const std::optional<UnitPoint>& anchor = request.second;
         Node* target = nullptr;
         const std::function<void(Node&)> visit = [&](Node& node) {
             if (target || node.hidden) {

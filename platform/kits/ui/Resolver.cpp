@@ -179,10 +179,12 @@ NodePtr Resolver::resolve(NodePtr node, Node* parent, std::uint64_t identity, st
     slot.parent = parent->identity;
     node->scrollOffset = slot.scrollOffset;
     if (node->mods.background) {
-        node->mods.background = resolve(std::move(node->mods.background), node.get(), typed(combine(identity, "background"), *node->mods.background), "background");
+        const std::uint64_t backgroundIdentity = typed(combine(identity, "background"), *node->mods.background);
+        node->mods.background = resolve(std::move(node->mods.background), node.get(), backgroundIdentity, "background");
     }
     if (node->mods.overlay) {
-        node->mods.overlay = resolve(std::move(node->mods.overlay), node.get(), typed(combine(identity, "overlay"), *node->mods.overlay), "overlay");
+        const std::uint64_t overlayIdentity = typed(combine(identity, "overlay"), *node->mods.overlay);
+        node->mods.overlay = resolve(std::move(node->mods.overlay), node.get(), overlayIdentity, "overlay");
     }
 
     switch (node->kind) {

@@ -111,6 +111,32 @@ TEST_F(StateTest, ModelsAreMadeOncePerIdentityAndReleasedWithTheView)
     EXPECT_EQ(Model::alive, 0);
 }
 
+TEST_F(StateTest, ClosingASheetReleasesTheModelsOfItsContent)
+{
+    struct Presenter {
+        View body(Context& context) const
+        {
+            auto shown = context.state(true);
+            return Button("Close", [shown] { shown.set(false); }).sheet(shown.binding(), [] { return VStack(View(ModelView {}), Button("Done", [] {})); });
+        }
+    };
+    {
+        TestHost test([] { return Presenter {}; }, { 390, 844 }, 1, {}, TestFixtures::options(nullptr, &queue));
+        EXPECT_EQ(Model::alive, 1);
+        EXPECT_NO_THROW(test.findText("model 1"));
+        test.host().setSize(390, 844, 1);
+        test.drain();
+        EXPECT_EQ(Model::alive, 1) << "a rebuild keeps the sheet's model";
+        // The sheet covers the presenter: its binding closes it.
+        ASSERT_EQ(test.host().presentations().size(), 1u);
+        test.host().presentations().front().presentation.isPresented.set(false);
+        test.drain();
+        EXPECT_EQ(test.host().layers().size(), 1u);
+        EXPECT_EQ(Model::alive, 0);
+    }
+    EXPECT_EQ(Model::alive, 0);
+}
+
 TEST_F(StateTest, APublishedValueRebuildsTheHostOnTheMainQueue)
 {
     Kit::Published<int> published(queue, 1);
