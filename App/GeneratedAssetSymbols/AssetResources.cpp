@@ -1,5 +1,6 @@
 #include "AssetResources.h"
 
+#include "Fonts.h"
 #include "Views.h"
 
 #include <filesystem>
@@ -23,6 +24,11 @@ const std::shared_ptr<const Bundle>& resourceBundle()
 {
     static const std::shared_ptr<const Bundle> bundle = Bundle::mainBundle();
     return bundle;
+}
+
+bool Bundle::registerFonts() const
+{
+    return UI::FontLibrary::shared().addFontFolder((std::filesystem::path(folder_) / "Fonts").string());
 }
 
 UI::View ImageResource::image() const

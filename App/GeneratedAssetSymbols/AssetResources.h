@@ -17,6 +17,8 @@ public:
 
     const std::string& folder() const { return folder_; }
     const std::shared_ptr<UI::AssetCatalog>& catalog() const { return catalog_; }
+    // Makes the bundle's own fonts (the menu's display face) known to the text system; main thread only.
+    bool registerFonts() const;
     // The app's resources: the folder "Resources" beside the executable.
     static std::shared_ptr<const Bundle> mainBundle();
 

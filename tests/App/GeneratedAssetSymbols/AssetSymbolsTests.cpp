@@ -2,6 +2,9 @@
 // for every name.
 #include "GeneratedAssetSymbols.h"
 
+#include "Fonts.h"
+#include "TextLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +69,20 @@ TEST(AssetSymbols, EveryNameHasDrawnArtworkAndUnknownNamesGiveNone)
     const ColorResource color { "accent", bundle };
     EXPECT_FALSE(color.platformColor());
     EXPECT_EQ(color.color(), UI::Color::clear());
+}
+
+TEST(DisplayFace, TheBundlesFaceAnswersToBothItsNames)
+{
+    const Bundle bundle(VYR_MENU_RESOURCES);
+    ASSERT_TRUE(bundle.registerFonts());
+    UI::FontLibrary& fonts = UI::FontLibrary::shared();
+    EXPECT_EQ(fonts.matchedFamily(UI::Font::custom("Overlock-Black", 14)), "Overlock");
+    EXPECT_EQ(fonts.matchedFamily(UI::Font::custom("Overlock Black", 14)), "Overlock");
+    UI::TextSystem text(fonts);
+    const auto title = text.layout("All Patterns", UI::Font::custom("Overlock-Black", 24), std::nullopt, std::nullopt);
+    ASSERT_TRUE(title->face);
+    EXPECT_NE(title->face->file.find("MenuDisplayFace.ttf"), std::string::npos);
+    EXPECT_GT(title->size.width, 100);
 }
 
 } // namespace
