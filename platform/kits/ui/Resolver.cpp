@@ -80,7 +80,7 @@ void Resolver::splice(Node& node, std::vector<NodePtr>& out, std::vector<NodePtr
         std::string part;
         if (child->mods.id) {
             part = "#" + *child->mods.id;
-            const int repeats = seen[part]++;
+            const int repeats = seen[combine(0, part)]++;
             if (repeats > 0) {
                 part += "~" + std::to_string(repeats);
             }

@@ -22,8 +22,8 @@ struct ActivePresentation {
     Environment env;
 };
 
-// How often each explicit id came up among one parent's children.
-using IdCounts = std::unordered_map<std::string, int>;
+// How often each explicit id (by its hash: a clash only changes a repeat's count) came up among one parent's children.
+using IdCounts = std::unordered_map<std::uint64_t, int>;
 
 class Resolver {
 public:
