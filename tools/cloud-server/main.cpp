@@ -5,81 +5,127 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-namespace {
+namespace
+{
+
+const char usageText[] =
+	"usage: cloud-server --root <folder> [--port <n>] [--token-file <file>]\n"
+	"Serves the container folder <folder> (which must exist) on 127.0.0.1:<n> (0 or none: a free port).\n"
+	"Routes:\n"
+	"  GET  /assets/<sha-256>   an asset's bytes, by the lower-case hex digest of its content\n"
+	"  PUT  /assets/<sha-256>   stores an asset's bytes (needs the token)\n"
+	"  POST /fetch              {\"recordNames\": [...], \"desiredKeys\": [...]}: records by name\n"
+	"  POST /query              {\"recordType\", \"prefix\", \"modifiedAfter\", \"desiredKeys\", \"limit\"}: a page\n"
+	"  POST /continue           {\"cursor\", \"desiredKeys\", \"limit\"}: the next page\n"
+	"  POST /modify             {\"saves\", \"deletes\", \"policy\", \"atomic\"}: saves and deletes (needs the token)\n"
+	"The token is the first line of --token-file, else $CLOUD_SERVER_TOKEN; writes send it as the header\n"
+	"\"Authorization: Bearer <token>\". Without a token every write is refused.\n";
 
 int usage()
 {
-    std::cerr << "usage: cloud-server --root <folder> [--port <n>] [--token-file <file>]\n";
-    return 2;
+	std::cerr << usageText;
+	return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    std::string root;
-    std::string tokenFile;
-    long port = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) {
-            return usage();
-        }
-        const std::string value = argv[++i];
-        if (option == "--root") {
-            root = value;
-        } else if (option == "--port") {
-            char* end = nullptr;
-            port = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535) {
-                return usage();
-            }
-        } else if (option == "--token-file") {
-            tokenFile = value;
-        } else {
-            return usage();
-        }
-    }
-    if (root.empty()) {
-        return usage();
-    }
+	std::string root;
+	std::string tokenFile;
+	long port = 0;
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string option = argv[i];
+		if (option == "--help")
+		{
+			std::cout << usageText;
+			return 0;
+		}
+		if (i + 1 >= argc)
+		{
+			return usage();
+		}
+		const std::string value = argv[++i];
+		if (option == "--root")
+		{
+			root = value;
+		}
+		else if (option == "--port")
+		{
+			char* end = nullptr;
+			port = std::strtol(value.c_str(), &end, 10);
+			if (*end != '\0' || port < 0 || port > 65535)
+			{
+				return usage();
+			}
+		}
+		else if (option == "--token-file")
+		{
+			tokenFile = value;
+		}
+		else
+		{
+			return usage();
+		}
+	}
+	if (root.empty())
+	{
+		return usage();
+	}
+	// A mistyped root must not become a new, empty container.
+	std::error_code error;
+	if (!std::filesystem::is_directory(root, error))
+	{
+		std::cerr << "cloud-server: the root folder " << root << " does not exist\n";
+		return 1;
+	}
 
-    Cloud::CloudHttpServerOptions options;
-    if (!tokenFile.empty()) {
-        std::ifstream in(tokenFile);
-        if (!std::getline(in, options.writeToken)) {
-            std::cerr << "cloud-server: cannot read the token file\n";
-            return 1;
-        }
-    } else if (const char* token = std::getenv("CLOUD_SERVER_TOKEN")) {
-        options.writeToken = token;
-    }
-    if (options.writeToken.empty()) {
-        std::cerr << "cloud-server: no write token given; saves and deletes are refused\n";
-    }
+	Cloud::CloudHttpServerOptions options;
+	if (!tokenFile.empty())
+	{
+		std::ifstream in(tokenFile);
+		if (!std::getline(in, options.writeToken))
+		{
+			std::cerr << "cloud-server: cannot read the token file\n";
+			return 1;
+		}
+	}
+	else if (const char* token = std::getenv("CLOUD_SERVER_TOKEN"))
+	{
+		options.writeToken = token;
+	}
+	if (options.writeToken.empty())
+	{
+		std::cerr << "cloud-server: no write token given; saves and deletes are refused\n";
+	}
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+	sigset_t stopSignals;
+	sigemptyset(&stopSignals);
+	sigaddset(&stopSignals, SIGINT);
+	sigaddset(&stopSignals, SIGTERM);
+	pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+	std::signal(SIGPIPE, SIG_IGN);
 
-    try {
-        auto database = std::make_shared<Cloud::FolderDatabase>(root);
-        Cloud::CloudHttpServer server(database, options);
-        const auto bound = server.start(static_cast<std::uint16_t>(port));
-        std::cout << "listening on 127.0.0.1:" << bound << std::endl;
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        server.stop();
-    } catch (const std::exception& error) {
-        std::cerr << "cloud-server: " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+	try
+	{
+		auto database = std::make_shared<Cloud::FolderDatabase>(root);
+		Cloud::CloudHttpServer server(database, options);
+		const auto bound = server.start(static_cast<std::uint16_t>(port));
+		std::cout << "listening on 127.0.0.1:" << bound << std::endl;
+		int received = 0;
+		sigwait(&stopSignals, &received);
+		server.stop();
+	}
+	catch (const std::exception& error)
+	{
+		std::cerr << "cloud-server: " << error.what() << "\n";
+		return 1;
+	}
+	return 0;
 }
