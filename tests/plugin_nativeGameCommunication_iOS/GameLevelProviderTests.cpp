@@ -311,6 +311,11 @@ TEST_F(GameLevelProviderTest, AStalledCloudFetchLeavesTheProviderFreeForOtherCal
     writeStoreFile("levels_20260309.json", "[]");
     const auto actor = GameLevelProvider::make({ cloud, store, bundle(), clock, pool });
     database->setDelay(std::chrono::hours(1));
+    // Whatever fails below, the stalled fetch must end before the pool is taken down.
+    const struct Release {
+        Cloud::FolderDatabase& database;
+        ~Release() { database.releaseDelays(); }
+    } release { *database };
     auto stalled = actor->levels();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (fetches() == 0 && std::chrono::steady_clock::now() < deadline)
