@@ -170,8 +170,16 @@ void* HttpDatabase::acquireMulti()
 
 void HttpDatabase::releaseMulti(void* multi)
 {
-    std::lock_guard lock(handlesMutex_);
-    idleMultis_.push_back(multi);
+    // Each keeps its connections open; a burst of callers must not leave the server all of its slots.
+    constexpr std::size_t maximumIdleMultis = 2;
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (idleMultis_.size() < maximumIdleMultis) {
+            idleMultis_.push_back(multi);
+            return;
+        }
+    }
+    curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 std::string HttpDatabase::post(const std::string& path, const std::string& body, bool authorised)
