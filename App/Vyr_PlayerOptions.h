@@ -17,6 +17,7 @@ struct PlayerOptions
 	// Where the last frame is written as a PNG; empty writes none.
 	std::string screenshotPath;
 	bool help = false;
+	bool version = false;
 
 	// Large enough for any screen, small enough that a pbuffer of it can be made.
 	static constexpr int kMaxSize = 8192;
@@ -31,8 +32,15 @@ struct PlayerOptions
 		"                     size of config.lua, else 320x480)\n"
 		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
 		"  --help             show this text\n"
+		"  --version          show the player's version\n"
 		"\n"
-		"Exits with status 1 when the game cannot be loaded or ends on a script error.\n";
+		"Exit status:\n"
+		"  0  the game ran its frames, or until it was stopped (script errors in its\n"
+		"     frames are reported and the game goes on, unless config.lua sets\n"
+		"     exitOnError)\n"
+		"  1  the game could not be loaded, its main chunk failed, a script error ended\n"
+		"     it (exitOnError), or the screenshot could not be written\n"
+		"  2  the command line was not understood\n";
 
 	// False with a message in error when the arguments are not understood.
 	bool Parse(int argc, const char* const argv[], std::string& error);

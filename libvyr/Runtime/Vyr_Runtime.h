@@ -156,6 +156,8 @@ public:
 	// Set while a script error is being reported, so a failing handler is not reported by itself.
 	bool IsReportingError() const { return fReportingError; }
 	void SetReportingError(bool reporting) { fReportingError = reporting; }
+	// The Lua status of loading and running the main chunk; 0 until it ran, and when it succeeded.
+	int GetMainStatus() const { return fMainStatus; }
 
 	// MCachedResourceOwner
 	CachedResource* GetCachedResource(const char* name) const override;
@@ -203,6 +205,7 @@ private:
 	MRuntimeDelegate* fDelegate;
 	bool fReportingError;
 	bool fLoadStarted;
+	int fMainStatus;
 };
 
 } // namespace Vyr

@@ -2,6 +2,7 @@
 // jpeglib.h needs the standard I/O types declared first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -29,7 +30,25 @@ void jpegFailed(j_common_ptr info)
     std::longjmp(reinterpret_cast<JPEGFailure*>(info->err)->jump, 1);
 }
 
-void jpegWarning(j_common_ptr, int) { }
+// Data that is missing or damaged is refused: libjpeg would go on and fill the image with grey.
+void jpegWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        jpegFailed(info);
+        break;
+    default:
+        break;
+    }
+}
 
 // Decodes into `pixels`. Kept free of C++ objects with destructors
 // between setjmp and longjmp.
@@ -63,8 +82,10 @@ JPEGOutcome decodeJPEG(const Data& bytes, std::vector<std::uint8_t>& pixels, int
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
     const size_t rowBytes = static_cast<size_t>(width) * (gray ? 1 : 4);
-    pixels.resize(rowBytes * height);
+    // Grows with the rows decoded, so a file that ends early never gets its whole claimed size.
+    pixels.clear();
     while (info.output_scanline < info.output_height) {
+        pixels.resize(rowBytes * (info.output_scanline + 1));
         JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }

@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <cstdio>
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -24,6 +27,11 @@ int usage()
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && std::string(argv[1]) == "--version")
+	{
+		std::printf("cloud-seed %s\n", VYR_VERSION);
+		return 0;
+	}
 	std::map<std::string, std::string> options{{"--container", "iCloud.com.orvane.game"}, {"--type", "Assets"}};
 	for (int i = 1; i + 1 < argc; i += 2)
 	{
