@@ -1,12 +1,20 @@
 // Opens the input as a resource archive and looks up each of its entries and the main
 // chunk, as the runtime and the player do at start-up.
 #include "Archive/Vyr_Archive.h"
+#include "Core/Vyr_Log.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+
+// A damaged archive is reported on every input; the reports would drown the fuzzer's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+	Vyr_LogDisable();
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
