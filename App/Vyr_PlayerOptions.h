@@ -35,11 +35,13 @@ struct PlayerOptions
 		"  --version          show the player's version\n"
 		"\n"
 		"Exit status:\n"
-		"  0  the game ran its frames, or until it was stopped (script errors in its\n"
-		"     frames are reported and the game goes on, unless config.lua sets\n"
-		"     exitOnError)\n"
-		"  1  the game could not be loaded, its main chunk failed, a script error ended\n"
-		"     it (exitOnError), or the screenshot could not be written\n"
+		"  0  the game ran its frames, or until it was stopped; script errors in its\n"
+		"     frames are reported and the game goes on unless config.lua sets\n"
+		"     exitOnError; without an OpenGL ES context it runs undrawn and writes\n"
+		"     no screenshot\n"
+		"  1  the game could not be loaded (no game, a damaged archive, a main chunk\n"
+		"     that fails to load or to run), a script error ended it (exitOnError),\n"
+		"     or the screenshot could not be written to its file\n"
 		"  2  the command line was not understood\n";
 
 	// False with a message in error when the arguments are not understood.
