@@ -1,3 +1,5 @@
+// Vyr::Display: content scaling, the frame's update and render pass, GPU resources and
+// orientation. Its Lua side is Vyr_DisplayLua.cpp; captures are Vyr_DisplayCaptures.cpp.
 #include "Display/Vyr_Display.h"
 
 #include "Display/Vyr_BitmapPaint.h"
@@ -41,49 +43,6 @@
 
 namespace Vyr
 {
-
-namespace
-{
-
-uint8_t ScaleModeForString(const char* text)
-{
-	static const struct
-	{
-		const char* name;
-		uint8_t mode;
-	} kModes[] = {
-		{"zoomEven", GLRenderingStream::kZoomEven},
-		{"zoomStretch", GLRenderingStream::kZoomStretch},
-		{"letterbox", GLRenderingStream::kLetterbox},
-		{"adaptive", GLRenderingStream::kAdaptive},
-	};
-	if (text)
-	{
-		for (const auto& entry : kModes)
-		{
-			if (std::strcmp(entry.name, text) == 0)
-			{
-				return entry.mode;
-			}
-		}
-	}
-	return GLRenderingStream::kNone;
-}
-
-int8_t AlignmentForString(const char* text, const char* low, const char* high)
-{
-	if (text && std::strcmp(text, low) == 0)
-	{
-		return -1;
-	}
-	if (text && std::strcmp(text, high) == 0)
-	{
-		return 1;
-	}
-	return 0;
-}
-
-} // namespace
 
 Display::Display(Runtime& runtime) :
 	fRuntime(runtime),
@@ -161,90 +120,6 @@ bool Display::Initialize(lua_State* L, int configIndex, int orientation, const c
 		fShaderFactory = new ShaderFactory(*fShaderFactoryHost, header, backend ? backend : "glBackend");
 	}
 	return true;
-}
-
-void Display::ReadConfig(lua_State* L, int index, ProgramHeader& header)
-{
-	index = index < 0 ? lua_gettop(L) + index + 1 : index;
-	// Unknown type or precision names are left at their defaults.
-	lua_getfield(L, index, "shaderPrecision");
-	if (lua_type(L, -1) == LUA_TSTRING)
-	{
-		ProgramHeader::_Precision precision = ProgramHeader::PrecisionForString(lua_tostring(L, -1));
-		if (precision != ProgramHeader::kUnknown)
-		{
-			header.SetPrecision(precision);
-		}
-	}
-	else if (lua_istable(L, -1))
-	{
-		lua_pushnil(L);
-		while (lua_next(L, -2) != 0)
-		{
-			if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING)
-			{
-				ProgramHeader::_Type type = ProgramHeader::TypeForString(lua_tostring(L, -2));
-				ProgramHeader::_Precision precision = ProgramHeader::PrecisionForString(lua_tostring(L, -1));
-				if (type != ProgramHeader::kUnknownType && precision != ProgramHeader::kUnknown)
-				{
-					header.SetPrecision(type, precision);
-				}
-			}
-			lua_pop(L, 1);
-		}
-	}
-	lua_pop(L, 1);
-	lua_getfield(L, index, "width");
-	int width = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
-	lua_getfield(L, index, "height");
-	int height = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
-	lua_getfield(L, index, "graphicsCompatibility");
-	if (lua_isnumber(L, -1) && lua_tointeger(L, -1) != 0)
-	{
-		fDefaults->SetV1Compatibility(true);
-	}
-	lua_getfield(L, index, "scale");
-	uint8_t mode = lua_type(L, -1) == LUA_TSTRING ? ScaleModeForString(lua_tostring(L, -1)) : uint8_t(GLRenderingStream::kNone);
-	lua_pop(L, 4);
-	if (mode == GLRenderingStream::kAdaptive)
-	{
-		width = fSurface->AdaptiveWidth();
-		height = fSurface->AdaptiveHeight();
-	}
-	if (width <= 0 || height <= 0)
-	{
-		return;
-	}
-	fStream->SetContentSize(width, height);
-	uint8_t effective = mode == GLRenderingStream::kNone ? uint8_t(GLRenderingStream::kZoomStretch) : mode;
-	fStream->SetScaleMode(effective, float(fSurface->ScaledWidth()), float(fSurface->ScaledHeight()));
-
-	fImageSuffixes.clear();
-	lua_getfield(L, index, "imageSuffix");
-	if (lua_istable(L, -1))
-	{
-		lua_pushnil(L);
-		while (lua_next(L, -2) != 0)
-		{
-			// Only string keys with number values; lua_isstring would also take numbers.
-			if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
-			{
-				fImageSuffixes.emplace_back(float(lua_tonumber(L, -1)), lua_tostring(L, -2));
-			}
-			lua_pop(L, 1);
-		}
-		std::stable_sort(fImageSuffixes.begin(), fImageSuffixes.end(),
-			[](const auto& a, const auto& b)
-			{ return a.first < b.first; });
-	}
-	lua_pop(L, 1);
-
-	lua_getfield(L, index, "xAlign");
-	int8_t xAlign = lua_type(L, -1) == LUA_TSTRING ? AlignmentForString(lua_tostring(L, -1), "left", "right") : 0;
-	lua_getfield(L, index, "yAlign");
-	int8_t yAlign = lua_type(L, -1) == LUA_TSTRING ? AlignmentForString(lua_tostring(L, -1), "top", "bottom") : 0;
-	lua_pop(L, 2);
-	fStream->SetAlignment(xAlign, yAlign);
 }
 
 void Display::RefreshStream()
@@ -333,11 +208,7 @@ void Display::Teardown()
 	lua_State* L = GetLuaState();
 	CollectOrphans(L);
 	TeardownExternalTextures();
-	if (L && fConstructorsRef != LUA_NOREF)
-	{
-		luaL_unref(L, LUA_REGISTRYINDEX, fConstructorsRef);
-	}
-	fConstructorsRef = LUA_NOREF;
+	ReleaseConstructors(L);
 }
 
 void Display::TeardownExternalTextures()
@@ -414,199 +285,6 @@ void Display::Blit()
 		fScene->Render(*fRenderer, *fSurface, nullptr);
 	}
 	fRuntime.End();
-}
-
-BitmapPaint* Display::Capture(DisplayObject* object, const Rect* bounds, bool readPixels, bool unpremultiply,
-	bool cropToScreen, const uint32_t* backgroundColor, RGBA* sampleColor)
-{
-	if ((bounds && (bounds->xMin >= bounds->xMax || bounds->yMin >= bounds->yMax)) || !fRenderer)
-	{
-		return nullptr;
-	}
-	Rect rect;
-	if (object)
-	{
-		rect = object->StageBounds();
-		if (bounds)
-		{
-			rect.Intersect(*bounds);
-		}
-		else if (cropToScreen)
-		{
-			rect.Intersect(GetScreenContentBounds());
-		}
-	}
-	else
-	{
-		rect = GetScreenContentBounds();
-		if (bounds)
-		{
-			rect.Intersect(*bounds);
-		}
-	}
-	if (rect.IsEmpty())
-	{
-		return nullptr;
-	}
-	float x = rect.xMin;
-	float y = rect.yMin;
-	float w = rect.Width();
-	float h = rect.Height();
-	if (sampleColor)
-	{
-		// One texel even where the screen's edge clips the sampled square.
-		w = std::max(std::trunc(w), 1.0f);
-		h = std::max(std::trunc(h), 1.0f);
-	}
-	else
-	{
-		ContentToScreenTruncated(x, y, w, h);
-	}
-	// Sides the GPU cannot hold fail here rather than as an incomplete target.
-	int maxSize = fRenderer->GetMaxTextureSize();
-	float limit = maxSize > 0 ? float(maxSize) : 16777216.0f;
-	if (!(w >= 1.0f && h >= 1.0f && w <= limit && h <= limit))
-	{
-		return nullptr;
-	}
-	int32_t width = int32_t(w);
-	int32_t height = int32_t(h);
-
-	Renderer& renderer = *fRenderer;
-	renderer.BeginFrame(0.1f, 0.1f, fDefaults->GetTimeTransform(), ContentScaleX(), ContentScaleY(), true);
-	float view[16];
-	float projection[16];
-	CreateViewMatrix(0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, view);
-	// Bottom is yMin: the first rows of the texture, and of what is read back, are the top.
-	CreateOrthoMatrix(rect.xMin, rect.xMax, rect.yMin, rect.yMax, 0.0f, 1.0f, projection);
-
-	bool withBitmap = readPixels || sampleColor;
-	TextureFilter filter = RenderTypes::Convert(RenderTypes::_TextureFilter(fDefaults->GetMagTextureFilter()));
-	TextureWrap wrap = RenderTypes::Convert(RenderTypes::_TextureWrap(fDefaults->GetTextureWrapX()));
-	BitmapPaint* paint = new BitmapPaint(fTextureFactory->CreateVolatile(
-		uint32_t(width), uint32_t(height), kTextureFormatRGBA, filter, wrap, withBitmap));
-	auto* target = new FrameBufferObject(GetAllocator(), paint->GetTexture(), nullptr);
-
-	float savedView[16];
-	float savedProjection[16];
-	renderer.GetFrustum(savedView, savedProjection);
-	int viewport[4];
-	renderer.GetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-	FrameBufferObject* savedTarget = renderer.GetFrameBufferObject();
-
-	renderer.SetFrameBufferObject(target);
-	renderer.PushMaskCount();
-	renderer.SetViewport(0, 0, width, height);
-	renderer.Clear(0.0f, 0.0f, 0.0f, 0.0f, &fDefaults->GetExtraClearOptions());
-	renderer.SetFrustum(view, projection);
-	StageObject& stage = GetStage();
-	if (!object)
-	{
-		fScene->DrawObject(renderer, *fSurface, stage);
-	}
-	else
-	{
-		uint32_t savedBackground = fDefaults->GetBackgroundColor();
-		uint32_t background = backgroundColor ? *backgroundColor : (readPixels && !unpremultiply ? 0x00FFFFFFu : 0u);
-		fDefaults->SetBackgroundColor(background);
-		const Rect* savedCulling = stage.GetCullingBounds();
-		Rect noCulling;
-		bool drawsOffscreen = !bounds && !cropToScreen;
-		if (drawsOffscreen)
-		{
-			stage.SetCullingBounds(&noCulling);
-		}
-		fScene->DrawObject(renderer, *fSurface, *object);
-		if (drawsOffscreen)
-		{
-			stage.SetCullingBounds(savedCulling);
-		}
-		fDefaults->SetBackgroundColor(savedBackground);
-	}
-	renderer.PopMaskCount();
-	renderer.EndFrame();
-	renderer.Swap();
-	renderer.Render();
-
-	// CreateVolatile gives a bitmap of this class when asked for one.
-	auto* bitmap = static_cast<BufferBitmap*>(paint->GetBitmap());
-	if (withBitmap && bitmap && bitmap->WriteAccess())
-	{
-		renderer.CaptureFrameBuffer(*fStream, *bitmap, 0, 0, width, height);
-		if (unpremultiply)
-		{
-			bitmap->UndoPremultipliedAlpha();
-		}
-		if (sampleColor)
-		{
-			const uint8_t* bytes = bitmap->WriteAccess();
-			*sampleColor = RGBA{bytes[0], bytes[1], bytes[2], bytes[3]};
-		}
-	}
-
-	renderer.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-	renderer.SetFrustum(savedView, savedProjection);
-	renderer.SetFrameBufferObject(savedTarget);
-	delete target;
-	fScene->Invalidate();
-	return paint;
-}
-
-BitmapPaint* Display::CaptureScreen(bool readPixels, bool unpremultiply)
-{
-	return Capture(nullptr, nullptr, readPixels, unpremultiply, false, nullptr, nullptr);
-}
-
-BitmapPaint* Display::CaptureBounds(const Rect& bounds, bool readPixels, bool unpremultiply)
-{
-	return Capture(nullptr, &bounds, readPixels, unpremultiply, false, nullptr, nullptr);
-}
-
-BitmapPaint* Display::CaptureObject(DisplayObject& object, bool readPixels, bool unpremultiply, bool cropToScreen)
-{
-	return Capture(&object, nullptr, readPixels, unpremultiply, cropToScreen, nullptr, nullptr);
-}
-
-BitmapPaint* Display::CaptureForSave(
-	DisplayObject& object, bool cropToScreen, bool unpremultiply, const uint32_t* backgroundColor)
-{
-	return Capture(&object, nullptr, true, unpremultiply, cropToScreen, backgroundColor, nullptr);
-}
-
-void Display::ColorSample(float x, float y, RGBA& color)
-{
-	Rect bounds(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f);
-	delete Capture(nullptr, &bounds, true, false, false, nullptr, &color);
-}
-
-void Display::StoreConstructors(lua_State* L, const luaL_Reg* functions, void* context)
-{
-	if (!L || !functions || fConstructorsRef != LUA_NOREF)
-	{
-		return;
-	}
-	lua_newtable(L);
-	for (const luaL_Reg* entry = functions; entry->name; ++entry)
-	{
-		if (entry->func && std::strncmp(entry->name, "new", 3) == 0)
-		{
-			lua_pushlightuserdata(L, context);
-			lua_pushnil(L);
-			lua_pushcclosure(L, entry->func, 2);
-			lua_setfield(L, -2, entry->name);
-		}
-	}
-	fConstructorsRef = luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
-bool Display::PushConstructors(lua_State* L) const
-{
-	if (!L || fConstructorsRef == LUA_NOREF)
-	{
-		return false;
-	}
-	lua_rawgeti(L, LUA_REGISTRYINDEX, fConstructorsRef);
-	return true;
 }
 
 void Display::WindowSizeChanged()
@@ -1054,25 +732,6 @@ bool Display::GetImageFilename(const char* filename, int directoryKind, std::str
 		}
 	}
 	return false;
-}
-
-bool Display::PushImageSuffixTable(lua_State* L) const
-{
-	if (fImageSuffixes.empty())
-	{
-		return false;
-	}
-	lua_createtable(L, int(fImageSuffixes.size()), 0);
-	for (size_t i = 0; i < fImageSuffixes.size(); ++i)
-	{
-		lua_createtable(L, 2, 0);
-		lua_pushnumber(L, fImageSuffixes[i].first);
-		lua_rawseti(L, -2, 1);
-		lua_pushstring(L, fImageSuffixes[i].second.c_str());
-		lua_rawseti(L, -2, 2);
-		lua_rawseti(L, -2, int(i + 1));
-	}
-	return true;
 }
 
 } // namespace Vyr

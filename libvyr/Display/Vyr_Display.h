@@ -113,6 +113,16 @@ public:
 	// Pushes that table; false with nothing pushed when there is none.
 	bool PushConstructors(lua_State* L) const;
 
+	// The extension interface's allocator for the next display-library constructor, which
+	// takes it (leaving the slot empty) before making its object.
+	void SetPendingObjectFactory(void* factory) { fPendingObjectFactory = factory; }
+	void* TakePendingObjectFactory()
+	{
+		void* factory = fPendingObjectFactory;
+		fPendingObjectFactory = nullptr;
+		return factory;
+	}
+
 	void SetFrameDelegate(MFrameDelegate* delegate) { fFrameDelegate = delegate; }
 	void SetMultisample(bool multisample) { fMultisample = multisample; }
 	bool IsMultisample() const { return fMultisample; }
@@ -202,6 +212,7 @@ public:
 
 private:
 	void ReadConfig(lua_State* L, int index, ProgramHeader& header);
+	void ReleaseConstructors(lua_State* L);
 	// False when no suffix applies (content scale 1, no suffix table).
 	bool GetImageSuffixThreshold(float& threshold) const;
 
@@ -227,6 +238,7 @@ private:
 	uint8_t fDrawMode;
 	bool fMultisample;
 	bool fCollectingOrphans;
+	void* fPendingObjectFactory = nullptr;
 };
 
 } // namespace Vyr

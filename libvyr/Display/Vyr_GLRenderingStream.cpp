@@ -1,9 +1,10 @@
 #include "Display/Vyr_GLRenderingStream.h"
 
+#include "Renderer/GL/Vyr_GLReadBack.h"
+
 #include "Display/Vyr_BufferBitmap.h"
 #include "Platform/Vyr_PlatformSurface.h"
 
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -84,7 +85,7 @@ void GLRenderingStream::ReadFrameBuffer(BufferBitmap& bitmap, int x, int y, int 
 	{
 		return;
 	}
-	glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bits);
+	GLReadFrameBuffer(x, y, width, height, bits);
 }
 
 void GLRenderingStream::SetPixelSize(int32_t width, int32_t height)

@@ -73,12 +73,22 @@ public:
 	void SetMinFilter(uint8_t value) { fMinFilter = value; }
 	void SetWrapX(uint8_t value) { fWrapX = value; }
 	void SetWrapY(uint8_t value) { fWrapY = value; }
+	// How often the texture repeats across a shape; 0 means unset.
+	float GetTextureScaleX() const { return fTextureScaleX; }
+	float GetTextureScaleY() const { return fTextureScaleY; }
+	void SetTextureScale(float sx, float sy)
+	{
+		fTextureScaleX = sx;
+		fTextureScaleY = sy;
+	}
 
 private:
 	uint8_t fMagFilter;
 	uint8_t fMinFilter;
 	uint8_t fWrapX;
 	uint8_t fWrapY;
+	float fTextureScaleX = 0.f;
+	float fTextureScaleY = 0.f;
 };
 
 } // namespace Vyr

@@ -1,9 +1,10 @@
 #include "Lua/Vyr_Lua.h"
 
+#include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Core/Vyr_Log.h"
-#include "Runtime/Vyr_LuaLibSystem.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_LuaHost.h"
 #include "Core/Vyr_String.h"
 
 #include "lualib.h"
@@ -384,7 +385,7 @@ int Lua::PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& r
 	int kind = MPlatform::kResourceDirectory;
 	if (lua_islightuserdata(L, index))
 	{
-		kind = EnumForUserdata(LuaLibSystem::DirectoryConstantsBase(), lua_touserdata(L, index),
+		kind = EnumForUserdata(Lua::DirectoryConstantsBase(), lua_touserdata(L, index),
 			MPlatform::kDirectoryKindCount, MPlatform::kResourceDirectory);
 		++index;
 	}
@@ -392,19 +393,31 @@ int Lua::PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& r
 	return index;
 }
 
-DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
+const char* Lua::DirectoryConstantsBase()
 {
-	// Display objects' tables carry neither their property table nor a way back to their
-	// object yet, so no value is a proxy of the given kind.
-	(void)L;
-	(void)index;
-	(void)propertyTable;
-	return nullptr;
+	// Identity is by address only: kinds 8 to 11 point past the text and stay distinct.
+	static const char kBase[] = "01234567";
+	return kBase;
 }
 
-void Lua::PushUserdataWrapperTable(lua_State* L)
+DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	if (!propertyTable || !lua_istable(L, index))
+	{
+		return nullptr;
+	}
+	LuaProxy* proxy = LuaProxy::GetProxy(L, index);
+	if (!proxy || !proxy->GetOwner() || &proxy->GetPropertyTable() != propertyTable)
+	{
+		return nullptr;
+	}
+	// Display-object tables are only ever made for display objects.
+	return static_cast<DisplayObject*>(proxy->GetOwner());
+}
+
+void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, key);
 	if (lua_istable(L, -1))
 	{
 		return;
@@ -416,7 +429,12 @@ void Lua::PushUserdataWrapperTable(lua_State* L)
 	lua_setfield(L, -2, "__mode");
 	lua_setmetatable(L, -2);
 	lua_pushvalue(L, -1);
-	lua_setfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+void Lua::PushUserdataWrapperTable(lua_State* L)
+{
+	PushWeakValuedRegistryTable(L, kUserdataWrapperKey);
 }
 
 LuaUserdataWrapper::LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName) :

@@ -1,17 +1,11 @@
 #include "Lua/Vyr_LuaContext.h"
 
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
-#include "Display/Vyr_StageObject.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaLibraryBase.h"
 #include "Lua/Vyr_LuaLibraryModules.h"
-#include "Runtime/Vyr_LuaLibSystem.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "orvane/OrvaneLibrary.h"
-#include "Runtime/Vyr_Runtime.h"
-#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "Lua/Vyr_LuaHost.h"
 #include "Core/Vyr_String.h"
 
 #include "lauxlib.h"
@@ -31,6 +25,7 @@ struct StateUserData
 	Vyr_Allocator* allocator;
 	MPlatform* platform;
 	Runtime* runtime;
+	MLuaHost* host;
 	LuaContext* context;
 };
 
@@ -103,9 +98,9 @@ private:
 
 } // namespace
 
-LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime)
+LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime, MLuaHost* host)
 {
-	StateUserData* userData = new StateUserData{allocator, &platform, runtime, nullptr};
+	StateUserData* userData = new StateUserData{allocator, &platform, runtime, host, nullptr};
 	lua_State* L = lua_newstate(EngineAllocator, userData);
 	if (!L)
 	{
@@ -116,7 +111,7 @@ LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, Runti
 	lua_setfield(L, LUA_REGISTRYINDEX, Lua::kThreadKey);
 	LuaContext* context = new LuaContext(L);
 	userData->context = context;
-	lua_pushlightuserdata(L, runtime ? static_cast<MCriticalSection*>(runtime) : nullptr);
+	lua_pushlightuserdata(L, host ? static_cast<MCriticalSection*>(host) : nullptr);
 	lua_setfield(L, LUA_REGISTRYINDEX, Lua::kCriticalSectionKey);
 	return context;
 }
@@ -157,59 +152,40 @@ Runtime* LuaContext::GetRuntime(lua_State* L)
 	return userData ? userData->runtime : nullptr;
 }
 
+MLuaHost* LuaContext::GetHost(lua_State* L)
+{
+	StateUserData* userData = UserDataFor(L);
+	return userData ? userData->host : nullptr;
+}
+
 LuaContext* LuaContext::GetContext(lua_State* L)
 {
 	StateUserData* userData = UserDataFor(L);
 	return userData ? userData->context : nullptr;
 }
 
-void LuaContext::Initialize(MPlatform& platform, Runtime* runtime)
+void LuaContext::Initialize(MPlatform& platform, MLuaHost* host)
 {
 	lua_State* L = fState.state;
 	lua_atpanic(L, Panic);
 	{
 		CollectorStop stop(L);
 		OpenBaseLibraries();
-		if (runtime)
+		if (host)
 		{
-			OpenRuntimeLibraries();
+			host->OpenLibraries(L);
 		}
 		SetPackagePaths(platform);
 	}
-	if (runtime && runtime->GetDelegate())
+	if (host)
 	{
-		runtime->GetDelegate()->DidInitLuaLibraries(*runtime);
+		host->DidOpenLibraries();
 	}
 	RunStartupChunk();
-	if (runtime)
+	if (host)
 	{
-		UpdateStage(runtime->GetDisplay().GetStage());
+		host->DidRunStartupChunk(L);
 	}
-}
-
-void LuaContext::UpdateStage(StageObject& stage)
-{
-	lua_State* L = fState.state;
-	int top = lua_gettop(L);
-	lua_getglobal(L, "Runtime");
-	if (!lua_istable(L, -1))
-	{
-		Vyr_Log("ERROR: Runtime._stage not set: the global Runtime is not a table\n");
-		lua_settop(L, top);
-		return;
-	}
-	stage.InitProxy(L);
-	lua_pushliteral(L, "_stage");
-	if (LuaProxy* proxy = stage.GetProxy())
-	{
-		proxy->PushTable(L);
-	}
-	else
-	{
-		lua_pushnil(L);
-	}
-	lua_rawset(L, -3);
-	lua_settop(L, top);
 }
 
 void LuaContext::SetPackagePaths(MPlatform& platform)
@@ -236,13 +212,6 @@ void LuaContext::OpenBaseLibraries()
 	luaL_openlibs(L);
 	LuaLibraryBase::Open(L);
 	LuaLibraryModules::RegisterPreloads(L);
-}
-
-void LuaContext::OpenRuntimeLibraries()
-{
-	lua_State* L = fState.state;
-	OrvaneLibraryInitialize(L);
-	LuaLibSystem::Initialize(L);
 }
 
 void LuaContext::RunStartupChunk()

@@ -12,8 +12,8 @@ namespace Vyr
 
 class LuaContext;
 class MPlatform;
+class MLuaHost;
 class Runtime;
-class StageObject;
 
 // A weak hold on a Lua state: the state may be used only while the marker is alive.
 struct LuaStateHandle
@@ -28,7 +28,8 @@ class LuaContext
 {
 public:
 	// Null when the state cannot be made.
-	static LuaContext* New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime);
+	// The runtime, when there is one, is recorded for GetRuntime and serves as the host.
+	static LuaContext* New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime, MLuaHost* host);
 	// Closes the state and marks every weak handle dead. Null is ignored.
 	static void Delete(LuaContext* context);
 
@@ -36,12 +37,11 @@ public:
 	static Vyr_Allocator* GetAllocator(lua_State* L);
 	static MPlatform* GetPlatform(lua_State* L);
 	static Runtime* GetRuntime(lua_State* L);
+	static MLuaHost* GetHost(lua_State* L);
 	static LuaContext* GetContext(lua_State* L);
 
 	// Opens the libraries and the built-in modules and runs the start-up chunk.
-	void Initialize(MPlatform& platform, Runtime* runtime);
-	// Runtime._stage := the stage's Lua table (its proxy is made on first use).
-	void UpdateStage(StageObject& stage);
+	void Initialize(MPlatform& platform, MLuaHost* host);
 	void Collect();
 	// The engine's own file call: errors are reported, the status returned.
 	int DoFile(const char* path, int narg, int nresults);
@@ -57,8 +57,6 @@ private:
 
 	void SetPackagePaths(MPlatform& platform);
 	void OpenBaseLibraries();
-	// The libraries of a context that has a runtime.
-	void OpenRuntimeLibraries();
 	void RunStartupChunk();
 
 	LuaStateHandle fState;

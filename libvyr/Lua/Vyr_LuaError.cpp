@@ -5,7 +5,7 @@
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_LuaHost.h"
 
 #include <csignal>
 #include <cstdio>
@@ -195,25 +195,24 @@ int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 	}
 	Vyr_Log("ERROR: %s\n%s%s\n", label, message, cut.c_str());
 
-	Runtime* runtime = LuaContext::GetRuntime(L);
-	if (runtime)
+	MLuaHost* host = LuaContext::GetHost(L);
+	if (host)
 	{
-		if (runtime->IsReportingError())
+		if (host->IsReportingError())
 		{
 			Vyr_Log("ERROR: Preventing recursive custom error handler call! Errors in error handle will not be handled "
 					"by itself.\n\n");
 			return 1;
 		}
-		runtime->SetReportingError(true);
+		host->SetReportingError(true);
 	}
 	bool notHandled = raiseEvent ? RaiseUnhandledError(L, message, cut.c_str()) : true;
-	if (!runtime)
+	if (!host)
 	{
 		return 1;
 	}
-	bool show = runtime->IsProperty(Runtime::kShowRuntimeErrorsSetProperty)
-		? runtime->IsProperty(Runtime::kShowRuntimeErrorsProperty)
-		: (LineIsKnown(L) || std::strcmp(label, "Syntax error") == 0);
+	const int setting = host->ShowsRuntimeErrors();
+	bool show = setting >= 0 ? setting == 1 : (LineIsKnown(L) || std::strcmp(label, "Syntax error") == 0);
 	show = show && notHandled;
 	if (std::strstr(message, "\nJava Stack Trace:") || show)
 	{
@@ -224,10 +223,10 @@ int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 		else
 		{
 			std::string text = std::string(message) + cut;
-			runtime->GetPlatform().RuntimeErrorNotification(label, text.c_str());
+			LuaContext::GetPlatform(L)->RuntimeErrorNotification(label, text.c_str());
 		}
 	}
-	if (runtime->IsProperty(Runtime::kExitOnErrorProperty))
+	if (host->ExitsOnError())
 	{
 		if (lua_type(L, 1) == LUA_TSTRING)
 		{
@@ -238,7 +237,7 @@ int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 		// A script error ends the process as a failure, so hosts and scripts can tell.
 		std::exit(EXIT_FAILURE);
 	}
-	runtime->SetReportingError(false);
+	host->SetReportingError(false);
 	return 1;
 }
 

@@ -2,8 +2,7 @@
 
 #include "Events/Vyr_Event.h"
 #include "Lua/Vyr_Lua.h"
-#include "Runtime/Vyr_Runtime.h"
-#include "Runtime/Vyr_RuntimeGuard.h"
+#include "Lua/Vyr_LuaHost.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -65,15 +64,9 @@ int LuaResource::DispatchEventWithResults(const MEvent& event, int nresults) con
 		return 0;
 	}
 	lua_State* L = fHandle.Get();
-	Runtime* runtime = LuaContext::GetRuntime(L);
 	int status = 0;
-	if (runtime)
 	{
-		RuntimeGuard guard(*runtime);
-		status = Lua::DoCallWithTraceback(L, n, nresults);
-	}
-	else
-	{
+		LuaHostCall call(LuaContext::GetHost(L));
 		status = Lua::DoCallWithTraceback(L, n, nresults);
 	}
 	// The error was reported; the native caller gets the status, not the value.
@@ -82,6 +75,26 @@ int LuaResource::DispatchEventWithResults(const MEvent& event, int nresults) con
 		lua_pop(L, 1);
 	}
 	return status;
+}
+
+bool LuaResource::AskForBoolean(const MEvent& event, bool& answer) const
+{
+	lua_State* L = GetLuaState();
+	if (!L)
+	{
+		return false;
+	}
+	int top = lua_gettop(L);
+	int status = DispatchEventWithResults(event, 1);
+	// Nothing is left on the stack when no listener could be called.
+	if (status != 0 || lua_gettop(L) <= top)
+	{
+		lua_settop(L, top);
+		return false;
+	}
+	answer = lua_toboolean(L, -1) != 0;
+	lua_settop(L, top);
+	return true;
 }
 
 } // namespace Vyr

@@ -1,6 +1,7 @@
 #include "Runtime/Vyr_LuaLibSystem.h"
 
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Runtime/Vyr_Runtime.h"
 
 #include "lauxlib.h"
@@ -55,44 +56,7 @@ int HasEventSource(lua_State* L)
 	return 1;
 }
 
-// Keeps the Lua class table of a proxy class in the registry under its name.
-int ProxyRegister(lua_State* L)
-{
-	bool registered = lua_type(L, 1) == LUA_TSTRING && lua_istable(L, 2);
-	if (registered)
-	{
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 2);
-		lua_rawset(L, LUA_REGISTRYINDEX);
-	}
-	lua_pushboolean(L, registered);
-	return 1;
-}
-
-int ProxyIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 2);
-	lua_rawget(L, 1);
-	return 1;
-}
-
-int ProxyNewIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 3);
-	lua_rawset(L, 1);
-	return 0;
-}
-
 } // namespace
-
-const char* LuaLibSystem::DirectoryConstantsBase()
-{
-	// Identity is by address only: kinds 8 to 11 point past the text and stay distinct.
-	static const char kBase[] = "01234567";
-	return kBase;
-}
 
 void LuaLibSystem::Initialize(lua_State* L)
 {
@@ -102,12 +66,15 @@ void LuaLibSystem::Initialize(lua_State* L)
 		{"beginListener", NoEventSource},
 		{"endListener", NoEventSource},
 		{"hasEventSource", HasEventSource},
-		{"__proxyregister", ProxyRegister},
-		{"__proxyindex", ProxyIndex},
-		{"__proxynewindex", ProxyNewIndex},
+		{"__proxyregister", LuaProxy::Register},
 		{nullptr, nullptr},
 	};
 	luaL_register(L, "system", kFunctions);
+	// Closures over the keys and the metatable that every property access needs.
+	LuaProxy::PushIndex(L);
+	lua_setfield(L, -2, "__proxyindex");
+	LuaProxy::PushNewIndex(L);
+	lua_setfield(L, -2, "__proxynewindex");
 	lua_pop(L, 1);
 }
 

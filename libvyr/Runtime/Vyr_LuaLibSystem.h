@@ -13,9 +13,6 @@ class LuaLibSystem
 public:
 	// Sets the global "system"; leaves the stack as it was.
 	static void Initialize(lua_State* L);
-	// The base of the directory constants: the constant of directory kind k is base + k
-	// (Vyr::UserdataForEnum), for the 12 kinds of MPlatform::Directory.
-	static const char* DirectoryConstantsBase();
 };
 
 } // namespace Vyr

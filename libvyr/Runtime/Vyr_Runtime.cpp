@@ -29,7 +29,7 @@ Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fSuspendStartTime(0),
 	fCachedResources(new CachedResource(*this, nullptr)),
 	fDisplay(new Display(*this)),
-	fLuaContext(LuaContext::New(fAllocator, platform, this)),
+	fLuaContext(LuaContext::New(fAllocator, platform, this, this)),
 	fTimer(platform.CreateTimerWithCallback(callback ? *callback : *this)),
 	fScheduler(new Scheduler(fAllocator)),
 	fArchive(nullptr),
@@ -208,9 +208,9 @@ void Runtime::Resume(bool sendApplicationEvents)
 		{
 			fAudioPlayer->Resume();
 		}
-		else if (fAudioPlayer->NeedsReactivation())
+		else if (fAudioPlayer->IsInInterruption())
 		{
-			fAudioPlayer->Reactivate();
+			fAudioPlayer->EndInterruption();
 		}
 	}
 	fPlatform.Resume();

@@ -26,7 +26,7 @@ class PlatformOpenALPlayer;
 class PlatformTimer;
 class Scheduler;
 
-class Runtime : public MCallback, public MCachedResourceOwner, public MCriticalSection, public MFrameDelegate
+class Runtime : public MCallback, public MCachedResourceOwner, public MLuaHost, public MFrameDelegate
 {
 public:
 	enum Property : uint16_t
@@ -153,9 +153,6 @@ public:
 	int GetAudioPlayFrequency() const { return fAudioPlayFrequency; }
 	const char* GetLaunchAnalytics() const { return fLaunchAnalytics.GetString(); }
 
-	// Set while a script error is being reported, so a failing handler is not reported by itself.
-	bool IsReportingError() const { return fReportingError; }
-	void SetReportingError(bool reporting) { fReportingError = reporting; }
 	// The Lua status of loading and running the main chunk; 0 until it ran, and when it succeeded.
 	int GetMainStatus() const { return fMainStatus; }
 
@@ -164,9 +161,18 @@ public:
 	void SetCachedResource(CachedResource* resource, const char* name) override;
 	Vyr_Allocator* GetAllocator() const override { return fAllocator; }
 	void AttachCachedResource(CachedResource* resource) override;
-	// MCriticalSection
+	// MLuaHost
 	void Begin() const override;
 	void End() const override;
+	void OpenLibraries(lua_State* L) override;
+	void DidOpenLibraries() override;
+	void DidRunStartupChunk(lua_State* L) override;
+	void BeginListenerCall() override;
+	void EndListenerCall() override;
+	bool IsReportingError() const override { return fReportingError; }
+	void SetReportingError(bool reporting) override { fReportingError = reporting; }
+	int ShowsRuntimeErrors() const override;
+	bool ExitsOnError() const override { return IsProperty(kExitOnErrorProperty); }
 	// MFrameDelegate
 	void WillDispatchFrameEvent() override;
 

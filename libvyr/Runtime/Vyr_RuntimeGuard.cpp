@@ -1,7 +1,5 @@
 #include "Runtime/Vyr_RuntimeGuard.h"
 
-#include "Display/Vyr_Display.h"
-#include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_Runtime.h"
 
 namespace Vyr
@@ -10,13 +8,12 @@ namespace Vyr
 RuntimeGuard::RuntimeGuard(Runtime& runtime) :
 	fRuntime(runtime)
 {
-	fRuntime.GetPlatform().BeginRuntime(fRuntime);
+	fRuntime.BeginListenerCall();
 }
 
 RuntimeGuard::~RuntimeGuard()
 {
-	fRuntime.GetDisplay().CollectOrphans(fRuntime.L());
-	fRuntime.GetPlatform().EndRuntime(fRuntime);
+	fRuntime.EndListenerCall();
 }
 
 } // namespace Vyr

@@ -2,6 +2,8 @@
 // the runtime: one frame per timer firing, a bracket around Lua entries, a pre-frame hook.
 #pragma once
 
+#include "Lua/Vyr_LuaHost.h"
+
 namespace Vyr
 {
 
@@ -11,17 +13,6 @@ class MCallback
 public:
 	virtual void operator()() = 0;
 	virtual ~MCallback() = default;
-};
-
-// Brackets every entry into Lua that does not come through the runtime itself.
-class MCriticalSection
-{
-public:
-	virtual void Begin() const = 0;
-	virtual void End() const = 0;
-
-protected:
-	~MCriticalSection() = default;
 };
 
 // Told by the display once per update, before it sends "enterFrame".

@@ -10,6 +10,7 @@
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "Media/Vyr_PlatformNotifier.h"
 #include "Preferences/Vyr_PreferenceValueResult.h"
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
@@ -185,8 +186,9 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 
 		if ((parameters.options & kNoAudioPlayerOption) == 0)
 		{
+			PlatformOpenALPlayer::SetMixerFrequency(fAudioPlayFrequency);
 			fAudioPlayer = PlatformOpenALPlayer::GetInstance();
-			fAudioPlayer->SetAudioPlayFrequency(fAudioPlayFrequency);
+			fAudioPlayer->SetNotifier(new PlatformNotifier(fLuaContext->GetWeakStateHandle(), 0));
 		}
 		if (!fDelegate)
 		{

@@ -148,6 +148,8 @@ private:
 	LinuxDevice fDevice;
 	NoCrypto fCrypto;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
+	// The one streamed sound, made on first use.
+	std::unique_ptr<PlatformStreamSoundPlayer> fAudioPlayer;
 	std::string fPreferencesFolder;
 	EGLHost* fScreenHost = nullptr;
 	int fScreenOrientation = 1;

@@ -7,7 +7,7 @@
 #include "Renderer/GL/Vyr_GLGeometry.h"
 #include "Renderer/GL/Vyr_GLProgram.h"
 #include "Core/Vyr_Rect.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 #include "Renderer/Vyr_Texture.h"
 #include "Renderer/Vyr_TimeTransform.h"
 #include "Renderer/Vyr_Uniform.h"

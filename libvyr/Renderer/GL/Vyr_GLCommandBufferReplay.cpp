@@ -8,7 +8,7 @@
 #include "Renderer/GL/Vyr_GLTexture.h"
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_Rect.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 #include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "PixelFixture.h"
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_GLRenderingStream.h"
-#include "Display/Vyr_OffscreenSurface.h"
+#include "Renderer/GL/Vyr_OffscreenSurface.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 
 #include <GLES2/gl2.h>

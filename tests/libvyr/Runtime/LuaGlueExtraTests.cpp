@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
@@ -36,7 +36,7 @@ public:
 
 void* Directory(int kind)
 {
-	return Vyr::UserdataForEnum(Vyr::LuaLibSystem::DirectoryConstantsBase(), kind);
+	return Vyr::UserdataForEnum(Vyr::Lua::DirectoryConstantsBase(), kind);
 }
 
 class WrapperTest : public testing::Test
@@ -44,7 +44,7 @@ class WrapperTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		context = Vyr::LuaContext::New(platform.GetAllocator(), platform, nullptr);
+		context = Vyr::LuaContext::New(platform.GetAllocator(), platform, nullptr, nullptr);
 		ASSERT_NE(nullptr, context);
 		L = context->L();
 		luaL_newmetatable(L, "Wrapped");

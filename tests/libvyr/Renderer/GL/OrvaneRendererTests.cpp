@@ -7,7 +7,7 @@
 #include "Renderer/Vyr_CommandBuffer.h"
 #include "Renderer/Vyr_HandleScope.h"
 #include "orvane/OrvaneRenderer.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 
 #include <cstring>
 #include <string>

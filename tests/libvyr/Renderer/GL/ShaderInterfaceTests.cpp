@@ -5,7 +5,7 @@
 
 #include "Renderer/Vyr_HandleScope.h"
 #include "orvane/OrvaneRenderer.h"
-#include "Renderer/GL/Vyr_RendererHandleKinds.h"
+#include "Renderer/Vyr_RendererHandleKinds.h"
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderHandles.h"
 #include "Renderer/Vyr_ShaderResource.h"

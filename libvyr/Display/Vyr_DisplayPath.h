@@ -1,0 +1,49 @@
+// Vyr::DisplayPath: the part of a drawable that owns its paints and its geometry, and
+// brings the geometry up to date each frame, only for the stages marked dirty.
+#pragma once
+
+namespace Vyr
+{
+
+class DisplayObject;
+class Geometry;
+class LuaUserdataProxy;
+class Matrix;
+class MLuaUserdataAdapter;
+class Renderer;
+struct Rect;
+struct RenderData;
+
+class DisplayPath
+{
+public:
+	DisplayPath();
+	virtual ~DisplayPath();
+
+	DisplayPath(const DisplayPath&) = delete;
+	DisplayPath& operator=(const DisplayPath&) = delete;
+
+	virtual void Update(RenderData& fill, const Matrix& toContent) = 0;
+	virtual void UpdateResources(Renderer& renderer) const = 0;
+	virtual void Translate(float dx, float dy) = 0;
+	virtual void GetSelfBounds(Rect& out) const = 0;
+
+	DisplayObject* GetObserver() const { return fObserver; }
+	virtual void SetObserver(DisplayObject* observer) { fObserver = observer; }
+	const MLuaUserdataAdapter* GetAdapter() const { return fAdapter; }
+	void SetAdapter(const MLuaUserdataAdapter* adapter) { fAdapter = adapter; }
+	LuaUserdataProxy* GetProxy() const { return fProxy; }
+	void SetProxy(LuaUserdataProxy* proxy) { fProxy = proxy; }
+
+protected:
+	// Hands the geometry to the observer's scene, which frees it once the renderer is
+	// done; a geometry that never reached a scene is deleted at once.
+	void ReleaseGeometry(Geometry* geometry) const;
+	void InvalidateObserver(unsigned bits) const;
+
+	DisplayObject* fObserver;
+	const MLuaUserdataAdapter* fAdapter;
+	LuaUserdataProxy* fProxy;
+};
+
+} // namespace Vyr

@@ -1,0 +1,72 @@
+// Vyr::ShapePath: the path of shapes, images, text, snapshots and sprites: a tesselator
+// whose fill and stroke it regenerates stage by stage into two geometries.
+#pragma once
+
+#include "Display/Vyr_ClosedPath.h"
+#include "Display/Vyr_PathVertexArrays.h"
+#include "Display/Vyr_Tesselator.h"
+
+struct Vyr_Allocator;
+
+namespace Vyr
+{
+
+class PathGeometryWriter;
+class Transform;
+
+class ShapePath : public ClosedPath
+{
+public:
+	static ShapePath* NewRoundedRect(Vyr_Allocator* allocator, float width, float height, float radius);
+	static ShapePath* NewCircle(Vyr_Allocator* allocator, float radius);
+	static ShapePath* NewPolygon(Vyr_Allocator* allocator);
+
+	// Takes the tesselator.
+	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator);
+	~ShapePath() override;
+
+	void Update(RenderData& fill, const Matrix& toContent) override;
+	void UpdateResources(Renderer& renderer) const override;
+	void Translate(float dx, float dy) override;
+	void GetSelfBounds(Rect& out) const override;
+	bool SetSelfBounds(float width, float height) override;
+
+	// The geometry's allocated count, or the tesselator's estimate while it has none.
+	unsigned GetFillVertexCount() const;
+	unsigned GetStrokeVertexCount() const;
+	// Answers whether the stored colour changed; false for an index out of range.
+	bool SetFillVertexColor(unsigned index, uint32_t rgba);
+	bool SetStrokeVertexColor(unsigned index, uint32_t rgba);
+	// Writable per-vertex colours, one per vertex of the count above.
+	uint32_t* GetFillVertexColors();
+	uint32_t* GetStrokeVertexColors();
+
+	TesselatorShape* GetTesselator() const { return fTesselator; }
+	Geometry* GetFillGeometry() const override { return fFillGeometry; }
+	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
+	PathVertexArrays& GetFillArrays() { return fFillArrays; }
+	PathVertexArrays& GetStrokeArrays() { return fStrokeArrays; }
+
+protected:
+	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity);
+
+	void UpdateFill(RenderData& fill, const Matrix& toContent);
+	void UpdateStroke(const Matrix& toContent);
+	void SetFillWriter(PathGeometryWriter* writer) { fFillWriter = writer; }
+
+private:
+	void GenerateFillTexture();
+	static uint32_t* AttachColors(Geometry& geometry, PathVertexArrays& arrays, unsigned count);
+	// Keeps an attached colour list at least as long as the vertices in use.
+	static void FitColors(Geometry& geometry, PathVertexArrays& arrays);
+
+	Geometry* fFillGeometry;
+	Geometry* fStrokeGeometry;
+	IndexArray fIndices;
+	PathVertexArrays fFillArrays;
+	PathVertexArrays fStrokeArrays;
+	TesselatorShape* fTesselator;
+	PathGeometryWriter* fFillWriter;
+};
+
+} // namespace Vyr

@@ -1,0 +1,90 @@
+// The runtime as the host of its Lua state: the libraries it adds, the stage it
+// publishes as Runtime._stage, the bracket around listener calls and the error policy.
+#include "Runtime/Vyr_Runtime.h"
+
+#include "Core/Vyr_Log.h"
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Vyr_StageObject.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxyConstant.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
+#include "Media/Vyr_LuaLibAudio.h"
+#include "Media/Vyr_LuaLibMedia.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_LuaLibSystem.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "orvane/OrvaneLibrary.h"
+
+#include "lua.h"
+
+namespace Vyr
+{
+
+void Runtime::OpenLibraries(lua_State* L)
+{
+	LuaProxy::InitializeMetatable(L);
+	LuaProxyConstant::InitializeMetatable(L);
+	LuaUserdataProxy::InitMetatable(L);
+	OrvaneLibraryInitialize(L);
+	LuaLibSystem::Initialize(L);
+	LuaLibDisplay::Initialize(L, *fDisplay);
+	LuaLibMedia::Initialize(L);
+	LuaLibAudio::Initialize(L);
+}
+
+void Runtime::DidOpenLibraries()
+{
+	if (fDelegate)
+	{
+		fDelegate->DidInitLuaLibraries(*this);
+	}
+}
+
+// Runtime._stage := the stage's Lua table (its proxy is made on first use).
+void Runtime::DidRunStartupChunk(lua_State* L)
+{
+	StageObject& stage = fDisplay->GetStage();
+	int top = lua_gettop(L);
+	lua_getglobal(L, "Runtime");
+	if (!lua_istable(L, -1))
+	{
+		Vyr_Log("ERROR: Runtime._stage not set: the global Runtime is not a table\n");
+		lua_settop(L, top);
+		return;
+	}
+	stage.InitProxy(L);
+	lua_pushliteral(L, "_stage");
+	if (LuaProxy* proxy = stage.GetProxy())
+	{
+		proxy->PushTable(L);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_rawset(L, -3);
+	lua_settop(L, top);
+}
+
+void Runtime::BeginListenerCall()
+{
+	fPlatform.BeginRuntime(*this);
+}
+
+void Runtime::EndListenerCall()
+{
+	fDisplay->CollectOrphans(L());
+	fPlatform.EndRuntime(*this);
+}
+
+int Runtime::ShowsRuntimeErrors() const
+{
+	if (!IsProperty(kShowRuntimeErrorsSetProperty))
+	{
+		return -1;
+	}
+	return IsProperty(kShowRuntimeErrorsProperty) ? 1 : 0;
+}
+
+} // namespace Vyr

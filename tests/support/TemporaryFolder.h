@@ -1,0 +1,52 @@
+// A fresh folder under TMPDIR (or /tmp) for one test, removed with everything in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+class TemporaryFolder
+{
+public:
+	// The folder's name starts with prefix.
+	explicit TemporaryFolder(const char* prefix = "vyr-test")
+	{
+		const char* root = std::getenv("TMPDIR");
+		std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + prefix + "-XXXXXX";
+		if (!::mkdtemp(pattern.data()))
+		{
+			throw std::runtime_error("cannot make a temporary folder");
+		}
+		fPath = pattern;
+	}
+	~TemporaryFolder() { std::filesystem::remove_all(fPath); }
+
+	TemporaryFolder(const TemporaryFolder&) = delete;
+	TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+	std::string PathFor(const std::string& name) const { return fPath + "/" + name; }
+
+	static std::string Read(const std::string& path)
+	{
+		std::ifstream stream(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+	}
+
+	static void Write(const std::string& path, const std::string& contents)
+	{
+		std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+		stream << contents;
+	}
+
+	size_t CountEntries() const
+	{
+		return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(fPath), {}));
+	}
+
+private:
+	std::string fPath;
+};
