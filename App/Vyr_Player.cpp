@@ -44,18 +44,19 @@ uint64_t FrameClock()
 }
 
 // A game whose archive cannot give its main chunk would run nothing and say nothing.
-bool HasMainChunk(const std::filesystem::path& archivePath)
+// kCorrupted when the archive or the record of its main chunk is damaged.
+Archive::LookupResult FindMainChunk(const std::filesystem::path& archivePath)
 {
 	Vyr_Allocator* allocator = Vyr_AllocatorCreate();
-	bool found = false;
+	Archive::LookupResult result = Archive::kNotFound;
 	{
 		Archive archive(allocator, archivePath.c_str());
 		const uint8_t* data = nullptr;
 		uint32_t size = 0;
-		found = archive.Find("main.lu", data, size) == Archive::kFound;
+		result = archive.HasTableOfContents() ? archive.Find("main.lu", data, size) : Archive::kCorrupted;
 	}
 	Vyr_AllocatorDestroy(allocator);
-	return found;
+	return result;
 }
 
 // The screen when neither the options nor the config give a size.
@@ -93,7 +94,14 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 
-	if (hasArchive && !HasMainChunk(folder / "resource.orvane-archive"))
+	const Archive::LookupResult mainChunk =
+		hasArchive ? FindMainChunk(folder / "resource.orvane-archive") : Archive::kFound;
+	if (mainChunk == Archive::kCorrupted)
+	{
+		Vyr_Log("ERROR: the archive in '%s' is damaged", options.gamePath.c_str());
+		return 1;
+	}
+	if (mainChunk == Archive::kNotFound)
 	{
 		Vyr_Log("ERROR: the archive in '%s' holds no main.lu", options.gamePath.c_str());
 		return 1;
@@ -163,6 +171,11 @@ int Player::Run(const PlayerOptions& options)
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
 	{
+		// Headless, a game whose main chunk failed has nothing left to show.
+		if (runtime.GetMainStatus() != 0)
+		{
+			break;
+		}
 		if (options.frames < 0)
 		{
 			due += interval;
@@ -175,6 +188,11 @@ int Player::Run(const PlayerOptions& options)
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);
+	if (runtime.GetMainStatus() != 0)
+	{
+		Vyr_Log("ERROR: the main chunk of the game in '%s' failed", options.gamePath.c_str());
+		return 1;
+	}
 	if (!options.screenshotPath.empty())
 	{
 		if (!host)

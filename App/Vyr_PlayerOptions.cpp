@@ -47,6 +47,10 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 		{
 			help = true;
 		}
+		else if (std::strcmp(argument, "--version") == 0)
+		{
+			version = true;
+		}
 		else if (std::strcmp(argument, "--frames") == 0)
 		{
 			if (i + 1 >= argc)
@@ -132,7 +136,7 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 			return false;
 		}
 	}
-	if (!help && gamePath.empty())
+	if (!help && !version && gamePath.empty())
 	{
 		error = "no game folder given";
 		return false;

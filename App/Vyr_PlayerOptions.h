@@ -23,6 +23,7 @@ struct PlayerOptions
 	// The URL the app is opened with; empty for none.
 	std::string url;
 	bool help = false;
+	bool version = false;
 
 	// Large enough for any screen, small enough that a pbuffer of it can be made.
 	static constexpr int kMaxSize = 8192;
@@ -44,8 +45,17 @@ struct PlayerOptions
 		"                     (default: the content size of config.lua, else 320x480)\n"
 		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
 		"  --help             show this text\n"
+		"  --version          show the player's version\n"
 		"\n"
-		"Exits with status 1 when the game cannot be loaded or ends on a script error.\n";
+		"Exit status:\n"
+		"  0  the game ran its frames, or until it was stopped; script errors in its\n"
+		"     frames are reported and the game goes on unless config.lua sets\n"
+		"     exitOnError; without an OpenGL ES context it runs undrawn and writes\n"
+		"     no screenshot\n"
+		"  1  the game could not be loaded (no game, a damaged archive, a main chunk\n"
+		"     that fails to load or to run), a script error ended it (exitOnError),\n"
+		"     or the screenshot could not be written to its file\n"
+		"  2  the command line was not understood\n";
 
 	// False with a message in error when the arguments are not understood.
 	bool Parse(int argc, const char* const argv[], std::string& error);

@@ -239,7 +239,7 @@ void LinuxEngineView::Tap(float x, float y, int tapCount)
 	}
 	else
 	{
-		Dispatch(TapEvent(x, y, tapCount));
+		Dispatch(TapEvent(tapCount, x, y));
 	}
 }
 
@@ -250,7 +250,7 @@ void LinuxEngineView::RunDue()
 	{
 		PendingTap tap = fPendingTaps.front();
 		fPendingTaps.erase(fPendingTaps.begin());
-		Dispatch(TapEvent(tap.x, tap.y, tap.numTaps));
+		Dispatch(TapEvent(tap.numTaps, tap.x, tap.y));
 	}
 }
 

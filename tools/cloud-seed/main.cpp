@@ -13,6 +13,9 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
+#include <cstdio>
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -30,6 +33,11 @@ int usage()
 int main(int argc, char** argv)
 {
 	const std::set<std::string> known{"--source", "--prefix", "--container", "--type", "--root", "--url", "--token-file"};
+	if (argc == 2 && std::string(argv[1]) == "--version")
+	{
+		std::printf("cloud-seed %s\n", VYR_VERSION);
+		return 0;
+	}
 	std::map<std::string, std::string> options{{"--container", "iCloud.com.orvane.game"}, {"--type", "Assets"}};
 	for (int i = 1; i < argc; i += 2)
 	{

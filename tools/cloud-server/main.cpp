@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <cstdio>
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -36,6 +38,11 @@ int usage()
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && std::string(argv[1]) == "--version")
+	{
+		std::printf("cloud-server %s\n", VYR_VERSION);
+		return 0;
+	}
 	std::string root;
 	std::string tokenFile;
 	long port = 0;
