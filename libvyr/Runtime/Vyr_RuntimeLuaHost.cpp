@@ -6,7 +6,9 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaProxy.h"
 #include "Display/Vyr_StageObject.h"
+#include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_LuaLibCrypto.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "orvane/OrvaneLibrary.h"
@@ -20,6 +22,7 @@ void Runtime::OpenLibraries(lua_State* L)
 {
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
+	Lua::RegisterModuleLoader(L, "crypto", LuaLibCrypto::Initialize, 0);
 }
 
 void Runtime::DidOpenLibraries()

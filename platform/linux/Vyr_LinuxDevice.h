@@ -1,11 +1,14 @@
-// Vyr::LinuxDevice: the device object of the Linux platform: the machine's identity from
-// uname, no sensors or haptics, and a portrait orientation.
+// Vyr::LinuxDevice: the device object of the Linux platform: the kind of device from its
+// profile, the machine's name and system from uname, the install's id, no sensors or haptics,
+// and a portrait orientation.
 #pragma once
 
 #include "Platform/Vyr_MPlatformDevice.h"
 #include "Platform/Vyr_PlatformInputDeviceManager.h"
+#include "linux/Vyr_DeviceProfile.h"
 
 #include <cstdint>
+#include <string>
 #include <sys/utsname.h>
 
 namespace Vyr
@@ -15,6 +18,11 @@ class LinuxDevice : public MPlatformDevice
 {
 public:
 	explicit LinuxDevice(Vyr_Allocator* allocator);
+
+	void SetProfile(const DeviceProfile& profile) { fProfile = &profile; }
+	const DeviceProfile& GetProfile() const { return *fProfile; }
+	// Where the install's id ("OrvaneID") is kept; the device ids derive from it.
+	void SetIdentityFolder(const std::string& folder) { fIdentityFolder = folder; }
 
 	const char* GetName() const override;
 	const char* GetManufacturer() const override;
@@ -42,8 +50,16 @@ public:
 
 	int GetOrientation() const override;
 
+	static const char kIdentityFileName[];
+
 private:
+	const char* DeviceIdentifier() const;
+
 	struct utsname fSystem;
+	const DeviceProfile* fProfile;
+	std::string fIdentityFolder;
+	mutable std::string fDeviceIdentifier;
+	mutable std::string fMachineIdentifier;
 	uint32_t fActiveSources;
 	PlatformInputDeviceManager fInputDevices;
 };

@@ -51,6 +51,7 @@ public:
 	// The directory for a null or empty name; else the two joined with one "/", the name in
 	// its compatibility-decomposed form (NFKD) when it is UTF-8.
 	static std::string AppendPathComponent(const char* fileName, const std::string& directory);
+	static bool ContainedName(const char* fileName, std::string& contained);
 
 private:
 	std::string ResourceDirectory() const;

@@ -1,14 +1,23 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
+#include "Core/Vyr_Log.h"
 #include "Core/Vyr_String.h"
+#include "Lua/Vyr_Lua.h"
 
 #include "lua.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace Vyr
 {
@@ -33,11 +42,64 @@ bool IsURL(const char* text)
 	return p[0] == ':' && p[1] != '\0';
 }
 
+bool HasDesktop()
+{
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+// Runs the program with one argument and no shell, so no text of the URL is ever interpreted.
+bool RunWithArgument(const std::string& program, const char* argument)
+{
+	char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
+	pid_t child = 0;
+	const int spawned = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+	if (spawned != 0)
+	{
+		Vyr_Log("WARNING: could not run %s: %s\n", program.c_str(), strerror(spawned));
+		return false;
+	}
+	int status = 0;
+	while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+	{
+	}
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// native.setSync and native.getSync read (name, [directory,] options); the kind defaults to documents.
+const char* SyncArguments(lua_State* L, int& kind, int& optionsIndex)
+{
+	kind = MPlatform::kDocumentsDirectory;
+	optionsIndex = 2;
+	if (lua_type(L, 2) == LUA_TLIGHTUSERDATA)
+	{
+		kind = EnumForUserdata(Lua::DirectoryConstantsBase(), lua_touserdata(L, 2), MPlatform::kDirectoryKindCount,
+			MPlatform::kResourceDirectory);
+		optionsIndex = 3;
+	}
+	return lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+}
+
+void PushSyncError(lua_State* L, const OperationResult& result)
+{
+	const char* message = result.GetMessage();
+	if (result.HasSucceeded() || message == nullptr || message[0] == '\0')
+	{
+		lua_pushnil(L);
+	}
+	else
+	{
+		lua_pushstring(L, message);
+	}
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
-	fDevice(fAllocator)
+	fDevice(fAllocator),
+	fURLOpener("xdg-open")
 {
 }
 
@@ -54,6 +116,7 @@ Vyr_Allocator* LinuxPlatform::GetAllocator()
 
 MPlatformDevice& LinuxPlatform::GetDevice()
 {
+	fDevice.SetIdentityFolder(fDirectories.GetDataRoot());
 	return fDevice;
 }
 
@@ -100,12 +163,17 @@ bool LinuxPlatform::AddBitmapToPhotoLibrary(PlatformBitmap* bitmap)
 
 bool LinuxPlatform::OpenURL(const char* url)
 {
-	return false;
+	// IsURL also keeps out text an opener would take for an option ("-...").
+	return IsURL(url) && HasDesktop() && RunWithArgument(fURLOpener, url);
 }
 
 int LinuxPlatform::CanOpenURL(const char* url)
 {
-	return IsURL(url) ? 0 : -1;
+	if (!IsURL(url))
+	{
+		return -1;
+	}
+	return HasDesktop() ? 1 : 0;
 }
 
 MPlatform::FontMetrics LinuxPlatform::GetFontMetrics(const PlatformFont& font)
@@ -234,11 +302,12 @@ void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bott
 MPlatform::NativeAlertHandle LinuxPlatform::ShowNativeAlert(const char* title, const char* message,
 	const char** buttonLabels, int count, LuaResource* listener)
 {
-	return nullptr;
+	return fAlerts.Show(title, message, buttonLabels, count, listener);
 }
 
 void LinuxPlatform::CancelNativeAlert(NativeAlertHandle alert, int buttonIndex)
 {
+	fAlerts.Cancel(alert, buttonIndex);
 }
 
 void LinuxPlatform::SetActivityIndicator(bool visible)
@@ -331,8 +400,13 @@ void LinuxPlatform::CancelNotification(NotificationHandle notification)
 {
 }
 
+// The error's title ends with " error": its alert's one button leaves the game.
 void LinuxPlatform::RuntimeErrorNotification(const char* title, const char* message)
 {
+	if (fAlerts.ShowRuntimeError(title, message) && fQuitHandler)
+	{
+		fQuitHandler();
+	}
 }
 
 void LinuxPlatform::SetNativeProperty(lua_State* L, const char* key, int valueIndex)
@@ -362,12 +436,47 @@ void LinuxPlatform::PathForFile(const char* fileName, int directoryKind, unsigne
 
 int LinuxPlatform::SetSync(lua_State* L)
 {
-	return 0;
+	int kind = 0, optionsIndex = 0;
+	const char* name = SyncArguments(L, kind, optionsIndex);
+	if (name == nullptr || !lua_istable(L, optionsIndex))
+	{
+		return 0;
+	}
+	lua_getfield(L, optionsIndex, "iCloudBackup");
+	const bool isBoolean = lua_isboolean(L, -1);
+	const bool backedUp = lua_toboolean(L, -1) != 0;
+	lua_pop(L, 1);
+	if (!isBoolean)
+	{
+		return 0;
+	}
+	const std::string path = fDirectories.PathForFile(name, kind, 0);
+	const OperationResult result = LinuxBackupAttribute::SetExcludedFromBackup(path.c_str(), !backedUp);
+	lua_pushboolean(L, result.HasSucceeded());
+	PushSyncError(L, result);
+	return 2;
 }
 
 int LinuxPlatform::GetSync(lua_State* L)
 {
-	return 0;
+	int kind = 0, optionsIndex = 0;
+	const char* name = SyncArguments(L, kind, optionsIndex);
+	if (name == nullptr || !lua_istable(L, optionsIndex))
+	{
+		return 0;
+	}
+	lua_getfield(L, optionsIndex, "key");
+	const bool asksBackup = lua_type(L, -1) == LUA_TSTRING && strcmp(lua_tostring(L, -1), "iCloudBackup") == 0;
+	lua_pop(L, 1);
+	if (!asksBackup)
+	{
+		return 0;
+	}
+	const std::string path = fDirectories.PathForFile(name, kind, 0);
+	const TypedResult<bool> result = LinuxBackupAttribute::IsBackedUp(path.c_str());
+	lua_pushboolean(L, result.HasSucceeded() && result.GetValue());
+	PushSyncError(L, result);
+	return 2;
 }
 
 void LinuxPlatform::BeginRuntime(const Runtime& runtime)

@@ -3,11 +3,13 @@
 // (no object, false, 0 or nothing).
 #pragma once
 
+#include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDirectories.h"
-#include "Platform/Vyr_MCrypto.h"
 #include "Platform/Vyr_MPlatform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,11 @@ public:
 	// The game folder the host runs the application from; null goes back to the executable's folder.
 	void SetResourceDirectory(const char* path) { fDirectories.SetResourceDirectory(path); }
 	LinuxDirectories& GetDirectories() { return fDirectories; }
+	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
+	void SetURLOpener(const std::string& program) { fURLOpener = program; }
+	LinuxAlerts& GetAlerts() { return fAlerts; }
+	// Called when the user leaves the game from the runtime-error alert.
+	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
 	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
 	// and must outlive them; null leaves the platform without a screen.
 	void SetScreenHost(EGLHost* host, int orientation)
@@ -131,22 +138,16 @@ public:
 	void Resume() override;
 
 private:
-	// Digests are a service of their own on this host; until it is there every algorithm is unknown.
-	class NoCrypto : public MCrypto
-	{
-	public:
-		unsigned int GetDigestLength(int algorithm) const override { return 0; }
-		void CalculateDigest(int algorithm, const Data& data, unsigned char* output) const override {}
-		void CalculateHMAC(int algorithm, const Data& key, const Data& data, unsigned char* output) const override {}
-	};
-
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
 
 	Vyr_Allocator* fAllocator;
 	LinuxDirectories fDirectories;
 	LinuxDevice fDevice;
-	NoCrypto fCrypto;
+	LinuxCrypto fCrypto;
+	std::string fURLOpener;
+	LinuxAlerts fAlerts;
+	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
 	std::string fPreferencesFolder;
 	EGLHost* fScreenHost = nullptr;
