@@ -5,6 +5,8 @@
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_Log.h"
+#include "Events/Vyr_ServiceEvent.h"
+#include "Lua/Vyr_LuaReference.h"
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_Lua.h"
 
@@ -506,6 +508,92 @@ bool LinuxPlatform::RequestSystem(lua_State* L, const char* action, int optionsI
 	const bool valid = fileName != nullptr && hasSize && size >= 0.0f && size < 2147483648.0f && fDirectories.ValidateAssetFile(fileName, int(size));
 	lua_pop(L, 2);
 	return valid;
+}
+
+bool LinuxPlatform::StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex)
+{
+	std::shared_ptr<LuaResource> owned(listener);
+	if (L != nullptr && optionsIndex > 0 && lua_istable(L, optionsIndex))
+	{
+		lua_getfield(L, optionsIndex, "headers");
+		if (lua_istable(L, -1))
+		{
+			lua_pushnil(L);
+			while (lua_next(L, -2) != 0)
+			{
+				// Copies, so that converting numbers leaves the keys lua_next walks untouched.
+				lua_pushvalue(L, -2);
+				lua_pushvalue(L, -2);
+				const char* name = lua_tostring(L, -2);
+				const char* value = lua_tostring(L, -1);
+				if (name != nullptr && value != nullptr)
+				{
+					request.headers.emplace_back(name, value);
+				}
+				lua_pop(L, 3);
+			}
+		}
+		lua_getfield(L, optionsIndex, "body");
+		if (lua_type(L, -1) == LUA_TSTRING)
+		{
+			size_t length = 0;
+			const char* body = lua_tolstring(L, -1, &length);
+			request.body.assign(body, length);
+			request.hasBody = true;
+		}
+		lua_getfield(L, optionsIndex, "timeout");
+		if (lua_type(L, -1) == LUA_TNUMBER)
+		{
+			const double timeout = lua_tonumber(L, -1);
+			request.timeoutSeconds = timeout > 0.0 ? timeout : 0.0;
+		}
+		lua_pop(L, 3);
+	}
+	const std::string refused = fURLRequests.Start(request, [owned](const LinuxURLRequests::Response& response)
+		{
+		if (owned == nullptr || owned->GetLuaState() == nullptr)
+		{
+			return;
+		}
+		if (response.isError)
+		{
+			NetworkRequestEvent(response.url.c_str(), response.text.c_str()).DispatchToListener(*owned);
+		}
+		else
+		{
+			NetworkRequestEvent(response.url.c_str(), response.text.c_str(), response.status, nullptr)
+				.DispatchToListener(*owned);
+		} });
+	if (!refused.empty())
+	{
+		Vyr_Log("ERROR: network request to %s refused: %s\n", request.url.c_str(), refused.c_str());
+		return false;
+	}
+	return true;
+}
+
+bool LinuxPlatform::HttpRequest(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex)
+{
+	LinuxURLRequests::Request request;
+	request.url = url != nullptr ? url : "";
+	request.method = method != nullptr && method[0] != '\0' ? method : "GET";
+	return StartRequest(L, request, listener, optionsIndex);
+}
+
+bool LinuxPlatform::HttpDownload(lua_State* L, const char* url, const char* method, LuaResource* listener,
+	int optionsIndex, const char* fileName, int directoryKind)
+{
+	LinuxURLRequests::Request request;
+	request.url = url != nullptr ? url : "";
+	request.method = method != nullptr && method[0] != '\0' ? method : "GET";
+	request.filePath = fDirectories.PathForFile(fileName, directoryKind, 0);
+	if (fileName == nullptr || request.filePath.empty())
+	{
+		delete listener;
+		Vyr_Log("ERROR: network download from %s refused: no file to write\n", request.url.c_str());
+		return false;
+	}
+	return StartRequest(L, request, listener, optionsIndex);
 }
 
 void LinuxPlatform::Suspend()

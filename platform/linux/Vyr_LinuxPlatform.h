@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Network/Vyr_LinuxURLRequests.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDirectories.h"
@@ -34,6 +35,16 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+
+	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
+	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
+	// False, after an error line, when the request is refused.
+	bool HttpRequest(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex);
+	bool HttpDownload(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex,
+		const char* fileName, int directoryKind);
+	// Called by the host once a frame: moves the requests on and reports the finished ones.
+	void PollNetwork() { fURLRequests.Poll(); }
+	LinuxURLRequests& GetURLRequests() { return fURLRequests; }
 	// Called when the user leaves the game from the runtime-error alert.
 	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
 	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
@@ -140,6 +151,7 @@ public:
 private:
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
+	bool StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex);
 
 	Vyr_Allocator* fAllocator;
 	LinuxDirectories fDirectories;
@@ -147,6 +159,7 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxURLRequests fURLRequests;
 	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
 	std::string fPreferencesFolder;
