@@ -1,0 +1,124 @@
+// Services of the Linux platform beside paths: opening URLs with the desktop's opener (run
+// without a shell), the backup flag behind native.setSync and native.getSync, and the device.
+#include "Lua/Vyr_Lua.h"
+#include "linux/Vyr_LinuxPlatform.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+class LinuxPlatformServicesTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char pathTemplate[] = "/tmp/vyr-services-test-XXXXXX";
+		ASSERT_NE(mkdtemp(pathTemplate), nullptr);
+		fRoot = pathTemplate;
+		fPlatform.GetDirectories().SetDataRoot(fRoot + "/data");
+		fPlatform.GetDirectories().SetCacheRoot(fRoot + "/cache");
+	}
+	void TearDown() override { std::filesystem::remove_all(fRoot); }
+
+	std::string fRoot;
+	Vyr::LinuxPlatform fPlatform;
+};
+
+TEST_F(LinuxPlatformServicesTest, OpenURLHandsTheURLAsOneArgumentToTheOpener)
+{
+	const std::string opener = fRoot + "/opener";
+	const std::string record = fRoot + "/opened.txt";
+	std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
+	std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+	fPlatform.SetURLOpener(opener);
+
+	const char* display = getenv("DISPLAY");
+	const std::string savedDisplay = display != nullptr ? display : "";
+	setenv("DISPLAY", ":99", 1);
+	const char* kURL = "https://example.com/a b;$(touch x)&c='d'";
+	EXPECT_TRUE(fPlatform.OpenURL(kURL));
+	EXPECT_EQ(1, fPlatform.CanOpenURL(kURL));
+	EXPECT_FALSE(fPlatform.OpenURL("-n --version")) << "text an opener takes for an option is no URL";
+	unsetenv("DISPLAY");
+	EXPECT_FALSE(fPlatform.OpenURL("https://example.com")) << "no desktop opens nothing";
+	EXPECT_EQ(0, fPlatform.CanOpenURL("https://example.com"));
+	if (!savedDisplay.empty())
+	{
+		setenv("DISPLAY", savedDisplay.c_str(), 1);
+	}
+
+	std::ifstream opened(record);
+	std::string line, more;
+	std::getline(opened, line);
+	EXPECT_EQ(std::string("1|") + kURL, line);
+	EXPECT_FALSE(std::getline(opened, more));
+	EXPECT_FALSE(std::filesystem::exists("x"));
+}
+
+TEST_F(LinuxPlatformServicesTest, SyncSetsAndReadsTheBackupFlag)
+{
+	lua_State* L = luaL_newstate();
+	luaL_openlibs(L);
+	const std::string path = fPlatform.GetDirectories().PathForFile("save.dat", Vyr::MPlatform::kDocumentsDirectory, 0);
+	std::ofstream(path) << "saved";
+
+	auto call = [&](int (Vyr::LinuxPlatform::*function)(lua_State*), const char* options)
+	{
+		lua_settop(L, 0);
+		lua_pushstring(L, "save.dat");
+		lua_pushlightuserdata(L, Vyr::UserdataForEnum(Vyr::Lua::DirectoryConstantsBase(), 1));
+		luaL_dostring(L, options);
+		return (fPlatform.*function)(L);
+	};
+	ASSERT_EQ(2, call(&Vyr::LinuxPlatform::GetSync, "return { key = 'iCloudBackup' }"));
+	const bool fresh = lua_toboolean(L, -2) != 0;
+	if (!lua_isnil(L, -1))
+	{
+		lua_close(L);
+		GTEST_SKIP() << "no user extended attributes here";
+	}
+	EXPECT_TRUE(fresh) << "a file without the flag is backed up";
+
+	ASSERT_EQ(2, call(&Vyr::LinuxPlatform::SetSync, "return { iCloudBackup = false }"));
+	EXPECT_TRUE(lua_toboolean(L, -2));
+	EXPECT_TRUE(lua_isnil(L, -1));
+	ASSERT_EQ(2, call(&Vyr::LinuxPlatform::GetSync, "return { key = 'iCloudBackup' }"));
+	EXPECT_FALSE(lua_toboolean(L, -2));
+
+	EXPECT_EQ(0, call(&Vyr::LinuxPlatform::SetSync, "return { iCloudBackup = 'no' }"));
+	EXPECT_EQ(0, call(&Vyr::LinuxPlatform::GetSync, "return { key = 'other' }"));
+	lua_settop(L, 0);
+	lua_pushstring(L, "missing.dat");
+	luaL_dostring(L, "return { iCloudBackup = true }");
+	ASSERT_EQ(2, fPlatform.SetSync(L));
+	EXPECT_FALSE(lua_toboolean(L, -2));
+	EXPECT_STREQ("errno 2: No such file or directory", lua_tostring(L, -1));
+	lua_close(L);
+}
+
+TEST_F(LinuxPlatformServicesTest, TheDeviceIdIsKeptAcrossPlatforms)
+{
+	const char* first = fPlatform.GetDevice().GetUniqueIdentifier(0);
+	ASSERT_NE(nullptr, first);
+	const std::string id = first;
+	EXPECT_EQ(32u, id.size());
+	EXPECT_EQ(id, fPlatform.GetDevice().GetUniqueIdentifier(1));
+	EXPECT_EQ(nullptr, fPlatform.GetDevice().GetUniqueIdentifier(6));
+
+	Vyr::LinuxPlatform again;
+	again.GetDirectories().SetDataRoot(fRoot + "/data");
+	EXPECT_EQ(id, again.GetDevice().GetUniqueIdentifier(0));
+	EXPECT_STREQ("Linux Phone", again.GetDevice().GetModel());
+}
+
+} // namespace
