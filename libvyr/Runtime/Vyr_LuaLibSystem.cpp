@@ -211,14 +211,17 @@ bool LuaLibSystem::ToFileArgTable(lua_State* L, int index, bool& isImage)
 	const char* type = lua_tostring(L, -1);
 	String path;
 	platform->PathForFile(name, kind, 0, path);
-	if (path.GetString() == nullptr)
-	{
-		lua_settop(L, top);
-		return false;
-	}
 	isImage = type != nullptr && strcasecmp(type, "image") == 0;
 	lua_settop(L, top);
-	lua_pushstring(L, path.GetString());
+	// A resource that is not there has no path: the slot holds nil.
+	if (path.GetString() == nullptr)
+	{
+		lua_pushnil(L);
+	}
+	else
+	{
+		lua_pushstring(L, path.GetString());
+	}
 	return true;
 }
 

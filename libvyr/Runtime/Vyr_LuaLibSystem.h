@@ -23,7 +23,8 @@ public:
 	static bool IsWritableDirectory(int kind);
 	// A file name at index (advanced past it and past a directory constant that follows).
 	static const char* ToFileArgs(lua_State* L, int& index, int& kind);
-	// Reads {filename, baseDir, type} at index; on success pushes the full path.
+	// Reads {filename, baseDir, type} at index; on success pushes the full path (nil for a
+	// resource that is not there).
 	static bool ToFileArgTable(lua_State* L, int index, bool& isImage);
 	// The body of system.pathForFile with its arguments from offset + 1.
 	static int PathForFile(lua_State* L, int offset);
