@@ -596,6 +596,13 @@ bool LinuxPlatform::HttpDownload(lua_State* L, const char* url, const char* meth
 	return StartRequest(L, request, listener, optionsIndex);
 }
 
+PlatformNetworkStatus* LinuxPlatform::CreateReachability(lua_State* L, const char* name, const char* address)
+{
+	LuaContext* context = L != nullptr ? LuaContext::GetContext(L) : nullptr;
+	const LuaStateHandle handle = context != nullptr ? context->GetWeakStateHandle() : LuaStateHandle{};
+	return new LinuxNetworkStatus(handle, address);
+}
+
 void LinuxPlatform::Suspend()
 {
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
@@ -42,6 +43,8 @@ public:
 	bool HttpRequest(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex);
 	bool HttpDownload(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex,
 		const char* fileName, int directoryKind);
+	// A new status object for the address (the name is not used); the caller owns it.
+	PlatformNetworkStatus* CreateReachability(lua_State* L, const char* name, const char* address);
 	// Called by the host once a frame: moves the requests on and reports the finished ones.
 	void PollNetwork() { fURLRequests.Poll(); }
 	LinuxURLRequests& GetURLRequests() { return fURLRequests; }

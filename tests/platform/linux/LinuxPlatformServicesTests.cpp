@@ -1,6 +1,8 @@
 // Services of the Linux platform beside paths: opening URLs with the desktop's opener (run
 // without a shell), the backup flag behind native.setSync and native.getSync, and the device.
+#include "Events/Vyr_NetworkStatusEvent.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include "lauxlib.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace
@@ -119,6 +122,34 @@ TEST_F(LinuxPlatformServicesTest, TheDeviceIdIsKeptAcrossPlatforms)
 	again.GetDirectories().SetDataRoot(fRoot + "/data");
 	EXPECT_EQ(id, again.GetDevice().GetUniqueIdentifier(0));
 	EXPECT_STREQ("Linux Phone", again.GetDevice().GetModel());
+}
+
+TEST_F(LinuxPlatformServicesTest, NetworkStatusReachesTheNetworkLibrary)
+{
+	Vyr::LuaContext* context = Vyr::LuaContext::New(fPlatform.GetAllocator(), fPlatform, nullptr, nullptr);
+	ASSERT_NE(nullptr, context);
+	lua_State* L = context->L();
+	luaL_openlibs(L);
+	ASSERT_EQ(0, luaL_dostring(L, "network = { _dispatchStatus = function(address, event)\n"
+								  "  heard = address .. ' ' .. event.name .. ' ' .. tostring(event.isReachable) .. ' '\n"
+								  "    .. tostring(event.isReachableViaWiFi) .. ' ' .. tostring(event.isReachableViaCellular)\n"
+								  "end }"));
+	std::unique_ptr<Vyr::PlatformNetworkStatus> loopback(fPlatform.CreateReachability(L, "ignored", "127.0.0.1"));
+	EXPECT_TRUE(loopback->IsValid());
+	Vyr::NetworkStatusEvent(*loopback, "127.0.0.1").DispatchToNetwork(L);
+	lua_getglobal(L, "heard");
+	EXPECT_STREQ("127.0.0.1 networkStatus true true false", lua_tostring(L, -1));
+	lua_pop(L, 1);
+
+	std::unique_ptr<Vyr::PlatformNetworkStatus> none(fPlatform.CreateReachability(L, "ignored", ""));
+	EXPECT_FALSE(none->IsValid());
+	EXPECT_FALSE(none->IsReachable());
+	std::unique_ptr<Vyr::PlatformNetworkStatus> ipv6(fPlatform.CreateReachability(L, nullptr, "::1"));
+	EXPECT_TRUE(ipv6->IsValid());
+	none.reset();
+	ipv6.reset();
+	loopback.reset();
+	Vyr::LuaContext::Delete(context);
 }
 
 } // namespace
