@@ -10,6 +10,7 @@
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_Lua.h"
 
+#include "lauxlib.h"
 #include "lua.h"
 
 #include <cctype>
@@ -263,13 +264,17 @@ PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& sta
 	return nullptr;
 }
 
+// The window has no status bar; the mode is kept so that scripts read back what they set.
 void LinuxPlatform::SetStatusBarMode(int mode)
 {
+	fStatusBarMode = mode;
 }
 
 int LinuxPlatform::GetStatusBarMode()
 {
-	return 0;
+	// Modes 1 and 4 share a style, and so do 3 and 5: the mode read back is the style's.
+	static const int kModeForStyle[] = {0, 1, 2, 3, 1, 3};
+	return fStatusBarMode >= 0 && fStatusBarMode <= 5 ? kModeForStyle[fStatusBarMode] : 0;
 }
 
 int LinuxPlatform::GetStatusBarHeight()
@@ -289,11 +294,12 @@ int LinuxPlatform::GetBottomStatusBarHeightPixels()
 
 void LinuxPlatform::SetIdleTimer(bool enabled)
 {
+	fIdleTimerEnabled = enabled;
 }
 
 bool LinuxPlatform::GetIdleTimer()
 {
-	return true;
+	return fIdleTimerEnabled;
 }
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
@@ -314,6 +320,7 @@ void LinuxPlatform::CancelNativeAlert(NativeAlertHandle alert, int buttonIndex)
 
 void LinuxPlatform::SetActivityIndicator(bool visible)
 {
+	fActivityIndicatorVisible = visible;
 }
 
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
@@ -389,9 +396,38 @@ void LinuxPlatform::SetTapDelay(float seconds)
 {
 }
 
+// The notifications plug-in makes and owns the notification; this only hands the call on.
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)
 {
-	return nullptr;
+	if (L == nullptr)
+	{
+		return nullptr;
+	}
+	const int top = lua_gettop(L);
+	const int first = firstArgument < 0 ? top + firstArgument + 1 : firstArgument;
+	lua_getglobal(L, "require");
+	lua_pushliteral(L, "plugin.notifications");
+	if (lua_pcall(L, 1, 1, 0) != 0)
+	{
+		lua_settop(L, top);
+		luaL_error(L, "system.scheduleNotification: Notifications plugin not found, you need to include the plugin in "
+					  "your build.settings file.  This function has been deprecated.");
+		return nullptr;
+	}
+	lua_getfield(L, -1, "scheduleNotification");
+	for (int i = first; i <= top; ++i)
+	{
+		lua_pushvalue(L, i);
+	}
+	if (lua_pcall(L, top - first + 1, 1, 0) != 0)
+	{
+		lua_settop(L, top);
+		return nullptr;
+	}
+	void** box = static_cast<void**>(luaL_checkudata(L, -1, "notification"));
+	NotificationHandle handle = box != nullptr ? *box : nullptr;
+	lua_settop(L, top);
+	return handle;
 }
 
 void LinuxPlatform::ReleaseNotification(NotificationHandle notification)
@@ -411,18 +447,80 @@ void LinuxPlatform::RuntimeErrorNotification(const char* title, const char* mess
 	}
 }
 
+// The application properties a script may set; this host has nothing they change, so they are kept.
 void LinuxPlatform::SetNativeProperty(lua_State* L, const char* key, int valueIndex)
 {
+	if (L == nullptr || key == nullptr)
+	{
+		return;
+	}
+	if (strcmp(key, "applicationIconBadgeNumber") == 0)
+	{
+		fNativeProperties[key] = double(lua_tointeger(L, valueIndex));
+	}
+	else if (strcmp(key, "prefersHomeIndicatorAutoHidden") == 0 ||
+		strcmp(key, "preferredScreenEdgesDeferringSystemGestures") == 0 ||
+		strcmp(key, "applicationSupportsShakeToEdit") == 0 || strcmp(key, "networkActivityIndicatorVisible") == 0)
+	{
+		fNativeProperties[key] = lua_toboolean(L, valueIndex) ? 1.0 : 0.0;
+	}
 }
 
 int LinuxPlatform::PushNativeProperty(lua_State* L, const char* key)
 {
+	if (L == nullptr || key == nullptr)
+	{
+		return 0;
+	}
+	const bool isNumber = strcmp(key, "applicationIconBadgeNumber") == 0;
+	const bool isBoolean = strcmp(key, "prefersHomeIndicatorAutoHidden") == 0 ||
+		strcmp(key, "preferredScreenEdgesDeferringSystemGestures") == 0 ||
+		strcmp(key, "applicationSupportsShakeToEdit") == 0 || strcmp(key, "networkActivityIndicatorVisible") == 0;
+	const auto found = fNativeProperties.find(key);
+	const double value = found != fNativeProperties.end() ? found->second : 0.0;
+	if (isNumber)
+	{
+		lua_pushinteger(L, lua_Integer(value));
+		return 1;
+	}
+	if (isBoolean)
+	{
+		lua_pushboolean(L, value != 0.0);
+		return 1;
+	}
 	return 0;
 }
 
 int LinuxPlatform::PushSystemInfo(lua_State* L, const char* key)
 {
-	return 0;
+	if (L == nullptr || key == nullptr)
+	{
+		return 0;
+	}
+	if (strcmp(key, "appName") == 0)
+	{
+		lua_pushstring(L, fDirectories.GetApplicationName().c_str());
+	}
+	else if (strcmp(key, "appVersionString") == 0 || strcmp(key, "bundleID") == 0)
+	{
+		lua_pushliteral(L, "");
+	}
+	else if (strcmp(key, "darkMode") == 0 || strcmp(key, "reduceMotion") == 0 ||
+		strcmp(key, "reduceTransparency") == 0 || strcmp(key, "differentiateWithoutColor") == 0)
+	{
+		lua_pushboolean(L, 0);
+	}
+	else if (strcmp(key, "isoCountryCode") == 0 || strcmp(key, "isoLanguageCode") == 0)
+	{
+		String answer;
+		GetLocalePreference(strcmp(key, "isoCountryCode") == 0 ? kLocaleCountry : kUILanguage, answer);
+		lua_pushstring(L, answer.GetString() != nullptr ? answer.GetString() : "");
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	return 1;
 }
 
 void LinuxPlatform::ReportRuntimeCreationFailure()

@@ -12,6 +12,7 @@
 #include "Platform/Vyr_MPlatform.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -162,6 +164,10 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	int fStatusBarMode = 1;
+	bool fIdleTimerEnabled = true;
+	bool fActivityIndicatorVisible = false;
+	std::map<std::string, double> fNativeProperties;
 	LinuxURLRequests fURLRequests;
 	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;

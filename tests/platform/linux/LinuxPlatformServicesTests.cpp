@@ -124,6 +124,43 @@ TEST_F(LinuxPlatformServicesTest, TheDeviceIdIsKeptAcrossPlatforms)
 	EXPECT_STREQ("Linux Phone", again.GetDevice().GetModel());
 }
 
+TEST_F(LinuxPlatformServicesTest, SettingsReadBackAsTheyWereSet)
+{
+	const int kModes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 1}, {5, 3}, {9, 0}};
+	for (const auto& mode : kModes)
+	{
+		fPlatform.SetStatusBarMode(mode[0]);
+		EXPECT_EQ(mode[1], fPlatform.GetStatusBarMode()) << mode[0];
+	}
+	EXPECT_TRUE(fPlatform.GetIdleTimer());
+	fPlatform.SetIdleTimer(false);
+	EXPECT_FALSE(fPlatform.GetIdleTimer());
+
+	lua_State* L = luaL_newstate();
+	lua_pushnumber(L, 7.8);
+	fPlatform.SetNativeProperty(L, "applicationIconBadgeNumber", -1);
+	lua_pushboolean(L, 1);
+	fPlatform.SetNativeProperty(L, "applicationSupportsShakeToEdit", -1);
+	fPlatform.SetNativeProperty(L, "unknownProperty", -1);
+	lua_settop(L, 0);
+	ASSERT_EQ(1, fPlatform.PushNativeProperty(L, "applicationIconBadgeNumber"));
+	EXPECT_EQ(7, lua_tointeger(L, -1));
+	ASSERT_EQ(1, fPlatform.PushNativeProperty(L, "applicationSupportsShakeToEdit"));
+	EXPECT_TRUE(lua_toboolean(L, -1));
+	ASSERT_EQ(1, fPlatform.PushNativeProperty(L, "networkActivityIndicatorVisible"));
+	EXPECT_FALSE(lua_toboolean(L, -1));
+	EXPECT_EQ(0, fPlatform.PushNativeProperty(L, "unknownProperty"));
+	lua_settop(L, 0);
+
+	for (const char* key : {"appName", "appVersionString", "darkMode", "isoCountryCode", "bundleID", "other"})
+	{
+		EXPECT_EQ(1, fPlatform.PushSystemInfo(L, key)) << key;
+	}
+	EXPECT_TRUE(lua_isnil(L, -1));
+	EXPECT_EQ(0, fPlatform.PushSystemInfo(nullptr, "appName"));
+	lua_close(L);
+}
+
 TEST_F(LinuxPlatformServicesTest, NetworkStatusReachesTheNetworkLibrary)
 {
 	Vyr::LuaContext* context = Vyr::LuaContext::New(fPlatform.GetAllocator(), fPlatform, nullptr, nullptr);
