@@ -125,14 +125,6 @@ const char* LinuxDevice::GetUniqueIdentifier(int kind) const
 	case 0:
 	case 1:
 		return DeviceIdentifier();
-	case 2:
-		// The system's own id, hashed like the device id: the raw text identifies the machine to every app.
-		if (fMachineIdentifier.empty())
-		{
-			const std::string machine = FirstLine("/etc/machine-id");
-			fMachineIdentifier = machine.empty() ? "" : MD5Hex(machine);
-		}
-		return fMachineIdentifier.empty() ? nullptr : fMachineIdentifier.c_str();
 	default:
 		return nullptr;
 	}
@@ -168,8 +160,32 @@ PlatformInputDeviceManager& LinuxDevice::GetInputDeviceManager()
 	return fInputDevices;
 }
 
+// No haptics here: the haptic chosen is kept for whoever drives the run.
 void LinuxDevice::Vibrate(const char* type, const char* style)
 {
+	const std::string kind = type != nullptr ? type : "";
+	const std::string variant = style != nullptr ? style : "";
+	if (kind == "impact")
+	{
+		const bool known = variant == "light" || variant == "heavy" || variant == "rigid" || variant == "soft";
+		fLastHaptic = "impact " + (known ? variant : std::string("medium"));
+	}
+	else if (kind == "selection")
+	{
+		fLastHaptic = "selection";
+	}
+	else if (kind == "notification")
+	{
+		fLastHaptic = "notification " + (variant == "warning" || variant == "error" ? variant : std::string("success"));
+	}
+	else
+	{
+		if (type != nullptr)
+		{
+			Vyr_Log("WARNING: invalid hapticType\n");
+		}
+		fLastHaptic = "vibration";
+	}
 }
 
 void LinuxDevice::VibrateDefault()
@@ -211,8 +227,27 @@ void LinuxDevice::SetGyroscopeInterval(unsigned hertz)
 {
 }
 
+LinuxDevice::LocationAccuracy LinuxDevice::AccuracyForMetres(float metres)
+{
+	const int whole = int(metres);
+	if (whole < 10)
+	{
+		return kBestAccuracy;
+	}
+	if (whole < 100)
+	{
+		return kNearestTenMetersAccuracy;
+	}
+	if (whole < 1000)
+	{
+		return kHundredMetersAccuracy;
+	}
+	return whole < 3000 ? kKilometerAccuracy : kThreeKilometersAccuracy;
+}
+
 void LinuxDevice::SetLocationAccuracy(float metres)
 {
+	fLocationAccuracy = AccuracyForMetres(metres);
 }
 
 void LinuxDevice::SetLocationThreshold(float metres)

@@ -6,6 +6,7 @@
 #include "Platform/Vyr_MPlatformDevice.h"
 #include "Platform/Vyr_PlatformInputDeviceManager.h"
 #include "linux/Vyr_DeviceProfile.h"
+#include "linux/Vyr_SensorObservers.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,21 @@ public:
 
 	int GetOrientation() const override;
 
+	// Desired location accuracies, from the finest.
+	enum LocationAccuracy
+	{
+		kBestAccuracy = 0,
+		kNearestTenMetersAccuracy,
+		kHundredMetersAccuracy,
+		kKilometerAccuracy,
+		kThreeKilometersAccuracy,
+	};
+	static LocationAccuracy AccuracyForMetres(float metres);
+	LocationAccuracy GetLocationAccuracy() const { return fLocationAccuracy; }
+	// The last haptic played: "impact medium", "selection", "notification success", "vibration".
+	const std::string& GetLastHaptic() const { return fLastHaptic; }
+	SensorObservers& GetSensorObservers() { return fSensorObservers; }
+
 	static const char kIdentityFileName[];
 
 private:
@@ -59,7 +75,9 @@ private:
 	const DeviceProfile* fProfile;
 	std::string fIdentityFolder;
 	mutable std::string fDeviceIdentifier;
-	mutable std::string fMachineIdentifier;
+	LocationAccuracy fLocationAccuracy = kBestAccuracy;
+	std::string fLastHaptic;
+	SensorObservers fSensorObservers;
 	uint32_t fActiveSources;
 	PlatformInputDeviceManager fInputDevices;
 };
