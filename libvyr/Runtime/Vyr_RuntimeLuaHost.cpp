@@ -15,6 +15,8 @@
 
 #include "lua.h"
 
+extern "C" int luaopen_lpeg(lua_State* L);
+
 namespace Vyr
 {
 
@@ -22,7 +24,11 @@ void Runtime::OpenLibraries(lua_State* L)
 {
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
-	Lua::RegisterModuleLoader(L, "crypto", LuaLibCrypto::Initialize, 0);
+	static const Lua::ModuleLoader kNativeModules[] = {
+		{"lpeg", luaopen_lpeg},
+		{"crypto", LuaLibCrypto::Initialize},
+	};
+	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
 }
 
 void Runtime::DidOpenLibraries()

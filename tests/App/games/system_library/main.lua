@@ -95,4 +95,9 @@ check(count(crypto.hmac(crypto.md4, "data", "key")) == 0, "md4 has no HMAC")
 check(count(crypto.digest("md5", "data")) == 0, "a name is no algorithm")
 check(not pcall(crypto.digest, crypto.md5, {}), "data must be a string")
 
+-- The native modules the runtime preloads.
+local lpeg = require("lpeg")
+check(lpeg.match(lpeg.C(lpeg.R("09") ^ 1), "2026ad") == "2026", "lpeg matches")
+check(package.preload.crypto ~= nil and require("crypto") == crypto, "crypto is one module")
+
 print("system library checks passed")
