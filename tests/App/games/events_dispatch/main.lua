@@ -156,7 +156,7 @@ do
 	local cloned = cloneArray({ 1, 2, 3 })
 	check(#cloned == 3 and cloned[3] == 3, "cloneArray")
 	local country = system.getInfo("isoCountryCode")
-	check(country == (system.getPreference("locale", "country") or ""), "the country code is the locale's")
+	check(country == string.lower(system.getPreference("locale", "country") or ""), "the country code is the locale's, lower case")
 
 	local ok, message = pcall(require, "scenes/menu")
 	check(not ok and message == "Error calling 'require(\"scenes/menu\")'. Lua requires package names to use '.' as "
