@@ -1,5 +1,7 @@
 #include "Lua/Vyr_Lua.h"
 
+#include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Core/Vyr_Log.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Lua/Vyr_LuaHost.h"
@@ -400,17 +402,22 @@ const char* Lua::DirectoryConstantsBase()
 
 DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
 {
-	// Display objects' tables carry neither their property table nor a way back to their
-	// object yet, so no value is a proxy of the given kind.
-	(void)L;
-	(void)index;
-	(void)propertyTable;
-	return nullptr;
+	if (!propertyTable || !lua_istable(L, index))
+	{
+		return nullptr;
+	}
+	LuaProxy* proxy = LuaProxy::GetProxy(L, index);
+	if (!proxy || !proxy->GetOwner() || &proxy->GetPropertyTable() != propertyTable)
+	{
+		return nullptr;
+	}
+	// Display-object tables are only ever made for display objects.
+	return static_cast<DisplayObject*>(proxy->GetOwner());
 }
 
-void Lua::PushUserdataWrapperTable(lua_State* L)
+void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_getfield(L, LUA_REGISTRYINDEX, key);
 	if (lua_istable(L, -1))
 	{
 		return;
@@ -422,7 +429,12 @@ void Lua::PushUserdataWrapperTable(lua_State* L)
 	lua_setfield(L, -2, "__mode");
 	lua_setmetatable(L, -2);
 	lua_pushvalue(L, -1);
-	lua_setfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+void Lua::PushUserdataWrapperTable(lua_State* L)
+{
+	PushWeakValuedRegistryTable(L, kUserdataWrapperKey);
 }
 
 LuaUserdataWrapper::LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName) :

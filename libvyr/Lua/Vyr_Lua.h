@@ -54,6 +54,9 @@ public:
 	static void InitializeContext(lua_State* L, void* context, const char* metatableName);
 	static void* GetContext(lua_State* L);
 	static int Normalize(lua_State* L, int index);
+	// Writes the value at index as the JSON member "key": value into buffer from position;
+	// tables are written member by member. Answers the characters written.
+	static int PropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position);
 
 	static Ref* NewRef(lua_State* L, int index);
 	static void DeleteRef(lua_State* L, Ref* ref);
@@ -91,6 +94,9 @@ public:
 	static DisplayObject* GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable);
 	// Pushes the "userdataWrapper" table of the registry, making it on first use.
 	static void PushUserdataWrapperTable(lua_State* L);
+	// Pushes the registry table at key, made on first use with weak values, so that Lua
+	// alone decides when what it caches goes.
+	static void PushWeakValuedRegistryTable(lua_State* L, const char* key);
 
 	// Protected calls and error reports.
 	static void SetErrorHandler(lua_CFunction handler);

@@ -1,5 +1,5 @@
 // The system library: registration, the directory constants, file arguments and paths,
-// the prototype registry and the table's own properties. The other functions live beside
+// the proxy functions and the table's own properties. The other functions live beside
 // this file by topic (Info, Preferences, Events).
 #include "Runtime/Vyr_LuaLibSystem.h"
 
@@ -8,6 +8,7 @@
 #include "Display/Vyr_Display.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_MPlatformDevice.h"
 #include "Runtime/Vyr_LuaLibSystemFunctions.h"
@@ -54,36 +55,6 @@ int PathForTable(lua_State* L)
 {
 	bool isImage = false;
 	return LuaLibSystem::ToFileArgTable(L, 1, isImage) ? 1 : 0;
-}
-
-// Keeps the Lua class table of a proxy class in the registry under its name.
-int ProxyRegister(lua_State* L)
-{
-	bool registered = lua_type(L, 1) == LUA_TSTRING && lua_istable(L, 2);
-	if (registered)
-	{
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 2);
-		lua_rawset(L, LUA_REGISTRYINDEX);
-	}
-	lua_pushboolean(L, registered);
-	return 1;
-}
-
-int ProxyIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 2);
-	lua_rawget(L, 1);
-	return 1;
-}
-
-int ProxyNewIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 3);
-	lua_rawset(L, 1);
-	return 0;
 }
 
 // The system table's read-only properties; fields scripts set on the table shadow them.
@@ -138,9 +109,7 @@ MPlatform* Platform(lua_State* L)
 }
 
 const luaL_Reg kPaths[] = {
-	{"__proxyindex", ProxyIndex},
-	{"__proxynewindex", ProxyNewIndex},
-	{"__proxyregister", ProxyRegister},
+	{"__proxyregister", LuaProxy::Register},
 	{"pathForFile", PathForFileFunction},
 	{"pathForTable", PathForTable},
 	{nullptr, nullptr},
@@ -272,6 +241,11 @@ void LuaLibSystem::Initialize(lua_State* L)
 	{
 		RegisterAll(L, functions);
 	}
+	// Closures over the keys and the metatable that every property access needs.
+	LuaProxy::PushIndex(L);
+	lua_setfield(L, -2, "__proxyindex");
+	LuaProxy::PushNewIndex(L);
+	lua_setfield(L, -2, "__proxynewindex");
 
 	static const struct
 	{

@@ -4,9 +4,14 @@
 
 #include "Core/Vyr_Log.h"
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxyConstant.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
+#include "Media/Vyr_LuaLibAudio.h"
+#include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibCrypto.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
@@ -22,6 +27,9 @@ namespace Vyr
 
 void Runtime::OpenLibraries(lua_State* L)
 {
+	LuaProxy::InitializeMetatable(L);
+	LuaProxyConstant::InitializeMetatable(L);
+	LuaUserdataProxy::InitMetatable(L);
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
 	static const Lua::ModuleLoader kNativeModules[] = {
@@ -29,6 +37,9 @@ void Runtime::OpenLibraries(lua_State* L)
 		{"crypto", LuaLibCrypto::Initialize},
 	};
 	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
+	LuaLibDisplay::Initialize(L, *fDisplay);
+	LuaLibMedia::Initialize(L);
+	LuaLibAudio::Initialize(L);
 }
 
 void Runtime::DidOpenLibraries()

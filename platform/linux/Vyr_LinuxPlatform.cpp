@@ -1,5 +1,10 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
+#include "linux/Audio/Vyr_AudioCaptureDevice.h"
+#include "linux/Audio/Vyr_LinuxAudioRecorder.h"
+#include "linux/Audio/Vyr_LinuxAudioSessionManager.h"
+#include "linux/Audio/Vyr_LinuxEventSound.h"
+#include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -104,10 +109,12 @@ LinuxPlatform::LinuxPlatform() :
 	fDevice(fAllocator),
 	fURLOpener("xdg-open")
 {
+	LinuxAudioSessionManager::InstallFactory();
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fAudioPlayer.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -223,25 +230,43 @@ OperationResult LinuxPlatform::DeletePreferences(const char* category, const cha
 
 PlatformEventSound* LinuxPlatform::CreateEventSound(const LuaStateHandle& state, const char* path)
 {
-	return nullptr;
+	LinuxEventSound* sound = new LinuxEventSound(state);
+	if (!sound->Load(path))
+	{
+		delete sound;
+		return nullptr;
+	}
+	return sound;
 }
 
 void LinuxPlatform::ReleaseEventSound(PlatformEventSound* sound)
 {
+	if (sound)
+	{
+		sound->ReleaseOnComplete();
+	}
 }
 
 void LinuxPlatform::PlayEventSound(PlatformEventSound* sound)
 {
+	if (sound)
+	{
+		sound->Play();
+	}
 }
 
 PlatformAudioRecorder* LinuxPlatform::CreateAudioRecorder(const LuaStateHandle& state, const char* path)
 {
-	return nullptr;
+	return new LinuxAudioRecorder(state, fAllocator, path, std::make_unique<OpenALCaptureDevice>());
 }
 
 PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fAudioPlayer)
+	{
+		fAudioPlayer = std::make_unique<LinuxStreamSoundPlayer>(state);
+	}
+	return fAudioPlayer.get();
 }
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)

@@ -171,6 +171,8 @@ private:
 	LinuxURLRequests fURLRequests;
 	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
+	// The one streamed sound, made on first use.
+	std::unique_ptr<PlatformStreamSoundPlayer> fAudioPlayer;
 	std::string fPreferencesFolder;
 	EGLHost* fScreenHost = nullptr;
 	int fScreenOrientation = 1;

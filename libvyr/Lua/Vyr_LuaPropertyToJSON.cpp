@@ -1,6 +1,6 @@
 // OrvaneLuaPropertyToJSON: one JSON-like member for the "_properties" text of proxies.
 
-#include "orvane/OrvaneLua.h"
+#include "Lua/Vyr_Lua.h"
 
 #include "Exported/Vyr_OrvaneChecks.h"
 
@@ -67,7 +67,7 @@ int WriteTable(lua_State* L, int index, const char* key, char* buffer, size_t si
 		}
 		lua_pushvalue(L, -2);
 		const char* entryKey = lua_tostring(L, -1);
-		int wrote = entryKey ? OrvaneLuaPropertyToJSON(L, -2, entryKey, buffer, size, int(WrittenEnd(buffer, size))) : 0;
+		int wrote = entryKey ? Vyr::Lua::PropertyToJSON(L, -2, entryKey, buffer, size, int(WrittenEnd(buffer, size))) : 0;
 		lua_pop(L, 2);
 		if (wrote > 0)
 		{
@@ -103,13 +103,13 @@ bool HasIndex(lua_State* L, int index)
 
 } // namespace
 
-extern "C" int OrvaneLuaPropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position)
+int Vyr::Lua::PropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position)
 {
 	if (!L || !key || !buffer || position < 0 || !Vyr::IsStackIndex(L, index))
 	{
 		return 0;
 	}
-	index = OrvaneLuaNormalize(L, index);
+	index = Lua::Normalize(L, index);
 	size_t at = size_t(position);
 	switch (lua_type(L, index))
 	{
