@@ -185,6 +185,7 @@ int Player::Run(const PlayerOptions& options)
 		{
 			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);
 		}
+		platform.PollNetwork();
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);

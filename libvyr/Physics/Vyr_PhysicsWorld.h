@@ -34,6 +34,9 @@ public:
 	void SetLocked(bool locked) { fLocked = locked; }
 	// The outlines of bodies and joints for the "hybrid" and "debug" draw modes.
 	void DebugDraw(Renderer&) const {}
+	// Flags of the world; the system library's collision event sources own 0x2 to 0x10.
+	void SetProperty(uint32_t mask, bool on) { fProperties = on ? (fProperties | mask) : (fProperties & ~mask); }
+	uint32_t GetProperties() const { return fProperties; }
 	void DetachContactListener() {}
 	void StopWorld() {}
 
@@ -43,6 +46,7 @@ private:
 	double fLastStepMS = 0.0;
 	uint32_t fStepCount = 0;
 	bool fLocked = false;
+	uint32_t fProperties = 0;
 };
 
 } // namespace Vyr

@@ -140,6 +140,7 @@ public:
 	void ReadContentConfig(lua_State* L);
 
 	Display& GetDisplay() const { return *fDisplay; }
+	bool HasDisplay() const { return fDisplay != nullptr; }
 	LuaContext* GetLuaContext() const { return fLuaContext; }
 	lua_State* L() const;
 	MPlatform& GetPlatform() const { return fPlatform; }

@@ -6,17 +6,21 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_StageObject.h"
+#include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaProxyConstant.h"
 #include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Media/Vyr_LuaLibAudio.h"
 #include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_LuaLibCrypto.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "orvane/OrvaneLibrary.h"
 
 #include "lua.h"
+
+extern "C" int luaopen_lpeg(lua_State* L);
 
 namespace Vyr
 {
@@ -28,6 +32,11 @@ void Runtime::OpenLibraries(lua_State* L)
 	LuaUserdataProxy::InitMetatable(L);
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
+	static const Lua::ModuleLoader kNativeModules[] = {
+		{"lpeg", luaopen_lpeg},
+		{"crypto", LuaLibCrypto::Initialize},
+	};
+	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
 	LuaLibDisplay::Initialize(L, *fDisplay);
 	LuaLibMedia::Initialize(L);
 	LuaLibAudio::Initialize(L);

@@ -1,8 +1,15 @@
 #include "linux/Vyr_LinuxDevice.h"
 
 #include "Core/Vyr_DeviceOrientation.h"
+#include "Core/Vyr_Log.h"
 
+#include <nettle/md5.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/random.h>
 
 namespace Vyr
 {
@@ -15,9 +22,53 @@ bool IsSource(int source)
 	return source >= 0 && source < MPlatformDevice::kNumEventTypes;
 }
 
+std::string NewUUID()
+{
+	unsigned char bytes[16] = {};
+	if (getrandom(bytes, sizeof(bytes), 0) != ssize_t(sizeof(bytes)))
+	{
+		return "";
+	}
+	bytes[6] = (bytes[6] & 0x0f) | 0x40;
+	bytes[8] = (bytes[8] & 0x3f) | 0x80;
+	char text[37];
+	snprintf(text, sizeof(text), "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
+		bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10], bytes[11],
+		bytes[12], bytes[13], bytes[14], bytes[15]);
+	return text;
+}
+
+std::string MD5Hex(const std::string& text)
+{
+	md5_ctx context;
+	md5_init(&context);
+	md5_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
+	uint8_t digest[MD5_DIGEST_SIZE];
+	md5_digest(&context, sizeof(digest), digest);
+	std::string hex;
+	char pair[3];
+	for (uint8_t byte : digest)
+	{
+		snprintf(pair, sizeof(pair), "%02x", byte);
+		hex += pair;
+	}
+	return hex;
+}
+
+std::string FirstLine(const std::string& path)
+{
+	std::ifstream file(path);
+	std::string line;
+	std::getline(file, line);
+	return line;
+}
+
 } // namespace
 
+const char LinuxDevice::kIdentityFileName[] = "OrvaneID";
+
 LinuxDevice::LinuxDevice(Vyr_Allocator* allocator) :
+	fProfile(&DeviceProfile::Phone()),
 	fActiveSources(0),
 	fInputDevices(allocator)
 {
@@ -34,17 +85,49 @@ const char* LinuxDevice::GetName() const
 
 const char* LinuxDevice::GetManufacturer() const
 {
-	return "unknown";
+	return fProfile->manufacturer;
 }
 
 const char* LinuxDevice::GetModel() const
 {
-	return fSystem.sysname;
+	return fProfile->model;
+}
+
+// The install's id, made once and kept, hashed so that the stored text is not handed out.
+const char* LinuxDevice::DeviceIdentifier() const
+{
+	if (!fDeviceIdentifier.empty() || fIdentityFolder.empty())
+	{
+		return fDeviceIdentifier.empty() ? nullptr : fDeviceIdentifier.c_str();
+	}
+	std::error_code ignored;
+	std::filesystem::create_directories(fIdentityFolder, ignored);
+	const std::string path = fIdentityFolder + "/" + kIdentityFileName;
+	std::string stored = FirstLine(path);
+	if (stored.empty())
+	{
+		stored = NewUUID();
+		std::ofstream file(path, std::ios::trunc);
+		file << stored << "\n";
+		if (!file)
+		{
+			Vyr_Log("WARNING: could not keep the device id in %s: it changes with every run\n", path.c_str());
+		}
+	}
+	fDeviceIdentifier = stored.empty() ? "" : MD5Hex(stored);
+	return fDeviceIdentifier.empty() ? nullptr : fDeviceIdentifier.c_str();
 }
 
 const char* LinuxDevice::GetUniqueIdentifier(int kind) const
 {
-	return nullptr;
+	switch (kind)
+	{
+	case 0:
+	case 1:
+		return DeviceIdentifier();
+	default:
+		return nullptr;
+	}
 }
 
 int LinuxDevice::GetEnvironment() const
@@ -77,8 +160,32 @@ PlatformInputDeviceManager& LinuxDevice::GetInputDeviceManager()
 	return fInputDevices;
 }
 
+// No haptics here: the haptic chosen is kept for whoever drives the run.
 void LinuxDevice::Vibrate(const char* type, const char* style)
 {
+	const std::string kind = type != nullptr ? type : "";
+	const std::string variant = style != nullptr ? style : "";
+	if (kind == "impact")
+	{
+		const bool known = variant == "light" || variant == "heavy" || variant == "rigid" || variant == "soft";
+		fLastHaptic = "impact " + (known ? variant : std::string("medium"));
+	}
+	else if (kind == "selection")
+	{
+		fLastHaptic = "selection";
+	}
+	else if (kind == "notification")
+	{
+		fLastHaptic = "notification " + (variant == "warning" || variant == "error" ? variant : std::string("success"));
+	}
+	else
+	{
+		if (type != nullptr)
+		{
+			Vyr_Log("WARNING: invalid hapticType\n");
+		}
+		fLastHaptic = "vibration";
+	}
 }
 
 void LinuxDevice::VibrateDefault()
@@ -120,8 +227,27 @@ void LinuxDevice::SetGyroscopeInterval(unsigned hertz)
 {
 }
 
+LinuxDevice::LocationAccuracy LinuxDevice::AccuracyForMetres(float metres)
+{
+	const int whole = int(metres);
+	if (whole < 10)
+	{
+		return kBestAccuracy;
+	}
+	if (whole < 100)
+	{
+		return kNearestTenMetersAccuracy;
+	}
+	if (whole < 1000)
+	{
+		return kHundredMetersAccuracy;
+	}
+	return whole < 3000 ? kKilometerAccuracy : kThreeKilometersAccuracy;
+}
+
 void LinuxDevice::SetLocationAccuracy(float metres)
 {
+	fLocationAccuracy = AccuracyForMetres(metres);
 }
 
 void LinuxDevice::SetLocationThreshold(float metres)

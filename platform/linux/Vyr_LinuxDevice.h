@@ -1,11 +1,15 @@
-// Vyr::LinuxDevice: the device object of the Linux platform: the machine's identity from
-// uname, no sensors or haptics, and a portrait orientation.
+// Vyr::LinuxDevice: the device object of the Linux platform: the kind of device from its
+// profile, the machine's name and system from uname, the install's id, no sensors or haptics,
+// and a portrait orientation.
 #pragma once
 
 #include "Platform/Vyr_MPlatformDevice.h"
 #include "linux/Vyr_LinuxInputDeviceManager.h"
+#include "linux/Vyr_DeviceProfile.h"
+#include "linux/Vyr_SensorObservers.h"
 
 #include <cstdint>
+#include <string>
 #include <sys/utsname.h>
 
 namespace Vyr
@@ -15,6 +19,11 @@ class LinuxDevice : public MPlatformDevice
 {
 public:
 	explicit LinuxDevice(Vyr_Allocator* allocator);
+
+	void SetProfile(const DeviceProfile& profile) { fProfile = &profile; }
+	const DeviceProfile& GetProfile() const { return *fProfile; }
+	// Where the install's id ("OrvaneID") is kept; the device ids derive from it.
+	void SetIdentityFolder(const std::string& folder) { fIdentityFolder = folder; }
 
 	const char* GetName() const override;
 	const char* GetManufacturer() const override;
@@ -43,8 +52,33 @@ public:
 
 	int GetOrientation() const override;
 
+	// Desired location accuracies, from the finest.
+	enum LocationAccuracy
+	{
+		kBestAccuracy = 0,
+		kNearestTenMetersAccuracy,
+		kHundredMetersAccuracy,
+		kKilometerAccuracy,
+		kThreeKilometersAccuracy,
+	};
+	static LocationAccuracy AccuracyForMetres(float metres);
+	LocationAccuracy GetLocationAccuracy() const { return fLocationAccuracy; }
+	// The last haptic played: "impact medium", "selection", "notification success", "vibration".
+	const std::string& GetLastHaptic() const { return fLastHaptic; }
+	SensorObservers& GetSensorObservers() { return fSensorObservers; }
+
+	static const char kIdentityFileName[];
+
 private:
+	const char* DeviceIdentifier() const;
+
 	struct utsname fSystem;
+	const DeviceProfile* fProfile;
+	std::string fIdentityFolder;
+	mutable std::string fDeviceIdentifier;
+	LocationAccuracy fLocationAccuracy = kBestAccuracy;
+	std::string fLastHaptic;
+	SensorObservers fSensorObservers;
 	uint32_t fActiveSources;
 	LinuxInputDeviceManager fInputDevices;
 };

@@ -265,8 +265,56 @@ std::string LinuxDirectories::CachesSubdirectory(const char* name) const
 	return Vyr_MakeDirectory(folder.c_str()) ? folder : "";
 }
 
+// The name with "." and ".." steps taken and leading slashes dropped, so that it stays inside
+// the directory it is joined to; false when it climbs out of it.
+bool LinuxDirectories::ContainedName(const char* fileName, std::string& contained)
+{
+	std::vector<std::string> steps;
+	std::string step;
+	for (const char* p = fileName;; ++p)
+	{
+		if (*p != '/' && *p != '\0')
+		{
+			step += *p;
+			continue;
+		}
+		if (step == "..")
+		{
+			if (steps.empty())
+			{
+				return false;
+			}
+			steps.pop_back();
+		}
+		else if (!step.empty() && step != ".")
+		{
+			steps.push_back(step);
+		}
+		step.clear();
+		if (*p == '\0')
+		{
+			break;
+		}
+	}
+	contained.clear();
+	for (const std::string& kept : steps)
+	{
+		contained += contained.empty() ? kept : "/" + kept;
+	}
+	return true;
+}
+
 std::string LinuxDirectories::PathForFile(const char* fileName, int directoryKind, unsigned flags) const
 {
+	std::string containedName;
+	if (fileName != nullptr)
+	{
+		if (!ContainedName(fileName, containedName))
+		{
+			return "";
+		}
+		fileName = containedName.c_str();
+	}
 	std::string path;
 	switch (directoryKind)
 	{

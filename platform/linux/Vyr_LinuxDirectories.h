@@ -29,6 +29,7 @@ public:
 	// The folder the resource fall-backs and the plug-ins folder are found in.
 	void SetBundleDirectory(const std::string& path) { fBundle = path; }
 	void SetApplicationName(const std::string& name) { fApplicationName = name; }
+	std::string GetApplicationName() const { return ApplicationName(); }
 	// Fixed roots win over the environment; an empty path goes back to it.
 	void SetDataRoot(const std::string& path) { fDataRoot = path; }
 	void SetCacheRoot(const std::string& path) { fCacheRoot = path; }
@@ -51,6 +52,7 @@ public:
 	// The directory for a null or empty name; else the two joined with one "/", the name in
 	// its compatibility-decomposed form (NFKD) when it is UTF-8.
 	static std::string AppendPathComponent(const char* fileName, const std::string& directory);
+	static bool ContainedName(const char* fileName, std::string& contained);
 
 private:
 	std::string ResourceDirectory() const;

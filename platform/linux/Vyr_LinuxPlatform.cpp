@@ -7,14 +7,26 @@
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Vyr_LinuxViewTimer.h"
+#include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
+#include "Core/Vyr_Log.h"
+#include "Events/Vyr_ServiceEvent.h"
+#include "Lua/Vyr_LuaReference.h"
 #include "Core/Vyr_String.h"
+#include "Lua/Vyr_Lua.h"
 
+#include "lauxlib.h"
 #include "lua.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace Vyr
 {
@@ -39,11 +51,64 @@ bool IsURL(const char* text)
 	return p[0] == ':' && p[1] != '\0';
 }
 
+bool HasDesktop()
+{
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+// Runs the program with one argument and no shell, so no text of the URL is ever interpreted.
+bool RunWithArgument(const std::string& program, const char* argument)
+{
+	char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
+	pid_t child = 0;
+	const int spawned = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+	if (spawned != 0)
+	{
+		Vyr_Log("WARNING: could not run %s: %s\n", program.c_str(), strerror(spawned));
+		return false;
+	}
+	int status = 0;
+	while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+	{
+	}
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// native.setSync and native.getSync read (name, [directory,] options); the kind defaults to documents.
+const char* SyncArguments(lua_State* L, int& kind, int& optionsIndex)
+{
+	kind = MPlatform::kDocumentsDirectory;
+	optionsIndex = 2;
+	if (lua_type(L, 2) == LUA_TLIGHTUSERDATA)
+	{
+		kind = EnumForUserdata(Lua::DirectoryConstantsBase(), lua_touserdata(L, 2), MPlatform::kDirectoryKindCount,
+			MPlatform::kResourceDirectory);
+		optionsIndex = 3;
+	}
+	return lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+}
+
+void PushSyncError(lua_State* L, const OperationResult& result)
+{
+	const char* message = result.GetMessage();
+	if (result.HasSucceeded() || message == nullptr || message[0] == '\0')
+	{
+		lua_pushnil(L);
+	}
+	else
+	{
+		lua_pushstring(L, message);
+	}
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
-	fDevice(fAllocator)
+	fDevice(fAllocator),
+	fURLOpener("xdg-open")
 {
 	LinuxAudioSessionManager::InstallFactory();
 }
@@ -62,6 +127,7 @@ Vyr_Allocator* LinuxPlatform::GetAllocator()
 
 MPlatformDevice& LinuxPlatform::GetDevice()
 {
+	fDevice.SetIdentityFolder(fDirectories.GetDataRoot());
 	return fDevice;
 }
 
@@ -112,12 +178,17 @@ bool LinuxPlatform::AddBitmapToPhotoLibrary(PlatformBitmap* bitmap)
 
 bool LinuxPlatform::OpenURL(const char* url)
 {
-	return false;
+	// IsURL also keeps out text an opener would take for an option ("-...").
+	return IsURL(url) && HasDesktop() && RunWithArgument(fURLOpener, url);
 }
 
 int LinuxPlatform::CanOpenURL(const char* url)
 {
-	return IsURL(url) ? 0 : -1;
+	if (!IsURL(url))
+	{
+		return -1;
+	}
+	return HasDesktop() ? 1 : 0;
 }
 
 MPlatform::FontMetrics LinuxPlatform::GetFontMetrics(const PlatformFont& font)
@@ -223,13 +294,17 @@ PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& sta
 	return nullptr;
 }
 
+// The window has no status bar; the mode is kept so that scripts read back what they set.
 void LinuxPlatform::SetStatusBarMode(int mode)
 {
+	fStatusBarMode = mode;
 }
 
 int LinuxPlatform::GetStatusBarMode()
 {
-	return 0;
+	// Modes 1 and 4 share a style, and so do 3 and 5: the mode read back is the style's.
+	static const int kModeForStyle[] = {0, 1, 2, 3, 1, 3};
+	return fStatusBarMode >= 0 && fStatusBarMode <= 5 ? kModeForStyle[fStatusBarMode] : 0;
 }
 
 int LinuxPlatform::GetStatusBarHeight()
@@ -249,11 +324,12 @@ int LinuxPlatform::GetBottomStatusBarHeightPixels()
 
 void LinuxPlatform::SetIdleTimer(bool enabled)
 {
+	fIdleTimerEnabled = enabled;
 }
 
 bool LinuxPlatform::GetIdleTimer()
 {
-	return true;
+	return fIdleTimerEnabled;
 }
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
@@ -265,15 +341,17 @@ void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bott
 MPlatform::NativeAlertHandle LinuxPlatform::ShowNativeAlert(const char* title, const char* message,
 	const char** buttonLabels, int count, LuaResource* listener)
 {
-	return nullptr;
+	return fAlerts.Show(title, message, buttonLabels, count, listener);
 }
 
 void LinuxPlatform::CancelNativeAlert(NativeAlertHandle alert, int buttonIndex)
 {
+	fAlerts.Cancel(alert, buttonIndex);
 }
 
 void LinuxPlatform::SetActivityIndicator(bool visible)
 {
+	fActivityIndicatorVisible = visible;
 }
 
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
@@ -350,9 +428,38 @@ void LinuxPlatform::SetTapDelay(float seconds)
 	fTapDelay = seconds > 0 ? seconds : 0;
 }
 
+// The notifications plug-in makes and owns the notification; this only hands the call on.
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)
 {
-	return nullptr;
+	if (L == nullptr)
+	{
+		return nullptr;
+	}
+	const int top = lua_gettop(L);
+	const int first = firstArgument < 0 ? top + firstArgument + 1 : firstArgument;
+	lua_getglobal(L, "require");
+	lua_pushliteral(L, "plugin.notifications");
+	if (lua_pcall(L, 1, 1, 0) != 0)
+	{
+		lua_settop(L, top);
+		luaL_error(L, "system.scheduleNotification: Notifications plugin not found, you need to include the plugin in "
+					  "your build.settings file.  This function has been deprecated.");
+		return nullptr;
+	}
+	lua_getfield(L, -1, "scheduleNotification");
+	for (int i = first; i <= top; ++i)
+	{
+		lua_pushvalue(L, i);
+	}
+	if (lua_pcall(L, top - first + 1, 1, 0) != 0)
+	{
+		lua_settop(L, top);
+		return nullptr;
+	}
+	void** box = static_cast<void**>(luaL_checkudata(L, -1, "notification"));
+	NotificationHandle handle = box != nullptr ? *box : nullptr;
+	lua_settop(L, top);
+	return handle;
 }
 
 void LinuxPlatform::ReleaseNotification(NotificationHandle notification)
@@ -363,22 +470,89 @@ void LinuxPlatform::CancelNotification(NotificationHandle notification)
 {
 }
 
+// The error's title ends with " error": its alert's one button leaves the game.
 void LinuxPlatform::RuntimeErrorNotification(const char* title, const char* message)
 {
+	if (fAlerts.ShowRuntimeError(title, message) && fQuitHandler)
+	{
+		fQuitHandler();
+	}
 }
 
+// The application properties a script may set; this host has nothing they change, so they are kept.
 void LinuxPlatform::SetNativeProperty(lua_State* L, const char* key, int valueIndex)
 {
+	if (L == nullptr || key == nullptr)
+	{
+		return;
+	}
+	if (strcmp(key, "applicationIconBadgeNumber") == 0)
+	{
+		fNativeProperties[key] = double(lua_tointeger(L, valueIndex));
+	}
+	else if (strcmp(key, "prefersHomeIndicatorAutoHidden") == 0 ||
+		strcmp(key, "preferredScreenEdgesDeferringSystemGestures") == 0 ||
+		strcmp(key, "applicationSupportsShakeToEdit") == 0 || strcmp(key, "networkActivityIndicatorVisible") == 0)
+	{
+		fNativeProperties[key] = lua_toboolean(L, valueIndex) ? 1.0 : 0.0;
+	}
 }
 
 int LinuxPlatform::PushNativeProperty(lua_State* L, const char* key)
 {
+	if (L == nullptr || key == nullptr)
+	{
+		return 0;
+	}
+	const bool isNumber = strcmp(key, "applicationIconBadgeNumber") == 0;
+	const bool isBoolean = strcmp(key, "prefersHomeIndicatorAutoHidden") == 0 ||
+		strcmp(key, "preferredScreenEdgesDeferringSystemGestures") == 0 ||
+		strcmp(key, "applicationSupportsShakeToEdit") == 0 || strcmp(key, "networkActivityIndicatorVisible") == 0;
+	const auto found = fNativeProperties.find(key);
+	const double value = found != fNativeProperties.end() ? found->second : 0.0;
+	if (isNumber)
+	{
+		lua_pushinteger(L, lua_Integer(value));
+		return 1;
+	}
+	if (isBoolean)
+	{
+		lua_pushboolean(L, value != 0.0);
+		return 1;
+	}
 	return 0;
 }
 
 int LinuxPlatform::PushSystemInfo(lua_State* L, const char* key)
 {
-	return 0;
+	if (L == nullptr || key == nullptr)
+	{
+		return 0;
+	}
+	if (strcmp(key, "appName") == 0)
+	{
+		lua_pushstring(L, fDirectories.GetApplicationName().c_str());
+	}
+	else if (strcmp(key, "appVersionString") == 0 || strcmp(key, "bundleID") == 0)
+	{
+		lua_pushliteral(L, "");
+	}
+	else if (strcmp(key, "darkMode") == 0 || strcmp(key, "reduceMotion") == 0 ||
+		strcmp(key, "reduceTransparency") == 0 || strcmp(key, "differentiateWithoutColor") == 0)
+	{
+		lua_pushboolean(L, 0);
+	}
+	else if (strcmp(key, "isoCountryCode") == 0 || strcmp(key, "isoLanguageCode") == 0)
+	{
+		String answer;
+		GetLocalePreference(strcmp(key, "isoCountryCode") == 0 ? kLocaleCountry : kUILanguage, answer);
+		lua_pushstring(L, answer.GetString() != nullptr ? answer.GetString() : "");
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	return 1;
 }
 
 void LinuxPlatform::ReportRuntimeCreationFailure()
@@ -394,12 +568,47 @@ void LinuxPlatform::PathForFile(const char* fileName, int directoryKind, unsigne
 
 int LinuxPlatform::SetSync(lua_State* L)
 {
-	return 0;
+	int kind = 0, optionsIndex = 0;
+	const char* name = SyncArguments(L, kind, optionsIndex);
+	if (name == nullptr || !lua_istable(L, optionsIndex))
+	{
+		return 0;
+	}
+	lua_getfield(L, optionsIndex, "iCloudBackup");
+	const bool isBoolean = lua_isboolean(L, -1);
+	const bool backedUp = lua_toboolean(L, -1) != 0;
+	lua_pop(L, 1);
+	if (!isBoolean)
+	{
+		return 0;
+	}
+	const std::string path = fDirectories.PathForFile(name, kind, 0);
+	const OperationResult result = LinuxBackupAttribute::SetExcludedFromBackup(path.c_str(), !backedUp);
+	lua_pushboolean(L, result.HasSucceeded());
+	PushSyncError(L, result);
+	return 2;
 }
 
 int LinuxPlatform::GetSync(lua_State* L)
 {
-	return 0;
+	int kind = 0, optionsIndex = 0;
+	const char* name = SyncArguments(L, kind, optionsIndex);
+	if (name == nullptr || !lua_istable(L, optionsIndex))
+	{
+		return 0;
+	}
+	lua_getfield(L, optionsIndex, "key");
+	const bool asksBackup = lua_type(L, -1) == LUA_TSTRING && strcmp(lua_tostring(L, -1), "iCloudBackup") == 0;
+	lua_pop(L, 1);
+	if (!asksBackup)
+	{
+		return 0;
+	}
+	const std::string path = fDirectories.PathForFile(name, kind, 0);
+	const TypedResult<bool> result = LinuxBackupAttribute::IsBackedUp(path.c_str());
+	lua_pushboolean(L, result.HasSucceeded() && result.GetValue());
+	PushSyncError(L, result);
+	return 2;
 }
 
 void LinuxPlatform::BeginRuntime(const Runtime& runtime)
@@ -429,6 +638,99 @@ bool LinuxPlatform::RequestSystem(lua_State* L, const char* action, int optionsI
 	const bool valid = fileName != nullptr && hasSize && size >= 0.0f && size < 2147483648.0f && fDirectories.ValidateAssetFile(fileName, int(size));
 	lua_pop(L, 2);
 	return valid;
+}
+
+bool LinuxPlatform::StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex)
+{
+	std::shared_ptr<LuaResource> owned(listener);
+	if (L != nullptr && optionsIndex > 0 && lua_istable(L, optionsIndex))
+	{
+		lua_getfield(L, optionsIndex, "headers");
+		if (lua_istable(L, -1))
+		{
+			lua_pushnil(L);
+			while (lua_next(L, -2) != 0)
+			{
+				// Copies, so that converting numbers leaves the keys lua_next walks untouched.
+				lua_pushvalue(L, -2);
+				lua_pushvalue(L, -2);
+				const char* name = lua_tostring(L, -2);
+				const char* value = lua_tostring(L, -1);
+				if (name != nullptr && value != nullptr)
+				{
+					request.headers.emplace_back(name, value);
+				}
+				lua_pop(L, 3);
+			}
+		}
+		lua_getfield(L, optionsIndex, "body");
+		if (lua_type(L, -1) == LUA_TSTRING)
+		{
+			size_t length = 0;
+			const char* body = lua_tolstring(L, -1, &length);
+			request.body.assign(body, length);
+			request.hasBody = true;
+		}
+		lua_getfield(L, optionsIndex, "timeout");
+		if (lua_type(L, -1) == LUA_TNUMBER)
+		{
+			const double timeout = lua_tonumber(L, -1);
+			request.timeoutSeconds = timeout > 0.0 ? timeout : 0.0;
+		}
+		lua_pop(L, 3);
+	}
+	const std::string refused = fURLRequests.Start(request, [owned](const LinuxURLRequests::Response& response)
+		{
+		if (owned == nullptr || owned->GetLuaState() == nullptr)
+		{
+			return;
+		}
+		if (response.isError)
+		{
+			NetworkRequestEvent(response.url.c_str(), response.text.c_str()).DispatchToListener(*owned);
+		}
+		else
+		{
+			NetworkRequestEvent(response.url.c_str(), response.text.c_str(), response.status, nullptr)
+				.DispatchToListener(*owned);
+		} });
+	if (!refused.empty())
+	{
+		Vyr_Log("ERROR: network request to %s refused: %s\n", request.url.c_str(), refused.c_str());
+		return false;
+	}
+	return true;
+}
+
+bool LinuxPlatform::HttpRequest(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex)
+{
+	LinuxURLRequests::Request request;
+	request.url = url != nullptr ? url : "";
+	request.method = method != nullptr && method[0] != '\0' ? method : "GET";
+	return StartRequest(L, request, listener, optionsIndex);
+}
+
+bool LinuxPlatform::HttpDownload(lua_State* L, const char* url, const char* method, LuaResource* listener,
+	int optionsIndex, const char* fileName, int directoryKind)
+{
+	LinuxURLRequests::Request request;
+	request.url = url != nullptr ? url : "";
+	request.method = method != nullptr && method[0] != '\0' ? method : "GET";
+	request.filePath = fDirectories.PathForFile(fileName, directoryKind, 0);
+	if (fileName == nullptr || request.filePath.empty())
+	{
+		delete listener;
+		Vyr_Log("ERROR: network download from %s refused: no file to write\n", request.url.c_str());
+		return false;
+	}
+	return StartRequest(L, request, listener, optionsIndex);
+}
+
+PlatformNetworkStatus* LinuxPlatform::CreateReachability(lua_State* L, const char* name, const char* address)
+{
+	LuaContext* context = L != nullptr ? LuaContext::GetContext(L) : nullptr;
+	const LuaStateHandle handle = context != nullptr ? context->GetWeakStateHandle() : LuaStateHandle{};
+	return new LinuxNetworkStatus(handle, address);
 }
 
 void LinuxPlatform::Suspend()

@@ -3,13 +3,17 @@
 // (no object, false, 0 or nothing).
 #pragma once
 
+#include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Network/Vyr_LinuxNetworkStatus.h"
+#include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxDirectories.h"
-#include "Platform/Vyr_MCrypto.h"
 #include "Platform/Vyr_MPlatform.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,6 +36,24 @@ public:
 	// The game folder the host runs the application from; null goes back to the executable's folder.
 	void SetResourceDirectory(const char* path) { fDirectories.SetResourceDirectory(path); }
 	LinuxDirectories& GetDirectories() { return fDirectories; }
+	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
+	void SetURLOpener(const std::string& program) { fURLOpener = program; }
+	LinuxAlerts& GetAlerts() { return fAlerts; }
+	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
+
+	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
+	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
+	// False, after an error line, when the request is refused.
+	bool HttpRequest(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex);
+	bool HttpDownload(lua_State* L, const char* url, const char* method, LuaResource* listener, int optionsIndex,
+		const char* fileName, int directoryKind);
+	// A new status object for the address (the name is not used); the caller owns it.
+	PlatformNetworkStatus* CreateReachability(lua_State* L, const char* name, const char* address);
+	// Called by the host once a frame: moves the requests on and reports the finished ones.
+	void PollNetwork() { fURLRequests.Poll(); }
+	LinuxURLRequests& GetURLRequests() { return fURLRequests; }
+	// Called when the user leaves the game from the runtime-error alert.
+	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
 	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
 	// and must outlive them; null leaves the platform without a screen.
 	void SetScreenHost(EGLHost* host, int orientation)
@@ -143,22 +165,22 @@ public:
 	void Resume() override;
 
 private:
-	// Digests are a service of their own on this host; until it is there every algorithm is unknown.
-	class NoCrypto : public MCrypto
-	{
-	public:
-		unsigned int GetDigestLength(int algorithm) const override { return 0; }
-		void CalculateDigest(int algorithm, const Data& data, unsigned char* output) const override {}
-		void CalculateHMAC(int algorithm, const Data& key, const Data& data, unsigned char* output) const override {}
-	};
-
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
+	bool StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex);
 
 	Vyr_Allocator* fAllocator;
 	LinuxDirectories fDirectories;
 	LinuxDevice fDevice;
-	NoCrypto fCrypto;
+	LinuxCrypto fCrypto;
+	std::string fURLOpener;
+	LinuxAlerts fAlerts;
+	int fStatusBarMode = 1;
+	bool fIdleTimerEnabled = true;
+	bool fActivityIndicatorVisible = false;
+	std::map<std::string, double> fNativeProperties;
+	LinuxURLRequests fURLRequests;
+	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
 	// The one streamed sound, made on first use.
 	std::unique_ptr<PlatformStreamSoundPlayer> fAudioPlayer;

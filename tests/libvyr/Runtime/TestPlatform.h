@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Vyr_MPlatform.h"
+#include "TestDevice.h"
 #include "Core/Vyr_OperationResult.h"
 #include "Platform/Vyr_PlatformTimer.h"
 #include "Preferences/Vyr_PreferenceValueResult.h"
@@ -50,13 +51,14 @@ class TestPlatform : public Vyr::MPlatform
 public:
 	explicit TestPlatform(std::string resourceDirectory) :
 		fAllocator(Vyr_AllocatorCreate()),
+		device(fAllocator),
 		fResourceDirectory(std::move(resourceDirectory))
 	{
 	}
 	~TestPlatform() override { Vyr_AllocatorDestroy(fAllocator); }
 
 	Vyr_Allocator* GetAllocator() override { return fAllocator; }
-	Vyr::MPlatformDevice& GetDevice() override { std::abort(); }
+	Vyr::MPlatformDevice& GetDevice() override { return device; }
 	Vyr::PlatformSurface* CreateScreenSurface() override { return nullptr; }
 	Vyr::OffscreenSurface* CreateOffscreenSurface(const Vyr::PlatformSurface&) override { return nullptr; }
 	Vyr::PlatformTimer* CreateTimerWithCallback(Vyr::MCallback& callback) override
@@ -187,6 +189,11 @@ public:
 
 private:
 	Vyr_Allocator* fAllocator;
+
+public:
+	TestDevice device;
+
+private:
 	std::string fResourceDirectory;
 };
 

@@ -155,7 +155,8 @@ do
 	check(string.ends("orvane", "vane") and string.ends("orvane", "") and not string.ends("o", "orv"), "string.ends")
 	local cloned = cloneArray({ 1, 2, 3 })
 	check(#cloned == 3 and cloned[3] == 3, "cloneArray")
-	check(system.getInfo("isoCountryCode") == "", "a missing country code reads as empty")
+	local country = system.getInfo("isoCountryCode")
+	check(country == string.lower(system.getPreference("locale", "country") or ""), "the country code is the locale's, lower case")
 
 	local ok, message = pcall(require, "scenes/menu")
 	check(not ok and message == "Error calling 'require(\"scenes/menu\")'. Lua requires package names to use '.' as "
