@@ -68,7 +68,7 @@ std::string FirstLine(const std::string& path)
 const char LinuxDevice::kIdentityFileName[] = "OrvaneID";
 
 LinuxDevice::LinuxDevice(Vyr_Allocator* allocator) :
-	fProfile(&DeviceProfile::Phone()),
+	fProfile(&LinuxDeviceProfile::Phone()),
 	fActiveSources(0),
 	fInputDevices(allocator)
 {

@@ -5,7 +5,7 @@
 
 #include "Platform/Vyr_MPlatformDevice.h"
 #include "linux/Vyr_LinuxInputDeviceManager.h"
-#include "linux/Vyr_DeviceProfile.h"
+#include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_SensorObservers.h"
 
 #include <cstdint>
@@ -20,8 +20,8 @@ class LinuxDevice : public MPlatformDevice
 public:
 	explicit LinuxDevice(Vyr_Allocator* allocator);
 
-	void SetProfile(const DeviceProfile& profile) { fProfile = &profile; }
-	const DeviceProfile& GetProfile() const { return *fProfile; }
+	void SetProfile(const LinuxDeviceProfile& profile) { fProfile = &profile; }
+	const LinuxDeviceProfile& GetProfile() const { return *fProfile; }
 	// Where the install's id ("OrvaneID") is kept; the device ids derive from it.
 	void SetIdentityFolder(const std::string& folder) { fIdentityFolder = folder; }
 
@@ -73,7 +73,7 @@ private:
 	const char* DeviceIdentifier() const;
 
 	struct utsname fSystem;
-	const DeviceProfile* fProfile;
+	const LinuxDeviceProfile* fProfile;
 	std::string fIdentityFolder;
 	mutable std::string fDeviceIdentifier;
 	LocationAccuracy fLocationAccuracy = kBestAccuracy;

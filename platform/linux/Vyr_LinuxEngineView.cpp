@@ -5,7 +5,7 @@
 
 #include "linux/Vyr_LinuxEngineView.h"
 
-#include "linux/Vyr_LinuxKeyNames.h"
+#include "linux/Vyr_HIDKeyNames.h"
 #include "Display/Vyr_Display.h"
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_HitEvent.h"
@@ -298,7 +298,7 @@ void LinuxEngineView::DispatchTouches(int phase, const std::vector<Touch>& touch
 void LinuxEngineView::Key(int phase, int code, bool shift, bool alt, bool ctrl, bool command)
 {
 	code &= 0xFFFF;
-	Dispatch(KeyEvent(nullptr, phase, LinuxKeyNames::NameForKey(code), code, shift, alt, ctrl, command));
+	Dispatch(KeyEvent(nullptr, phase, HIDKeyNames::GetNameForKey(code), code, shift, alt, ctrl, command));
 }
 
 void LinuxEngineView::Characters(const char* text)

@@ -66,7 +66,12 @@ public:
 	// host, and frame timers set the rate of the pacer. Neither is owned.
 	void SetWindowSurfaceFactory(std::function<PlatformSurface*()> factory) { fWindowSurfaces = std::move(factory); }
 	void SetFramePacer(LinuxFramePacer* pacer) { fFramePacer = pacer; }
-	void SetDeviceProfile(const LinuxDeviceProfile& profile) { fProfile = &profile; }
+	// The device answers games from the same profile.
+	void SetDeviceProfile(const LinuxDeviceProfile& profile)
+	{
+		fProfile = &profile;
+		fDevice.SetProfile(profile);
+	}
 	const LinuxDeviceProfile& GetDeviceProfile() const { return *fProfile; }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }

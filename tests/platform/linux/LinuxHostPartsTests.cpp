@@ -5,7 +5,6 @@
 #include "linux/Vyr_LinuxDisplayLinkTimer.h"
 #include "linux/Vyr_LinuxFramePacer.h"
 #include "linux/Vyr_LinuxInputDeviceManager.h"
-#include "linux/Vyr_LinuxKeyNames.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "Runtime/Vyr_RuntimeInterfaces.h"
 
@@ -15,18 +14,6 @@ using namespace Vyr;
 
 namespace
 {
-
-TEST(LinuxKeyNamesTest, HIDCodesNameTheirKeys)
-{
-	const std::pair<int, const char*> cases[] = {{4, "a"}, {29, "z"}, {30, "1"}, {39, "0"}, {40, "enter"},
-		{44, "space"}, {49, "\\"}, {57, "capsLock"}, {58, "f1"}, {69, "f12"}, {79, "right"}, {82, "up"},
-		{89, "numPad1"}, {98, "numPad0"}, {104, "f13"}, {111, "f20"}, {133, "numPad,"}, {225, "leftShift"},
-		{231, "rightCommand"}, {669, "function"}, {0, ""}, {3, ""}, {1000, ""}, {-1, ""}};
-	for (const auto& [code, name] : cases)
-	{
-		EXPECT_STREQ(LinuxKeyNames::NameForKey(code), name) << "code " << code;
-	}
-}
 
 class CountingCallback : public MCallback
 {
