@@ -15,6 +15,7 @@
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Renderer/Vyr_Renderer.h"
 #include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,12 @@ class NoFrames : public Vyr::MCallback
 {
 public:
 	void operator()() override {}
+};
+
+class LoadingDelegate : public Vyr::MRuntimeDelegate
+{
+public:
+	bool ShouldLoadMain(const Vyr::Runtime&) const override { return true; }
 };
 
 Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
@@ -66,7 +73,8 @@ double TimeFrames(Vyr::EGLHost& host, Frame frame)
 int main()
 {
 	std::string error;
-	std::unique_ptr<Vyr::EGLHost> host = Vyr::EGLHost::Create(kWidth, kHeight, error);
+	// Never terminated: Mesa leaks a block when its display is.
+	static Vyr::EGLHost* host = Vyr::EGLHost::Create(kWidth, kHeight, error).release();
 	if (!host)
 	{
 		fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
@@ -81,9 +89,11 @@ int main()
 	{
 		Vyr::LinuxPlatform platform;
 		platform.SetResourceDirectory(folder.c_str());
-		platform.SetScreenHost(host.get(), 1);
+		platform.SetScreenHost(host, 1);
 		NoFrames noFrames;
+		LoadingDelegate delegate;
 		Vyr::Runtime runtime(platform, &noFrames);
+		runtime.SetDelegate(&delegate);
 		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
 		runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
 		if (runtime.LoadApplication(Vyr::Runtime::LoadParameters()) != Vyr::Runtime::kMainQueued)
