@@ -5,37 +5,8 @@
 #include "Lua/Vyr_LuaReference.h"
 #include "Events/Vyr_ServiceEvent.h"
 
-#include "lua.h"
-
 namespace Vyr
 {
-
-namespace
-{
-
-// Calls the listener for one result; true with the result in answer when the listener ran
-// and returned. A closed state calls nothing and leaves answer alone.
-bool AskListener(const LuaResource& listener, const MEvent& event, bool& answer)
-{
-	lua_State* L = listener.GetLuaState();
-	if (!L)
-	{
-		return false;
-	}
-	int top = lua_gettop(L);
-	int status = listener.DispatchEventWithResults(event, 1);
-	// Nothing is left on the stack when no listener could be called.
-	if (status != 0 || lua_gettop(L) <= top)
-	{
-		lua_settop(L, top);
-		return false;
-	}
-	answer = lua_toboolean(L, -1) != 0;
-	lua_settop(L, top);
-	return true;
-}
-
-} // namespace
 
 PlatformWebPopup::PlatformWebPopup() :
 	fListener(nullptr),
@@ -81,7 +52,7 @@ bool PlatformWebPopup::ShouldLoadUrl(const char* url)
 	}
 	fInUrlCallback = true;
 	bool answer = true;
-	AskListener(*fListener, UrlRequestEvent(url, -1), answer);
+	fListener->AskForBoolean(UrlRequestEvent(url, -1), answer);
 	fInUrlCallback = false;
 	return answer;
 }
@@ -93,7 +64,7 @@ bool PlatformWebPopup::DidFailLoadUrl(const char* url, const char* message, int 
 		return false;
 	}
 	bool answer = false;
-	AskListener(*fListener, UrlRequestEvent(url, message, code), answer);
+	fListener->AskForBoolean(UrlRequestEvent(url, message, code), answer);
 	return answer;
 }
 

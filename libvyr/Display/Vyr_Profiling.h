@@ -29,6 +29,8 @@ struct ProfilingEntry
 	uint64_t time;
 };
 
+class ProfilingSum;
+
 class Profiling
 {
 public:
@@ -79,6 +81,8 @@ public:
 	static void SetSumsEnabled(bool on);
 	static bool AreSumsEnabled();
 	static void ResetSums();
+	// The first of the process-wide sums, in the order they were made.
+	static const ProfilingSum* FirstSum();
 	// Fills the table at argument 1 with name, microseconds and count of every section
 	// that ran; pushes the count stored (0 without a table).
 	static int PushSums(lua_State* L);

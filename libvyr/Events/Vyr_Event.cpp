@@ -25,7 +25,7 @@ int MEvent::Push(lua_State* L) const
 	return 1;
 }
 
-void MEvent::Dispatch(lua_State* L, Runtime&) const
+bool MEvent::CallRuntimeDispatch(lua_State* L, int nresults) const
 {
 	int top = lua_gettop(L);
 	Lua::PushRuntime(L);
@@ -34,12 +34,19 @@ void MEvent::Dispatch(lua_State* L, Runtime&) const
 	{
 		Vyr_Log("ERROR: 'Runtime' is not valid; the \"%s\" event was not dispatched.\n", Name());
 		lua_settop(L, top);
-		return;
+		return false;
 	}
 	lua_getfield(L, -1, "dispatchEvent");
 	lua_insert(L, -2);
 	int n = Push(L);
-	Lua::DoCallWithTraceback(L, n + 1, 0);
+	Lua::DoCallWithTraceback(L, n + 1, nresults);
+	return true;
+}
+
+void MEvent::Dispatch(lua_State* L, Runtime&) const
+{
+	int top = lua_gettop(L);
+	CallRuntimeDispatch(L, 0);
 	// The listeners' errors were reported; drop the error value a failed call leaves.
 	lua_settop(L, top);
 }

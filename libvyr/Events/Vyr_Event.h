@@ -24,6 +24,12 @@ public:
 
 	// The name at code in a table of count names, or null outside it.
 	static const char* StringForCode(const char* const names[], int count, int code);
+
+protected:
+	// Calls Runtime:dispatchEvent(event) with the traceback handler, leaving nresults
+	// values (a failed call leaves its error message instead). False, with the stack as
+	// it was, when the global Runtime is not a table.
+	bool CallRuntimeDispatch(lua_State* L, int nresults) const;
 };
 
 // Adds "errorMessage" and "errorCode" when a message is set. The message is not owned.

@@ -24,19 +24,8 @@ int InputDeviceStatusEvent::Push(lua_State* L) const
 void HandledEvent::Dispatch(lua_State* L, Runtime&) const
 {
 	int top = lua_gettop(L);
-	Lua::PushRuntime(L);
-	if (!lua_istable(L, -1))
-	{
-		Vyr_Log("ERROR: 'Runtime' is not valid; the \"%s\" event was not dispatched.\n", Name());
-		lua_settop(L, top);
-		return;
-	}
-	lua_getfield(L, -1, "dispatchEvent");
-	lua_insert(L, -2);
-	int n = Push(L);
 	// A failed call leaves its error message in place of the result, which counts as true.
-	Lua::DoCallWithTraceback(L, n + 1, 1);
-	fHandled = lua_gettop(L) > top && lua_toboolean(L, -1) != 0;
+	fHandled = CallRuntimeDispatch(L, 1) && lua_gettop(L) > top && lua_toboolean(L, -1) != 0;
 	lua_settop(L, top);
 }
 

@@ -408,9 +408,9 @@ DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const Lu
 	return nullptr;
 }
 
-void Lua::PushUserdataWrapperTable(lua_State* L)
+void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_getfield(L, LUA_REGISTRYINDEX, key);
 	if (lua_istable(L, -1))
 	{
 		return;
@@ -422,7 +422,12 @@ void Lua::PushUserdataWrapperTable(lua_State* L)
 	lua_setfield(L, -2, "__mode");
 	lua_setmetatable(L, -2);
 	lua_pushvalue(L, -1);
-	lua_setfield(L, LUA_REGISTRYINDEX, kUserdataWrapperKey);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+void Lua::PushUserdataWrapperTable(lua_State* L)
+{
+	PushWeakValuedRegistryTable(L, kUserdataWrapperKey);
 }
 
 LuaUserdataWrapper::LuaUserdataWrapper(const LuaStateHandle& handle, void* object, const char* metatableName) :

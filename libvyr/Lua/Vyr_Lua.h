@@ -91,6 +91,9 @@ public:
 	static DisplayObject* GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable);
 	// Pushes the "userdataWrapper" table of the registry, making it on first use.
 	static void PushUserdataWrapperTable(lua_State* L);
+	// Pushes the registry table at key, made on first use with weak values, so that Lua
+	// alone decides when what it caches goes.
+	static void PushWeakValuedRegistryTable(lua_State* L, const char* key);
 
 	// Protected calls and error reports.
 	static void SetErrorHandler(lua_CFunction handler);

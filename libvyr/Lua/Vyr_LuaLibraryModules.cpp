@@ -27,6 +27,7 @@ void LuaLibraryModules::RegisterPreloads(lua_State* L)
 		{"timer", OpenEmbedded<OrvanePluginLuaLoad_timer>},
 		{"transition", OpenEmbedded<OrvanePluginLuaLoad_transition>},
 		{"transition-v1", OpenEmbedded<OrvanePluginLuaLoad_transition_v1>},
+		{"_transition_shared", OpenEmbedded<OrvanePluginLuaLoad_transition_shared>},
 	};
 	Lua::RegisterModuleLoaders(L, kPreloads, int(sizeof(kPreloads) / sizeof(kPreloads[0])), 0);
 }

@@ -77,4 +77,24 @@ int LuaResource::DispatchEventWithResults(const MEvent& event, int nresults) con
 	return status;
 }
 
+bool LuaResource::AskForBoolean(const MEvent& event, bool& answer) const
+{
+	lua_State* L = GetLuaState();
+	if (!L)
+	{
+		return false;
+	}
+	int top = lua_gettop(L);
+	int status = DispatchEventWithResults(event, 1);
+	// Nothing is left on the stack when no listener could be called.
+	if (status != 0 || lua_gettop(L) <= top)
+	{
+		lua_settop(L, top);
+		return false;
+	}
+	answer = lua_toboolean(L, -1) != 0;
+	lua_settop(L, top);
+	return true;
+}
+
 } // namespace Vyr

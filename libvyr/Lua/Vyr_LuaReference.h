@@ -29,6 +29,9 @@ public:
 	int DispatchEvent(const MEvent& event) const { return DispatchEventWithResults(event, 0); }
 	// The status of the call, 0 when nothing was called.
 	int DispatchEventWithResults(const MEvent& event, int nresults) const;
+	// Calls the listener for one result; true with the result in answer when the listener
+	// ran and returned. A closed state calls nothing and leaves answer alone.
+	bool AskForBoolean(const MEvent& event, bool& answer) const;
 
 private:
 	static constexpr int kNoIndex = -2;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TemporaryFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -23,8 +25,6 @@ class PluginHost
 public:
 	PluginHost()
 	{
-		char folderTemplate[] = "/tmp/vyr-plugins-XXXXXX";
-		bundle = mkdtemp(folderTemplate);
 		std::filesystem::create_directories(PluginsFolder());
 		platform.GetDirectories().SetBundleDirectory(bundle);
 		platform.GetDirectories().SetDataRoot(bundle + "/data");
@@ -36,7 +36,6 @@ public:
 	{
 		Close();
 		Vyr_LogSetSink(nullptr, nullptr);
-		std::filesystem::remove_all(bundle);
 	}
 
 	void Open()
@@ -75,7 +74,11 @@ public:
 
 	static void Capture(void* self, Vyr_LogOutputMode, const char* text) { static_cast<PluginHost*>(self)->log += text; }
 
-	std::string bundle;
+private:
+	TemporaryFolder fBundleFolder{"vyr-plugins"};
+
+public:
+	std::string bundle = fBundleFolder.Path();
 	Vyr::LinuxPlatform platform;
 	Vyr::LuaContext* context = nullptr;
 	lua_State* L = nullptr;

@@ -1,5 +1,7 @@
 #include "Display/Shader/Vyr_ShaderLuaProxy.h"
 
+#include "Lua/Vyr_Lua.h"
+
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -13,19 +15,7 @@ static const char kCacheKey[] = "Vyr.ShaderLuaProxy.cache";
 static void
 PushCache(lua_State* L)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, kCacheKey);
-	if (lua_istable(L, -1))
-	{
-		return;
-	}
-	lua_pop(L, 1);
-	lua_newtable(L);
-	lua_createtable(L, 0, 1);
-	lua_pushliteral(L, "v");
-	lua_setfield(L, -2, "__mode");
-	lua_setmetatable(L, -2);
-	lua_pushvalue(L, -1);
-	lua_setfield(L, LUA_REGISTRYINDEX, kCacheKey);
+	Lua::PushWeakValuedRegistryTable(L, kCacheKey);
 }
 
 ShaderLuaProxy*

@@ -4,6 +4,7 @@
 
 local Library = require("OrvaneLibrary")
 local easing = require("easing")
+local shared = require("_transition_shared")
 
 local lib = Library:new({ name = "transition", publisherId = "com.orvane", version = 2 })
 
@@ -15,18 +16,11 @@ lib._hasEventListener = false
 lib.debugEnabled = false
 lib.ignoreEmptyReference = false
 
-local function set(...)
-	local result = {}
-	for i = 1, select("#", ...) do
-		result[select(i, ...)] = true
-	end
-	return result
-end
+local set = shared.set
 
 lib._reservedProperties = set("time", "delay", "delta", "iterations", "tag", "transition", "onComplete", "onPause",
 	"onResume", "onCancel", "onRepeat", "onStart")
-lib._numberKeys = set("x", "y", "xScale", "yScale", "rotation", "width", "height", "alpha", "xReference",
-	"yReference", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "delta")
+lib._numberKeys = shared.numberKeys
 
 local listenerNames = { "onStart", "onComplete", "onPause", "onResume", "onCancel", "onRepeat" }
 
@@ -46,13 +40,7 @@ local function copy(t)
 	return result
 end
 
-local function callListener(listener, name, target)
-	if type(listener) == "function" then
-		listener(target)
-	elseif listener then
-		listener[name](listener, target)
-	end
-end
+local callListener = shared.callListener
 
 local function validListener(listener, name)
 	local t = type(listener)
@@ -405,28 +393,7 @@ convenience("blink", function(result, target, params)
 end)
 
 function lib.dissolve(source, destination, time, delay)
-	time = time or 500
-	delay = delay or 0
-	lib.to(source, {
-		alpha = 0,
-		time = time,
-		delay = delay,
-		onStart = function(object)
-			object.alpha = 1
-		end,
-		onComplete = function(object)
-			object.isVisible = false
-		end,
-	})
-	lib.to(destination, {
-		alpha = 1,
-		time = time,
-		delay = delay,
-		onStart = function(object)
-			object.alpha = 0
-			object.isVisible = true
-		end,
-	})
+	shared.dissolve(lib.to, source, destination, time, delay)
 end
 
 -- One frame of one tween; true when the tween is done and leaves the active list.

@@ -2,23 +2,17 @@
 -- onStart and onComplete only, dissolves and slides.
 
 local easing = require("easing")
+local shared = require("_transition_shared")
 
 local lib = {
 	_activeTweens = {},
 	_hasEventListener = false,
 }
 
-local function set(...)
-	local result = {}
-	for i = 1, select("#", ...) do
-		result[select(i, ...)] = true
-	end
-	return result
-end
+local set = shared.set
 
 lib._nonPropertyKeys = set("time", "transition", "delay", "delta", "onStart", "onComplete")
-local numberKeys = set("x", "y", "xScale", "yScale", "rotation", "width", "height", "alpha", "xReference",
-	"yReference", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "delta")
+local numberKeys = shared.numberKeys
 
 local function checkNumber(key, value)
 	if numberKeys[key] and value ~= value then
@@ -27,13 +21,7 @@ local function checkNumber(key, value)
 	end
 end
 
-local function callListener(listener, name, target)
-	if type(listener) == "function" then
-		listener(target)
-	elseif type(listener) == "table" and type(listener[name]) == "function" then
-		listener[name](listener, target)
-	end
-end
+local callListener = shared.callListener
 
 local function initialize(tween, params)
 	callListener(tween._onStart, "onStart", tween._target)
@@ -157,28 +145,7 @@ function lib:enterFrame(event)
 end
 
 function lib.dissolve(source, destination, time, delay)
-	time = time or 500
-	delay = delay or 0
-	lib.to(source, {
-		alpha = 0,
-		time = time,
-		delay = delay,
-		onStart = function(object)
-			object.alpha = 1
-		end,
-		onComplete = function(object)
-			object.isVisible = false
-		end,
-	})
-	lib.to(destination, {
-		alpha = 1,
-		time = time,
-		delay = delay,
-		onStart = function(object)
-			object.alpha = 0
-			object.isVisible = true
-		end,
-	})
+	shared.dissolve(lib.to, source, destination, time, delay)
 end
 
 local opposite = { left = "right", right = "left", top = "bottom" }

@@ -2,6 +2,7 @@
 #include "Archive/Vyr_ArchiveReader.h"
 #include "Core/Vyr_File.h"
 #include "Lua/Vyr_Lua.h"
+#include "support/TemporaryFolder.h"
 
 #include "lualib.h"
 
@@ -88,19 +89,15 @@ class ArchiveTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pathTemplate[] = "/tmp/vyr-archive-test-XXXXXX";
-		ASSERT_NE(mkdtemp(pathTemplate), nullptr);
-		fDirectory = pathTemplate;
 		fAllocator = Vyr_AllocatorCreate();
 	}
 
 	void TearDown() override
 	{
 		Vyr_AllocatorDestroy(fAllocator);
-		Vyr_DeleteDirectory(fDirectory.c_str());
 	}
 
-	std::string PathFor(const std::string& name) const { return fDirectory + "/" + name; }
+	std::string PathFor(const std::string& name) const { return fFolder.PathFor(name); }
 
 	std::string WriteFile(const std::string& name, const Bytes& bytes) const
 	{
@@ -137,7 +134,8 @@ protected:
 		}
 	}
 
-	std::string fDirectory;
+	TemporaryFolder fFolder{"vyr-archive-test"};
+	const std::string fDirectory = fFolder.Path();
 	Vyr_Allocator* fAllocator = nullptr;
 };
 

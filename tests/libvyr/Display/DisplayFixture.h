@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../Runtime/TestPlatform.h"
+#include "support/TemporaryFolder.h"
 
 #include "Display/Vyr_Display.h"
 #include "Platform/Vyr_PlatformSurface.h"
@@ -108,16 +109,14 @@ public:
 	explicit DisplayGame(const std::string& config, Screen screen = Screen(),
 		Vyr::Display::RendererFactory factory = &DisplayGame::MakeRecordingRenderer)
 	{
-		char folderTemplate[] = "/tmp/vyr-display-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
-		std::ofstream(fFolder + "/main.lua") << "";
+		std::ofstream(fFolder.PathFor("main.lua")) << "";
 		if (!config.empty())
 		{
-			std::ofstream(fFolder + "/config.lua") << config;
+			std::ofstream(fFolder.PathFor("config.lua")) << config;
 		}
 		Vyr_LogSetSink(&DisplayGame::Capture, this);
 		platform = std::make_unique<SurfacePlatform>(
-			fFolder, screen.width, screen.height, screen.surfaceOrientation, screen.makeSurface);
+			fFolder.Path(), screen.width, screen.height, screen.surfaceOrientation, screen.makeSurface);
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&fDelegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
@@ -133,7 +132,6 @@ public:
 		runtime.reset();
 		platform.reset();
 		Vyr_LogSetSink(nullptr, nullptr);
-		std::filesystem::remove_all(fFolder);
 	}
 
 	static Vyr::Renderer* MakeRecordingRenderer(Vyr_Allocator* allocator, const char*, void*)
@@ -182,7 +180,7 @@ private:
 	}
 
 	LoadingDelegate fDelegate;
-	std::string fFolder;
+	TemporaryFolder fFolder{"vyr-display"};
 	int fExecutions = 0;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestPlatform.h"
+#include "support/TemporaryFolder.h"
 
 #include "Display/Vyr_Display.h"
 #include "Core/Vyr_Log.h"
@@ -42,14 +43,12 @@ class Game
 public:
 	explicit Game(std::initializer_list<std::pair<std::string, std::string>> files)
 	{
-		char folderTemplate[] = "/tmp/vyr-runtime-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
 		for (const auto& [name, text] : files)
 		{
-			std::ofstream(fFolder + "/" + name) << text;
+			std::ofstream(fFolder.PathFor(name)) << text;
 		}
 		Vyr_LogSetSink(&Game::Capture, this);
-		platform = std::make_unique<TestPlatform>(fFolder);
+		platform = std::make_unique<TestPlatform>(fFolder.Path());
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&delegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
@@ -59,7 +58,6 @@ public:
 		runtime.reset();
 		platform.reset();
 		Vyr_LogSetSink(nullptr, nullptr);
-		std::filesystem::remove_all(fFolder);
 	}
 
 	int Load(int width = -1, int height = -1)
@@ -115,7 +113,8 @@ private:
 		static_cast<Game*>(userData)->log.push_back(text);
 	}
 
-	std::string fFolder;
+	// Last, so that it goes after the runtime.
+	TemporaryFolder fFolder{"vyr-runtime"};
 };
 
 } // namespace VyrTest

@@ -1,4 +1,5 @@
 #include "Core/Vyr_File.h"
+#include "support/TemporaryFolder.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Core/Vyr_String.h"
 
@@ -21,9 +22,6 @@ class LinuxPlatformPathTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pathTemplate[] = "/tmp/vyr-platform-test-XXXXXX";
-		ASSERT_NE(mkdtemp(pathTemplate), nullptr);
-		fRoot = pathTemplate;
 		Touch("game/main.lua", "print('main')");
 		Touch("bundle/OrvaneResources.bundle/fallback.png", "png");
 		Touch("bundle/orvane-plugins/plugin.so", "so");
@@ -33,8 +31,6 @@ protected:
 		LinuxDirectories().SetCacheRoot(fRoot + "/cache");
 		fPlatform.SetResourceDirectory((fRoot + "/game").c_str());
 	}
-
-	void TearDown() override { Vyr_DeleteDirectory(fRoot.c_str()); }
 
 	Vyr::LinuxDirectories& LinuxDirectories() { return fPlatform.GetDirectories(); }
 
@@ -58,7 +54,8 @@ protected:
 		return path.compare(0, fRoot.size(), fRoot) == 0 ? "ROOT" + path.substr(fRoot.size()) : path;
 	}
 
-	std::string fRoot;
+	TemporaryFolder fFolder{"vyr-platform-test"};
+	const std::string fRoot = fFolder.Path();
 	Vyr::LinuxPlatform fPlatform;
 };
 

@@ -97,6 +97,12 @@ v1.from(oldFrom, { x = 0, time = 100 })
 local oldCancelled = { x = 0 }
 v1.cancel(v1.to(oldCancelled, { x = 10, time = 100 }))
 
+-- Dissolves in both libraries: the source fades out and hides, the destination fades in.
+local leaving, arriving = { alpha = 1, isVisible = true }, { alpha = 1, isVisible = false }
+transition.dissolve(leaving, arriving, 100)
+local oldLeaving, oldArriving = { alpha = 1, isVisible = true }, { alpha = 1, isVisible = false }
+v1.dissolve(oldLeaving, oldArriving, 100)
+
 local frame = 0
 Runtime:addEventListener("enterFrame", function(event)
 	frame = frame + 1
@@ -130,6 +136,10 @@ Runtime:addEventListener("enterFrame", function(event)
 		check(sequenced.x == 10 and sequenced.y == 10 and sequenced.alpha == 0, "sequence ended")
 		check(counts.survivorCancel == nil, "the empty cancel did nothing")
 		check(old.x == 10 and oldDone == 1 and oldFrom.x == 5 and oldCancelled.x == 0, "transition-v1 tweens")
+		for _, pair in ipairs({ { leaving, arriving }, { oldLeaving, oldArriving } }) do
+			check(pair[1].alpha == 0 and not pair[1].isVisible, "dissolve hides its source")
+			check(pair[2].alpha == 1 and pair[2].isVisible, "dissolve shows its destination")
+		end
 		transition.cancel("loopers")
 		transition.cancel("loopers")
 	elseif frame == 31 then

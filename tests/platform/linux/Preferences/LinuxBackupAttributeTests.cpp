@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_Log.h"
 

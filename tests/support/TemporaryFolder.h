@@ -11,10 +11,11 @@
 class TemporaryFolder
 {
 public:
-	TemporaryFolder()
+	// The folder's name starts with prefix.
+	explicit TemporaryFolder(const char* prefix = "vyr-test")
 	{
 		const char* root = std::getenv("TMPDIR");
-		std::string pattern = std::string(root && *root ? root : "/tmp") + "/vyr-preferences-XXXXXX";
+		std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + prefix + "-XXXXXX";
 		if (!::mkdtemp(pattern.data()))
 		{
 			throw std::runtime_error("cannot make a temporary folder");
@@ -23,7 +24,11 @@ public:
 	}
 	~TemporaryFolder() { std::filesystem::remove_all(fPath); }
 
+	TemporaryFolder(const TemporaryFolder&) = delete;
+	TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
 	const std::string& Path() const { return fPath; }
+	std::string PathFor(const std::string& name) const { return fPath + "/" + name; }
 
 	static std::string Read(const std::string& path)
 	{
