@@ -1,23 +1,23 @@
 #include "Core/Vyr_AliveMarker.h"
 
-#include <cstdlib>
+#include <new>
 
 namespace Vyr
 {
 
 CountBlock* CountBlock::New()
 {
-	CountBlock* block = static_cast<CountBlock*>(std::malloc(sizeof(CountBlock)));
+	CountBlock* block = new (std::nothrow) CountBlock();
 	if (block != nullptr)
 	{
-		block->value = 0;
+		block->value.store(0);
 	}
 	return block;
 }
 
 void CountBlock::Delete(CountBlock* block)
 {
-	std::free(block);
+	delete block;
 }
 
 bool CountBlock::Release(CountBlock* block)
@@ -26,7 +26,7 @@ bool CountBlock::Release(CountBlock* block)
 	{
 		return false;
 	}
-	if (block->value-- == 1)
+	if (block->value.fetch_sub(1, std::memory_order_acq_rel) == 1)
 	{
 		Delete(block);
 		return true;
@@ -76,7 +76,7 @@ void AliveMarker::Share(CountBlock* block)
 	fBlock = block;
 	if (fBlock != nullptr)
 	{
-		fBlock->value += kHolder;
+		fBlock->value.fetch_add(kHolder, std::memory_order_relaxed);
 	}
 }
 
@@ -84,7 +84,7 @@ void AliveMarker::MarkDead()
 {
 	if (fBlock != nullptr)
 	{
-		fBlock->value |= 0xff;
+		fBlock->value.fetch_or(0xff, std::memory_order_release);
 	}
 }
 
@@ -94,12 +94,8 @@ void AliveMarker::Drop()
 	{
 		return;
 	}
-	// value above 511 means at least two holders.
-	if (fBlock->value > 2 * kHolder - 1)
-	{
-		fBlock->value -= kHolder;
-	}
-	else
+	// The holder that takes the count below two holders was the last one.
+	if (fBlock->value.fetch_sub(kHolder, std::memory_order_acq_rel) < 2 * kHolder)
 	{
 		CountBlock::Delete(fBlock);
 	}

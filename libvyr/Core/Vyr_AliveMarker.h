@@ -1,7 +1,10 @@
 // Vyr::CountBlock: a counter in its own heap block, shared by the holders of a counted object.
 // Vyr::AliveMarker: tells holders whether a watched object (the Lua context) still lives.
+// The counter is atomic: platform threads ask whether the state lives while the main thread
+// may close it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Vyr
@@ -15,7 +18,7 @@ public:
 	// Subtracts 1; true (and the block freed) when it was the last holder. Null gives false.
 	static bool Release(CountBlock* block);
 
-	int32_t value;
+	std::atomic<int32_t> value;
 };
 
 class AliveMarker
@@ -35,7 +38,7 @@ public:
 	// Becomes one more holder of block.
 	void Share(CountBlock* block);
 
-	bool IsAlive() const { return fBlock != nullptr && (fBlock->value & 0xff) == 0; }
+	bool IsAlive() const { return fBlock != nullptr && (fBlock->value.load(std::memory_order_acquire) & 0xff) == 0; }
 	// Owner side: every holder sees the object as gone from now on.
 	void MarkDead();
 

@@ -113,6 +113,16 @@ public:
 	// Pushes that table; false with nothing pushed when there is none.
 	bool PushConstructors(lua_State* L) const;
 
+	// The extension interface's allocator for the next display-library constructor, which
+	// takes it (leaving the slot empty) before making its object.
+	void SetPendingObjectFactory(void* factory) { fPendingObjectFactory = factory; }
+	void* TakePendingObjectFactory()
+	{
+		void* factory = fPendingObjectFactory;
+		fPendingObjectFactory = nullptr;
+		return factory;
+	}
+
 	void SetFrameDelegate(MFrameDelegate* delegate) { fFrameDelegate = delegate; }
 	void SetMultisample(bool multisample) { fMultisample = multisample; }
 	bool IsMultisample() const { return fMultisample; }
@@ -228,6 +238,7 @@ private:
 	uint8_t fDrawMode;
 	bool fMultisample;
 	bool fCollectingOrphans;
+	void* fPendingObjectFactory = nullptr;
 };
 
 } // namespace Vyr

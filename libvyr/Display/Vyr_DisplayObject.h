@@ -8,6 +8,7 @@
 #include "Core/Vyr_Allocator.h"
 #include "Core/Vyr_Rect.h"
 #include "Core/Vyr_String.h"
+#include "Lua/Vyr_LuaProxyVTable.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,8 @@ class Renderer;
 class StageObject;
 class Uniform;
 
-class DisplayObject
+// Its Lua side (proxy, property tables, listener calls) is in the *Lua.cpp files beside it.
+class DisplayObject : public LuaProxyOwner
 {
 public:
 	enum DirtyFlags : uint16_t
@@ -125,9 +127,11 @@ public:
 	virtual void OnBecomingOnscreen() {}
 	virtual bool CanCull() const { return true; }
 	virtual bool CanHitTest() const { return true; }
-	virtual void InitProxy(lua_State* L);
-	virtual LuaProxy* GetProxy() const { return fProxy; }
-	virtual void ReleaseProxy();
+	void InitProxy(lua_State* L) override;
+	LuaProxy* GetProxy() const override { return fProxy; }
+	void ReleaseProxy() override;
+	// The class's property table, which the proxy is made with.
+	virtual const LuaProxyVTable& GetProxyVTable() const;
 	virtual void AddedToParent(lua_State* L, GroupObject* parent) {}
 	virtual void RemovedFromParent(lua_State* L, GroupObject* parent) {}
 	virtual void SendMessage(const char* message, const void* data, uint32_t size) {}
@@ -193,6 +197,8 @@ public:
 	void CullOffscreen(const Rect& screenBounds);
 	const Rect& GetCachedStageBounds() const { return fStageBounds; }
 
+	// The kind (0 to 8) of a geometric property's key ("xScale", "width" ...); 9 for any other.
+	static int ValueKeyIndex(const char* key);
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
 	// 0 without a mask; setting does nothing without one.
@@ -223,12 +229,17 @@ public:
 
 	// The calling Lua code's position, "file:line: "; empty when the caller is not Lua code.
 	static std::string CallerPosition(lua_State* L);
+	// The same into buffer, cut to its size; false (and buffer empty) when there is none.
+	static bool CallerPosition(lua_State* L, char* buffer, size_t size);
 	// Where the proxy was made and where a script last set a property; null until known.
 	const char* GetDefinedAt() const { return fDefinedAt.GetString(); }
-	const char* GetLastChangeAt() const { return fLastChangeAt.GetString(); }
+	const char* GetLastChangeAt() const;
 	// An empty or null position keeps the stored one.
 	void SetDefinedAt(const char* position);
 	void SetLastChangeAt(const char* position);
+	// The last change as a chunk name (a text that outlives the object) and a line: the
+	// position text is made from them when it is read, so that writes in a loop copy nothing.
+	void SetLastChangeFrom(const char* chunkName, int line);
 
 	// Makes the physics record on first use; true when the object has one afterwards.
 	bool InitExtensions();
@@ -268,7 +279,9 @@ private:
 	const void* fFocusId;
 	const char* fClassName;
 	String fDefinedAt;
-	String fLastChangeAt;
+	mutable String fLastChangeAt;
+	mutable const char* fLastChangeChunk = nullptr;
+	int fLastChangeLine = 0;
 	BitmapMask* fMask;
 	Uniform* fMaskUniform;
 	float fAnchorOffsetX;

@@ -1,6 +1,9 @@
 // Vyr::DisplayObjectExtensions: the physics record of a display object, made on first use
-// and owned by the object; it links the object to its simulation body.
+// and owned by the object; it links the object to its simulation body, and is the extension
+// property table of the object's Lua proxy while it exists.
 #pragma once
+
+#include "Lua/Vyr_LuaProxyVTable.h"
 
 namespace Vyr
 {
@@ -8,7 +11,7 @@ namespace Vyr
 class DisplayObject;
 class MPhysicsBody;
 
-class DisplayObjectExtensions
+class DisplayObjectExtensions final : public LuaProxyVTable
 {
 public:
 	explicit DisplayObjectExtensions(DisplayObject& owner);
@@ -22,6 +25,11 @@ public:
 	// Not owned: the simulation world owns its bodies.
 	MPhysicsBody* GetBody() const { return fBody; }
 	void SetBody(MPhysicsBody* body) { fBody = body; }
+
+	// The body's properties belong to the physics binding; without a body there are none.
+	int ValueForKey(lua_State*, const LuaProxyOwner&, const char*) const override { return 0; }
+	bool SetValueForKey(lua_State*, LuaProxyOwner&, const char*, int) const override { return false; }
+	const LuaProxyVTable& Parent() const override { return *this; }
 
 private:
 	DisplayObject& fOwner;

@@ -24,6 +24,7 @@ public:
 	bool HitTest(float, float) override { return true; }
 	bool CanCull() const override { return false; }
 	GroupObject* AsGroupObject() override { return this; }
+	const LuaProxyVTable& GetProxyVTable() const override;
 	const GroupObject* AsGroupObject() const override { return this; }
 	bool ShouldOffsetWithAnchor() const override { return IsProperty(kIsAnchorChildren); }
 

@@ -4,7 +4,7 @@
 #include "Display/Shader/Vyr_ShaderData.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Display/Vyr_DisplayObject.h"
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_RGBA.h"

@@ -2,7 +2,7 @@
 
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Platform/Vyr_PlatformSurface.h"
 #include "Display/Vyr_Profiling.h"
 #include "Display/Vyr_StageObject.h"

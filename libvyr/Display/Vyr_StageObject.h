@@ -18,6 +18,7 @@ public:
 	void GetSelfBounds(Rect& rect) const override;
 	bool ShouldOffsetWithAnchor() const override;
 	void SetV1Compatibility(bool on) override;
+	const LuaProxyVTable& GetProxyVTable() const override;
 
 	void InvalidateDisplay();
 	bool IsCurrentStage() const;

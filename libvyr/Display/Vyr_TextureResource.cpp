@@ -1,6 +1,6 @@
 #include "Display/Vyr_TextureResource.h"
 
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_TextureFactory.h"
 
 #include "Renderer/Vyr_Texture.h"

@@ -2,6 +2,8 @@
 
 #include "Display/Vyr_TextureResource.h"
 
+#include "Core/Vyr_PerfectHash.h"
+
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -45,6 +47,13 @@ int TextureResourceAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State
 		return 1;
 	}
 	return 0;
+}
+
+const PerfectHash* TextureResourceAdapter::PropertyNames() const
+{
+	static const char* const kKeys[] = {"filename", "type"};
+	static const PerfectHash sHash(nullptr, kKeys, 2, 0, 1);
+	return &sHash;
 }
 
 void TextureResourceAdapter::WillFinalize(LuaUserdataProxy& proxy) const

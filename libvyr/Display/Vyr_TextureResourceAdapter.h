@@ -2,7 +2,7 @@
 // "type", and the "releaseSelf" method that takes the texture out of the factory's cache.
 #pragma once
 
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 
 #include "lua.h"
 
@@ -18,7 +18,10 @@ public:
 	static const char* StringForType(int type);
 
 	int ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const override;
+	// Texture objects are read-only.
+	bool SetValueForKey(LuaUserdataProxy&, lua_State*, const char*, int) const override { return false; }
 	void WillFinalize(LuaUserdataProxy& proxy) const override;
+	const PerfectHash* PropertyNames() const override;
 
 protected:
 	TextureResourceAdapter() = default;

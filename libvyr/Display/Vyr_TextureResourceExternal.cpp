@@ -2,7 +2,7 @@
 
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_ExternalBitmap.h"
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_PlatformBitmapTexture.h"
 #include "Display/Vyr_TextureFactory.h"
 

@@ -1,7 +1,7 @@
 #include "Events/Vyr_ContactEvent.h"
 
 #include "Display/Vyr_DisplayObject.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Events/Vyr_EventFields.h"
 
 namespace Vyr

@@ -50,6 +50,11 @@ extern "C"
 		Lua::Delete(L);
 	}
 
+	int OrvaneLuaPropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position)
+	{
+		return Lua::PropertyToJSON(L, index, key, buffer, size, position);
+	}
+
 	int OrvaneLuaNormalize(lua_State* L, int index)
 	{
 		return L ? Lua::Normalize(L, index) : 0;

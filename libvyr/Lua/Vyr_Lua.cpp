@@ -1,5 +1,7 @@
 #include "Lua/Vyr_Lua.h"
 
+#include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Core/Vyr_Log.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Lua/Vyr_LuaHost.h"
@@ -400,12 +402,17 @@ const char* Lua::DirectoryConstantsBase()
 
 DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
 {
-	// Display objects' tables carry neither their property table nor a way back to their
-	// object yet, so no value is a proxy of the given kind.
-	(void)L;
-	(void)index;
-	(void)propertyTable;
-	return nullptr;
+	if (!propertyTable || !lua_istable(L, index))
+	{
+		return nullptr;
+	}
+	LuaProxy* proxy = LuaProxy::GetProxy(L, index);
+	if (!proxy || !proxy->GetOwner() || &proxy->GetPropertyTable() != propertyTable)
+	{
+		return nullptr;
+	}
+	// Display-object tables are only ever made for display objects.
+	return static_cast<DisplayObject*>(proxy->GetOwner());
 }
 
 void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)

@@ -54,6 +54,9 @@ public:
 	static void InitializeContext(lua_State* L, void* context, const char* metatableName);
 	static void* GetContext(lua_State* L);
 	static int Normalize(lua_State* L, int index);
+	// Writes the value at index as the JSON member "key": value into buffer from position;
+	// tables are written member by member. Answers the characters written.
+	static int PropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position);
 
 	static Ref* NewRef(lua_State* L, int index);
 	static void DeleteRef(lua_State* L, Ref* ref);

@@ -64,6 +64,39 @@ bool PlatformAudioSessionManager::InInterruption() const
 	return false;
 }
 
+char PlatformAudioSessionManager::GetPropertyType(uint32_t) const
+{
+	return 'I';
+}
+
+uint32_t PlatformAudioSessionManager::GetPropertyUInt32(uint32_t) const
+{
+	return 0;
+}
+
+float PlatformAudioSessionManager::GetPropertyFloat32(uint32_t) const
+{
+	return 0.0f;
+}
+
+double PlatformAudioSessionManager::GetPropertyFloat64(uint32_t) const
+{
+	return 0.0;
+}
+
+bool PlatformAudioSessionManager::GetPropertyBool(uint32_t) const
+{
+	return false;
+}
+
+void PlatformAudioSessionManager::SetPropertyUInt32(uint32_t, uint32_t) {}
+
+void PlatformAudioSessionManager::SetPropertyFloat32(uint32_t, float) {}
+
+void PlatformAudioSessionManager::SetPropertyFloat64(uint32_t, double) {}
+
+void PlatformAudioSessionManager::SetPropertyBool(uint32_t, bool) {}
+
 PlatformAudioSessionManager* PlatformAudioSessionManager::GetInstance()
 {
 	if (!sInstance)
@@ -71,6 +104,11 @@ PlatformAudioSessionManager* PlatformAudioSessionManager::GetInstance()
 		sInstanceFactory = sFactory;
 		sInstance = sInstanceFactory->create();
 	}
+	return sInstance;
+}
+
+PlatformAudioSessionManager* PlatformAudioSessionManager::PeekInstance()
+{
 	return sInstance;
 }
 

@@ -1,6 +1,10 @@
 #include "Runtime/Vyr_LuaLibSystem.h"
 
+#include "Input/Vyr_PlatformInputDeviceManager.h"
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Platform/Vyr_MPlatformDevice.h"
 #include "Runtime/Vyr_Runtime.h"
 
 #include "lauxlib.h"
@@ -44,6 +48,30 @@ int GetInfo(lua_State* L)
 	return 1;
 }
 
+// The connected input devices, each as its one "InputDevice" object.
+int GetInputDevices(lua_State* L)
+{
+	Runtime* runtime = LuaContext::GetRuntime(L);
+	if (!runtime)
+	{
+		lua_newtable(L);
+		return 1;
+	}
+	PlatformInputDeviceManager& manager = runtime->GetPlatform().GetDevice().GetInputDeviceManager();
+	InputDeviceCollection devices(manager.GetAllocator());
+	PlatformInputDeviceManager::CopyConnectedDevicesTo(manager.GetDevices(), devices);
+	lua_createtable(L, devices.GetCount(), 0);
+	for (int i = 0; i < devices.GetCount(); ++i)
+	{
+		if (PlatformInputDevice* device = devices.GetByIndex(i))
+		{
+			device->PushTo(L);
+			lua_rawseti(L, -2, i + 1);
+		}
+	}
+	return 1;
+}
+
 int NoEventSource(lua_State*)
 {
 	return 0;
@@ -55,36 +83,6 @@ int HasEventSource(lua_State* L)
 	return 1;
 }
 
-// Keeps the Lua class table of a proxy class in the registry under its name.
-int ProxyRegister(lua_State* L)
-{
-	bool registered = lua_type(L, 1) == LUA_TSTRING && lua_istable(L, 2);
-	if (registered)
-	{
-		lua_pushvalue(L, 1);
-		lua_pushvalue(L, 2);
-		lua_rawset(L, LUA_REGISTRYINDEX);
-	}
-	lua_pushboolean(L, registered);
-	return 1;
-}
-
-int ProxyIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 2);
-	lua_rawget(L, 1);
-	return 1;
-}
-
-int ProxyNewIndex(lua_State* L)
-{
-	luaL_checktype(L, 1, LUA_TTABLE);
-	lua_settop(L, 3);
-	lua_rawset(L, 1);
-	return 0;
-}
-
 } // namespace
 
 void LuaLibSystem::Initialize(lua_State* L)
@@ -92,15 +90,19 @@ void LuaLibSystem::Initialize(lua_State* L)
 	static const luaL_Reg kFunctions[] = {
 		{"getTimer", GetTimer},
 		{"getInfo", GetInfo},
+		{"getInputDevices", GetInputDevices},
 		{"beginListener", NoEventSource},
 		{"endListener", NoEventSource},
 		{"hasEventSource", HasEventSource},
-		{"__proxyregister", ProxyRegister},
-		{"__proxyindex", ProxyIndex},
-		{"__proxynewindex", ProxyNewIndex},
+		{"__proxyregister", LuaProxy::Register},
 		{nullptr, nullptr},
 	};
 	luaL_register(L, "system", kFunctions);
+	// Closures over the keys and the metatable that every property access needs.
+	LuaProxy::PushIndex(L);
+	lua_setfield(L, -2, "__proxyindex");
+	LuaProxy::PushNewIndex(L);
+	lua_setfield(L, -2, "__proxynewindex");
 	lua_pop(L, 1);
 }
 

@@ -207,9 +207,9 @@ void Runtime::Resume(bool sendApplicationEvents)
 		{
 			fAudioPlayer->Resume();
 		}
-		else if (fAudioPlayer->NeedsReactivation())
+		else if (fAudioPlayer->IsInInterruption())
 		{
-			fAudioPlayer->Reactivate();
+			fAudioPlayer->EndInterruption();
 		}
 	}
 	fPlatform.Resume();

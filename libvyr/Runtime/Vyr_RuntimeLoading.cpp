@@ -10,6 +10,7 @@
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "Media/Vyr_PlatformNotifier.h"
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "Runtime/Vyr_RuntimeGuard.h"
@@ -168,8 +169,9 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 
 		if ((parameters.options & kNoAudioPlayerOption) == 0)
 		{
+			PlatformOpenALPlayer::SetMixerFrequency(fAudioPlayFrequency);
 			fAudioPlayer = PlatformOpenALPlayer::GetInstance();
-			fAudioPlayer->SetAudioPlayFrequency(fAudioPlayFrequency);
+			fAudioPlayer->SetNotifier(new PlatformNotifier(fLuaContext->GetWeakStateHandle(), 0));
 		}
 		if (!fDelegate)
 		{

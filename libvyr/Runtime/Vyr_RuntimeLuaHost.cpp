@@ -4,8 +4,13 @@
 
 #include "Core/Vyr_Log.h"
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_StageObject.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxyConstant.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
+#include "Media/Vyr_LuaLibAudio.h"
+#include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
@@ -18,8 +23,14 @@ namespace Vyr
 
 void Runtime::OpenLibraries(lua_State* L)
 {
+	LuaProxy::InitializeMetatable(L);
+	LuaProxyConstant::InitializeMetatable(L);
+	LuaUserdataProxy::InitMetatable(L);
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
+	LuaLibDisplay::Initialize(L, *fDisplay);
+	LuaLibMedia::Initialize(L);
+	LuaLibAudio::Initialize(L);
 }
 
 void Runtime::DidOpenLibraries()

@@ -1,6 +1,12 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
+#include "linux/Audio/Vyr_AudioCaptureDevice.h"
+#include "linux/Audio/Vyr_LinuxAudioRecorder.h"
+#include "linux/Audio/Vyr_LinuxAudioSessionManager.h"
+#include "linux/Audio/Vyr_LinuxEventSound.h"
+#include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_String.h"
@@ -39,10 +45,12 @@ LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator)
 {
+	LinuxAudioSessionManager::InstallFactory();
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fAudioPlayer.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -59,6 +67,10 @@ MPlatformDevice& LinuxPlatform::GetDevice()
 
 PlatformSurface* LinuxPlatform::CreateScreenSurface()
 {
+	if (fWindowSurfaces)
+	{
+		return fWindowSurfaces();
+	}
 	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
 }
 
@@ -69,7 +81,7 @@ OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& p
 
 PlatformTimer* LinuxPlatform::CreateTimerWithCallback(MCallback& callback)
 {
-	return nullptr;
+	return fFramePacer ? new LinuxViewTimer(callback, *fFramePacer) : nullptr;
 }
 
 PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
@@ -152,25 +164,43 @@ OperationResult LinuxPlatform::DeletePreferences(const char* category, const cha
 
 PlatformEventSound* LinuxPlatform::CreateEventSound(const LuaStateHandle& state, const char* path)
 {
-	return nullptr;
+	LinuxEventSound* sound = new LinuxEventSound(state);
+	if (!sound->Load(path))
+	{
+		delete sound;
+		return nullptr;
+	}
+	return sound;
 }
 
 void LinuxPlatform::ReleaseEventSound(PlatformEventSound* sound)
 {
+	if (sound)
+	{
+		sound->ReleaseOnComplete();
+	}
 }
 
 void LinuxPlatform::PlayEventSound(PlatformEventSound* sound)
 {
+	if (sound)
+	{
+		sound->Play();
+	}
 }
 
 PlatformAudioRecorder* LinuxPlatform::CreateAudioRecorder(const LuaStateHandle& state, const char* path)
 {
-	return nullptr;
+	return new LinuxAudioRecorder(state, fAllocator, path, std::make_unique<OpenALCaptureDevice>());
 }
 
 PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fAudioPlayer)
+	{
+		fAudioPlayer = std::make_unique<LinuxStreamSoundPlayer>(state);
+	}
+	return fAudioPlayer.get();
 }
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
@@ -228,6 +258,7 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
+	// The profile's insets are the posed device's; a window or pbuffer of another size has none.
 	top = left = bottom = right = 0.0f;
 }
 
@@ -316,6 +347,7 @@ PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 
 void LinuxPlatform::SetTapDelay(float seconds)
 {
+	fTapDelay = seconds > 0 ? seconds : 0;
 }
 
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)

@@ -146,24 +146,24 @@ TEST(DisplayOperations, ConstructorsKeepOnlyTheNewFunctionsOnce)
 {
 	VyrTest::DisplayGame game("");
 	lua_State* L = game.L();
-	EXPECT_FALSE(game.display().PushConstructors(L)) << "nothing stored yet";
+	int top = lua_gettop(L);
+	// The display library stored its constructors when it opened; later lists are ignored.
 	int context = 0;
 	const luaL_Reg functions[] = {{"newThing", NewThing}, {"other", Other}, {"ne", Other}, {nullptr, nullptr}};
-	int top = lua_gettop(L);
 	game.display().StoreConstructors(L, functions, &context);
 	EXPECT_EQ(top, lua_gettop(L)) << "the stack is left as it was";
-	const luaL_Reg later[] = {{"newLater", Other}, {nullptr, nullptr}};
-	game.display().StoreConstructors(L, later, nullptr);
 
 	ASSERT_TRUE(game.display().PushConstructors(L));
-	lua_getfield(L, -1, "other");
-	EXPECT_TRUE(lua_isnil(L, -1));
-	lua_getfield(L, -2, "newLater");
+	lua_getfield(L, -1, "getCurrentStage");
+	EXPECT_TRUE(lua_isnil(L, -1)) << "only functions named new...";
+	lua_getfield(L, -2, "newThing");
 	EXPECT_TRUE(lua_isnil(L, -1)) << "the table is made once";
-	lua_getfield(L, -3, "newThing");
+	lua_getfield(L, -3, "newGroup");
 	ASSERT_TRUE(lua_isfunction(L, -1));
-	lua_call(L, 0, 1);
-	EXPECT_EQ(&context, lua_touserdata(L, -1)) << "the context travels as the first upvalue";
+	ASSERT_NE(nullptr, lua_getupvalue(L, -1, 1));
+	ASSERT_EQ(LUA_TLIGHTUSERDATA, lua_type(L, -1));
+	EXPECT_EQ(&game.display(), *static_cast<Vyr::Display**>(lua_touserdata(L, -1)))
+		<< "the library's box of the display travels as the first upvalue";
 	lua_settop(L, top);
 }
 

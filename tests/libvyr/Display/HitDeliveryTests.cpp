@@ -5,7 +5,7 @@
 
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Display/Vyr_PlatformBitmap.h"
 #include "ShapeFixture.h"
 #include "Events/Vyr_HitEvent.h"

@@ -5,8 +5,8 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaProxy.h"
-#include "Display/Vyr_LuaUserdataProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "ShapeFixture.h"
 
 namespace
@@ -111,7 +111,7 @@ TEST_F(ObjectLuaTest, AddEventListenerReportsErrorsInsteadOfRaisingThem)
 		const char* message;
 	} cases[] = {
 		{"function() error('listener list is full') end", "function() end", "listener list is full"},
-		{"nil", "function() end", "attempt to call"},
+		{"false", "function() end", "attempt to call"},
 		{"function() end", "setmetatable({}, {__index = function() error('no such field') end})", "no such field"},
 	};
 	for (const auto& c : cases)

@@ -7,7 +7,7 @@
 #include "Display/Vyr_ContainerObject.h"
 #include "Display/Vyr_DisplayObject.h"
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "ShapeFixture.h"
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"

@@ -4,7 +4,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "../Display/ShapeFixture.h"
 #include "Events/Vyr_ContactEvent.h"
 #include "Events/Vyr_SpriteEvent.h"

@@ -82,6 +82,7 @@ public:
 	}
 
 	lua_State* L() const { return runtime->L(); }
+	const std::string& Folder() const { return fFolder.Path(); }
 
 	// The value of a global as text ("nil" when unset).
 	std::string Global(const char* name) const

@@ -3,7 +3,7 @@
 #include "GameFixture.h"
 
 #include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaProxy.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"

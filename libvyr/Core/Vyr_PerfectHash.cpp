@@ -1,0 +1,176 @@
+#include "Core/Vyr_PerfectHash.h"
+
+#include "Core/Vyr_Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace Vyr
+{
+
+namespace
+{
+
+const uint32_t kSeeds[] = {0x11, 0x1505, 0x6B95, 0x7207, 0x73AB, 0x7A59, 0x867D, 0x8F83, 0x9CA3, 0x9E8F, 0xA65D,
+	0xB663, 0xC685, 0xD3EB, 0xDE41, 0xE1C1, 0xFEBD, 0x1003F, 0x10A0F, 0x11989, 0x12973, 0x14A97, 0x15BD1, 0x16D7B,
+	0x708D, 0x9301, 0xA8C1, 0xBA0D, 0xEC4D, 0xF9CD, 0x100B1, 0x10EC1, 0x11D31, 0x12C01};
+constexpr uint32_t kSeedCount = sizeof(kSeeds) / sizeof(kSeeds[0]);
+constexpr uint32_t kMaxSlotCount = 254;
+
+char* StoredCopy(const char* key)
+{
+	size_t length = std::strlen(key);
+	if (length > 0 && std::ispunct(static_cast<unsigned char>(key[length - 1])))
+	{
+		--length;
+	}
+	char* copy = static_cast<char*>(std::malloc(length + 1));
+	std::memcpy(copy, key, length);
+	copy[length] = '\0';
+	return copy;
+}
+
+// Where a and b first differ; a prefix differs at its terminating NUL.
+uint32_t FirstDifference(const char* a, const char* b)
+{
+	uint32_t i = 0;
+	while (a[i] && a[i] == b[i])
+	{
+		++i;
+	}
+	return i;
+}
+
+} // namespace
+
+PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint32_t count, uint32_t seedIndex,
+	uint32_t sampleLength) :
+	fSeedIndex(seedIndex < kSeedCount ? seedIndex : 0),
+	fSampleLength(sampleLength < 2 ? 1 : sampleLength),
+	fSkip(0),
+	fKeyCount(count),
+	fKeys(keys),
+	fStoredKeys(static_cast<char**>(std::calloc(count ? count : 1, sizeof(char*)))),
+	fSlotCount(0),
+	fSlots(nullptr),
+	fAllocator(allocator)
+{
+	size_t longest = 0;
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		fStoredKeys[i] = StoredCopy(keys[i]);
+		longest = std::max(longest, std::strlen(fStoredKeys[i]));
+	}
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		for (uint32_t j = i + 1; j < count; ++j)
+		{
+			fSkip = std::max(fSkip, FirstDifference(fStoredKeys[i], fStoredKeys[j]));
+		}
+	}
+	if (count == 1)
+	{
+		fSeedIndex = 0;
+		fSampleLength = 1;
+		TryBuild(0, 1, 1);
+		return;
+	}
+	if (count == 0)
+	{
+		return;
+	}
+	uint32_t firstSeed = fSeedIndex;
+	for (uint32_t n = fSampleLength; n <= longest; ++n)
+	{
+		for (uint32_t c = count + 7; c <= kMaxSlotCount; c += 11)
+		{
+			for (uint32_t i = firstSeed; i < kSeedCount; ++i)
+			{
+				if (TryBuild(i, n, c))
+				{
+					return;
+				}
+			}
+		}
+	}
+	Vyr_Log("ERROR: no perfect hash for the key list starting with '%s'\n", keys[0]);
+}
+
+PerfectHash::~PerfectHash()
+{
+	for (uint32_t i = 0; i < fKeyCount; ++i)
+	{
+		std::free(fStoredKeys[i]);
+	}
+	std::free(fStoredKeys);
+	std::free(fSlots);
+}
+
+uint32_t PerfectHash::Hash(const char* s, uint32_t seedIndex, uint32_t sampleLength) const
+{
+	uint32_t h = kSeeds[seedIndex];
+	uint32_t pos = 0;
+	// Both loops wrap around short keys: stepping restarts at 1, sampling at 0. The empty
+	// string has no position past its NUL and stays there.
+	uint32_t restart = s[0] ? 1 : 0;
+	for (uint32_t k = 0; k < fSkip; ++k)
+	{
+		pos = s[pos] ? pos + 1 : restart;
+	}
+	for (uint32_t k = 0; k < sampleLength; ++k)
+	{
+		if (!s[pos])
+		{
+			pos = 0;
+		}
+		uint32_t c = uint32_t(int32_t(static_cast<signed char>(s[pos])));
+		h = (h ^ c) + ((h >> 6) | (h << 26));
+		if (s[pos])
+		{
+			++pos;
+		}
+	}
+	return h;
+}
+
+bool PerfectHash::TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t slotCount)
+{
+	auto* slots = static_cast<uint16_t*>(std::malloc(slotCount * sizeof(uint16_t)));
+	for (uint32_t i = 0; i < slotCount; ++i)
+	{
+		slots[i] = kEmptySlot;
+	}
+	for (uint32_t i = 0; i < fKeyCount; ++i)
+	{
+		uint32_t slot = Hash(fStoredKeys[i], seedIndex, sampleLength) % slotCount;
+		if (slots[slot] != kEmptySlot)
+		{
+			std::free(slots);
+			return false;
+		}
+		slots[slot] = uint16_t(i);
+	}
+	fSlots = slots;
+	fSlotCount = slotCount;
+	fSeedIndex = seedIndex;
+	fSampleLength = sampleLength;
+	return true;
+}
+
+int PerfectHash::Lookup(const char* key) const
+{
+	if (!key || !fSlots)
+	{
+		return -1;
+	}
+	uint16_t v = fSlots[Hash(key, fSeedIndex, fSampleLength) % fSlotCount];
+	if (v == kEmptySlot || std::strcmp(fStoredKeys[v], key) != 0)
+	{
+		return -1;
+	}
+	return v;
+}
+
+} // namespace Vyr

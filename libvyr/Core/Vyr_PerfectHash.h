@@ -1,0 +1,54 @@
+// Vyr::PerfectHash: maps a key string to its position in a fixed key list through a
+// collision-free table built once from the list, so a lookup is one short hash loop,
+// one slot read and one string comparison.
+#pragma once
+
+#include "Core/Vyr_Allocator.h"
+
+#include <cstdint>
+
+namespace Vyr
+{
+
+class PerfectHash
+{
+public:
+	// keys is not copied and must outlive the hash. A key may end in one punctuation mark
+	// (by convention "#"): it is found under its name without the mark.
+	PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint32_t count, uint32_t seedIndex,
+		uint32_t sampleLength);
+	~PerfectHash();
+
+	PerfectHash(const PerfectHash&) = delete;
+	PerfectHash& operator=(const PerfectHash&) = delete;
+
+	// The index of key in the list, or -1 (also for null).
+	int Lookup(const char* key) const;
+
+	uint32_t GetKeyCount() const { return fKeyCount; }
+	const char* const* GetKeys() const { return fKeys; }
+	// False when the search found no table (an error in the list itself).
+	bool IsBuilt() const { return fSlots != nullptr; }
+	uint32_t GetSeedIndex() const { return fSeedIndex; }
+	uint32_t GetSampleLength() const { return fSampleLength; }
+	uint32_t GetSkip() const { return fSkip; }
+	uint32_t GetSlotCount() const { return fSlotCount; }
+
+private:
+	static constexpr uint16_t kEmptySlot = 0xFFFF;
+
+	uint32_t Hash(const char* s, uint32_t seedIndex, uint32_t sampleLength) const;
+	bool TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t slotCount);
+
+	uint32_t fSeedIndex;
+	uint32_t fSampleLength;
+	uint32_t fSkip;
+	uint32_t fKeyCount;
+	const char* const* fKeys;
+	char** fStoredKeys;
+	uint32_t fSlotCount;
+	uint16_t* fSlots;
+	Vyr_Allocator* fAllocator;
+};
+
+} // namespace Vyr

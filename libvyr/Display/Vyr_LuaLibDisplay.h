@@ -1,0 +1,52 @@
+// Vyr::LuaLibDisplay: the scripts' "display" library. Its functions are closures over a
+// box holding the display; this unit also holds the rules that every constructor and
+// colour argument of the library follows.
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class Display;
+class DisplayObject;
+class GroupObject;
+
+class LuaLibDisplay
+{
+public:
+	static constexpr int kStatusBarCount = 6;
+	static constexpr int kReferencePointCount = 9;
+
+	// Makes the library requirable as "display" and stores it in the global "display".
+	static void Initialize(lua_State* L, Display& display);
+
+	// Base texts of the light-userdata constants (identity is by address only).
+	static const char* StatusBarBase();
+	static const char* ReferencePointsBase();
+
+	// The display of the running library function, from its first upvalue.
+	static Display& GetDisplay(lua_State* L);
+
+	// Appends object to parent (the current stage when null), makes its proxy, applies the
+	// display defaults and pushes its table; answers 1. An object that cannot be inserted
+	// is deleted and nothing is pushed (0).
+	static int AssignParentAndPush(lua_State* L, Display& display, DisplayObject* object, GroupObject* parent);
+
+	// The packed colour (r | g << 8 | b << 16 | a << 24) of the colour arguments at index:
+	// gray[, alpha] or r, g, b[, alpha]; components in 0 to 1, or bytes when isBytes.
+	static uint32_t ToColorArg(lua_State* L, int index, bool isBytes);
+	// The same for an array of one to four numbers at index; an empty array leaves color.
+	static void ReadColorTable(lua_State* L, int index, uint32_t& color, bool isBytes = false);
+
+private:
+	static int Open(lua_State* L);
+	static int NewGroup(lua_State* L);
+	static int GetCurrentStage(lua_State* L);
+	static int CollectOrphans(lua_State* L);
+	static int FinalizeBox(lua_State* L);
+};
+
+} // namespace Vyr

@@ -1,0 +1,52 @@
+// Vyr::LuaProxyVTable: the per-class property table of proxied objects, which turns a key
+// into a native getter, setter or method; Vyr::LuaProxyOwner: the proxy interface an
+// engine object carries.
+#pragma once
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class LuaProxy;
+class String;
+
+class LuaProxyOwner
+{
+public:
+	// Makes the proxy on first use; every call records the calling Lua position.
+	virtual void InitProxy(lua_State* L) = 0;
+	virtual LuaProxy* GetProxy() const = 0;
+	// The proxy loses its owner and the owner forgets it.
+	virtual void ReleaseProxy() = 0;
+
+	// The owner of constant proxies: it has no proxy and does nothing.
+	static LuaProxyOwner& Dummy();
+
+protected:
+	~LuaProxyOwner() = default;
+};
+
+class LuaProxyVTable
+{
+public:
+	// Pushes the value(s) of key and answers how many; 0 when not handled. key is null
+	// when the Lua key is not a string.
+	virtual int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const = 0;
+	// True when handled; the new value is at valueIndex.
+	virtual bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const = 0;
+	// The table this one extends; the root tables answer themselves.
+	virtual const LuaProxyVTable& Parent() const = 0;
+
+	// Appends "\"key\": value" of each listed key without "#" that table reads as a JSON
+	// value to out, joined by ", "; answers 1.
+	static int DumpProperties(const LuaProxyVTable& table, lua_State* L, const LuaProxyOwner& owner,
+		const char* const keys[], int count, String& out);
+	// True when table is root or extends it.
+	static bool Extends(const LuaProxyVTable& table, const LuaProxyVTable& root);
+
+protected:
+	~LuaProxyVTable() = default;
+};
+
+} // namespace Vyr
