@@ -15,6 +15,7 @@ public:
 	~BitmapPaint() override;
 
 	Paint* AsPaint(int kind) override;
+	const MLuaUserdataAdapter& GetAdapter() const override;
 	void GetTransform(Transform& out) const override;
 	// The resource's pixels in memory; null when it has none.
 	PlatformBitmap* GetBitmap() const override;

@@ -30,6 +30,7 @@ public:
 	static GradientPaint* New(TextureFactory& factory, uint32_t color1, uint32_t color2, int direction, float angle);
 
 	Paint* AsPaint(int kind) override;
+	const MLuaUserdataAdapter& GetAdapter() const override;
 
 	// Byte channel (0 r to 3 a) of texel 31 (colour 1) or texel 0 (colour 2), premultiplied.
 	uint8_t GetColorByte(int color, int channel) const;

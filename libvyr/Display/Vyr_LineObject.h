@@ -11,6 +11,7 @@ namespace Vyr
 {
 
 class OpenPath;
+class LuaProxyVTable;
 class Paint;
 class Shader;
 
@@ -28,6 +29,8 @@ public:
 	void Prepare(const Display& display) override;
 	void Draw(Renderer& renderer) const override;
 	void GetSelfBounds(Rect& rect) const override;
+	// In Vyr_ShapeObjectLua.cpp and Vyr_LineObjectLua.cpp.
+	const LuaProxyVTable& GetProxyVTable() const override;
 	bool ShouldOffsetWithAnchor() const override;
 
 	void SetAnchorSegments(bool on);

@@ -53,6 +53,7 @@ Paint::Paint(const SharedPtr<TextureResource>& texture) :
 	fEffect(nullptr),
 	fProxy(nullptr),
 	fObserver(nullptr),
+	fColouredGeometry(nullptr),
 	fTexture(texture)
 {
 }
@@ -138,12 +139,14 @@ unsigned Paint::UpdateColor(Geometry& geometry, uint8_t alpha)
 	const unsigned count = geometry.GetVerticesUsed();
 	Geometry::Vertex* vertices = geometry.GetVertexData();
 	const unsigned* perVertex = geometry.GetPerVertexColorData();
+	const unsigned perVertexCount = geometry.GetPerVertexColorCount();
 	for (unsigned i = 0; i < count; i++)
 	{
 		RGBA color = c;
 		if (perVertex)
 		{
-			color = Unpack(perVertex[i]);
+			// Vertices past the end of the list count as white.
+			color = Unpack(i < perVertexCount ? perVertex[i] : kColorWhite);
 			if (!isWhite)
 			{
 				color.r = (unsigned char)((color.r * c.r) >> 8);
@@ -165,6 +168,7 @@ unsigned Paint::UpdateColor(Geometry& geometry, uint8_t alpha)
 		}
 	}
 	ClearDirty(kEffectVertexFlag);
+	fColouredGeometry = &geometry;
 	return count;
 }
 

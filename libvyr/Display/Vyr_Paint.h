@@ -11,12 +11,15 @@
 
 #include <cstdint>
 
+struct lua_State;
+
 namespace Vyr
 {
 
 class DisplayObject;
 class Geometry;
 class LuaUserdataProxy;
+class MLuaUserdataAdapter;
 class PlatformBitmap;
 class Shader;
 class ShaderFactory;
@@ -108,7 +111,19 @@ public:
 	const SharedPtr<TextureResource>& GetTextureResource() const { return fTexture; }
 
 	DisplayObject* GetObserver() const { return fObserver; }
-	void SetObserver(DisplayObject* observer) { fObserver = observer; }
+	void SetObserver(DisplayObject* observer)
+	{
+		fObserver = observer;
+		fColouredGeometry = nullptr;
+	}
+	// The geometry this paint last coloured; null until its owner prepared it.
+	const Geometry* GetColouredGeometry() const { return fColouredGeometry; }
+
+	// The Lua side (Vyr_PaintAdapter.cpp): the adapter of the kind's proxy, the proxy made
+	// on first push, and the effect's proxy or nil.
+	virtual const MLuaUserdataAdapter& GetAdapter() const;
+	void PushProxy(lua_State* L);
+	void PushEffect(lua_State* L) const;
 
 private:
 	uint32_t fColor;
@@ -120,6 +135,7 @@ private:
 	Shader* fEffect;
 	LuaUserdataProxy* fProxy;
 	DisplayObject* fObserver;
+	const Geometry* fColouredGeometry;
 	SharedPtr<TextureResource> fTexture;
 };
 

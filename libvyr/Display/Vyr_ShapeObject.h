@@ -11,6 +11,7 @@
 namespace Vyr
 {
 
+class LuaProxyVTable;
 class Paint;
 class Shader;
 class ShapePath;
@@ -26,6 +27,8 @@ public:
 	void Prepare(const Display& display) override;
 	void Draw(Renderer& renderer) const override;
 	void GetSelfBounds(Rect& rect) const override;
+	// In Vyr_ShapeObjectLua.cpp and Vyr_LineObjectLua.cpp.
+	const LuaProxyVTable& GetProxyVTable() const override;
 	bool HitTest(float contentX, float contentY) override;
 	void DidSetMask(BitmapMask* mask, Uniform* uniform) override;
 	void SetSelfBounds(float width, float height) override;

@@ -134,6 +134,21 @@ TEST(Paint, UpdateColorArithmetic)
 	}
 }
 
+// A colour list shorter than the vertices in use is read only as far as it goes.
+TEST(Paint, PerVertexColoursPastTheListCountAsWhite)
+{
+	Geometry geometry(nullptr, Geometry::kTriangleStrip, 4, 0, false);
+	geometry.SetVerticesUsed(4);
+	Array<uint32_t> colors(nullptr);
+	geometry.AttachPerVertexColors(&colors, 2);
+	colors.WriteAccess()[0] = 0xFF0000FF;
+	std::unique_ptr<Paint> paint = Colour(0xFFFFFFFF);
+	EXPECT_EQ(4u, paint->UpdateColor(geometry, 255));
+	EXPECT_EQ(255, geometry.GetVertexData()[0].rs);
+	EXPECT_EQ(0, geometry.GetVertexData()[0].gs);
+	EXPECT_EQ(255, geometry.GetVertexData()[3].gs);
+}
+
 TEST(Paint, KindsAnswerAsPaint)
 {
 	std::unique_ptr<Paint> colour = Colour(0xFFFFFFFF);
