@@ -1,25 +1,38 @@
 #include "Display/Vyr_BitmapPaint.h"
 
+#include "Display/Vyr_PlatformBitmap.h"
 #include "Display/Vyr_TextureResource.h"
 
 namespace Vyr
 {
 
 BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) :
-	fResource(resource)
+	Paint(resource)
 {
+	SetType(kBitmap);
 }
 
 BitmapPaint::~BitmapPaint() = default;
 
-Texture* BitmapPaint::GetTexture() const
+Paint* BitmapPaint::AsPaint(int kind)
 {
-	return fResource.IsValid() ? fResource->GetTexture() : nullptr;
+	return kBitmap == kind ? this : nullptr;
+}
+
+void BitmapPaint::GetTransform(Transform& out) const
+{
+	out = fTextureTransform;
 }
 
 PlatformBitmap* BitmapPaint::GetBitmap() const
 {
-	return fResource.IsValid() ? fResource->GetBitmap() : nullptr;
+	return GetTextureResource().IsValid() ? GetTextureResource()->GetBitmap() : nullptr;
+}
+
+int BitmapPaint::GetBitmapRotation() const
+{
+	const PlatformBitmap* bitmap = GetBitmap();
+	return bitmap ? bitmap->DegreesToUprightBits() : 0;
 }
 
 } // namespace Vyr

@@ -1,34 +1,31 @@
-// Vyr::BitmapPaint: a paint that fills with a texture. It keeps its texture resource
-// alive for as long as it lives; captures hand their result back as one.
+// Vyr::BitmapPaint: a paint that fills with a texture, moved, turned and scaled inside the
+// shape by its own texture transform. It keeps its texture resource alive while it lives.
 #pragma once
 
-#include "Core/Vyr_SharedPtr.h"
+#include "Display/Vyr_Paint.h"
+#include "Display/Vyr_Transform.h"
 
 namespace Vyr
 {
 
-class PlatformBitmap;
-class Texture;
-class TextureResource;
-
-class BitmapPaint
+class BitmapPaint : public Paint
 {
 public:
 	explicit BitmapPaint(const SharedPtr<TextureResource>& resource);
-	virtual ~BitmapPaint();
+	~BitmapPaint() override;
 
-	BitmapPaint(const BitmapPaint&) = delete;
-	BitmapPaint& operator=(const BitmapPaint&) = delete;
-
-	// The resource's texture; null without a resource.
-	virtual Texture* GetTexture() const;
+	Paint* AsPaint(int kind) override;
+	const MLuaUserdataAdapter& GetAdapter() const override;
+	void GetTransform(Transform& out) const override;
 	// The resource's pixels in memory; null when it has none.
-	virtual PlatformBitmap* GetBitmap() const;
+	PlatformBitmap* GetBitmap() const override;
 
-	const SharedPtr<TextureResource>& GetTextureResource() const { return fResource; }
+	// The turn that brings the bitmap upright; 0 without a bitmap.
+	int GetBitmapRotation() const;
+	Transform& GetTextureTransform() { return fTextureTransform; }
 
 private:
-	SharedPtr<TextureResource> fResource;
+	Transform fTextureTransform;
 };
 
 } // namespace Vyr

@@ -1,6 +1,7 @@
 #include "Display/Vyr_BufferBitmap.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace Vyr
 {
@@ -45,6 +46,35 @@ uint32_t BufferBitmap::UprightHeight() const
 void BufferBitmap::SetProperty(uint32_t mask, bool on)
 {
 	fProperties = on ? uint8_t(fProperties | mask) : uint8_t(fProperties & ~mask);
+}
+
+void BufferBitmap::Flip(bool flipX, bool flipY)
+{
+	const size_t bytes = BytesPerPixel(fFormat);
+	if ((!flipX && !flipY) || !fBits || 0 == bytes)
+	{
+		return;
+	}
+	const uint32_t rows = flipY ? (fHeight + 1) / 2 : fHeight;
+	for (uint32_t i = 0; i < rows; i++)
+	{
+		const uint32_t mirrorRow = flipY ? fHeight - 1 - i : i;
+		for (uint32_t j = 0; j < fWidth; j++)
+		{
+			const uint32_t mirrorColumn = flipX ? fWidth - 1 - j : j;
+			const size_t offset = (size_t(i) * fWidth + j) * bytes;
+			const size_t mirror = (size_t(mirrorRow) * fWidth + mirrorColumn) * bytes;
+			// Past the middle every pair has been swapped once already.
+			if (offset >= mirror)
+			{
+				break;
+			}
+			for (size_t b = 0; b < bytes; b++)
+			{
+				std::swap(fBits[offset + b], fBits[mirror + b]);
+			}
+		}
+	}
 }
 
 void BufferBitmap::UndoPremultipliedAlpha()

@@ -35,6 +35,8 @@ public:
 	// The pixels for writing; null when the bitmap has no pixels.
 	uint8_t* WriteAccess() { return fBits; }
 
+	// Mirrors the pixels left to right, top to bottom, or both.
+	void Flip(bool flipX, bool flipY);
 	// Divides the three colour bytes of every 4-byte pixel by its fourth (alpha) byte.
 	void UndoPremultipliedAlpha();
 

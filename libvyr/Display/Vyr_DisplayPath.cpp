@@ -1,6 +1,7 @@
 #include "Display/Vyr_DisplayPath.h"
 
 #include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Renderer/Vyr_Geometry.h"
 
 namespace Vyr
@@ -15,9 +16,15 @@ DisplayPath::DisplayPath() :
 
 DisplayPath::~DisplayPath()
 {
-	if (fProxy && fObserver)
+	if (fProxy)
 	{
-		fObserver->QueueReleaseProxy(fProxy);
+		LuaUserdataProxy* proxy = fProxy;
+		if (fObserver)
+		{
+			fObserver->QueueReleaseProxy(proxy);
+		}
+		// Scripts still holding the path's userdata must find it empty, not dangling.
+		proxy->Detach();
 	}
 }
 

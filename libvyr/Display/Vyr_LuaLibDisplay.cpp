@@ -78,6 +78,11 @@ int LuaLibDisplay::Open(lua_State* L)
 	lua_setfield(L, LUA_REGISTRYINDEX, kBoxKey);
 
 	static const luaL_Reg kFunctions[] = {
+		{"newCircle", NewCircle},
+		{"newPolygon", NewPolygon},
+		{"newRect", NewRect},
+		{"newRoundedRect", NewRoundedRect},
+		{"newLine", NewLine},
 		{"newGroup", NewGroup},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},

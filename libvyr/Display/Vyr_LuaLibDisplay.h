@@ -13,6 +13,7 @@ namespace Vyr
 class Display;
 class DisplayObject;
 class GroupObject;
+class Paint;
 
 class LuaLibDisplay
 {
@@ -41,7 +42,22 @@ public:
 	// The same for an array of one to four numbers at index; an empty array leaves color.
 	static void ReadColorTable(lua_State* L, int index, uint32_t& color, bool isBytes = false);
 
+	// Paints from Lua values (Vyr_LuaLibDisplayShapes.cpp), each new and the caller's; null
+	// for a value that describes no paint. ToPaint takes colour arguments, colour arrays and
+	// paint tables ("gradient"; kinds not built here give null). Without a display (an
+	// object removed from every stage) colour paints have no texture and gradients none.
+	static Paint* ToPaint(lua_State* L, int index, Display* display);
+	static Paint* ToColorPaint(lua_State* L, int index, bool isBytes, Display* display);
+	static Paint* ToGradientPaint(lua_State* L, int index, Display* display);
+
 private:
+	// The constructors of shapes and lines (Vyr_LuaLibDisplayShapes.cpp).
+	static int NewCircle(lua_State* L);
+	static int NewPolygon(lua_State* L);
+	static int NewRect(lua_State* L);
+	static int NewRoundedRect(lua_State* L);
+	static int NewLine(lua_State* L);
+
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);
 	static int GetCurrentStage(lua_State* L);

@@ -54,6 +54,7 @@ public:
 
 	Geometry* GetStrokeGeometry() const { return fStrokeGeometry; }
 	uint8_t GetDirtyFlags() const { return fDirtyFlags; }
+	void Invalidate(uint8_t mask) { fDirtyFlags |= mask; }
 
 private:
 	void RebuildBounds();

@@ -1,10 +1,15 @@
 #include "Display/Vyr_Paint.h"
 
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderData.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Display/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_RGBA.h"
 #include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_ShaderResource.h"
 
 #include <cstring>
 
@@ -45,12 +50,26 @@ Paint::Paint(const SharedPtr<TextureResource>& texture) :
 	fIsPremultiplied(true),
 	fKind(kColor),
 	fDirty(kBlendFlag),
+	fEffect(nullptr),
+	fProxy(nullptr),
 	fObserver(nullptr),
+	fColouredGeometry(nullptr),
 	fTexture(texture)
 {
 }
 
-Paint::~Paint() = default;
+Paint::~Paint()
+{
+	delete fEffect;
+	if (fProxy)
+	{
+		if (fObserver)
+		{
+			fObserver->QueueReleaseProxy(fProxy);
+		}
+		fProxy->Detach();
+	}
+}
 
 void Paint::UpdatePaint(RenderData& data)
 {
@@ -61,6 +80,15 @@ void Paint::UpdatePaint(RenderData& data)
 		ClearDirty(kBlendFlag);
 	}
 	data.fFillTexture0 = GetTexture();
+	if (IsDirty(kEffectUniformFlag))
+	{
+		const ShaderData* effectData = fEffect ? fEffect->GetData() : nullptr;
+		data.fUserUniform0 = effectData ? effectData->GetUniform(0) : nullptr;
+		data.fUserUniform1 = effectData ? effectData->GetUniform(1) : nullptr;
+		data.fUserUniform2 = effectData ? effectData->GetUniform(2) : nullptr;
+		data.fUserUniform3 = effectData ? effectData->GetUniform(3) : nullptr;
+		ClearDirty(kEffectUniformFlag);
+	}
 }
 
 Texture* Paint::GetTexture() const
@@ -99,15 +127,26 @@ unsigned Paint::UpdateColor(Geometry& geometry, uint8_t alpha)
 		c.PremultiplyAlpha();
 	}
 	const bool isWhite = 255 == c.r && 255 == c.g && 255 == c.b && 255 == c.a;
+	const ShaderData* effectData = fEffect && IsDirty(kEffectVertexFlag) ? fEffect->GetData() : nullptr;
+	float userData[4] = {};
+	if (effectData)
+	{
+		for (int i = 0; i < 4; i++)
+		{
+			userData[i] = effectData->GetVertexValue(i);
+		}
+	}
 	const unsigned count = geometry.GetVerticesUsed();
 	Geometry::Vertex* vertices = geometry.GetVertexData();
 	const unsigned* perVertex = geometry.GetPerVertexColorData();
+	const unsigned perVertexCount = geometry.GetPerVertexColorCount();
 	for (unsigned i = 0; i < count; i++)
 	{
 		RGBA color = c;
 		if (perVertex)
 		{
-			color = Unpack(perVertex[i]);
+			// Vertices past the end of the list count as white.
+			color = Unpack(i < perVertexCount ? perVertex[i] : kColorWhite);
 			if (!isWhite)
 			{
 				color.r = (unsigned char)((color.r * c.r) >> 8);
@@ -120,8 +159,16 @@ unsigned Paint::UpdateColor(Geometry& geometry, uint8_t alpha)
 		vertices[i].gs = color.g;
 		vertices[i].bs = color.b;
 		vertices[i].as = color.a;
+		if (effectData)
+		{
+			vertices[i].ux = userData[0];
+			vertices[i].uy = userData[1];
+			vertices[i].uz = userData[2];
+			vertices[i].uw = userData[3];
+		}
 	}
 	ClearDirty(kEffectVertexFlag);
+	fColouredGeometry = &geometry;
 	return count;
 }
 
@@ -143,6 +190,92 @@ void Paint::SetBlendMode(const BlendMode& mode)
 	{
 		fBlendMode = mode;
 		Invalidate(kBlendFlag);
+	}
+}
+
+RenderTypes::_BlendType Paint::GetBlend() const
+{
+	return RenderTypes::BlendTypeForBlendMode(fBlendMode, fIsPremultiplied);
+}
+
+void Paint::SetBlend(RenderTypes::_BlendType type)
+{
+	if (GetBlend() != type)
+	{
+		fBlendMode = BlendMode(type, fIsPremultiplied);
+		Invalidate(kBlendFlag);
+	}
+}
+
+void Paint::SetBlendEquation(RenderTypes::_BlendEquation equation)
+{
+	if (equation != fBlendEquation)
+	{
+		fBlendEquation = equation;
+		Invalidate(kBlendFlag);
+	}
+}
+
+void Paint::SetEffect(Shader* effect)
+{
+	if (effect == fEffect)
+	{
+		return;
+	}
+	uint16_t observerBits = DisplayObject::kPaintFlag | DisplayObject::kProgramFlag;
+	if (effect && effect->GetData())
+	{
+		const bool timeDependent = effect->GetResource().IsValid() && effect->GetResource()->IsTimeDependent();
+		fDirty |= timeDependent ? kEffectUniformFlag : kEffectVertexFlag;
+		observerBits |= timeDependent ? DisplayObject::kPaintFlag : DisplayObject::kColorFlag;
+	}
+	if (fEffect && fEffect->GetResource().IsValid() && fEffect->GetResource()->IsTimeDependent())
+	{
+		fDirty |= kEffectUniformFlag;
+	}
+	if (fObserver)
+	{
+		fObserver->Invalidate(observerBits);
+	}
+	delete fEffect;
+	fEffect = effect;
+	if (fEffect)
+	{
+		fEffect->SetPaint(this);
+	}
+}
+
+Shader* Paint::GetEffect(ShaderFactory& factory) const
+{
+	if (fEffect)
+	{
+		return fEffect;
+	}
+	return IsTextured() ? factory.GetDefaultShader() : factory.GetColorShader();
+}
+
+void Paint::DidChangeShaderData(_DataKind kind)
+{
+	Invalidate(kVertexData == kind ? kEffectVertexFlag : kEffectUniformFlag);
+}
+
+void Paint::InvalidateObject()
+{
+	if (fObserver)
+	{
+		fObserver->Invalidate(DisplayObject::kPaintFlag);
+	}
+}
+
+void Paint::QueueRelease(CPUResource* resource)
+{
+	if (fObserver && fObserver->GetStage())
+	{
+		fObserver->QueueRelease(resource);
+	}
+	else
+	{
+		delete resource;
 	}
 }
 

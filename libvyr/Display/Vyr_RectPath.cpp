@@ -1,5 +1,7 @@
 #include "Display/Vyr_RectPath.h"
 
+#include "Display/Vyr_ShapeAdapter.h"
+
 #include "Display/Vyr_PathVertexArrays.h"
 #include "Display/Vyr_TesselatorMesh.h"
 #include "Display/Vyr_TesselatorRect.h"
@@ -11,7 +13,9 @@ namespace Vyr
 
 RectPath* RectPath::NewRectPath(Vyr_Allocator* allocator, float width, float height)
 {
-	return new RectPath(allocator, new TesselatorRect(width, height));
+	auto* path = new RectPath(allocator, new TesselatorRect(width, height));
+	path->SetAdapter(&ShapeAdapterRect::Constant());
+	return path;
 }
 
 RectPath::RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator) :

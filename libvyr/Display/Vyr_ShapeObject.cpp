@@ -1,137 +1,284 @@
 #include "Display/Vyr_ShapeObject.h"
 
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_Display.h"
+#include "Display/Vyr_Paint.h"
+#include "Display/Vyr_ShapePath.h"
 
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_Renderer.h"
-
-#include <cfloat>
-#include <cmath>
+#include "Renderer/Vyr_ShaderResource.h"
 
 namespace Vyr
 {
 
-ShapeObject::ShapeObject(Vyr_Allocator* allocator, float width, float height) :
-	DisplayObject(allocator),
-	fGeometry(new Geometry(allocator, Geometry::kTriangleStrip, 4, 0, false)),
-	fWidth(width),
-	fHeight(height),
-	fFillColor(0xFFFFFFFF)
+namespace
 {
-	fData.fGeometry = fGeometry;
-	fData.fBlendMode = BlendMode(RenderTypes::kNormal, true);
+
+// Paint data must reach the draws again; colours only when they changed.
+uint16_t ReplacementBits(const Paint* oldPaint, const Paint* newPaint)
+{
+	return Paint::ColorDiffers(oldPaint, newPaint) ? 0x16 : 0x12;
+}
+
+bool IsKind(Paint* paint, int kind)
+{
+	return paint && paint->AsPaint(kind);
+}
+
+} // namespace
+
+ShapeObject::ShapeObject(Vyr_Allocator* allocator, ShapePath* path) :
+	DisplayObject(allocator),
+	fPath(path),
+	fFillShader(nullptr),
+	fStrokeShader(nullptr)
+{
+	fPath->SetObserver(this);
 	SetClassName("ShapeObject");
 }
 
 ShapeObject::~ShapeObject()
 {
-	if (GetStage())
+	delete fPath;
+}
+
+bool ShapeObject::UpdateTransform(const Matrix& parentToContent)
+{
+	const bool changed = DisplayObject::UpdateTransform(parentToContent);
+	if (changed)
 	{
-		QueueRelease(fGeometry);
+		fPath->Invalidate(ClosedPath::kFillSource | ClosedPath::kStrokeSource);
 	}
-	else
-	{
-		delete fGeometry;
-	}
+	return changed;
 }
 
 void ShapeObject::Prepare(const Display& display)
 {
 	DisplayObject::Prepare(display);
-	if (!ShouldUpdate())
+	if (!IsDirty(kRenderDirtyMask) || !ShouldUpdate())
 	{
 		return;
 	}
-	fData.fProgram = display.GetColorProgram();
+	fPath->SetStrokeData(&fStrokeData);
+	if (IsDirty(kPaintFlag))
+	{
+		fPath->UpdatePaint(fFillData);
+		ClearDirty(kPaintFlag);
+	}
 	if (IsDirty(kGeometryFlag))
 	{
-		Rect bounds(fWidth * 0.5f, fHeight * 0.5f);
-		float corners[8];
-		bounds.GetCorners(corners);
-		Geometry::Vertex* vertices = fGeometry->GetVertexData();
-		for (int i = 0; i < 4; ++i)
-		{
-			Vertex2 point = {corners[2 * i], corners[2 * i + 1]};
-			GetStageMatrix().Apply(point);
-			vertices[i].Zero();
-			vertices[i].SetPos(point.x, point.y);
-		}
-		fGeometry->SetVerticesUsed(4);
-		SetDirty(kColorFlag);
+		fPath->Update(fFillData, GetStageMatrix());
+		ClearDirty(kGeometryFlag);
 	}
 	if (IsDirty(kColorFlag))
 	{
-		UpdateColor();
+		fPath->UpdateColor(fFillData, GetCumulativeAlpha());
+		ClearDirty(kColorFlag);
 	}
-	ClearDirty(kGeometryFlag | kPaintFlag | kColorFlag | kProgramFlag);
+	ClearDirty(0x20);
+	if (IsDirty(kProgramFlag))
+	{
+		PreparePrograms(display);
+		ClearDirty(kProgramFlag);
+	}
+	fPath->SetStrokeData(nullptr);
 }
 
-void ShapeObject::UpdateColor()
+void ShapeObject::PreparePrograms(const Display& display)
 {
-	unsigned alpha = ((fFillColor >> 24) & 0xFF) * GetCumulativeAlpha() / 255;
-	auto premultiplied = [alpha](uint32_t channel)
-	{ return (unsigned char)(((channel & 0xFF) * alpha) / 255); };
-	Geometry::Vertex::SetColor4ub(4, fGeometry->GetVertexData(), premultiplied(fFillColor),
-		premultiplied(fFillColor >> 8), premultiplied(fFillColor >> 16), (unsigned char)alpha);
+	Rect bounds;
+	fPath->GetSelfBounds(bounds);
+	const int width = bounds.IsEmpty() ? 0 : (int)(bounds.xMax - bounds.xMin);
+	const int height = bounds.IsEmpty() ? 0 : (int)(bounds.yMax - bounds.yMin);
+	const int slot = IsProjective() ? ShaderResource::kTexCoordXYZ : ShaderResource::kTexCoordXY;
+	ShaderFactory* factory = display.GetShaderFactory();
+	auto prepare = [&](Paint* paint, RenderData& data) -> Shader*
+	{
+		Shader* effect = paint && factory ? paint->GetEffect(*factory) : nullptr;
+		if (effect)
+		{
+			effect->Prepare(data, width, height, slot);
+		}
+		else if (paint)
+		{
+			// Without an effect system the plain colour program still draws the shape.
+			data.fProgram = display.GetColorProgram();
+		}
+		return effect;
+	};
+	fFillShader = prepare(fPath->GetFill(), fFillData);
+	fStrokeShader = prepare(fPath->GetStroke(), fStrokeData);
 }
 
 void ShapeObject::Draw(Renderer& renderer) const
 {
-	if (ShouldDraw() && fData.fProgram && fWidth > 0 && fHeight > 0)
+	if (!ShouldDraw())
 	{
-		renderer.Insert(&fData);
+		return;
+	}
+	fPath->UpdateResources(renderer);
+	if (fPath->HasFill() && fFillData.fProgram)
+	{
+		fFillShader ? fFillShader->Draw(renderer, fFillData) : renderer.Insert(&fFillData);
+	}
+	if (fPath->HasStroke() && fStrokeData.fProgram)
+	{
+		fStrokeShader ? fStrokeShader->Draw(renderer, fStrokeData) : renderer.Insert(&fStrokeData);
 	}
 }
 
 void ShapeObject::GetSelfBounds(Rect& rect) const
 {
-	rect = Rect(fWidth * 0.5f, fHeight * 0.5f);
+	fPath->GetSelfBounds(rect);
 }
 
 bool ShapeObject::HitTest(float contentX, float contentY)
 {
-	Vertex2 point = {contentX, contentY};
-	Matrix inverse;
-	GetStageMatrix().Invert(inverse);
-	inverse.Apply(point);
-	Rect bounds;
-	GetSelfBounds(bounds);
-	return bounds.HitTest(point.x, point.y);
+	const Geometry* fill = fPath->GetFillGeometry();
+	if (fPath->GetFill() && (fPath->HasFill() || IsHitTestable()) && fill && fill->HitTest(contentX, contentY))
+	{
+		return true;
+	}
+	const Geometry* stroke = fPath->GetStrokeGeometry();
+	return fPath->GetStroke() && (fPath->HasStroke() || IsHitTestable()) && stroke && stroke->HitTest(contentX, contentY);
 }
 
 void ShapeObject::DidSetMask(BitmapMask* mask, Uniform* uniform)
 {
-	fData.fMaskTexture = mask ? mask->GetTexture() : nullptr;
-	fData.fMaskUniform = uniform;
+	Texture* texture = mask ? mask->GetTexture() : nullptr;
+	fFillData.fMaskTexture = texture;
+	fFillData.fMaskUniform = uniform;
+	fStrokeData.fMaskTexture = texture;
+	fStrokeData.fMaskUniform = uniform;
 }
 
 void ShapeObject::SetSelfBounds(float width, float height)
 {
-	bool changed = false;
-	if (width > 0 && std::fabs(width - fWidth) >= FLT_EPSILON)
-	{
-		fWidth = width;
-		changed = true;
-	}
-	if (height > 0 && std::fabs(height - fHeight) >= FLT_EPSILON)
-	{
-		fHeight = height;
-		changed = true;
-	}
-	if (changed)
+	if (fPath->SetSelfBounds(width, height))
 	{
 		Invalidate(kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag);
 	}
+	else
+	{
+		DisplayObject::SetSelfBounds(width, height);
+	}
 }
 
-void ShapeObject::SetFillColor(uint32_t color)
+void ShapeObject::ClearPaintData(RenderData& data)
 {
-	if (color != fFillColor)
+	data.fProgram = nullptr;
+	data.fFillTexture0 = nullptr;
+	data.fFillTexture1 = nullptr;
+	data.fUserUniform0 = nullptr;
+	data.fUserUniform1 = nullptr;
+	data.fUserUniform2 = nullptr;
+	data.fUserUniform3 = nullptr;
+}
+
+void ShapeObject::SetFill(Paint* paint)
+{
+	Paint* old = fPath->GetFill();
+	uint16_t bits = ReplacementBits(old, paint);
+	const bool sheet = IsKind(paint, Paint::kImageSheet) || IsKind(old, Paint::kImageSheet);
+	if ((!old && paint) || IsKind(paint, Paint::kGradient) || IsKind(old, Paint::kGradient) || sheet)
 	{
-		fFillColor = color;
-		Invalidate(kColorFlag);
+		bits |= kGeometryFlag;
 	}
+	if (sheet)
+	{
+		fPath->Invalidate(ClosedPath::kFillTexture);
+	}
+	// A locked fill keeps its paint; then nothing about it changed.
+	fPath->SetFill(paint);
+	if (fPath->GetFill() != old)
+	{
+		ClearPaintData(fFillData);
+		Invalidate(bits);
+	}
+}
+
+void ShapeObject::SetStroke(Paint* paint)
+{
+	Paint* old = fPath->GetStroke();
+	uint16_t bits = ReplacementBits(old, paint);
+	if (!old && paint)
+	{
+		bits |= kGeometryFlag;
+	}
+	fPath->SetStroke(paint);
+	ClearPaintData(fStrokeData);
+	Invalidate(bits);
+}
+
+Paint* ShapeObject::GetFill() const
+{
+	return fPath->GetFill();
+}
+
+Paint* ShapeObject::GetStroke() const
+{
+	return fPath->GetStroke();
+}
+
+void ShapeObject::SetFillColor(uint32_t rgba)
+{
+	if (Paint* paint = fPath->GetFill())
+	{
+		paint->SetColor(rgba);
+		Invalidate(kGeometryFlag | kColorFlag);
+	}
+}
+
+void ShapeObject::SetStrokeColor(uint32_t rgba)
+{
+	if (Paint* paint = fPath->GetStroke())
+	{
+		paint->SetColor(rgba);
+		Invalidate(kGeometryFlag | kColorFlag);
+	}
+}
+
+void ShapeObject::SetInnerStrokeWidth(uint8_t width)
+{
+	fPath->SetInnerStrokeWidth(width);
+	Invalidate(kGeometryFlag | kStageBoundsFlag);
+}
+
+void ShapeObject::SetOuterStrokeWidth(uint8_t width)
+{
+	fPath->SetOuterStrokeWidth(width);
+	Invalidate(kGeometryFlag | kStageBoundsFlag);
+}
+
+uint8_t ShapeObject::GetInnerStrokeWidth() const
+{
+	return (uint8_t)fPath->GetInnerStrokeWidth();
+}
+
+uint8_t ShapeObject::GetOuterStrokeWidth() const
+{
+	return (uint8_t)fPath->GetOuterStrokeWidth();
+}
+
+void ShapeObject::SetBlend(RenderTypes::_BlendType type)
+{
+	if (Paint* fill = fPath->GetFill())
+	{
+		fill->SetBlend(type);
+	}
+	if (Paint* stroke = fPath->GetStroke())
+	{
+		stroke->SetBlend(type);
+	}
+}
+
+RenderTypes::_BlendType ShapeObject::GetBlend() const
+{
+	const Paint* fill = fPath->GetFill();
+	return fill ? fill->GetBlend() : RenderTypes::kNormal;
 }
 
 } // namespace Vyr

@@ -1,42 +1,72 @@
-// Vyr::ShapeObject: a filled rectangle centred on its origin, drawn in one colour.
-// The least shape the display list needs until paths and paints arrive.
+// Vyr::ShapeObject: a display object that draws a closed shape (rectangle, rounded
+// rectangle, circle, polygon, mesh, image) through its path's fill and stroke paints,
+// regenerating only what its dirty bits ask for.
 #pragma once
 
 #include "Display/Vyr_DisplayObject.h"
 
 #include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_RenderTypes.h"
 
 namespace Vyr
 {
 
-class Geometry;
+class LuaProxyVTable;
+class Paint;
+class Shader;
+class ShapePath;
 
 class ShapeObject : public DisplayObject
 {
 public:
-	ShapeObject(Vyr_Allocator* allocator, float width, float height);
+	// Takes the path and becomes its observer.
+	ShapeObject(Vyr_Allocator* allocator, ShapePath* path);
 	~ShapeObject() override;
 
+	bool UpdateTransform(const Matrix& parentToContent) override;
 	void Prepare(const Display& display) override;
 	void Draw(Renderer& renderer) const override;
 	void GetSelfBounds(Rect& rect) const override;
+	// In Vyr_ShapeObjectLua.cpp and Vyr_LineObjectLua.cpp.
+	const LuaProxyVTable& GetProxyVTable() const override;
 	bool HitTest(float contentX, float contentY) override;
 	void DidSetMask(BitmapMask* mask, Uniform* uniform) override;
 	void SetSelfBounds(float width, float height) override;
 
-	// Packed RGBA, red in the lowest byte.
-	uint32_t GetFillColor() const { return fFillColor; }
-	void SetFillColor(uint32_t color);
-	const Geometry* GetGeometry() const { return fGeometry; }
+	// Whether the fill's texture coordinates carry a projective q.
+	virtual bool IsProjective() const { return false; }
+
+	// Takes the paint (null removes the fill).
+	void SetFill(Paint* paint);
+	void SetStroke(Paint* paint);
+	Paint* GetFill() const;
+	Paint* GetStroke() const;
+	// Packed RGBA, red in the lowest byte; nothing without the paint.
+	void SetFillColor(uint32_t rgba);
+	void SetStrokeColor(uint32_t rgba);
+
+	void SetInnerStrokeWidth(uint8_t width);
+	void SetOuterStrokeWidth(uint8_t width);
+	uint8_t GetInnerStrokeWidth() const;
+	uint8_t GetOuterStrokeWidth() const;
+	uint8_t GetStrokeWidth() const { return (uint8_t)(GetInnerStrokeWidth() + GetOuterStrokeWidth()); }
+
+	void SetBlend(RenderTypes::_BlendType type);
+	RenderTypes::_BlendType GetBlend() const;
+
+	ShapePath& GetPath() const { return *fPath; }
+	const RenderData& GetFillData() const { return fFillData; }
+	const RenderData& GetStrokeData() const { return fStrokeData; }
 
 private:
-	void UpdateColor();
+	void PreparePrograms(const Display& display);
+	static void ClearPaintData(RenderData& data);
 
-	Geometry* fGeometry;
-	RenderData fData;
-	float fWidth;
-	float fHeight;
-	uint32_t fFillColor;
+	RenderData fFillData;
+	RenderData fStrokeData;
+	ShapePath* fPath;
+	Shader* fFillShader;
+	Shader* fStrokeShader;
 };
 
 } // namespace Vyr

@@ -3,6 +3,8 @@
 // geometry through the stage matrix.
 #include "Display/Vyr_ShapePath.h"
 
+#include "Display/Vyr_ShapeAdapter.h"
+
 #include "Display/Vyr_DisplayObject.h"
 #include "Display/Vyr_Paint.h"
 #include "Display/Vyr_PathGeometryWriter.h"
@@ -23,17 +25,23 @@ namespace Vyr
 
 ShapePath* ShapePath::NewRoundedRect(Vyr_Allocator* allocator, float width, float height, float radius)
 {
-	return new ShapePath(allocator, new TesselatorRoundedRect(width, height, radius));
+	auto* path = new ShapePath(allocator, new TesselatorRoundedRect(width, height, radius));
+	path->SetAdapter(&ShapeAdapterRoundedRect::Constant());
+	return path;
 }
 
 ShapePath* ShapePath::NewCircle(Vyr_Allocator* allocator, float radius)
 {
-	return new ShapePath(allocator, new TesselatorCircle(radius));
+	auto* path = new ShapePath(allocator, new TesselatorCircle(radius));
+	path->SetAdapter(&ShapeAdapterCircle::Constant());
+	return path;
 }
 
 ShapePath* ShapePath::NewPolygon(Vyr_Allocator* allocator)
 {
-	return new ShapePath(allocator, new TesselatorPolygon(allocator));
+	auto* path = new ShapePath(allocator, new TesselatorPolygon(allocator));
+	path->SetAdapter(&ShapeAdapterPolygon::Constant());
+	return path;
 }
 
 ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator) :

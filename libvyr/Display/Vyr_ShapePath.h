@@ -7,6 +7,7 @@
 #include "Display/Vyr_Tesselator.h"
 
 struct Vyr_Allocator;
+struct lua_State;
 
 namespace Vyr
 {
@@ -42,6 +43,8 @@ public:
 	uint32_t* GetStrokeVertexColors();
 
 	TesselatorShape* GetTesselator() const { return fTesselator; }
+	// The path's userdata for the "path" property, made on first push (Vyr_ShapeAdapter.cpp).
+	void PushProxy(lua_State* L);
 	Geometry* GetFillGeometry() const override { return fFillGeometry; }
 	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
 	PathVertexArrays& GetFillArrays() { return fFillArrays; }

@@ -202,6 +202,12 @@ Geometry::GetPerVertexColorData() const
 	return fPerVertexColors ? fPerVertexColors->ReadAccess() : nullptr;
 }
 
+unsigned
+Geometry::GetPerVertexColorCount() const
+{
+	return fPerVertexColors ? (unsigned)fPerVertexColors->Length() : 0;
+}
+
 unsigned int*
 Geometry::GetWriteablePerVertexColorData()
 {

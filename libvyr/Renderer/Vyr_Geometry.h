@@ -115,6 +115,8 @@ public:
 
 	void AttachPerVertexColors(Array<unsigned int>* colors, unsigned count);
 	const unsigned int* GetPerVertexColorData() const;
+	// How many per-vertex colours the attached list holds; 0 without one.
+	unsigned GetPerVertexColorCount() const;
 	unsigned int* GetWriteablePerVertexColorData();
 	bool SetVertexColor(unsigned index, unsigned rgba);
 

@@ -2,7 +2,8 @@
 // run in the same process, and the count of triangulations over redrawn frames.
 
 #include "Display/Vyr_Paint.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "Display/Vyr_RectObject.h"
+#include "Display/Vyr_RectPath.h"
 #include "Display/Vyr_ShapePath.h"
 #include "Display/Vyr_TesselatorLine.h"
 #include "Display/Vyr_TesselatorPolygon.h"
@@ -104,7 +105,7 @@ int main()
 
 	// Redrawing: 1,000 frames of an unchanged polygon, the fill vertices regenerated each
 	// frame (as after a resize), triangulate once.
-	ShapeObject object(nullptr, 1, 1);
+	RectObject object(nullptr, RectPath::NewRectPath(nullptr, 1, 1));
 	auto* tesselator = new TesselatorPolygon(nullptr);
 	StarPoints(tesselator->GetPoints(), 64);
 	ShapePath path(nullptr, tesselator);

@@ -9,7 +9,7 @@
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_GroupObject.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Renderer/Vyr_RGBA.h"
@@ -85,7 +85,7 @@ protected:
 
 	Vyr::ShapeObject* AddSquare(Vyr::GroupObject& parent, float size, float x, float y, uint32_t color) const
 	{
-		auto* square = new Vyr::ShapeObject(game->allocator(), size, size);
+		auto* square = new VyrTest::FilledRect(game->allocator(), size, size);
 		square->SetFillColor(color);
 		parent.Insert(-1, square, false);
 		square->Translate(x, y);

@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_ContainerObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Renderer/Vyr_Uniform.h"
 
 namespace
@@ -27,7 +27,7 @@ protected:
 		auto* container = new ContainerObject(game.allocator(), nullptr, width, height);
 		container->Initialize(game.display());
 		game.stage().Insert(-1, container, false);
-		container->Insert(-1, new ShapeObject(game.allocator(), 300, 300), false);
+		container->Insert(-1, new VyrTest::FilledRect(game.allocator(), 300, 300), false);
 		container->Translate(160, 240);
 		return container;
 	}

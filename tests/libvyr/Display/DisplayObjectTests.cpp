@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(DisplayObjectTest, SettingAPropertyToItsOwnValueDoesNoWork)
 {
-	ShapeObject* rect = Add<ShapeObject>(game.stage(), 10.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
 	rect->SetGeometricProperty(DisplayObject::kOriginX, 5);
 	Settle();
 	ASSERT_FALSE(rect->HasPendingWork());
@@ -61,7 +61,7 @@ TEST_F(DisplayObjectTest, SettingAPropertyToItsOwnValueDoesNoWork)
 
 TEST_F(DisplayObjectTest, MaskBitIsDroppedForAnUnmaskedObject)
 {
-	ShapeObject* rect = Add<ShapeObject>(game.stage(), 10.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
 	Settle();
 	rect->Invalidate(DisplayObject::kMaskFlag);
 	EXPECT_FALSE(rect->IsDirty(DisplayObject::kMaskFlag));
@@ -71,7 +71,7 @@ TEST_F(DisplayObjectTest, BoundsInvalidationStopsAtAMarkedAncestorAndAfterAnOffs
 {
 	GroupObject* outer = Add<GroupObject>(game.stage(), nullptr);
 	GroupObject* inner = Add<GroupObject>(*outer, nullptr);
-	ShapeObject* rect = Add<ShapeObject>(*inner, 10.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(*inner, 10.0f, 10.0f);
 	auto clean = [&]
 	{
 		Settle();
@@ -108,7 +108,7 @@ TEST_F(DisplayObjectTest, CumulativeAlphaDividesBy256)
 	for (const auto& c : cases)
 	{
 		GroupObject* group = Add<GroupObject>(game.stage(), nullptr);
-		ShapeObject* rect = Add<ShapeObject>(*group, 10.0f, 10.0f);
+		ShapeObject* rect = Add<VyrTest::FilledRect>(*group, 10.0f, 10.0f);
 		group->SetAlpha(c.parent);
 		rect->SetAlpha(c.child);
 		Settle();
@@ -118,9 +118,9 @@ TEST_F(DisplayObjectTest, CumulativeAlphaDividesBy256)
 
 TEST_F(DisplayObjectTest, InvisibleObjectsUpdateOnlyWhenHitTestable)
 {
-	ShapeObject* hidden = Add<ShapeObject>(game.stage(), 10.0f, 10.0f);
-	ShapeObject* testable = Add<ShapeObject>(game.stage(), 10.0f, 10.0f);
-	ShapeObject* transparent = Add<ShapeObject>(game.stage(), 10.0f, 10.0f);
+	ShapeObject* hidden = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
+	ShapeObject* testable = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
+	ShapeObject* transparent = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
 	hidden->SetVisible(false);
 	testable->SetVisible(false);
 	testable->SetHitTestable(true);
@@ -139,7 +139,7 @@ TEST_F(DisplayObjectTest, InvisibleObjectsUpdateOnlyWhenHitTestable)
 TEST_F(DisplayObjectTest, RaisingAlphaFromZeroMarksTheBoundsOfItsAncestors)
 {
 	GroupObject* group = Add<GroupObject>(game.stage(), nullptr);
-	ShapeObject* rect = Add<ShapeObject>(*group, 10.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(*group, 10.0f, 10.0f);
 	rect->SetAlpha(0);
 	Settle();
 	group->ClearDirty(DisplayObject::kStageBoundsFlag);
@@ -154,7 +154,7 @@ TEST_F(DisplayObjectTest, RaisingAlphaFromZeroMarksTheBoundsOfItsAncestors)
 
 TEST_F(DisplayObjectTest, ReferencePointsAndAnchorOffsets)
 {
-	ShapeObject* rect = Add<ShapeObject>(game.stage(), 20.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(game.stage(), 20.0f, 10.0f);
 	rect->SetReferencePoint(1);
 	EXPECT_FLOAT_EQ(0, rect->GetAnchorX());
 	EXPECT_FLOAT_EQ(0, rect->GetAnchorY());
@@ -175,7 +175,7 @@ TEST_F(DisplayObjectTest, ReferencePointsAndAnchorOffsets)
 TEST_F(DisplayObjectTest, StageBoundsFollowAParentMovedSinceTheLastFrame)
 {
 	GroupObject* group = Add<GroupObject>(game.stage(), nullptr);
-	ShapeObject* rect = Add<ShapeObject>(*group, 10.0f, 20.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(*group, 10.0f, 20.0f);
 	rect->Translate(100, 100);
 	Settle();
 	EXPECT_FLOAT_EQ(95, rect->StageBounds().xMin);
@@ -195,7 +195,7 @@ TEST_F(DisplayObjectTest, StageBoundsFollowAParentMovedSinceTheLastFrame)
 TEST_F(DisplayObjectTest, LocalAndContentCoordinatesRoundTrip)
 {
 	GroupObject* group = Add<GroupObject>(game.stage(), nullptr);
-	ShapeObject* rect = Add<ShapeObject>(*group, 10.0f, 10.0f);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(*group, 10.0f, 10.0f);
 	group->Translate(30, 40);
 	group->Scale(2, 2, true);
 	rect->Translate(5, 0);

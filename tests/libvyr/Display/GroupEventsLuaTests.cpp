@@ -8,7 +8,7 @@
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_GroupObjectLua.h"
 #include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Events/Vyr_HitEvent.h"
 #include "Lua/Vyr_Lua.h"
 
@@ -27,7 +27,7 @@ int NewTestRect(lua_State* L)
 {
 	Vyr::DisplayObject* parent = Vyr::LuaDisplayObjectProxyVTable::ToDisplayObject(L, 1);
 	auto* rect =
-		new Vyr::ShapeObject(sDisplay->GetAllocator(), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)));
+		new VyrTest::FilledRect(sDisplay->GetAllocator(), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)));
 	return Vyr::LuaLibDisplay::AssignParentAndPush(L, *sDisplay, rect, parent ? parent->AsGroupObject() : nullptr);
 }
 

@@ -8,7 +8,7 @@
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 
@@ -26,7 +26,7 @@ Vyr::Display* sDisplay = nullptr;
 int NewTestRect(lua_State* L)
 {
 	Vyr::DisplayObject* parent = Vyr::LuaDisplayObjectProxyVTable::ToDisplayObject(L, 1);
-	auto* rect = new Vyr::ShapeObject(sDisplay->GetAllocator(), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)));
+	auto* rect = new VyrTest::FilledRect(sDisplay->GetAllocator(), float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)));
 	rect->SetFillColor(0xFF0000FF);
 	return Vyr::LuaLibDisplay::AssignParentAndPush(L, *sDisplay, rect, parent ? parent->AsGroupObject() : nullptr);
 }
@@ -66,7 +66,8 @@ TEST(GroupPixels, AMovedTurnedFadedGroupDrawsWhereAndHowTheScriptPutIt)
 	)")) << lua_tostring(L, -1);
 	game.display().Render();
 
-	const uint32_t kHalfRed = 0xFF00007F;
+	// Half alpha (127) through the paint: 255 x 127 >> 8, then premultiplied by 126 >> 8.
+	const uint32_t kHalfRed = 0xFF00007C;
 	const uint32_t kBlack = 0xFF000000;
 	const struct
 	{

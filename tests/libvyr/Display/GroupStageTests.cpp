@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 
 #include <map>
 #include <string>
@@ -16,11 +16,11 @@ using Vyr::GroupObject;
 using Vyr::ShapeObject;
 
 // Counts the culling notices it gets.
-class CountingShape : public ShapeObject
+class CountingShape : public VyrTest::FilledRect
 {
 public:
 	CountingShape(Vyr_Allocator* allocator, float width, float height) :
-		ShapeObject(allocator, width, height)
+		VyrTest::FilledRect(allocator, width, height)
 	{
 	}
 	void OnBecameOffscreen() override { ++offscreen; }
@@ -28,7 +28,7 @@ public:
 	void Prepare(const Vyr::Display& display) override
 	{
 		++prepared;
-		ShapeObject::Prepare(display);
+		VyrTest::FilledRect::Prepare(display);
 	}
 
 	int offscreen = 0;
@@ -85,7 +85,7 @@ TEST_F(GroupTest, InsertAppendsMovesAndReorders)
 		DisplayObject* children[3];
 		for (int i = 0; i < 3; ++i)
 		{
-			children[i] = new ShapeObject(game.allocator(), 1, 1);
+			children[i] = new VyrTest::FilledRect(game.allocator(), 1, 1);
 			names[children[i]] = std::string(1, char('A' + i));
 			group->Insert(-1, children[i], false);
 		}
@@ -107,7 +107,7 @@ TEST_F(GroupTest, MovingBetweenGroupsResetsTheTransformWhenAsked)
 	GroupObject* second = NewGroup();
 	game.stage().Insert(-1, first, false);
 	game.stage().Insert(-1, second, false);
-	ShapeObject* rect = new ShapeObject(game.allocator(), 1, 1);
+	ShapeObject* rect = new VyrTest::FilledRect(game.allocator(), 1, 1);
 	first->Insert(-1, rect, false);
 	rect->Translate(7, 0);
 	second->Insert(0, rect, true);
@@ -144,7 +144,7 @@ TEST_F(GroupTest, GroupBoundsIncludeAMovedEmptyGroup)
 {
 	GroupObject* group = NewGroup();
 	game.stage().Insert(-1, group, false);
-	ShapeObject* rect = new ShapeObject(game.allocator(), 10, 10);
+	ShapeObject* rect = new VyrTest::FilledRect(game.allocator(), 10, 10);
 	group->Insert(-1, rect, false);
 	GroupObject* empty = NewGroup();
 	group->Insert(-1, empty, false);
@@ -189,8 +189,8 @@ TEST_F(GroupTest, CullingSkipsOffscreenChildrenUntilTheyReturn)
 TEST_F(GroupTest, PerTouchFocus)
 {
 	Vyr::StageObject& stage = game.stage();
-	ShapeObject* a = new ShapeObject(game.allocator(), 1, 1);
-	ShapeObject* b = new ShapeObject(game.allocator(), 1, 1);
+	ShapeObject* a = new VyrTest::FilledRect(game.allocator(), 1, 1);
+	ShapeObject* b = new VyrTest::FilledRect(game.allocator(), 1, 1);
 	stage.Insert(-1, a, false);
 	stage.Insert(-1, b, false);
 	const void* seven = reinterpret_cast<const void*>(7);
@@ -226,7 +226,7 @@ TEST_F(GroupTest, AnOffscreenRootInsertedTwiceIsOnlyMoved)
 	Vyr::StageObject& stage = game.stage();
 	Vyr::GroupObject* root = new Vyr::GroupObject(game.allocator(), nullptr);
 	root->SetProperty(Vyr::DisplayObject::kIsRenderedOffscreen, true);
-	ShapeObject* other = new ShapeObject(game.allocator(), 1, 1);
+	ShapeObject* other = new VyrTest::FilledRect(game.allocator(), 1, 1);
 	ASSERT_TRUE(stage.Insert(-1, root, false));
 	ASSERT_TRUE(stage.Insert(-1, other, false));
 	ASSERT_TRUE(stage.Insert(-1, root, false));

@@ -7,7 +7,7 @@
 #include "Display/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Display/Vyr_PlatformBitmap.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Events/Vyr_HitEvent.h"
 
 #include <string>
@@ -20,11 +20,11 @@ using Vyr::GroupObject;
 using Vyr::ShapeObject;
 using Vyr::TouchEvent;
 
-class WatchedShape : public ShapeObject
+class WatchedShape : public VyrTest::FilledRect
 {
 public:
 	WatchedShape(Vyr_Allocator* allocator, float size, bool& deleted) :
-		ShapeObject(allocator, size, size),
+		VyrTest::FilledRect(allocator, size, size),
 		fDeleted(deleted)
 	{
 	}
@@ -98,7 +98,7 @@ protected:
 
 	ShapeObject* Rect(float x, float y, float size = 40)
 	{
-		auto* rect = new ShapeObject(game.allocator(), size, size);
+		auto* rect = new VyrTest::FilledRect(game.allocator(), size, size);
 		group->Insert(-1, rect, false);
 		rect->Translate(x, y);
 		return rect;

@@ -7,7 +7,7 @@
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -23,7 +23,7 @@ Vyr::Display* sDisplay = nullptr;
 int NewTestRect(lua_State* L)
 {
 	auto* rect =
-		new Vyr::ShapeObject(sDisplay->GetAllocator(), float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)));
+		new VyrTest::FilledRect(sDisplay->GetAllocator(), float(luaL_checknumber(L, 1)), float(luaL_checknumber(L, 2)));
 	return Vyr::LuaLibDisplay::AssignParentAndPush(L, *sDisplay, rect, nullptr);
 }
 

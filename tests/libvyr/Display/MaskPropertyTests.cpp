@@ -4,7 +4,7 @@
 
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 #include "Renderer/Vyr_Uniform.h"
@@ -24,7 +24,7 @@ protected:
 	{
 		group = new GroupObject(game.allocator(), nullptr);
 		game.stage().Insert(-1, group, false);
-		rect = new ShapeObject(game.allocator(), 40, 40);
+		rect = new VyrTest::FilledRect(game.allocator(), 40, 40);
 		group->Insert(-1, rect, false);
 		rect->Translate(100, 100);
 	}

@@ -7,7 +7,7 @@
 #include "Display/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaUserdataProxy.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ protected:
 		game("application = { content = { width = 320, height = 480 } }"),
 		L(game.L())
 	{
-		rect = new ShapeObject(game.allocator(), 10, 10);
+		rect = new VyrTest::FilledRect(game.allocator(), 10, 10);
 		game.stage().Insert(-1, rect, false);
 	}
 
@@ -129,7 +129,7 @@ TEST_F(ObjectLuaTest, AddEventListenerReportsErrorsInsteadOfRaisingThem)
 		lua_settop(L, top - 1);
 	}
 
-	ShapeObject withoutProxy(game.allocator(), 1, 1);
+	VyrTest::FilledRect withoutProxy(game.allocator(), 1, 1);
 	lua_pushcfunction(L, [](lua_State*)
 		{ return 0; });
 	EXPECT_FALSE(withoutProxy.AddEventListener(L, "touch", -1));
@@ -153,7 +153,7 @@ TEST_F(ObjectLuaTest, QueuedProxiesAreInvalidatedAtTheNextThirtySecondCollection
 	}
 	rect->QueueReleaseProxy(queued);
 	rect->QueueReleaseProxy(nullptr);
-	ShapeObject detached(game.allocator(), 1, 1);
+	VyrTest::FilledRect detached(game.allocator(), 1, 1);
 	detached.QueueReleaseProxy(unqueued);
 
 	int frames = 0;
@@ -191,7 +191,7 @@ int RecordFocus(lua_State* L)
 
 TEST_F(ObjectLuaTest, ReleasedOrphansLoseFocusOnEveryStageBeforeTheirFinalizeListener)
 {
-	auto* orphan = new ShapeObject(game.allocator(), 10, 10);
+	auto* orphan = new VyrTest::FilledRect(game.allocator(), 10, 10);
 	game.display().GetOrphanage().Insert(-1, orphan, false);
 	static const int kTouch = 0;
 	game.stage().SetFocus(orphan);

@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Display/Vyr_DisplayObjectExtensions.h"
@@ -50,7 +50,7 @@ protected:
 
 	ShapeObject* BodyOnStage()
 	{
-		auto* rect = new ShapeObject(game.allocator(), 10.0f, 10.0f);
+		auto* rect = new VyrTest::FilledRect(game.allocator(), 10.0f, 10.0f);
 		game.stage().Insert(-1, rect, false);
 		Attach(*rect);
 		return rect;

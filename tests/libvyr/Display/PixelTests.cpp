@@ -5,7 +5,7 @@
 
 #include "Display/Vyr_ContainerObject.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 
@@ -49,7 +49,7 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 	game.stage().Insert(-1, container, false);
 	container->Translate(32, 32);
 	container->Rotate(45);
-	auto* child = new Vyr::ShapeObject(game.allocator(), 64, 64);
+	auto* child = new VyrTest::FilledRect(game.allocator(), 64, 64);
 	child->SetFillColor(0xFF0000FF);
 	container->Insert(-1, child, false);
 	game.display().Render();

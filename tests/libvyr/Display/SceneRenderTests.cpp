@@ -8,8 +8,11 @@
 #include "Display/Vyr_DisplayObject.h"
 #include "Display/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
+#include "Display/Shader/Vyr_Shader.h"
+#include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Display/Vyr_TextureFactory.h"
+#include "Renderer/Vyr_ShaderResource.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 #include "Renderer/Vyr_Uniform.h"
 
@@ -45,11 +48,11 @@ private:
 	bool& fDeleted;
 };
 
-class WatchedShape : public ShapeObject
+class WatchedShape : public VyrTest::FilledRect
 {
 public:
 	WatchedShape(Vyr_Allocator* allocator, bool& deleted) :
-		ShapeObject(allocator, 10, 10),
+		VyrTest::FilledRect(allocator, 10, 10),
 		fDeleted(deleted)
 	{
 	}
@@ -82,7 +85,7 @@ protected:
 TEST_F(SceneTest, AnUnchangedFrameIssuesNoRendererCommands)
 {
 	ASSERT_EQ(0, game.loadResult);
-	ShapeObject* rect = new ShapeObject(game.allocator(), 100, 50);
+	ShapeObject* rect = new VyrTest::FilledRect(game.allocator(), 100, 50);
 	game.stage().Insert(-1, rect, false);
 	rect->Translate(160, 240);
 
@@ -90,7 +93,8 @@ TEST_F(SceneTest, AnUnchangedFrameIssuesNoRendererCommands)
 	const auto& first = game.renderer().Front().GetExecutedCommands();
 	EXPECT_EQ(1, CountOps(first, RecordedCommand::kClear));
 	EXPECT_EQ(1, CountOps(first, RecordedCommand::kDraw));
-	EXPECT_EQ(1, CountOps(first, RecordedCommand::kBindProgram, game.display().GetColorProgram()));
+	const Vyr::Program* colorEffect = game.display().GetShaderFactory()->GetColorShader()->GetResource()->GetProgram(0);
+	EXPECT_EQ(1, CountOps(first, RecordedCommand::kBindProgram, colorEffect)) << "a plain colour draws with the colour effect";
 	EXPECT_EQ(1, game.platform->surface->flushes);
 
 	EXPECT_EQ(0, game.RenderFrame()) << "nothing changed: no swap, no commands";
@@ -109,13 +113,13 @@ TEST_F(SceneTest, TheRectangleLandsWhereItsTransformsPutIt)
 {
 	Vyr::GroupObject* group = new Vyr::GroupObject(game.allocator(), nullptr);
 	game.stage().Insert(-1, group, false);
-	ShapeObject* rect = new ShapeObject(game.allocator(), 20, 10);
+	ShapeObject* rect = new VyrTest::FilledRect(game.allocator(), 20, 10);
 	group->Insert(-1, rect, false);
 	group->Translate(100, 100);
 	group->Rotate(90);
 	rect->Translate(10, 0);
 	game.RenderFrame();
-	const Vyr::Geometry::Vertex* vertices = rect->GetGeometry()->GetVertexData();
+	const Vyr::Geometry::Vertex* vertices = rect->GetPath().GetFillGeometry()->GetVertexData();
 	Vyr::Rect drawn;
 	for (int i = 0; i < 4; ++i)
 	{
@@ -161,7 +165,7 @@ TEST_F(SceneTest, OrphansAreReleasedEveryThirtySecondCollectIncludingTheWrap)
 
 TEST_F(SceneTest, ADeletedObjectHandsItsMaskUniformToTheReleaseQueue)
 {
-	ShapeObject* rect = new ShapeObject(game.allocator(), 10, 10);
+	ShapeObject* rect = new VyrTest::FilledRect(game.allocator(), 10, 10);
 	game.stage().Insert(-1, rect, false);
 	rect->SetMask(game.allocator(),
 		new Vyr::BitmapMask(game.display().GetTextureFactory().GetContainerMaskTexture(), nullptr, 8, 8));
@@ -178,7 +182,7 @@ TEST_F(SceneTest, ADeletedObjectHandsItsMaskUniformToTheReleaseQueue)
 
 TEST_F(SceneTest, DrawObjectOfAnObjectOffTheCurrentStageProducesNothing)
 {
-	ShapeObject* outside = new ShapeObject(game.allocator(), 10, 10);
+	ShapeObject* outside = new VyrTest::FilledRect(game.allocator(), 10, 10);
 	game.display().GetOverlay().Insert(-1, outside, false);
 	Vyr::Renderer& renderer = game.renderer();
 	renderer.BeginFrame(0, 0, nullptr, 1, 1, true);
@@ -194,7 +198,7 @@ TEST_F(SceneTest, ContainerClipsWithTheMaskTextureAndMapsItsBoxOntoTheOpaqueCent
 	auto* container = new Vyr::ContainerObject(game.allocator(), nullptr, 100, 50);
 	container->Initialize(game.display());
 	game.stage().Insert(-1, container, false);
-	container->Insert(-1, new ShapeObject(game.allocator(), 300, 300), false);
+	container->Insert(-1, new VyrTest::FilledRect(game.allocator(), 300, 300), false);
 	container->Translate(160, 240);
 	container->Rotate(30);
 	ASSERT_GT(game.RenderFrame(), 0);

@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ protected:
 	}
 
 	VyrTest::DisplayGame game;
-	ShapeObject rect{game.allocator(), 10.0f, 10.0f};
+	VyrTest::FilledRect rect{game.allocator(), 10.0f, 10.0f};
 };
 
 TEST_F(SourcePositionTest, TheCallingLinesPositionIsRecorded)

@@ -6,7 +6,7 @@
 #include "Display/Vyr_BitmapPaint.h"
 #include "Display/Vyr_BufferBitmap.h"
 #include "Display/Vyr_DisplayDefaults.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "ShapeFixture.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResourceAdapter.h"
 #include "Display/Vyr_TextureResourceBitmap.h"
@@ -262,7 +262,7 @@ protected:
 
 TEST_F(CaptureStateTest, EmptyOrReversedBoundsAndAreasOffTheScreenCaptureNothing)
 {
-	auto* square = new Vyr::ShapeObject(game.allocator(), 8, 8);
+	auto* square = new VyrTest::FilledRect(game.allocator(), 8, 8);
 	game.stage().Insert(-1, square, false);
 	square->Translate(-20, 16);
 	game.RenderFrame();
@@ -279,7 +279,7 @@ TEST_F(CaptureStateTest, EmptyOrReversedBoundsAndAreasOffTheScreenCaptureNothing
 			<< bounds.xMin << ", " << bounds.yMin << ", " << bounds.xMax << ", " << bounds.yMax;
 	}
 	EXPECT_EQ(display().CaptureObject(*square, true, false, true), nullptr) << "cropped to the screen it has no area";
-	auto* huge = new Vyr::ShapeObject(game.allocator(), 1e9f, 8);
+	auto* huge = new VyrTest::FilledRect(game.allocator(), 1e9f, 8);
 	game.stage().Insert(-1, huge, false);
 	game.RenderFrame();
 	EXPECT_EQ(display().CaptureObject(*huge, false, false, false), nullptr) << "no texture has that many pixels";
@@ -308,7 +308,7 @@ TEST_F(CaptureStateTest, TheTextureHasScreenPixelsAndABitmapOnlyWhenPixelsAreRea
 
 TEST_F(CaptureStateTest, ACaptureRestoresTheRenderersTargetViewportAndFrustumAndTheNextFrameDraws)
 {
-	auto* square = new Vyr::ShapeObject(game.allocator(), 8, 8);
+	auto* square = new VyrTest::FilledRect(game.allocator(), 8, 8);
 	game.stage().Insert(-1, square, false);
 	square->Translate(16, 16);
 	ASSERT_GT(game.RenderFrame(), 0);

@@ -5,7 +5,7 @@
 
 #include "Display/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "../Display/ShapeFixture.h"
 #include "Events/Vyr_ContactEvent.h"
 #include "Events/Vyr_SpriteEvent.h"
 
@@ -59,7 +59,7 @@ protected:
 	ShapeObject* Shape(const char* name)
 	{
 		lua_State* L = game.L();
-		auto* shape = new ShapeObject(game.allocator(), 10, 10);
+		auto* shape = new VyrTest::FilledRect(game.allocator(), 10, 10);
 		game.stage().Insert(-1, shape, false);
 		shape->InitProxy(L);
 		shape->GetProxy()->PushTable(L);

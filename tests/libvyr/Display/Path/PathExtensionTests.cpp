@@ -5,7 +5,7 @@
 #include "Core/Vyr_SharedPtr.h"
 #include "Display/Vyr_PathExtension.h"
 #include "Display/Vyr_PathExtensionLua.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "../ShapeFixture.h"
 #include "Renderer/Vyr_FormatExtensionList.h"
 #include "Renderer/Vyr_Geometry.h"
 
@@ -86,7 +86,7 @@ struct ExtensionFixture : ::testing::Test
 
 	const unsigned char* VertexBytes() const { return reinterpret_cast<const unsigned char*>(geometry->GetExtensionBlock()->fVertexData.ReadAccess()); }
 
-	ShapeObject object;
+	VyrTest::FilledRect object;
 	lua_State* L;
 	Geometry* geometry = nullptr;
 	std::vector<OrvaneVertexExtensionAttribute> fAttributes;

@@ -5,7 +5,7 @@
 #include "Display/Vyr_Paint.h"
 #include "Display/Vyr_PathGeometryWriter.h"
 #include "Display/Vyr_RectPath.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "../ShapeFixture.h"
 #include "Display/Vyr_ShapePath.h"
 #include "Display/Vyr_TesselatorCircle.h"
 #include "Display/Vyr_TesselatorMesh.h"
@@ -126,7 +126,7 @@ struct PathFixture : ::testing::Test
 
 	void Update(const Matrix& matrix = Matrix()) { path->Update(fillData, matrix); }
 
-	ShapeObject object;
+	VyrTest::FilledRect object;
 	RenderData fillData;
 	RenderData strokeData;
 	CountingTesselator* counting = nullptr;

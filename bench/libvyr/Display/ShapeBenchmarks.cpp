@@ -1,0 +1,168 @@
+// 10,000 rectangles a frame on the headless context, drawn through the whole display list
+// (update, prepare, colour effect, renderer, GL back end): all of one colour, then in 100
+// colours, one blend mode throughout. Colour travels in the vertices, so the renderer
+// batches them into very few draw calls. The yardstick in the same run is the renderer
+// alone inserting the same 10,000 prepared quads.
+
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_Paint.h"
+#include "Display/Vyr_RectObject.h"
+#include "Display/Vyr_StageObject.h"
+#include "Display/Vyr_TextureFactory.h"
+#include "Display/Vyr_TextureResource.h"
+#include "linux/EGL/Vyr_EGLHost.h"
+#include "linux/Vyr_LinuxPlatform.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Renderer/Vyr_Renderer.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Runtime/Vyr_RuntimeDelegate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kObjects = 10000;
+constexpr int kFrames = 50;
+constexpr float kSide = 8.f;
+
+class NoFrames : public Vyr::MCallback
+{
+public:
+	void operator()() override {}
+};
+
+class LoadingDelegate : public Vyr::MRuntimeDelegate
+{
+public:
+	bool ShouldLoadMain(const Vyr::Runtime&) const override { return true; }
+};
+
+Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new Vyr::GLRenderer(allocator);
+}
+
+// Average milliseconds of a frame, waiting for the GPU by reading one pixel back.
+template <class Frame>
+double TimeFrames(Vyr::EGLHost& host, Frame frame)
+{
+	frame();
+	host.ReadPixels(0, 0, 1, 1);
+	const auto start = std::chrono::steady_clock::now();
+	for (int i = 0; i < kFrames; i++)
+	{
+		frame();
+		host.ReadPixels(0, 0, 1, 1);
+	}
+	const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+	return elapsed.count() / kFrames;
+}
+
+} // namespace
+
+int main()
+{
+	std::string error;
+	// Never terminated: Mesa leaks a block when its display is.
+	static Vyr::EGLHost* host = Vyr::EGLHost::Create(kWidth, kHeight, error).release();
+	if (!host)
+	{
+		fprintf(stderr, "no OpenGL ES context: %s\n", error.c_str());
+		return 1;
+	}
+	char folderTemplate[] = "/tmp/vyr-shape-bench-XXXXXX";
+	const std::string folder = mkdtemp(folderTemplate);
+	std::ofstream(folder + "/main.lua") << "";
+	std::ofstream(folder + "/config.lua") << "application = { content = { width = 1024, height = 768 } }";
+
+	int status = 0;
+	{
+		Vyr::LinuxPlatform platform;
+		platform.SetResourceDirectory(folder.c_str());
+		platform.SetScreenHost(host, 1);
+		NoFrames noFrames;
+		LoadingDelegate delegate;
+		Vyr::Runtime runtime(platform, &noFrames);
+		runtime.SetDelegate(&delegate);
+		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
+		runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
+		if (runtime.LoadApplication(Vyr::Runtime::LoadParameters()) != Vyr::Runtime::kMainQueued)
+		{
+			fprintf(stderr, "the empty game did not load\n");
+			status = 1;
+		}
+		else
+		{
+			runtime.BeginRunLoop();
+			runtime();
+			Vyr::Display& display = runtime.GetDisplay();
+			Vyr::Renderer& renderer = *display.GetRenderer();
+			renderer.SetStatisticsEnabled(true);
+			auto texture = display.GetTextureFactory().GetDefault();
+			std::vector<Vyr::RectObject*> rects;
+			const int columns = (int)(kWidth / kSide);
+			for (int i = 0; i < kObjects; i++)
+			{
+				Vyr::RectObject* rect = Vyr::RectObject::NewRect(runtime.GetAllocator(), kSide - 1, kSide - 1);
+				rect->SetFill(Vyr::Paint::NewColor(texture, 0xFFFFFFFF));
+				display.GetStage().Insert(-1, rect, false);
+				rect->Translate(kSide * (float)(i % columns) + kSide / 2, kSide * (float)((i / columns) % (int)(kHeight / kSide)) + kSide / 2);
+				rects.push_back(rect);
+			}
+			// Every frame redraws the whole stage; objects whose state is unchanged prepare nothing.
+			auto displayFrame = [&]
+			{
+				display.Invalidate();
+				display.Render();
+			};
+			const double oneColour = TimeFrames(*host, displayFrame);
+			const unsigned oneColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
+
+			for (int i = 0; i < kObjects; i++)
+			{
+				const uint32_t shade = (uint32_t)(i % 100) * 2;
+				rects[(size_t)i]->SetFillColor(0xFF000000 | shade | (255 - shade) << 8 | (shade / 2) << 16);
+			}
+			const double hundredColours = TimeFrames(*host, displayFrame);
+			const unsigned hundredColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
+
+			float view[16];
+			float projection[16];
+			display.GetViewProjectionMatrices(view, projection);
+			auto rendererFrame = [&]
+			{
+				renderer.BeginFrame(1.f, 0.016f, nullptr, 1.f, 1.f);
+				renderer.SetViewport(0, 0, kWidth, kHeight);
+				renderer.SetFrustum(view, projection);
+				renderer.Clear(0.f, 0.f, 0.f, 1.f);
+				for (const Vyr::RectObject* rect : rects)
+				{
+					renderer.Insert(&rect->GetFillData());
+				}
+				renderer.EndFrame();
+				renderer.Swap();
+				renderer.Render();
+			};
+			const double yardstick = TimeFrames(*host, rendererFrame);
+			const unsigned yardstickDraws = renderer.GetFrameStatistics().fDrawCallCount;
+
+			printf("10,000 rectangles a frame, %d frames each, 1024 x 768\n", kFrames);
+			printf("  one colour:        %u draw calls, %.2f ms a frame, %.3f us an object\n", oneColourDraws, oneColour, oneColour * 1000 / kObjects);
+			printf("  100 colours:       %u draw calls, %.2f ms a frame, %.3f us an object\n", hundredColourDraws, hundredColours, hundredColours * 1000 / kObjects);
+			printf("  renderer yardstick: %u draw calls, %.2f ms a frame, %.3f us a quad\n", yardstickDraws, yardstick, yardstick * 1000 / kObjects);
+			printf("  ratio (display list / renderer): one colour %.2f, 100 colours %.2f\n", oneColour / yardstick, hundredColours / yardstick);
+		}
+	}
+	std::filesystem::remove_all(folder);
+	return status;
+}

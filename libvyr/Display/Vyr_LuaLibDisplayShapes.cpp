@@ -1,0 +1,293 @@
+// The display library's shapes and lines: newCircle, newPolygon, newRect, newRoundedRect and
+// newLine, and the readers that turn Lua values into paints.
+#include "Display/Vyr_LuaLibDisplay.h"
+
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_DisplayDefaults.h"
+#include "Display/Vyr_DisplayObjectLua.h"
+#include "Display/Vyr_GradientPaint.h"
+#include "Display/Vyr_GroupObject.h"
+#include "Display/Vyr_LineObject.h"
+#include "Display/Vyr_OpenPath.h"
+#include "Display/Vyr_Paint.h"
+#include "Display/Vyr_RectObject.h"
+#include "Display/Vyr_RectPath.h"
+#include "Display/Vyr_ShapeObject.h"
+#include "Display/Vyr_ShapePath.h"
+#include "Display/Vyr_TesselatorPolygon.h"
+#include "Display/Vyr_TextureFactory.h"
+#include "Display/Vyr_TextureResource.h"
+
+#include "Lua/Vyr_Lua.h"
+#include "orvane/OrvaneLua.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <cstring>
+
+namespace Vyr
+{
+
+namespace
+{
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+SharedPtr<TextureResource> DefaultTexture(Display* display)
+{
+	return display ? display->GetTextureFactory().GetDefault() : SharedPtr<TextureResource>();
+}
+
+// The group given as argument 1, which shifts the other arguments by one.
+GroupObject* OptionalParent(lua_State* L, int& next)
+{
+	DisplayObject* object = lua_istable(L, 1) ? LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1) : nullptr;
+	GroupObject* group = object ? object->AsGroupObject() : nullptr;
+	next = group ? 2 : 1;
+	return group;
+}
+
+float CheckFloat(lua_State* L, int index)
+{
+	return (float)luaL_checknumber(L, index);
+}
+
+// Inserts the new shape, then gives it the default fill.
+int PushFilled(lua_State* L, Display& display, ShapeObject* shape, GroupObject* parent)
+{
+	if (0 == LuaLibDisplay::AssignParentAndPush(L, display, shape, parent))
+	{
+		return 0;
+	}
+	shape->SetFill(Paint::NewColor(DefaultTexture(&display), display.GetDefaults().GetFillColor()));
+	return 1;
+}
+
+// Legacy positions name the top-left corner.
+void PlaceBox(Display& display, DisplayObject& object, float x, float y, float width, float height)
+{
+	if (display.GetDefaults().IsV1Compatibility())
+	{
+		x += width * 0.5f;
+		y += height * 0.5f;
+	}
+	object.Translate(x, y);
+}
+
+int GradientDirection(lua_State* L, int index, float& angle)
+{
+	angle = 0.f;
+	lua_getfield(L, index, "direction");
+	int direction = GradientPaint::kDown;
+	if (lua_type(L, -1) == LUA_TSTRING)
+	{
+		const char* name = lua_tostring(L, -1);
+		direction = std::strcmp(name, "up") == 0 ? GradientPaint::kUp
+			: std::strcmp(name, "right") == 0    ? GradientPaint::kRight
+			: std::strcmp(name, "left") == 0     ? GradientPaint::kLeft
+												 : GradientPaint::kDown;
+	}
+	else if (lua_type(L, -1) == LUA_TNUMBER)
+	{
+		angle = (float)lua_tonumber(L, -1);
+	}
+	lua_pop(L, 1);
+	return direction;
+}
+
+} // namespace
+
+Paint* LuaLibDisplay::ToColorPaint(lua_State* L, int index, bool isBytes, Display* display)
+{
+	return Paint::NewColor(DefaultTexture(display), ToColorArg(L, index, isBytes));
+}
+
+Paint* LuaLibDisplay::ToGradientPaint(lua_State* L, int index, Display* display)
+{
+	index = Lua::Normalize(L, index);
+	if (!display || !lua_istable(L, index))
+	{
+		return nullptr;
+	}
+	lua_getfield(L, index, "type");
+	const bool isGradient = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), "gradient") == 0;
+	lua_pop(L, 1);
+	if (!isGradient)
+	{
+		return nullptr;
+	}
+	const bool isBytes = display->GetDefaults().IsV1Compatibility();
+	uint32_t colors[2] = {kOpaqueBlack, kOpaqueBlack};
+	const char* const fields[2] = {"color1", "color2"};
+	for (int i = 0; i < 2; i++)
+	{
+		lua_getfield(L, index, fields[i]);
+		ReadColorTable(L, -1, colors[i], isBytes);
+		lua_pop(L, 1);
+	}
+	float angle = 0.f;
+	const int direction = GradientDirection(L, index, angle);
+	return GradientPaint::New(display->GetTextureFactory(), colors[0], colors[1], direction, angle);
+}
+
+Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
+{
+	index = Lua::Normalize(L, index);
+	const bool isBytes = display && display->GetDefaults().IsV1Compatibility();
+	switch (lua_type(L, index))
+	{
+	case LUA_TNUMBER:
+		return ToColorPaint(L, index, false, display);
+	case LUA_TTABLE:
+	{
+		lua_getfield(L, index, "type");
+		const bool hasType = lua_type(L, -1) == LUA_TSTRING;
+		lua_pop(L, 1);
+		if (hasType)
+		{
+			return ToGradientPaint(L, index, display);
+		}
+		if (lua_objlen(L, index) < 1)
+		{
+			return nullptr;
+		}
+		uint32_t color = kOpaqueBlack;
+		ReadColorTable(L, index, color, isBytes);
+		return Paint::NewColor(DefaultTexture(display), color);
+	}
+	default:
+		return nullptr;
+	}
+}
+
+int LuaLibDisplay::NewCircle(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int next = 1;
+	GroupObject* parent = OptionalParent(L, next);
+	const float x = CheckFloat(L, next);
+	const float y = CheckFloat(L, next + 1);
+	const float radius = CheckFloat(L, next + 2);
+	auto* shape = new ShapeObject(display.GetAllocator(), ShapePath::NewCircle(display.GetAllocator(), radius));
+	shape->Translate(x, y);
+	return PushFilled(L, display, shape, parent);
+}
+
+int LuaLibDisplay::NewRect(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int next = 1;
+	GroupObject* parent = OptionalParent(L, next);
+	const float x = CheckFloat(L, next);
+	const float y = CheckFloat(L, next + 1);
+	const float width = CheckFloat(L, next + 2);
+	const float height = CheckFloat(L, next + 3);
+	RectObject* rect = RectObject::NewRect(display.GetAllocator(), width, height);
+	PlaceBox(display, *rect, x, y, width, height);
+	return PushFilled(L, display, rect, parent);
+}
+
+int LuaLibDisplay::NewRoundedRect(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int next = 1;
+	GroupObject* parent = OptionalParent(L, next);
+	const float x = CheckFloat(L, next);
+	const float y = CheckFloat(L, next + 1);
+	const float width = CheckFloat(L, next + 2);
+	const float height = CheckFloat(L, next + 3);
+	const float radius = CheckFloat(L, next + 4);
+	auto* shape = new ShapeObject(display.GetAllocator(), ShapePath::NewRoundedRect(display.GetAllocator(), width, height, radius));
+	PlaceBox(display, *shape, x, y, width, height);
+	return PushFilled(L, display, shape, parent);
+}
+
+int LuaLibDisplay::NewPolygon(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int next = 1;
+	GroupObject* parent = OptionalParent(L, next);
+	const float x = CheckFloat(L, next);
+	const float y = CheckFloat(L, next + 1);
+	const int vertices = next + 2;
+	if (!lua_istable(L, vertices))
+	{
+		return luaL_argerror(L, vertices, "ERROR: display.newPolygon() expected an array of vertices");
+	}
+	const int stride = lua_toboolean(L, vertices + 1) ? 3 : 2;
+	ShapePath* path = ShapePath::NewPolygon(display.GetAllocator());
+	auto* tesselator = static_cast<TesselatorPolygon*>(path->GetTesselator());
+	VertexArray& points = tesselator->GetPoints();
+	const int count = (int)lua_objlen(L, vertices) / stride;
+	Rect bounds;
+	for (int i = 0; i < count; i++)
+	{
+		lua_rawgeti(L, vertices, stride * i + 1);
+		lua_rawgeti(L, vertices, stride * i + 2);
+		const Vertex2 point = {(float)lua_tonumber(L, -2), (float)lua_tonumber(L, -1)};
+		lua_pop(L, 2);
+		points.Append(point);
+		bounds.Union(point.x, point.y);
+	}
+	if (!bounds.IsEmpty())
+	{
+		// The contour is centred on the object's origin.
+		const float cx = 0.5f * (bounds.xMin + bounds.xMax);
+		const float cy = 0.5f * (bounds.yMin + bounds.yMax);
+		for (Vertex2& point : points)
+		{
+			point.x -= cx;
+			point.y -= cy;
+		}
+	}
+	tesselator->Invalidate();
+	auto* shape = new ShapeObject(display.GetAllocator(), path);
+	shape->Translate(x, y);
+	const int pushed = PushFilled(L, display, shape, parent);
+	if (pushed && display.GetDefaults().IsV1Compatibility())
+	{
+		OrvaneLuaWarning(L, "display.newPolygon() is only supported in graphics 2.0. Your mileage may vary in graphicsCompatibility 1.0 mode");
+	}
+	return pushed;
+}
+
+int LuaLibDisplay::NewLine(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int next = 1;
+	GroupObject* parent = OptionalParent(L, next);
+	const int count = lua_gettop(L) - next + 1;
+	if (count % 2 != 0)
+	{
+		return luaL_error(L, "ERROR: display.newLine() requires an even number of vertices (got %d)", count);
+	}
+	if (count < 4)
+	{
+		return luaL_error(L, "ERROR: display.newLine() requires at least 4 vertices (got %d)", count);
+	}
+	const float x1 = CheckFloat(L, next);
+	const float y1 = CheckFloat(L, next + 1);
+	auto* path = new OpenPath(display.GetAllocator());
+	path->Insert(-1, Vertex2{0, 0});
+	for (int i = next + 2; i + 1 < next + count; i += 2)
+	{
+		path->Insert(-1, Vertex2{CheckFloat(L, i) - x1, CheckFloat(L, i + 1) - y1});
+	}
+	auto* line = new LineObject(display.GetAllocator(), path);
+	line->Translate(x1, y1);
+	line->SetStrokeWidth(1);
+	if (0 == AssignParentAndPush(L, display, line, parent))
+	{
+		return 0;
+	}
+	line->SetStroke(Paint::NewColor(DefaultTexture(&display), display.GetDefaults().GetLineColor()));
+	return 1;
+}
+
+} // namespace Vyr

@@ -1,0 +1,34 @@
+#include "Display/Vyr_RectObject.h"
+
+#include "Display/Vyr_RectPath.h"
+#include "Display/Vyr_TesselatorRect.h"
+
+namespace Vyr
+{
+
+RectObject* RectObject::NewRect(Vyr_Allocator* allocator, float width, float height)
+{
+	return new RectObject(allocator, RectPath::NewRectPath(allocator, width, height));
+}
+
+RectObject::RectObject(Vyr_Allocator* allocator, RectPath* path) :
+	ShapeObject(allocator, path)
+{
+}
+
+void RectObject::GetSelfBoundsForAnchor(Rect& rect) const
+{
+	GetRectPath().GetRectTesselator()->GetCoreBounds(rect);
+}
+
+bool RectObject::IsProjective() const
+{
+	return GetRectPath().GetRectTesselator()->HasCornerOffsets();
+}
+
+RectPath& RectObject::GetRectPath() const
+{
+	return static_cast<RectPath&>(GetPath());
+}
+
+} // namespace Vyr
