@@ -1,6 +1,7 @@
 // "enterFrame" and "lateUpdate" go through the runtime: each in its own guard, so the
 // objects that "enterFrame" listeners remove are gone before "lateUpdate".
 
+#include "ShapeFixture.h"
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_ShapeObject.h"
@@ -12,7 +13,7 @@ namespace
 int OrphanAShape(lua_State* L)
 {
 	auto* game = static_cast<VyrTest::DisplayGame*>(lua_touserdata(L, lua_upvalueindex(1)));
-	game->display().GetOrphanage().Insert(-1, new Vyr::ShapeObject(game->allocator(), 10, 10), false);
+	game->display().GetOrphanage().Insert(-1, new VyrTest::FilledRect(game->allocator(), 10, 10), false);
 	return 0;
 }
 

@@ -1,6 +1,7 @@
 // Object handles: valid only while their scope is active, only for their kind, and
 // never for a later scope that reuses the same stack slots.
 
+#include "ShapeFixture.h"
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_DisplayObjectHandleKinds.h"
@@ -152,7 +153,7 @@ protected:
 TEST_F(DisplayObjectHandles, AGroupEncodedAsADisplayObjectIsAGroupAndAShapeIsNot)
 {
 	std::unique_ptr<Vyr::GroupObject> group(new Vyr::GroupObject(game.allocator(), nullptr));
-	std::unique_ptr<Vyr::ShapeObject> shape(new Vyr::ShapeObject(game.allocator(), 10, 10));
+	std::unique_ptr<Vyr::DisplayObject> shape(new VyrTest::FilledRect(game.allocator(), 10, 10));
 	HandleScope scope;
 	void* groupHandle = scope.Encode(group.get(), GetDisplayObjectHandleKind());
 	void* shapeHandle = scope.Encode(shape.get(), GetDisplayObjectHandleKind());
