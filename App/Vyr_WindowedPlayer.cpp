@@ -13,6 +13,7 @@
 #include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
+#include "linux/Alerts/Vyr_SDLAlertDriver.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
@@ -103,6 +104,16 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(game.folder.c_str());
 	platform.SetDeviceProfile(game.profile);
+	// Alerts are message boxes over the window; quitting from the runtime-error alert closes it.
+	SDLAlertDriver alerts(platform.GetAlerts(), window.Get());
+	platform.GetAlerts().SetDriver(&alerts);
+	platform.SetQuitHandler(
+		[]
+		{
+			SDL_Event quit{};
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+		});
 	LinuxFramePacer pacer;
 	platform.SetFramePacer(&pacer);
 	SDLWindowSurface* surface = nullptr;
