@@ -5,6 +5,7 @@
 #include "Core/Vyr_Log.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Vyr_LuaLibGraphics.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaProxyConstant.h"
@@ -29,6 +30,7 @@ void Runtime::OpenLibraries(lua_State* L)
 	OrvaneLibraryInitialize(L);
 	LuaLibSystem::Initialize(L);
 	LuaLibDisplay::Initialize(L, *fDisplay);
+	LuaLibGraphics::Initialize(L, *fDisplay);
 	LuaLibMedia::Initialize(L);
 	LuaLibAudio::Initialize(L);
 }
