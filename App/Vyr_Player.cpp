@@ -6,12 +6,13 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
-#include "Exported/Vyr_OrvaneIOSLoader.h"
-#include "Vyr_OrvaneLuaLibrary.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
-#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "Vyr_LaunchUrl.h"
+#include "Vyr_PlayerDelegate.h"
+#include "linux/Vyr_LinuxBundleSettings.h"
 #include "Vyr_Screenshot.h"
+#include "Vyr_WindowedPlayer.h"
 #include "Core/Vyr_Time.h"
 
 #include <atomic>
@@ -33,25 +34,6 @@ void OnTerminate(int)
 	sStopRequested = 1;
 }
 
-// The player steps the frames itself, so a platform timer must never step them too.
-class NoFrameCallback : public MCallback
-{
-public:
-	void operator()() override {}
-};
-
-// Plug-ins and the dependency modules are found by require: as luaopen_ symbols
-// of the executable, then as shared libraries in the plug-ins folder.
-class PlayerDelegate : public MRuntimeDelegate
-{
-public:
-	void DidInitLuaLibraries(const Runtime& sender) const override
-	{
-		Orvane::IOSLoader::Register(sender.L(), nullptr);
-		Orvane::LuaLibrary::InitializeMetatable(sender.L());
-	}
-};
-
 // A counted run steps its frames as fast as it can; the engine's clock then
 // moves by one frame interval per step, so a run of N frames sees N frames of time.
 std::atomic<uint64_t> sFrameClock{0};
@@ -62,18 +44,19 @@ uint64_t FrameClock()
 }
 
 // A game whose archive cannot give its main chunk would run nothing and say nothing.
-bool HasMainChunk(const std::filesystem::path& archivePath)
+// kCorrupted when the archive or the record of its main chunk is damaged.
+Archive::LookupResult FindMainChunk(const std::filesystem::path& archivePath)
 {
 	Vyr_Allocator* allocator = Vyr_AllocatorCreate();
-	bool found = false;
+	Archive::LookupResult result = Archive::kNotFound;
 	{
 		Archive archive(allocator, archivePath.c_str());
 		const uint8_t* data = nullptr;
 		uint32_t size = 0;
-		found = archive.Find("main.lu", data, size) == Archive::kFound;
+		result = archive.HasTableOfContents() ? archive.Find("main.lu", data, size) : Archive::kCorrupted;
 	}
 	Vyr_AllocatorDestroy(allocator);
-	return found;
+	return result;
 }
 
 // The screen when neither the options nor the config give a size.
@@ -111,16 +94,17 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 
-	if (hasArchive && !HasMainChunk(folder / "resource.orvane-archive"))
+	const Archive::LookupResult mainChunk =
+		hasArchive ? FindMainChunk(folder / "resource.orvane-archive") : Archive::kFound;
+	if (mainChunk == Archive::kCorrupted)
+	{
+		Vyr_Log("ERROR: the archive in '%s' is damaged", options.gamePath.c_str());
+		return 1;
+	}
+	if (mainChunk == Archive::kNotFound)
 	{
 		Vyr_Log("ERROR: the archive in '%s' holds no main.lu", options.gamePath.c_str());
 		return 1;
-	}
-
-	if (options.frames >= 0)
-	{
-		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
-		Vyr_SetAbsoluteTimeSource(&FrameClock);
 	}
 
 	int width = options.width;
@@ -130,6 +114,24 @@ int Player::Run(const PlayerOptions& options)
 		width = kDefaultWidth;
 		height = kDefaultHeight;
 		ReadConfigContentSize(folder, hasArchive, width, height);
+	}
+	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
+	if (!options.headless)
+	{
+		WindowedGame game{folder, hasArchive, width, height, profile};
+		int status = 0;
+		std::string notice;
+		if (RunWindowed(options, game, status, notice))
+		{
+			return status;
+		}
+		Vyr_Log("%s; running headless", notice.c_str());
+	}
+
+	if (options.frames >= 0)
+	{
+		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
+		Vyr_SetAbsoluteTimeSource(&FrameClock);
 	}
 	std::string hostError;
 	EGLHost* host = ScreenHost(width, height, hostError);
@@ -141,8 +143,9 @@ int Player::Run(const PlayerOptions& options)
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
 	platform.SetScreenHost(host, 1);
+	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate;
+	PlayerDelegate delegate(folder.filename().string());
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	if (host)
@@ -159,11 +162,20 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 	std::signal(SIGTERM, OnTerminate);
+	LinuxBundleSettings settings;
+	settings.Load(folder.string());
+	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
+	OpenLaunchUrl(runtime, settings, options.url);
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
 	{
+		// Headless, a game whose main chunk failed has nothing left to show.
+		if (runtime.GetMainStatus() != 0)
+		{
+			break;
+		}
 		if (options.frames < 0)
 		{
 			due += interval;
@@ -176,6 +188,11 @@ int Player::Run(const PlayerOptions& options)
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);
+	if (runtime.GetMainStatus() != 0)
+	{
+		Vyr_Log("ERROR: the main chunk of the game in '%s' failed", options.gamePath.c_str());
+		return 1;
+	}
 	if (!options.screenshotPath.empty())
 	{
 		if (!host)

@@ -2,6 +2,7 @@
 
 #include "Vyr_Player.h"
 #include "Vyr_PlayerOptions.h"
+#include "Vyr_Version.h"
 
 #include <cstdio>
 
@@ -17,6 +18,11 @@ int main(int argc, char* argv[])
 	if (options.help)
 	{
 		std::fputs(Vyr::PlayerOptions::kUsage, stdout);
+		return 0;
+	}
+	if (options.version)
+	{
+		std::printf("orvane %s\n", VYR_VERSION);
 		return 0;
 	}
 	return Vyr::Player::Run(options);

@@ -15,9 +15,15 @@ UDate udate(Date date)
     return std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
 }
 
-Date fromUDate(UDate milliseconds)
+// Absent for times that Date cannot hold (about 1678 to 2262), which a day text may name.
+std::optional<Date> fromUDate(UDate milliseconds)
 {
-    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double, std::milli>(milliseconds)));
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    const double earliest = Milliseconds(Date::duration::min()).count();
+    const double latest = Milliseconds(Date::duration::max()).count();
+    if (!(milliseconds > earliest && milliseconds < latest))
+        return std::nullopt;
+    return Date(std::chrono::duration_cast<Date::duration>(Milliseconds(milliseconds)));
 }
 
 // One Gregorian calendar per thread in the current default time zone, made again when the zone changes.

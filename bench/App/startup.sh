@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Start-up time of the player: wall time from process start until it has completed the
-# first frame of a game headless (and exited), over a number of runs.
-# usage: startup.sh ORVANE GAME [RUNS]
+# first frame of a game headless (and exited), beside the yardstick YARDSTICK (a program that
+# only makes the same OpenGL ES context and clears it). Each round runs both, one after the
+# other, so a change in the machine's load reaches both alike; prints medians and the median
+# of the rounds' ratios.
+# usage: startup.sh ORVANE GAME YARDSTICK [RUNS]
 set -euo pipefail
-orvane=$1 game=$2 runs=${3:-50}
+orvane=$1 game=$2 yardstick=$3 runs=${4:-50}
 "$orvane" --frames 1 "$game" > /dev/null
-times=()
-for _ in $(seq "$runs"); do
+"$yardstick"
+microseconds() {
+  local start end
   start=$(date +%s%N)
-  "$orvane" --frames 1 "$game" > /dev/null
+  "$@" > /dev/null
   end=$(date +%s%N)
-  times+=($(( (end - start) / 1000 )))
+  echo $(( (end - start) / 1000 ))
+}
+rounds=()
+for _ in $(seq "$runs"); do
+  player=$(microseconds "$orvane" --frames 1 "$game")
+  context=$(microseconds "$yardstick")
+  rounds+=("$player $context")
 done
-printf '%s\n' "${times[@]}" | sort -n | awk -v runs="$runs" '
-  { t[NR] = $1; sum += $1 }
+printf '%s\n' "${rounds[@]}" | awk -v runs="$runs" '
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j > 0 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  { player[NR] = $1; context[NR] = $2; ratio[NR] = $1 / $2 }
   END {
-    printf "start-up to first frame over %d runs: min %.1f ms, median %.1f ms, mean %.1f ms, max %.1f ms\n",
-      runs, t[1] / 1000, t[int((NR + 1) / 2)] / 1000, sum / NR / 1000, t[NR] / 1000
+    p = median(player, NR); c = median(context, NR); r = median(ratio, NR)
+    printf "start-up to first frame over %d rounds: player median %.1f ms, EGL context and clear median %.1f ms, ratio %.2f\n",
+      runs, p / 1000, c / 1000, r
   }'

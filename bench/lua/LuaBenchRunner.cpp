@@ -2,14 +2,17 @@
 // the figure of each interpreter and the ratios; checks that all interpreters
 // print the same checksum.
 //   vyr-lua-bench [--repeat N] [script.lua...]
-//     the best processor time (user + system) of N interleaved runs (default 5);
-//     processor time rather than wall time keeps the figures steadier on a
-//     busy machine.
+//     N rounds (default 7), each running every interpreter once in turn, so a
+//     change in the machine's load reaches all of them alike; prints the median
+//     processor time (user + system) of each and the median of the rounds'
+//     ratios. Processor time rather than wall time keeps the figures steadier on
+//     a busy machine.
 //   vyr-lua-bench --instructions [script.lua...]
 //     the instructions executed, counted once under valgrind's callgrind:
 //     slow (about 70 times), but exact and independent of the machine's load.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,6 +65,13 @@ bool Capture(const std::string& command, std::string* output)
 	return pclose(pipe) == 0;
 }
 
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	const size_t n = values.size();
+	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 std::string Quoted(const std::string& text)
 {
 	return "'" + text + "'";
@@ -101,7 +111,7 @@ Run CountScript(const char* interpreter, const std::string& script)
 
 int main(int argc, char** argv)
 {
-	int repeat = 5;
+	int repeat = 7;
 	bool instructions = false;
 	std::vector<std::string> scripts;
 	for (int i = 1; i < argc; i++)
@@ -139,7 +149,7 @@ int main(int argc, char** argv)
 	}
 	else
 	{
-		std::printf("best of %d runs, processor time in seconds\n", repeat);
+		std::printf("medians of %d interleaved rounds, processor time in seconds; ratios are medians of the rounds' ratios\n", repeat);
 	}
 	std::printf("%-12s %14s %18s %16s %14s %16s\n", "script", kInterpreters[0].label, kInterpreters[1].label,
 		kInterpreters[2].label, "patched/Debian", "patched/pristine");
@@ -147,12 +157,13 @@ int main(int argc, char** argv)
 	int status = 0;
 	for (const std::string& script : scripts)
 	{
-		double best[kCount];
+		std::vector<double> figures[kCount];
+		std::vector<double> toDebian;
+		std::vector<double> toPristine;
 		std::string outputs[kCount];
-		for (int k = 0; k < kCount; k++)
-			best[k] = 1e300;
 		for (int r = 0; r < repeat; r++)
 		{
+			double round[kCount];
 			for (int k = 0; k < kCount; k++)
 			{
 				Run run = instructions ? CountScript(kInterpreters[k].path, script) : TimeScript(kInterpreters[k].path, script);
@@ -161,15 +172,17 @@ int main(int argc, char** argv)
 					std::fprintf(stderr, "%s failed on %s\n", kInterpreters[k].label, script.c_str());
 					return 1;
 				}
-				if (run.figure < best[k])
-					best[k] = run.figure;
+				round[k] = run.figure;
+				figures[k].push_back(run.figure);
 				outputs[k] = run.output;
 			}
+			toDebian.push_back(round[1] / round[0]);
+			toPristine.push_back(round[1] / round[2]);
 		}
 		double scale = instructions ? 1e6 : 1;
 		std::string name = script.substr(script.find_last_of('/') + 1);
-		std::printf("%-12s %14.3f %18.3f %16.3f %14.3f %16.3f\n", name.c_str(), best[0] / scale, best[1] / scale,
-			best[2] / scale, best[1] / best[0], best[1] / best[2]);
+		std::printf("%-12s %14.3f %18.3f %16.3f %14.3f %16.3f\n", name.c_str(), Median(figures[0]) / scale,
+			Median(figures[1]) / scale, Median(figures[2]) / scale, Median(toDebian), Median(toPristine));
 		std::fflush(stdout);
 		for (int k = 1; k < kCount; k++)
 		{

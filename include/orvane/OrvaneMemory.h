@@ -21,10 +21,8 @@ extern "C"
 	};
 	typedef uintptr_t OrvaneMemoryState[kOrvaneMemoryStateWords];
 
-	// size must be sizeof(OrvaneMemoryCallbackSet).
 	typedef struct OrvaneMemoryCallbackSet
 	{
-		unsigned size;
 		const void* (*getReadableBytes)(uintptr_t* state);
 		void* (*getWriteableBytes)(uintptr_t* state);
 		size_t (*getByteCount)(uintptr_t* state);
@@ -36,11 +34,10 @@ extern "C"
 		int dataSize;
 	} OrvaneMemoryCallbackSet;
 
-	// Filled by OrvaneMemoryAcquireInterface; size must be set to sizeof(OrvaneMemoryInterface).
+	// Filled by OrvaneMemoryAcquireInterface.
 	typedef struct OrvaneMemoryInterface OrvaneMemoryInterface;
 	struct OrvaneMemoryInterface
 	{
-		unsigned size;
 		const void* (*getReadableBytes)(OrvaneMemoryInterface* self);
 		const void* (*getReadableBytesOfSize)(OrvaneMemoryInterface* self, size_t size);
 		void (*copyBytesTo)(OrvaneMemoryInterface* self, void* destination, size_t destinationSize, int keepTail);

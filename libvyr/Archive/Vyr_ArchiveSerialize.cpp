@@ -20,6 +20,9 @@ namespace Vyr
 namespace
 {
 
+// The name the tools' messages begin with; a tool sets its own.
+const char* sToolName = "vxa";
+
 // Data offsets with the top bit set are refused by readers, so an archive ends below 2^31.
 constexpr uint64_t kLargestArchive = 0x7FFFFFFF;
 
@@ -49,14 +52,14 @@ bool CheckArchiveFile(const char* archivePath)
 	const int descriptor = Vyr_FileDescriptorOpen(archivePath, O_RDONLY | O_CLOEXEC, 0);
 	if (descriptor < 0)
 	{
-		fprintf(stderr, "vxa: cannot open archive '%s'\n", archivePath);
+		fprintf(stderr, "%s: cannot open archive '%s'\n", sToolName, archivePath);
 		return false;
 	}
 	struct stat status;
 	if (fstat(descriptor, &status) != 0)
 	{
 		Vyr_FileDescriptorClose(descriptor);
-		fprintf(stderr, "vxa: cannot stat archive '%s'\n", archivePath);
+		fprintf(stderr, "%s: cannot stat archive '%s'\n", sToolName, archivePath);
 		return false;
 	}
 	unsigned char header[5] = {};
@@ -65,7 +68,7 @@ bool CheckArchiveFile(const char* archivePath)
 	ArchiveReader reader;
 	if (got != ssize_t(sizeof(header)) || !reader.Initialize(header, sizeof(header)))
 	{
-		fprintf(stderr, "vxa: file '%s' is not a vxa archive\n", archivePath);
+		fprintf(stderr, "%s: file '%s' is not a vxa archive\n", sToolName, archivePath);
 		return false;
 	}
 	return true;
@@ -81,7 +84,7 @@ bool WriteExtractedFile(const std::string& path, const uint8_t* data, uint32_t s
 		{
 			Vyr_FileDescriptorClose(descriptor);
 		}
-		fprintf(stderr, "vxa: cannot open '%s' for writing\n", path.c_str());
+		fprintf(stderr, "%s: cannot open '%s' for writing\n", sToolName, path.c_str());
 		return false;
 	}
 	bool written = true;
@@ -90,7 +93,7 @@ bool WriteExtractedFile(const std::string& path, const uint8_t* data, uint32_t s
 		void* address = Vyr_MemoryMapFile(descriptor, 0, size, true);
 		if (address == nullptr)
 		{
-			fprintf(stderr, "vxa: cannot map '%s' for writing\n", path.c_str());
+			fprintf(stderr, "%s: cannot map '%s' for writing\n", sToolName, path.c_str());
 			written = false;
 		}
 		else
@@ -119,21 +122,21 @@ bool PrepareInputs(std::vector<Input>& inputs)
 		struct stat status;
 		if (stat(input.path.c_str(), &status) != 0)
 		{
-			fprintf(stderr, "vxa: cannot stat file '%s'\n", input.path.c_str());
+			fprintf(stderr, "%s: cannot stat file '%s'\n", sToolName, input.path.c_str());
 			return false;
 		}
 		FILE* file = S_ISREG(status.st_mode) ? Vyr_FileOpen(input.path.c_str(), "rb") : nullptr;
 		if (file == nullptr)
 		{
 			const int error = S_ISREG(status.st_mode) ? errno : EISDIR;
-			fprintf(stderr, "vxa: cannot serialize file '%s' (%s)\n", input.path.c_str(), strerror(error));
+			fprintf(stderr, "%s: cannot serialize file '%s' (%s)\n", sToolName, input.path.c_str(), strerror(error));
 			return false;
 		}
 		Vyr_FileClose(file);
 		const uint64_t recordBytes = 12 + ((uint64_t(status.st_size) + 3) & ~uint64_t(3));
 		if (offset + recordBytes + 8 > kLargestArchive)
 		{
-			fprintf(stderr, "vxa: cannot serialize file '%s' (%s)\n", input.path.c_str(), strerror(EFBIG));
+			fprintf(stderr, "%s: cannot serialize file '%s' (%s)\n", sToolName, input.path.c_str(), strerror(EFBIG));
 			return false;
 		}
 		input.size = uint32_t(status.st_size);
@@ -148,7 +151,7 @@ bool WriteArchive(const char* destination, const char* path, const std::vector<I
 	ArchiveWriter writer;
 	if (!writer.Open(path))
 	{
-		fprintf(stderr, "vxa: cannot open archive '%s' for writing\n", destination);
+		fprintf(stderr, "%s: cannot open archive '%s' for writing\n", sToolName, destination);
 		return false;
 	}
 	uint32_t tableLength = 4;
@@ -178,7 +181,7 @@ bool WriteArchive(const char* destination, const char* path, const std::vector<I
 		}
 		if (!copied)
 		{
-			fprintf(stderr, "vxa: cannot serialize file '%s' (%s)\n", input.path.c_str(), strerror(error));
+			fprintf(stderr, "%s: cannot serialize file '%s' (%s)\n", sToolName, input.path.c_str(), strerror(error));
 			writer.Close();
 			return false;
 		}
@@ -186,7 +189,7 @@ bool WriteArchive(const char* destination, const char* path, const std::vector<I
 	writer.WriteTag(Archive::kEndTag, 0);
 	if (!writer.Close())
 	{
-		fprintf(stderr, "vxa: cannot open archive '%s' for writing\n", destination);
+		fprintf(stderr, "%s: cannot open archive '%s' for writing\n", sToolName, destination);
 		return false;
 	}
 	return true;
@@ -213,7 +216,7 @@ bool Archive::Serialize(const char* destination, int count, const char* const pa
 		char pathTemplate[] = "/tmp/QBXXXXXX";
 		if (Vyr_MakeTemporaryDirectory(pathTemplate) == nullptr)
 		{
-			fprintf(stderr, "vxa: cannot make a temporary directory (%s)\n", strerror(errno));
+			fprintf(stderr, "%s: cannot make a temporary directory (%s)\n", sToolName, strerror(errno));
 			return false;
 		}
 		merged = pathTemplate;
@@ -226,7 +229,7 @@ bool Archive::Serialize(const char* destination, int count, const char* const pa
 			copied = Vyr_CopyFile(inputs[i].path.c_str(), target.c_str());
 			if (!copied)
 			{
-				fprintf(stderr, "vxa: cannot open '%s' for reading\n", inputs[i].path.c_str());
+				fprintf(stderr, "%s: cannot open '%s' for reading\n", sToolName, inputs[i].path.c_str());
 			}
 		}
 		if (!copied)
@@ -246,7 +249,7 @@ bool Archive::Serialize(const char* destination, int count, const char* const pa
 	bool written = PrepareInputs(inputs) && WriteArchive(destination, partial.c_str(), inputs);
 	if (written && rename(partial.c_str(), destination) != 0)
 	{
-		fprintf(stderr, "vxa: cannot open archive '%s' for writing\n", destination);
+		fprintf(stderr, "%s: cannot open archive '%s' for writing\n", sToolName, destination);
 		written = false;
 	}
 	if (!written)
@@ -277,7 +280,7 @@ int Archive::Deserialize(const char* directory, const char* archivePath, int* fa
 		Archive archive(allocator, archivePath);
 		if (!archive.HasTableOfContents())
 		{
-			fprintf(stderr, "vxa: archive '%s' is damaged\n", archivePath);
+			fprintf(stderr, "%s: archive '%s' is damaged\n", sToolName, archivePath);
 			++failed;
 		}
 		for (uint32_t i = 0; i < archive.GetCount(); ++i)
@@ -293,12 +296,12 @@ int Archive::Deserialize(const char* directory, const char* archivePath, int* fa
 			++processed;
 			if (record == kCorrupted)
 			{
-				fprintf(stderr, "vxa: archive is corrupted. could not resolve resource (%s)\n", entry.name);
+				fprintf(stderr, "%s: archive is corrupted. could not resolve resource (%s)\n", sToolName, entry.name);
 				++failed;
 			}
 			else if (!IsPlainFileName(entry.name, entry.nameLength))
 			{
-				fprintf(stderr, "vxa: refusing to extract '%s': not a plain file name\n", entry.name);
+				fprintf(stderr, "%s: refusing to extract '%s': not a plain file name\n", sToolName, entry.name);
 				++failed;
 			}
 			else if (!WriteExtractedFile(std::string(directory) + "/" + entry.name, data, size))
@@ -327,7 +330,7 @@ bool Archive::List(const char* archivePath)
 		Archive archive(allocator, archivePath);
 		if (!archive.HasTableOfContents())
 		{
-			fprintf(stderr, "vxa: archive '%s' is damaged\n", archivePath);
+			fprintf(stderr, "%s: archive '%s' is damaged\n", sToolName, archivePath);
 			sound = false;
 		}
 		for (uint32_t i = 0; i < archive.GetCount(); ++i)
@@ -341,13 +344,18 @@ bool Archive::List(const char* archivePath)
 			}
 			else if (record == kCorrupted)
 			{
-				fprintf(stderr, "vxa: archive is corrupted. could not resolve resource (%s)\n", archive.GetEntry(i).name);
+				fprintf(stderr, "%s: archive is corrupted. could not resolve resource (%s)\n", sToolName, archive.GetEntry(i).name);
 				sound = false;
 			}
 		}
 	}
 	Vyr_AllocatorDestroy(allocator);
 	return sound;
+}
+
+void Archive::SetToolName(const char* name)
+{
+	sToolName = name != nullptr ? name : "vxa";
 }
 
 } // namespace Vyr

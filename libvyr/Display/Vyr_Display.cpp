@@ -142,9 +142,10 @@ void Display::Update()
 		fFrameDelegate->WillDispatchFrameEvent();
 	}
 	profile.Add("Prepare for frame event");
-	FrameEvent::Constant().Dispatch(L, fRuntime);
+	// Through the runtime, so each event has its guard and the orphans of the first are gone before the second.
+	fRuntime.DispatchEvent(FrameEvent::Constant());
 	profile.Add("FrameEvent");
-	LateUpdateEvent::Constant().Dispatch(L, fRuntime);
+	fRuntime.DispatchEvent(LateUpdateEvent::Constant());
 	profile.Add("LateUpdate");
 	Profiling::ResetSums();
 	profile.Add("Display::Update End");

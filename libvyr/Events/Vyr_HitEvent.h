@@ -114,7 +114,7 @@ private:
 class TapEvent : public HitEvent
 {
 public:
-	TapEvent(float x, float y, int numTaps) :
+	TapEvent(int numTaps, float x, float y) :
 		HitEvent(x, y),
 		fNumTaps(numTaps)
 	{

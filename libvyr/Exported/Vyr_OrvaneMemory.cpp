@@ -149,7 +149,6 @@ void PushStringProxy(lua_State* L)
 	}
 	lua_pop(L, 1);
 	OrvaneMemoryCallbackSet callbacks = {};
-	callbacks.size = sizeof(callbacks);
 	callbacks.getReadableBytes = GetStringBytes;
 	callbacks.getByteCount = GetStringLength;
 	callbacks.getObject = GetStringObject;
@@ -269,9 +268,7 @@ uintptr_t NoExtra(OrvaneMemoryInterface*, uintptr_t, uintptr_t)
 
 void SetHarmless(OrvaneMemoryInterface* memory)
 {
-	unsigned size = memory->size;
 	std::memset(memory, 0, sizeof(*memory));
-	memory->size = size;
 	memory->getReadableBytes = NoReadableBytes;
 	memory->getReadableBytesOfSize = NoReadableBytesOfSize;
 	memory->copyBytesTo = NoCopy;
@@ -337,9 +334,8 @@ bool PushProxyFor(lua_State* L, int index, uintptr_t* state)
 
 bool IsValidCallbackSet(lua_State* L, const OrvaneMemoryCallbackSet* callbacks)
 {
-	if (!callbacks || callbacks->size != sizeof(OrvaneMemoryCallbackSet))
+	if (!callbacks)
 	{
-		Vyr_Log("WARNING: Interface callback set has the wrong size\n");
 		return false;
 	}
 	if (!callbacks->getReadableBytes && !callbacks->getWriteableBytes)
@@ -450,7 +446,7 @@ extern "C"
 
 	int OrvaneMemoryAcquireInterface(lua_State* L, int index, OrvaneMemoryInterface* memoryInterface)
 	{
-		if (!memoryInterface || memoryInterface->size != sizeof(OrvaneMemoryInterface))
+		if (!memoryInterface)
 		{
 			return 0;
 		}
@@ -494,9 +490,7 @@ extern "C"
 		{
 			Vyr_Log("WARNING: Failed to get object memory\n");
 			lua_settop(L, top);
-			unsigned size = memoryInterface->size;
 			SetHarmless(memoryInterface);
-			memoryInterface->size = size;
 			return 0;
 		}
 		lua_settop(L, top);

@@ -123,12 +123,47 @@ int Lua::TracebackHandler(lua_State* L)
 	return ReportError(L, "Runtime error", true);
 }
 
+namespace
+{
+
+// Pushes what the stand-alone interpreter prints for an error value that is not text:
+// its __tostring, or its type.
+void PushErrorText(lua_State* L, int value)
+{
+	if (luaL_callmeta(L, value, "__tostring"))
+	{
+		if (lua_type(L, -1) == LUA_TSTRING)
+		{
+			return;
+		}
+		lua_pop(L, 1);
+	}
+	lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, value));
+}
+
+int ReportMessage(lua_State* L, const char* label, bool raiseEvent);
+
+} // namespace
+
 int Lua::ReportError(lua_State* L, const char* label, bool raiseEvent)
 {
-	if (!lua_isstring(L, -1))
+	if (lua_isstring(L, -1))
 	{
-		return 1;
+		return ReportMessage(L, label, raiseEvent);
 	}
+	// Reported by its text, but handed on unchanged to whoever made the protected call.
+	int value = lua_gettop(L);
+	PushErrorText(L, value);
+	ReportMessage(L, label, raiseEvent);
+	lua_settop(L, value);
+	return 1;
+}
+
+namespace
+{
+
+int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
+{
 	const char* message = lua_tostring(L, -1);
 	lua_getglobal(L, "debug");
 	if (!lua_istable(L, -1))
@@ -205,6 +240,8 @@ int Lua::ReportError(lua_State* L, const char* label, bool raiseEvent)
 	host->SetReportingError(false);
 	return 1;
 }
+
+} // namespace
 
 int Lua::DoBuffer(lua_State* L, ChunkLoader loader, ArgumentPusher pusher)
 {

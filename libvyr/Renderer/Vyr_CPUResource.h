@@ -52,6 +52,7 @@ public:
 
 	void AttachObserver(MCPUResourceObserver* observer);
 	void DetachObserver();
+	MCPUResourceObserver* GetObserver() const { return fObserver; }
 
 	// Destroys the GPU side now, not at the next swap.
 	void ReleaseGPUResource();

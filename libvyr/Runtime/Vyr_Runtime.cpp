@@ -48,7 +48,8 @@ Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fPluginCount(0),
 	fDelegate(nullptr),
 	fReportingError(false),
-	fLoadStarted(false)
+	fLoadStarted(false),
+	fMainStatus(0)
 {
 	fCachedResources->Retain();
 	if (!fLuaContext || !fTimer)

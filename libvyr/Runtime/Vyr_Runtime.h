@@ -153,6 +153,8 @@ public:
 	int GetAudioPlayFrequency() const { return fAudioPlayFrequency; }
 	const char* GetLaunchAnalytics() const { return fLaunchAnalytics.GetString(); }
 
+	// The Lua status of loading and running the main chunk; 0 until it ran, and when it succeeded.
+	int GetMainStatus() const { return fMainStatus; }
 
 	// MCachedResourceOwner
 	CachedResource* GetCachedResource(const char* name) const override;
@@ -209,6 +211,7 @@ private:
 	MRuntimeDelegate* fDelegate;
 	bool fReportingError;
 	bool fLoadStarted;
+	int fMainStatus;
 };
 
 } // namespace Vyr

@@ -11,6 +11,7 @@
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Media/Vyr_PlatformNotifier.h"
+#include "Preferences/Vyr_PreferenceValueResult.h"
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "Runtime/Vyr_RuntimeGuard.h"
@@ -94,6 +95,21 @@ bool IsSupportedHere(lua_State* S, int index)
 	return supported;
 }
 
+// The log picks its output with its first line, so the "useSystemLog" user default
+// must reach it before anything of the game is logged.
+void ApplyLogDefault(MPlatform& platform)
+{
+	PreferenceValueResult preference = platform.GetPreference("app", "useSystemLog");
+	if (preference.HasSucceeded())
+	{
+		TypedResult<bool> useSystemLog = preference.GetValue().ToBoolean();
+		if (useSystemLog.HasSucceeded())
+		{
+			Vyr_LogSetUseSystemLog(useSystemLog.GetValue());
+		}
+	}
+}
+
 } // namespace
 
 int Runtime::LoadApplication(const LoadParameters& parameters)
@@ -109,6 +125,7 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 		return kLoadFailed;
 	}
 	fLoadStarted = true;
+	ApplyLogDefault(fPlatform);
 	String archivePath(fAllocator);
 	fPlatform.PathForFile(kArchiveName, MPlatform::kSystemResourceDirectory, 0, archivePath);
 
@@ -392,7 +409,12 @@ void Runtime::LoadMain()
 		PushLaunchArgs(false);
 		if (!IsProperty(kLoadFromFilesProperty))
 		{
-			fArchive->DoResource(L, "main.lu", 1);
+			fMainStatus = fArchive->DoResource(L, "main.lu", 1);
+			// A chunk that does not load never reaches the protected call that reports errors.
+			if (fMainStatus != 0 && lua_gettop(L) > top + 1 && lua_isstring(L, -1))
+			{
+				Vyr_Log("ERROR: %s\n%s\n", Lua::LabelForStatus(fMainStatus), lua_tostring(L, -1));
+			}
 		}
 		else
 		{
@@ -400,7 +422,7 @@ void Runtime::LoadMain()
 			fPlatform.PathForFile("main.lua", MPlatform::kResourceDirectory, MPlatform::kTestFileExists, path);
 			if (HasText(path))
 			{
-				fLuaContext->DoFile(path.GetString(), 1, 0);
+				fMainStatus = fLuaContext->DoFile(path.GetString(), 1, 0);
 			}
 		}
 		lua_settop(L, top);

@@ -2,8 +2,10 @@
 // jpeglib.h needs the standard I/O types declared first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csetjmp>
 #include <fstream>
 #include <iterator>
@@ -29,7 +31,25 @@ void jpegFailed(j_common_ptr info)
     std::longjmp(reinterpret_cast<JPEGFailure*>(info->err)->jump, 1);
 }
 
-void jpegWarning(j_common_ptr, int) { }
+// Data that is missing or damaged is refused: libjpeg would go on and fill the image with grey.
+void jpegWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        jpegFailed(info);
+        break;
+    default:
+        break;
+    }
+}
 
 // Decodes into `pixels`. Kept free of C++ objects with destructors
 // between setjmp and longjmp.
@@ -63,14 +83,116 @@ JPEGOutcome decodeJPEG(const Data& bytes, std::vector<std::uint8_t>& pixels, int
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
     const size_t rowBytes = static_cast<size_t>(width) * (gray ? 1 : 4);
-    pixels.resize(rowBytes * height);
+    // Grows with the rows decoded, so a file that ends early never gets its whole claimed size.
+    pixels.clear();
     while (info.output_scanline < info.output_height) {
+        pixels.resize(rowBytes * (info.output_scanline + 1));
         JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return JPEGOutcome::decoded;
+}
+
+// The most bytes libpng may hold for one chunk other than image data, and the most such
+// chunks it keeps: a damaged or hostile file must not make it allocate or read more.
+constexpr png_alloc_size_t maximumChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 maximumCachedChunks = 128;
+
+struct PNGFailure {
+    std::jmp_buf jump;
+    char message[128];
+};
+
+void pngFailed(png_structp png, png_const_charp message)
+{
+    auto* failure = static_cast<PNGFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof(failure->message), "%s", message);
+    std::longjmp(failure->jump, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) { }
+
+struct PNGSource {
+    const std::uint8_t* bytes;
+    size_t size;
+    size_t at;
+};
+
+void readPNGBytes(png_structp png, png_bytep destination, size_t count)
+{
+    auto* source = static_cast<PNGSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at)
+        png_error(png, "read beyond end of data");
+    std::memcpy(destination, source->bytes + source->at, count);
+    source->at += count;
+}
+
+enum class PNGOutcome { decoded,
+    failed,
+    tooLarge };
+
+// Decodes into `pixels` as gray (no colour, no transparency) or straight RGBA, 8 bits a sample.
+// Kept free of C++ objects with destructors between setjmp and longjmp.
+PNGOutcome decodePNG(const Data& bytes, std::vector<std::uint8_t>& pixels, int& width, int& height, bool& gray, PNGFailure& failure)
+{
+    PNGSource source { bytes.data(), bytes.size(), 0 };
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, pngFailed, pngWarning);
+    if (!png) {
+        std::snprintf(failure.message, sizeof(failure.message), "no memory for the decoder");
+        return PNGOutcome::failed;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(failure.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PNGOutcome::failed;
+    }
+    if (!info)
+        png_error(png, "no memory for the decoder");
+    png_set_user_limits(png, KXImageLimits::maximumDimension, KXImageLimits::maximumDimension);
+    png_set_chunk_malloc_max(png, maximumChunkBytes);
+    png_set_chunk_cache_max(png, maximumCachedChunks);
+    // Texts, profiles and unknown chunks are of no use here: they are skipped unread.
+    static const png_byte skipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 6);
+    png_set_read_fn(png, &source, readPNGBytes);
+    png_set_sig_bytes(png, 0);
+    png_read_info(png, info);
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    if (!KXImageLimits::isAcceptable(png_get_image_width(png, info), png_get_image_height(png, info))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PNGOutcome::tooLarge;
+    }
+    const int colorType = png_get_color_type(png, info);
+    const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    gray = (colorType & (PNG_COLOR_MASK_COLOR | PNG_COLOR_MASK_PALETTE | PNG_COLOR_MASK_ALPHA)) == 0 && !transparent;
+    png_set_scale_16(png);
+    png_set_expand(png);
+    if (!gray) {
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (rowBytes != static_cast<size_t>(width) * (gray ? 1 : 4))
+        png_error(png, "unexpected row layout");
+    // A plain image grows with the rows decoded, so data that ends early never gets its whole size.
+    pixels.clear();
+    if (passes > 1)
+        pixels.resize(rowBytes * height);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            if (passes == 1)
+                pixels.resize(rowBytes * (y + 1));
+            png_read_row(png, pixels.data() + rowBytes * y, nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PNGOutcome::decoded;
 }
 
 Data readFile(const std::filesystem::path& url)
@@ -90,20 +212,18 @@ CGImage CGImage::imagePNG(const Data& png)
 {
     if (png.empty())
         throw KXImageError(KXImageError::pngCreationError, "no bytes");
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-        throw KXImageError(KXImageError::pngCreationError, image.message);
-    }
-    if (!KXImageLimits::isAcceptable(image.width, image.height)) {
-        png_image_free(&image);
-        throw KXImageError(KXImageError::pngCreationError, sizeText(image.width, image.height) + " is larger than an image may be");
-    }
-    const bool gray = (image.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA)) == 0;
-    image.format = gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        throw KXImageError(KXImageError::pngCreationError, image.message);
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    bool gray = false;
+    PNGFailure failure {};
+    switch (decodePNG(png, pixels, width, height, gray, failure)) {
+    case PNGOutcome::decoded:
+        break;
+    case PNGOutcome::tooLarge:
+        throw KXImageError(KXImageError::pngCreationError, sizeText(width, height) + " is larger than an image may be");
+    case PNGOutcome::failed:
+        throw KXImageError(KXImageError::pngCreationError, failure.message);
     }
     if (!gray) {
         for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -112,7 +232,7 @@ CGImage CGImage::imagePNG(const Data& png)
                 pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * a + 127) / 255);
         }
     }
-    return CGImage(static_cast<int>(image.width), static_cast<int>(image.height), gray ? KXImageColorSpace::gray : KXImageColorSpace::rgba, std::move(pixels));
+    return CGImage(width, height, gray ? KXImageColorSpace::gray : KXImageColorSpace::rgba, std::move(pixels));
 }
 
 CGImage CGImage::imageJPEG(const Data& jpeg)

@@ -37,7 +37,10 @@ Data base64Decode(std::string_view text);
 
 // Compact text of a JSON value; throws JSONEncodingError on a non-finite number.
 Data encode(const nlohmann::json& value);
-// Throws JSONDecodingError on malformed JSON.
+// The deepest nesting of arrays and objects that parse accepts.
+constexpr int maxParseDepth = 512;
+
+// Throws JSONDecodingError on malformed JSON and on JSON nested deeper than maxParseDepth.
 nlohmann::json parse(const Data& bytes);
 
 template <class T>

@@ -8,6 +8,7 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_String.h"
@@ -69,6 +70,10 @@ MPlatformDevice& LinuxPlatform::GetDevice()
 
 PlatformSurface* LinuxPlatform::CreateScreenSurface()
 {
+	if (fWindowSurfaces)
+	{
+		return fWindowSurfaces();
+	}
 	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
 }
 
@@ -79,7 +84,7 @@ OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& p
 
 PlatformTimer* LinuxPlatform::CreateTimerWithCallback(MCallback& callback)
 {
-	return nullptr;
+	return fFramePacer ? new LinuxViewTimer(callback, *fFramePacer) : nullptr;
 }
 
 PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
@@ -268,6 +273,7 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
+	// The profile's insets are the posed device's; a window or pbuffer of another size has none.
 	top = left = bottom = right = 0.0f;
 }
 
@@ -356,6 +362,7 @@ PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 
 void LinuxPlatform::SetTapDelay(float seconds)
 {
+	fTapDelay = seconds > 0 ? seconds : 0;
 }
 
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the player on a game folder and checks its exit status and its log.
-# usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--png PNG_CHECK W H RRGGBBAA]
-#          [--expect RE]... [--reject RE]... [-- ARGS...]
+# usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--truncate BYTES]
+#          [--png PNG_CHECK W H RRGGBBAA] [--expect RE]... [--reject RE]... [-- ARGS...]
+# --truncate cuts the packed archive to its first BYTES bytes.
 # --png has the player write a screenshot and checks its size and that every pixel is that colour.
 set -uo pipefail
 orvane=$1 status=$2 game=$3
@@ -13,6 +14,7 @@ while [ $# -gt 0 ]; do
     --pack) mkdir "$scratch/packed"
             "$2" pack "$game" "$scratch/packed/resource.orvane-archive" || exit 1
             game=$scratch/packed; shift 2 ;;
+    --truncate) truncate -s "$2" "$game/resource.orvane-archive" || exit 1; shift 2 ;;
     --png) png=("$2" "$scratch/screenshot.png" "$3" "$4" "$5"); shift 5 ;;
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;

@@ -119,6 +119,11 @@ TEST(MenuDates, DayTextsParseStrictly)
         EXPECT_FALSE(MenuDate::parseDayText(text)) << text;
     }
     EXPECT_EQ(MenuDate::parseDayKey("2024-1-5"), at("20240105", 0));
+    for (const char* key : { "4052-3-1", "1111-1-1", "9999-12-31" })
+        EXPECT_FALSE(MenuDate::parseDayKey(key)) << key << " lies beyond the dates that can be held";
+    for (const char* text : { "11111111", "99991231", "00010101" })
+        EXPECT_FALSE(MenuDate::parseDayText(text)) << text << " lies beyond the dates that can be held";
+    EXPECT_TRUE(MenuDate::parseDayKey("2261-12-31"));
     EXPECT_EQ(MenuDate::dayKey(at("20240105", 0)), "2024-01-05");
     EXPECT_EQ(MenuDate::monthKey(at("20240105", 0)), "202401");
     EXPECT_EQ(MenuDate::year(at("20240105", 0)), 2024) << "Gregorian in a Buddhist-calendar locale";

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ bool WriteArchive(const std::vector<PackedFile>& files, const std::string& stagi
 	}
 	if (rename(fresh.c_str(), destination.c_str()) != 0)
 	{
-		fprintf(stderr, "vxa: cannot open archive '%s' for writing\n", destination.c_str());
+		fprintf(stderr, "orvane-archive: cannot open archive '%s' for writing\n", destination.c_str());
 		unlink(fresh.c_str());
 		return false;
 	}
@@ -107,6 +108,12 @@ int Extract(const std::string& archive, const std::string& folder)
 
 int main(int argc, char** argv)
 {
+	Vyr::Archive::SetToolName("orvane-archive");
+	if (argc == 2 && std::string(argv[1]) == "--version")
+	{
+		std::printf("orvane-archive %s\n", VYR_VERSION);
+		return 0;
+	}
 	if (argc < 2)
 	{
 		return Usage();

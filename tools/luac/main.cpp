@@ -11,6 +11,7 @@
 
 #include "ChunkCompiler.h"
 #include "EmbeddedModule.h"
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -159,6 +160,11 @@ int Compile(const Options& options)
 
 int main(int argc, char** argv)
 {
+	if (argc == 2 && std::string(argv[1]) == "--version")
+	{
+		std::printf("orvane-luac %s\n", VYR_VERSION);
+		return 0;
+	}
 	std::vector<std::string> args(argv + 1, argv + argc);
 	if (!args.empty() && args[0] == "--list")
 		return List({args.begin() + 1, args.end()});

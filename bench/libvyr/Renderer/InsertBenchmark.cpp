@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,7 @@ void BM_InsertQuads(benchmark::State& state)
 
 	unsigned commands = 0;
 	unsigned drawCalls = 0;
+	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state)
 	{
 		renderer.BeginFrame(1.f, 1.f / 60.f, nullptr, 1.f, 1.f);
@@ -62,7 +64,9 @@ void BM_InsertQuads(benchmark::State& state)
 
 	state.counters["commands_per_frame"] = commands;
 	state.counters["draws_per_frame"] = drawCalls;
-	state.counters["ns_per_quad"] = benchmark::Counter((double)kQuads * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	// A plain number of nanoseconds (wall time): a rate counter would be printed in seconds.
+	const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+	state.counters["ns_per_quad"] = elapsed / (double(state.iterations()) * kQuads);
 }
 
 BENCHMARK(BM_InsertQuads)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // become Lua errors with the statuses and texts of Vyr_LuaExceptions.h.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -217,14 +218,37 @@ TEST(ExceptionTransport, CpcallReportsTheStatus)
 	EXPECT_EQ(StringAt(L, -1), "Unknown Objective-C exception: <OrvaneView 0x1>");
 }
 
-TEST(ExceptionTransport, ErrorHandlersSeeForeignExceptionsToo)
+TEST(ExceptionTransport, XpcallsHandlerSeesAForeignExceptionWithItsFrames)
 {
 	LuaTestState L;
-	lua_register(L, "throwing", ThrowString);
-	auto result = RunLua(L, "local ok, message = xpcall(throwing, function(m) return 'handled: ' .. m end) return message");
+	lua_register(L, "throwing", ThrowStdException);
+	auto result = RunLua(L,
+		"local function inner() throwing() end\n"
+		"local ok, message = xpcall(inner, function(m) return 'handled: ' .. debug.traceback(m) end)\n"
+		"assert(not ok) return message");
 	EXPECT_EQ(result.status, 0);
-	// The handler runs for Lua's own errors only; a foreign exception arrives as its text.
-	EXPECT_EQ(result.text, "a string from C++");
+	EXPECT_EQ(result.text.rfind("handled: std::exception: runtime trouble\n", 0), 0u) << result.text;
+	EXPECT_NE(result.text.find("in function 'throwing'"), std::string::npos) << result.text;
+}
+
+TEST(ExceptionTransport, AFailingHandlerOfAForeignExceptionIsAnErrorInErrorHandling)
+{
+	LuaTestState L;
+	lua_pushcfunction(L, [](lua_State* L) -> int
+		{ return luaL_error(L, "in handler"); });
+	lua_pushcfunction(L, ThrowString);
+	EXPECT_EQ(lua_pcall(L, 0, 0, 1), LUA_ERRERR);
+	EXPECT_EQ(StringAt(L, -1), "error in error handling");
+}
+
+TEST(ExceptionTransport, BadAllocIsAMemoryError)
+{
+	LuaTestState L;
+	lua_pushcfunction(L, [](lua_State*) -> int
+		{ throw std::bad_alloc(); });
+	auto result = CallLua(L);
+	EXPECT_EQ(result.status, LUA_ERRMEM);
+	EXPECT_EQ(result.text, "not enough memory");
 }
 
 } // namespace

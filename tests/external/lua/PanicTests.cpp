@@ -32,10 +32,10 @@ TEST(PanicDeathTest, AnUnprotectedErrorPrintsThePanicTextAndExitsWithOne)
 		"^PANIC: fatal Lua error: boom\n$");
 }
 
-TEST(PanicDeathTest, TheAuxiliaryLibrarysPanicFunctionPrintsFirst)
+TEST(PanicDeathTest, TheAuxiliaryLibrarysPanicFunctionLeavesTheTextToTheCore)
 {
 	EXPECT_EXIT(RaiseUnprotected("error('boom', 0)", false), ::testing::ExitedWithCode(1),
-		"PANIC: unprotected error in call to Lua API \\(boom\\)\nPANIC: fatal Lua error: boom\n$");
+		"^PANIC: fatal Lua error: boom\n$");
 }
 
 TEST(PanicDeathTest, WithoutAPanicFunctionTheTextIsPrintedToo)

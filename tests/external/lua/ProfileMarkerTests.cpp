@@ -181,6 +181,20 @@ TEST_F(ProfileMarkerTest, IdsBelowOnePopTheTopMarker)
 	EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(ProfileMarkerTest, IdsBeyondSixteenBitsAreRefused)
+{
+	lua_pushprofilemarker(L, 4);
+	for (const char* code : {"mark(32768)", "mark(65536)", "mark(65537)"})
+	{
+		auto result = RunLua(L, code);
+		EXPECT_EQ(result.status, LUA_ERRRUN) << code;
+		EXPECT_NE(result.text.find("profiling marker id"), std::string::npos) << result.text;
+	}
+	EXPECT_EQ(RunLua(L, "mark(32767) mark(0)").status, 0);
+	EXPECT_EQ(MarkerCount(L), 1);
+	EXPECT_EQ(lua_getprofilemarker(L, 0, nullptr), 4);
+}
+
 TEST_F(ProfileMarkerTest, NewThreadsStartWithAnEmptyStack)
 {
 	lua_pushprofilemarker(L, 1);

@@ -77,7 +77,9 @@ TEST(DisplayResources, AResourceThatOutlivesItsObserverStopsReportingToIt)
 	std::unique_ptr<Vyr::TextureBitmap> texture(NewTexture(nullptr));
 	auto observer = std::make_unique<Vyr::CPUResourceObserver>();
 	texture->AttachObserver(observer.get());
+	EXPECT_EQ(observer.get(), texture->GetObserver());
 	observer.reset();
+	EXPECT_EQ(nullptr, texture->GetObserver());
 	texture.reset();
 }
 

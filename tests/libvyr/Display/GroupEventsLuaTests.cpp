@@ -80,7 +80,7 @@ TEST_F(GroupEventsLua, TouchAndTapReachTheScriptsListenersOfAMovedGroupAndItsChi
 	)"));
 	// The rectangle is turned upright: 10 wide and 40 high around (100, 200).
 	game.runtime->DispatchEvent(Vyr::TouchEvent(Vyr::TouchEvent::kBegan, 100, 215, 100, 215, -1));
-	game.runtime->DispatchEvent(Vyr::TapEvent(100, 185, 1));
+	game.runtime->DispatchEvent(Vyr::TapEvent(1, 100, 185));
 	game.runtime->DispatchEvent(Vyr::TouchEvent(Vyr::TouchEvent::kBegan, 115, 200, 115, 200, -1));
 	EXPECT_EQ("rect:touch,group:touch,rect:tap,", Global("heard"));
 

@@ -167,11 +167,11 @@ TEST_F(HitTest, ListenerMasksDecideWhichLeavesReceive)
 {
 	ShapeObject* rect = Rect(100, 100);
 	Listen(*rect, "rect", DisplayObject::kTouchListener, "true");
-	game.runtime->DispatchEvent(Vyr::TapEvent(200, 200, 1));
+	game.runtime->DispatchEvent(Vyr::TapEvent(1, 200, 200));
 	EXPECT_EQ("group:tap,stage:tap,Runtime:tap", Order())
 		<< "a tap skips an object that listens to touches but still reaches its group";
 	Listen(*rect, "rect", DisplayObject::kTapListener, "true");
-	game.runtime->DispatchEvent(Vyr::TapEvent(200, 200, 2));
+	game.runtime->DispatchEvent(Vyr::TapEvent(2, 200, 200));
 	EXPECT_EQ("rect:tap", Order());
 }
 

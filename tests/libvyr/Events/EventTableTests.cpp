@@ -3,9 +3,10 @@
 #include "EventTableText.h"
 
 #include "Events/Vyr_DeviceEvent.h"
+#include "Events/Vyr_HitEvent.h"
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_InputEvent.h"
-#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Input/Vyr_PlatformInputDevice.h"
 #include "Events/Vyr_RelativeTouchEvent.h"
 #include "Events/Vyr_ServiceEvent.h"
 
@@ -20,16 +21,26 @@ using namespace Vyr;
 namespace
 {
 
+// Any non-null allocator names the descriptor.
+const InputDeviceDescriptor kGamepad1(reinterpret_cast<Vyr_Allocator*>(1), InputDeviceType::Gamepad(), 1);
+
 class FakeDevice : public PlatformInputDevice
 {
 public:
+	FakeDevice() :
+		PlatformInputDevice(kGamepad1)
+	{
+	}
 	void PushTo(lua_State* L) const override { lua_pushliteral(L, "the device"); }
-	const char* GetDescriptor() const override { return "Gamepad 1"; }
 };
 
 class FakeAxis : public PlatformInputAxis
 {
 public:
+	FakeAxis() :
+		PlatformInputAxis(InputAxisDescriptor(kGamepad1, 1))
+	{
+	}
 	void PushTo(lua_State* L) const override { lua_pushliteral(L, "the axis"); }
 	float GetNormalizedValue(float rawValue) const override { return rawValue / 2; }
 };
@@ -115,6 +126,19 @@ const Case kCases[] = {
 		"yStart=n:0"},
 	{"relative touch moved", Make<RelativeTouchEvent>(1u, 1.0f, 2.0f, int64_t(2)),
 		"name=s:relativeTouch phase=s:moved time=n:0 x=n:1 xDelta=n:1 xStart=n:0 y=n:2 yDelta=n:2 yStart=n:0"},
+	{"touch moved with pressure", Make<TouchEvent>(1u, 10.5f, 20.25f, 4.0f, 8.0f, 0.5f),
+		"name=s:touch phase=s:moved pressure=n:0.5 time=n:0 x=n:10.5 xDelta=n:6 xStart=n:4 y=n:20.25 yDelta=n:12 "
+		"yStart=n:8"},
+	{"touch without pressure, deltas truncated toward zero", Make<TouchEvent>(3u, 1.0f, 2.0f, 3.5f, 0.5f, -1.0f),
+		"name=s:touch phase=s:ended time=n:0 x=n:1 xDelta=n:-2 xStart=n:3.5 y=n:2 yDelta=n:1 yStart=n:0.5"},
+	{"touch phase beyond cancelled", Make<TouchEvent>(9u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f),
+		"name=s:touch phase=s:cancelled pressure=n:0 time=n:0 x=n:0 xDelta=n:0 xStart=n:0 y=n:0 yDelta=n:0 yStart=n:0"},
+	{"tap", Make<TapEvent>(2, 5.0f, 6.0f), "name=s:tap numTaps=n:2 time=n:0 x=n:5 y=n:6"},
+	{"drag", Make<DragEvent>(1.0f, 2.0f, 4.5f, -1.5f), "name=s:drag time=n:0 x=n:4.5 xDelta=n:3 y=n:-1.5 yDelta=n:-3"},
+	{"mouse down", Make<MouseEvent>(MouseEvent::kDown, 3.0f, 4.0f, 0.0f, -1.5f, 2, uint8_t(MouseEvent::kPrimaryButton | MouseEvent::kMiddleButton), uint8_t(MouseEvent::kShift | MouseEvent::kCommand)),
+		"clickCount=n:2 isAltDown=b:false isCommandDown=b:true isCtrlDown=b:false isMiddleButtonDown=b:true "
+		"isPrimaryButtonDown=b:true isSecondaryButtonDown=b:false isShiftDown=b:true name=s:mouse scrollX=n:0 "
+		"scrollY=n:-1.5 time=n:0 type=s:down x=n:3 y=n:4"},
 	{"axis without axis", Make<AxisEvent>(nullptr, nullptr, 0.5f), "name=s:axis rawValue=n:0.5"},
 	{"map address", Make<MapAddressEvent>("Main St", nullptr, "Springfield", nullptr, "OR", nullptr, "97403", "USA", "US"),
 		"city=s:Springfield country=s:USA countryCode=s:US isError=b:false name=s:mapAddress postalCode=s:97403 "

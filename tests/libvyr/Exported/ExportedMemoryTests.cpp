@@ -34,7 +34,6 @@ int RefuseObject(lua_State*, int, uintptr_t*)
 OrvaneMemoryCallbackSet BlockCallbacks(int dataSize)
 {
 	OrvaneMemoryCallbackSet callbacks = {};
-	callbacks.size = sizeof(callbacks);
 	callbacks.getReadableBytes = BlockBytes;
 	callbacks.getByteCount = FourBytes;
 	callbacks.getObject = AcceptObject;
@@ -46,7 +45,6 @@ OrvaneMemoryInterface NewInterface()
 {
 	OrvaneMemoryInterface memory;
 	std::memset(&memory, 0xAB, sizeof(memory));
-	memory.size = sizeof(memory);
 	return memory;
 }
 
@@ -85,9 +83,6 @@ TEST_F(ExportedMemory, InvalidCallbackSetsAreRefused)
 		{[](OrvaneMemoryCallbackSet& c)
 			{ c.dataSize = -1; },
 			"WARNING: `dataSize` < 0 but item on top of stack is not a userdata\n"},
-		{[](OrvaneMemoryCallbackSet& c)
-			{ c.size = 8; },
-			"WARNING: Interface callback set has the wrong size\n"},
 	};
 	lua_pushinteger(L, 1);
 	for (const Case& c : cases)
@@ -237,11 +232,41 @@ TEST_F(ExportedMemory, RefusedObjectsAndBadRecords)
 	lua_pushinteger(L, 3);
 	EXPECT_EQ(0, OrvaneMemoryAcquireInterface(L, -1, &memory));
 	EXPECT_EQ(0, OrvaneMemoryAcquireInterface(L, 5, &memory));
-	OrvaneMemoryInterface wrongSize = NewInterface();
-	wrongSize.size = 4;
-	EXPECT_EQ(0, OrvaneMemoryAcquireInterface(L, 1, &wrongSize));
 	EXPECT_EQ(0, OrvaneMemoryAcquireInterface(L, 1, nullptr));
 	EXPECT_EQ(2, lua_gettop(L));
+}
+
+} // namespace
+} // namespace VyrTest
+
+extern "C" int TestPluginPushMemoryProxy(lua_State* L);
+extern "C" size_t TestPluginReadMemory(lua_State* L, int index, char* destination, size_t size);
+
+namespace VyrTest
+{
+namespace
+{
+
+TEST_F(ExportedMemory, APluginWrittenInCToTheRecordLayoutMakesAndReadsProxies)
+{
+	ASSERT_EQ(1, TestPluginPushMemoryProxy(L));
+	lua_newtable(L);
+	lua_pushvalue(L, -2);
+	lua_setfield(L, -2, "__memory");
+	lua_newtable(L);
+	lua_pushvalue(L, -2);
+	lua_setmetatable(L, -2);
+
+	OrvaneMemoryInterface memory = NewInterface();
+	ASSERT_EQ(1, OrvaneMemoryAcquireInterface(L, -1, &memory));
+	EXPECT_EQ(13u, memory.getByteCount(&memory));
+	EXPECT_EQ(0, std::memcmp("plug-in bytes", memory.getReadableBytes(&memory), 13));
+	EXPECT_EQ(42u, memory.state[0]);
+
+	char text[16];
+	lua_pushlstring(L, "engine string", 13);
+	EXPECT_EQ(13u, TestPluginReadMemory(L, -1, text, sizeof(text)));
+	EXPECT_EQ(std::string("engine string"), std::string(text));
 }
 
 } // namespace

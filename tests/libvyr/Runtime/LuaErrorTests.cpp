@@ -67,12 +67,23 @@ TEST(LuaError, SyntaxErrorInMainIsShownUnlessDisabled)
 	}
 }
 
-TEST(LuaError, TableErrorValuesPassWithoutReport)
+TEST(LuaError, ErrorValuesThatAreNotStringsAreReportedByTheirText)
 {
-	Game game({{"main.lua", "Runtime:addEventListener('enterFrame', function() error({ code = 1 }) end)"}});
-	game.Run(2);
-	EXPECT_EQ(0, game.CountLogLines("ERROR"));
-	EXPECT_TRUE(game.platform->alerts.empty());
+	Game game({{"main.lua", R"lua(
+		local own = setmetatable({}, { __tostring = function() return "its own text" end })
+		local frame = 0
+		Runtime:addEventListener("enterFrame", function()
+			frame = frame + 1
+			if frame == 1 then error({ code = 1 }) elseif frame == 2 then error(own) elseif frame == 3 then error() end
+		end)
+		Runtime:addEventListener("unhandledError", function(e) offered = (offered or "") .. e.errorMessage .. ";" end)
+	)lua"}});
+	game.Run(4);
+	EXPECT_EQ(1, game.CountLogLines("(error object is a table value)"));
+	EXPECT_EQ(1, game.CountLogLines("its own text"));
+	EXPECT_EQ(1, game.CountLogLines("(error object is a nil value)"));
+	EXPECT_EQ(3, game.CountLogLines("ERROR: Runtime error"));
+	EXPECT_EQ("(error object is a table value);its own text;(error object is a nil value);", game.Global("offered"));
 }
 
 TEST(LuaError, ErrorInsideTheUnhandledErrorListenerIsNotReportedByItself)

@@ -2,7 +2,10 @@
 
 #include "GameFixture.h"
 
+#include "Core/Vyr_Log.h"
 #include "Physics/Vyr_PhysicsWorld.h"
+
+#include <cstdlib>
 
 using VyrTest::Game;
 
@@ -182,4 +185,21 @@ TEST(RuntimeLoading, LaunchAnalyticsAreNone)
 	Game game({});
 	ASSERT_EQ(0, game.Load());
 	EXPECT_STREQ("none", game.runtime->GetLaunchAnalytics());
+}
+
+TEST(RuntimeLoading, TheUseSystemLogDefaultReachesTheLogBeforeItsFirstLine)
+{
+	setenv("_", "/bin/sh", 1); // as if started from a shell
+	for (bool useSystemLog : {true, false})
+	{
+		Game game({{"main.lua", ""}});
+		game.platform->preferences["app/useSystemLog"] = Vyr::PreferenceValue(useSystemLog);
+		Vyr_LogSetUseSystemLog(!useSystemLog);
+		Vyr_LogResetOutputMode();
+		ASSERT_EQ(0, game.Load());
+		Vyr_Log("probe\n");
+		EXPECT_EQ(useSystemLog ? kVyr_LogOutputSystemLog : kVyr_LogOutputTerminal, Vyr_LogGetOutputMode());
+	}
+	Vyr_LogSetUseSystemLog(false);
+	Vyr_LogResetOutputMode();
 }

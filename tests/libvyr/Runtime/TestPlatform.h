@@ -9,6 +9,7 @@
 #include "Core/Vyr_String.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -77,9 +78,11 @@ public:
 	FontMetrics GetFontMetrics(const Vyr::PlatformFont&) override { return {}; }
 	const Vyr::MCrypto& GetCrypto() override { std::abort(); }
 	void GetLocalePreference(int, Vyr::String&) override {}
-	Vyr::PreferenceValueResult GetPreference(const char*, const char*) override
+	Vyr::PreferenceValueResult GetPreference(const char* category, const char* key) override
 	{
-		return Vyr::PreferenceValueResult::kPreferenceNotFound;
+		auto found = preferences.find(std::string(category) + "/" + key);
+		return found != preferences.end() ? Vyr::PreferenceValueResult::SucceededWith(found->second)
+										  : Vyr::PreferenceValueResult::kPreferenceNotFound;
 	}
 	Vyr::OperationResult SetPreferences(const char*, const Vyr::PreferenceCollection&) override
 	{
@@ -173,6 +176,8 @@ public:
 	void Suspend() override { ++suspends; }
 	void Resume() override { ++resumes; }
 
+	// Answers of GetPreference by "category/key".
+	std::map<std::string, Vyr::PreferenceValue> preferences;
 	TestTimer* timer = nullptr;
 	std::vector<std::string> alerts;
 	int creationFailures = 0;

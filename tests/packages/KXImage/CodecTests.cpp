@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "TestImages.h"
@@ -88,6 +89,44 @@ TEST(KXImageCodec, HugeClaimedSizesAreRefusedBeforeDecoding)
         }
     }
     EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(jpeg), jpegCreationError);
+}
+
+// A chunk of 2 GB announced after the header, of which the bytes never come.
+Data withHugeTextChunk(const Data& png, const char type[4])
+{
+    Data damaged(png.begin(), png.begin() + 33);
+    Data chunk(12 + 16, 0);
+    putBigEndian(chunk, 0, 0x7FFFFFF0);
+    std::copy(type, type + 4, chunk.begin() + 4);
+    const char text[] = "Comment\0damaged";
+    std::copy(text, text + 16, chunk.begin() + 8);
+    damaged.insert(damaged.end(), chunk.begin(), chunk.end());
+    damaged.insert(damaged.end(), png.begin() + 33, png.end());
+    return damaged;
+}
+
+TEST(KXImageCodec, HugeChunksAreRefusedBeforeTheirBytesAreRead)
+{
+    const Data png = solid(2, 2, 1, 2, 3).pngData();
+    for (const char* type : { "tEXt", "zTXt", "iTXt", "iCCP" })
+        EXPECT_KXIMAGE_ERROR(CGImage::imagePNG(withHugeTextChunk(png, type)), pngCreationError);
+}
+
+TEST(KXImageCodec, DamagedJpegDataIsRefusedRatherThanDecodedAsGrey)
+{
+    // A frame of 16384 x 4096 whose scan holds the data of one block: the file ends far too early.
+    Data jpeg = jpegBytes(8, 8, 200, 40, 40);
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 0x10, jpeg[i + 6] = 0x00, jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x00;
+            break;
+        }
+    }
+    EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(jpeg), jpegCreationError);
+
+    const Data whole = jpegBytes(64, 64, 10, 200, 40);
+    EXPECT_KXIMAGE_ERROR(CGImage::imageJPEG(Data(whole.begin(), whole.end() - 40)), jpegCreationError);
+    EXPECT_EQ(CGImage::imageJPEG(whole).width, 64);
 }
 
 } // namespace

@@ -84,4 +84,21 @@ TEST(QDJSON, DecodingFailuresHaveOneType)
     EXPECT_THROW(QDJSON::decodeObject<Sample>(Data(wrongKind.begin(), wrongKind.end())), JSONDecodingError);
 }
 
+TEST(QDJSON, NestingIsBoundedBeforeItCanExhaustTheStack)
+{
+    const auto nested = [](int depth) {
+        std::string text(depth, '[');
+        text += "1";
+        text.append(depth, ']');
+        return Data(text.begin(), text.end());
+    };
+    EXPECT_EQ(QDJSON::parse(nested(QDJSON::maxParseDepth)).dump().size(), size_t(2 * QDJSON::maxParseDepth + 1));
+    EXPECT_THROW(QDJSON::parse(nested(QDJSON::maxParseDepth + 1)), JSONDecodingError);
+    EXPECT_THROW(QDJSON::parse(nested(70000)), JSONDecodingError);
+    std::string deepObjects;
+    for (int i = 0; i < 70000; ++i)
+        deepObjects += "{\"a\":";
+    EXPECT_THROW(QDJSON::parse(Data(deepObjects.begin(), deepObjects.end())), JSONDecodingError);
+}
+
 } // namespace

@@ -4,8 +4,9 @@ Runtime:addEventListener("unhandledError", function(event)
 end)
 Runtime:addEventListener("enterFrame", function()
 	frames = frames + 1
-	if frames == 5 then
+	if frames == 2 then
+		error("a frame fails on purpose")
+	elseif frames == 5 then
 		print("still running after the error")
 	end
 end)
-error("main fails on purpose")

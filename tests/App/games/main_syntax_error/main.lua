@@ -1,0 +1,1 @@
+print("this line never runs"
