@@ -22,6 +22,7 @@ namespace Vyr
 
 class Display;
 class LuaUserdataProxy;
+class PlatformBitmap;
 class Renderer;
 class Runtime;
 class Texture;
@@ -39,6 +40,20 @@ public:
 	TextureFactory& operator=(const TextureFactory&) = delete;
 
 	TextureBitmap* GetContainerMaskTexture();
+
+	// Texture flags given with a file name; all but kImageSuffix become bitmap properties.
+	enum FileFlags : unsigned
+	{
+		kPremultipliedFlag = 0x1,
+		kFullResolutionFlag = 0x2,
+		kAutoRotatedFlag = 0x4,
+		kImageSuffixFlag = 0x8,
+	};
+	// The live texture of the file (of that mask kind), else one decoded from it; empty with a
+	// warning when the file is missing. Directory kind 10 only looks script textures up by name.
+	SharedPtr<TextureResource> FindOrCreate(const std::string& name, int directoryKind, unsigned flags, bool isMask);
+	// A texture over the bitmap, which it takes; with useCache, one texture per bitmap.
+	SharedPtr<TextureResource> FindOrCreateFromBitmap(PlatformBitmap* bitmap, bool useCache);
 
 	// The shared 1 x 1 opaque white texture; made again once every holder let go of it.
 	SharedPtr<TextureResource> GetDefault();
@@ -94,6 +109,9 @@ public:
 
 private:
 	bool IsMainLoaded() const;
+	PlatformBitmap* CreateBitmap(const char* path, unsigned flags, bool isMask);
+	SharedPtr<TextureResource> CreateFromBitmap(
+		const std::string& key, PlatformBitmap* bitmap, bool enterInCache, bool isRetina);
 
 	Runtime& fRuntime;
 	Display& fDisplay;

@@ -5,7 +5,9 @@
 #include "linux/Audio/Vyr_LinuxAudioSessionManager.h"
 #include "linux/Audio/Vyr_LinuxEventSound.h"
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
+#include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -15,6 +17,7 @@
 #include "Lua/Vyr_LuaReference.h"
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_Lua.h"
+#include "Renderer/GL/Vyr_GLCapabilities.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -152,7 +155,19 @@ PlatformTimer* LinuxPlatform::CreateTimerWithCallback(MCallback& callback)
 
 PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
 {
-	return nullptr;
+	if (!path)
+	{
+		return nullptr;
+	}
+	BitmapLimits limits;
+	// The texture limit is only asked of GL once the screen's context exists.
+	if (fScreenHost)
+	{
+		limits.fScreenWidth = fScreenHost->GetWidth();
+		limits.fScreenHeight = fScreenHost->GetHeight();
+		limits.fMaxTextureSize = GLCapabilities::GetMaxTextureSize();
+	}
+	return new LinuxImageFileBitmap(path, isMask, limits);
 }
 
 PlatformBitmap* LinuxPlatform::CreateTextBitmap(const char* text, const PlatformFont& font, float width, float height,

@@ -1,0 +1,22 @@
+// Vyr::LuaLibGraphics: the scripts' "graphics" library of textures, image sheets and masks.
+#pragma once
+
+struct lua_State;
+
+namespace Vyr
+{
+
+class Display;
+
+class LuaLibGraphics
+{
+public:
+	// Makes the library requirable as "graphics" and stores it in the global "graphics".
+	static void Initialize(lua_State* L, Display& display);
+
+private:
+	static int Open(lua_State* L);
+	static int NewImageSheet(lua_State* L);
+};
+
+} // namespace Vyr
