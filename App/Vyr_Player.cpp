@@ -6,12 +6,13 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
-#include "Exported/Vyr_OrvaneIOSLoader.h"
-#include "Vyr_OrvaneLuaLibrary.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
-#include "Runtime/Vyr_RuntimeDelegate.h"
+#include "Vyr_LaunchUrl.h"
+#include "Vyr_PlayerDelegate.h"
+#include "linux/Vyr_LinuxBundleSettings.h"
 #include "Vyr_Screenshot.h"
+#include "Vyr_WindowedPlayer.h"
 #include "Core/Vyr_Time.h"
 
 #include <atomic>
@@ -32,25 +33,6 @@ void OnTerminate(int)
 {
 	sStopRequested = 1;
 }
-
-// The player steps the frames itself, so a platform timer must never step them too.
-class NoFrameCallback : public MCallback
-{
-public:
-	void operator()() override {}
-};
-
-// Plug-ins and the dependency modules are found by require: as luaopen_ symbols
-// of the executable, then as shared libraries in the plug-ins folder.
-class PlayerDelegate : public MRuntimeDelegate
-{
-public:
-	void DidInitLuaLibraries(const Runtime& sender) const override
-	{
-		Orvane::IOSLoader::Register(sender.L(), nullptr);
-		Orvane::LuaLibrary::InitializeMetatable(sender.L());
-	}
-};
 
 // A counted run steps its frames as fast as it can; the engine's clock then
 // moves by one frame interval per step, so a run of N frames sees N frames of time.
@@ -117,12 +99,6 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 
-	if (options.frames >= 0)
-	{
-		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
-		Vyr_SetAbsoluteTimeSource(&FrameClock);
-	}
-
 	int width = options.width;
 	int height = options.height;
 	if (width <= 0 || height <= 0)
@@ -130,6 +106,24 @@ int Player::Run(const PlayerOptions& options)
 		width = kDefaultWidth;
 		height = kDefaultHeight;
 		ReadConfigContentSize(folder, hasArchive, width, height);
+	}
+	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
+	if (!options.headless)
+	{
+		WindowedGame game{folder, hasArchive, width, height, profile};
+		int status = 0;
+		std::string notice;
+		if (RunWindowed(options, game, status, notice))
+		{
+			return status;
+		}
+		Vyr_Log("%s; running headless", notice.c_str());
+	}
+
+	if (options.frames >= 0)
+	{
+		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
+		Vyr_SetAbsoluteTimeSource(&FrameClock);
 	}
 	std::string hostError;
 	EGLHost* host = ScreenHost(width, height, hostError);
@@ -141,8 +135,9 @@ int Player::Run(const PlayerOptions& options)
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
 	platform.SetScreenHost(host, 1);
+	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate;
+	PlayerDelegate delegate(folder.filename().string());
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	if (host)
@@ -159,7 +154,11 @@ int Player::Run(const PlayerOptions& options)
 		return 1;
 	}
 	std::signal(SIGTERM, OnTerminate);
+	LinuxBundleSettings settings;
+	settings.Load(folder.string());
+	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
+	OpenLaunchUrl(runtime, settings, options.url);
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)

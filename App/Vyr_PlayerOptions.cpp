@@ -80,6 +80,34 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 				return false;
 			}
 		}
+		else if (std::strcmp(argument, "--headless") == 0)
+		{
+			headless = true;
+		}
+		else if (std::strcmp(argument, "--device") == 0)
+		{
+			if (i + 1 >= argc)
+			{
+				error = "--device needs a kind: phone or tablet";
+				return false;
+			}
+			const char* text = argv[++i];
+			if (std::strcmp(text, "phone") != 0 && std::strcmp(text, "tablet") != 0)
+			{
+				error = std::string("--device needs a kind: phone or tablet, not '") + text + "'";
+				return false;
+			}
+			device = text;
+		}
+		else if (std::strcmp(argument, "--url") == 0)
+		{
+			if (i + 1 >= argc || argv[i + 1][0] == '\0')
+			{
+				error = "--url needs a URL";
+				return false;
+			}
+			url = argv[++i];
+		}
 		else if (std::strcmp(argument, "--screenshot") == 0)
 		{
 			if (i + 1 >= argc || argv[i + 1][0] == '\0')

@@ -16,19 +16,32 @@ struct PlayerOptions
 	int height = 0;
 	// Where the last frame is written as a PNG; empty writes none.
 	std::string screenshotPath;
+	// Runs without a window even where a display exists.
+	bool headless = false;
+	// The device the game sees: "phone" or "tablet".
+	std::string device = "phone";
+	// The URL the app is opened with; empty for none.
+	std::string url;
 	bool help = false;
 
 	// Large enough for any screen, small enough that a pbuffer of it can be made.
 	static constexpr int kMaxSize = 8192;
 
 	static constexpr const char* kUsage =
-		"Usage: orvane [--frames N] [--size WxH] [--screenshot PATH] PATH\n"
+		"Usage: orvane [--headless] [--device phone|tablet] [--url URL] [--frames N]\n"
+		"              [--size WxH] [--screenshot PATH] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
-		"or a resource.orvane-archive, headless.\n"
+		"or a resource.orvane-archive. Where a display exists the game opens a window\n"
+		"and takes mouse, touch, keyboard, text and game-controller input; without one\n"
+		"it runs headless.\n"
 		"\n"
-		"  --frames N         run N frames as fast as they go, then exit\n"
-		"  --size WxH         draw on a screen of W by H pixels (default: the content\n"
-		"                     size of config.lua, else 320x480)\n"
+		"  --headless         run without a window even where a display exists\n"
+		"  --device KIND      pose as a phone (the default) or a tablet\n"
+		"  --url URL          open the app with URL, as a link would\n"
+		"  --frames N         run N frames (headless as fast as they go, in a window\n"
+		"                     at the display's pace), then exit\n"
+		"  --size WxH         draw on a screen (or open a window) of W by H pixels\n"
+		"                     (default: the content size of config.lua, else 320x480)\n"
 		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
 		"  --help             show this text\n"
 		"\n"

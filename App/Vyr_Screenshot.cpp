@@ -58,9 +58,13 @@ bool WritePNG(std::FILE* file, const unsigned char* const* rows, int width, int 
 
 bool WriteScreenshot(const EGLHost& host, const char* path, std::string& error)
 {
-	const int width = host.GetWidth();
-	const int height = host.GetHeight();
-	std::vector<unsigned char> pixels = host.ReadPixels(0, 0, width, height);
+	return WriteScreenshot(host.ReadPixels(0, 0, host.GetWidth(), host.GetHeight()), host.GetWidth(), host.GetHeight(),
+		path, error);
+}
+
+bool WriteScreenshot(const std::vector<unsigned char>& pixels, int width, int height, const char* path,
+	std::string& error)
+{
 	// Read-back rows run from the bottom up; a PNG's from the top down.
 	std::vector<const unsigned char*> rows(static_cast<size_t>(height));
 	const size_t stride = size_t(width) * 4;

@@ -1,7 +1,7 @@
 #include "Events/Vyr_DeviceEvent.h"
 
 #include "Events/Vyr_EventFields.h"
-#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Input/Vyr_PlatformInputDevice.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Setters for the fields of an event table on top of the stack; a null text sets nothing.
 #pragma once
 
-#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Input/Vyr_PlatformInputDevice.h"
 #include "lua.h"
 
 namespace Vyr

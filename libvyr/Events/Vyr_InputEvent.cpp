@@ -3,7 +3,7 @@
 #include "Events/Vyr_EventFields.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
-#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Input/Vyr_PlatformInputDevice.h"
 
 #include <string>
 
@@ -41,9 +41,9 @@ int KeyEvent::Push(lua_State* L) const
 	int n = MEvent::Push(L);
 	SetDevice(L, fDevice);
 	const char* keyName = fKeyName ? fKeyName : "";
-	if (fDevice && fDevice->GetDescriptor())
+	if (fDevice && fDevice->GetDescriptor().GetName())
 	{
-		std::string descriptor = std::string(fDevice->GetDescriptor()) + ": " + keyName;
+		std::string descriptor = std::string(fDevice->GetDescriptor().GetName()) + ": " + keyName;
 		SetString(L, "descriptor", descriptor.c_str());
 	}
 	else

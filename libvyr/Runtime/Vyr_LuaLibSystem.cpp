@@ -1,7 +1,10 @@
 #include "Runtime/Vyr_LuaLibSystem.h"
 
+#include "Input/Vyr_PlatformInputDeviceManager.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaProxy.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Platform/Vyr_MPlatformDevice.h"
 #include "Runtime/Vyr_Runtime.h"
 
 #include "lauxlib.h"
@@ -45,6 +48,30 @@ int GetInfo(lua_State* L)
 	return 1;
 }
 
+// The connected input devices, each as its one "InputDevice" object.
+int GetInputDevices(lua_State* L)
+{
+	Runtime* runtime = LuaContext::GetRuntime(L);
+	if (!runtime)
+	{
+		lua_newtable(L);
+		return 1;
+	}
+	PlatformInputDeviceManager& manager = runtime->GetPlatform().GetDevice().GetInputDeviceManager();
+	InputDeviceCollection devices(manager.GetAllocator());
+	PlatformInputDeviceManager::CopyConnectedDevicesTo(manager.GetDevices(), devices);
+	lua_createtable(L, devices.GetCount(), 0);
+	for (int i = 0; i < devices.GetCount(); ++i)
+	{
+		if (PlatformInputDevice* device = devices.GetByIndex(i))
+		{
+			device->PushTo(L);
+			lua_rawseti(L, -2, i + 1);
+		}
+	}
+	return 1;
+}
+
 int NoEventSource(lua_State*)
 {
 	return 0;
@@ -63,6 +90,7 @@ void LuaLibSystem::Initialize(lua_State* L)
 	static const luaL_Reg kFunctions[] = {
 		{"getTimer", GetTimer},
 		{"getInfo", GetInfo},
+		{"getInputDevices", GetInputDevices},
 		{"beginListener", NoEventSource},
 		{"endListener", NoEventSource},
 		{"hasEventSource", HasEventSource},

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Platform/Vyr_MPlatformDevice.h"
-#include "Platform/Vyr_PlatformInputDeviceManager.h"
+#include "linux/Vyr_LinuxInputDeviceManager.h"
 
 #include <cstdint>
 #include <sys/utsname.h>
@@ -26,6 +26,7 @@ public:
 	const char* GetPlatformVersion() const override;
 	const char* GetArchitectureInfo() const override;
 	PlatformInputDeviceManager& GetInputDeviceManager() override;
+	LinuxInputDeviceManager& GetLinuxInputDevices() { return fInputDevices; }
 
 	void Vibrate(const char* type, const char* style) override;
 	void VibrateDefault() override;
@@ -45,7 +46,7 @@ public:
 private:
 	struct utsname fSystem;
 	uint32_t fActiveSources;
-	PlatformInputDeviceManager fInputDevices;
+	LinuxInputDeviceManager fInputDevices;
 };
 
 } // namespace Vyr

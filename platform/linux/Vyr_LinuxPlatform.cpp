@@ -6,6 +6,7 @@
 #include "linux/Audio/Vyr_LinuxEventSound.h"
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
 #include "linux/Preferences/Vyr_LinuxPreferenceStore.h"
 #include "Core/Vyr_String.h"
@@ -66,6 +67,10 @@ MPlatformDevice& LinuxPlatform::GetDevice()
 
 PlatformSurface* LinuxPlatform::CreateScreenSurface()
 {
+	if (fWindowSurfaces)
+	{
+		return fWindowSurfaces();
+	}
 	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
 }
 
@@ -76,7 +81,7 @@ OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& p
 
 PlatformTimer* LinuxPlatform::CreateTimerWithCallback(MCallback& callback)
 {
-	return nullptr;
+	return fFramePacer ? new LinuxViewTimer(callback, *fFramePacer) : nullptr;
 }
 
 PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
@@ -253,6 +258,7 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
+	// The profile's insets are the posed device's; a window or pbuffer of another size has none.
 	top = left = bottom = right = 0.0f;
 }
 
@@ -341,6 +347,7 @@ PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 
 void LinuxPlatform::SetTapDelay(float seconds)
 {
+	fTapDelay = seconds > 0 ? seconds : 0;
 }
 
 MPlatform::NotificationHandle LinuxPlatform::ScheduleNotification(lua_State* L, int firstArgument)

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "linux/Vyr_LinuxDevice.h"
+#include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxDirectories.h"
 #include "Platform/Vyr_MCrypto.h"
 #include "Platform/Vyr_MPlatform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@ namespace Vyr
 {
 
 class EGLHost;
+class LinuxFramePacer;
 class LinuxPreferenceStore;
 
 class LinuxPlatform : public MPlatform
@@ -36,6 +39,15 @@ public:
 		fScreenHost = host;
 		fScreenOrientation = orientation;
 	}
+
+	// A windowed host's screen: surfaces come from the factory instead of a headless
+	// host, and frame timers set the rate of the pacer. Neither is owned.
+	void SetWindowSurfaceFactory(std::function<PlatformSurface*()> factory) { fWindowSurfaces = std::move(factory); }
+	void SetFramePacer(LinuxFramePacer* pacer) { fFramePacer = pacer; }
+	void SetDeviceProfile(const LinuxDeviceProfile& profile) { fProfile = &profile; }
+	const LinuxDeviceProfile& GetDeviceProfile() const { return *fProfile; }
+	LinuxDevice& GetLinuxDevice() { return fDevice; }
+	double GetTapDelay() const { return fTapDelay; }
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -153,6 +165,10 @@ private:
 	std::string fPreferencesFolder;
 	EGLHost* fScreenHost = nullptr;
 	int fScreenOrientation = 1;
+	std::function<PlatformSurface*()> fWindowSurfaces;
+	LinuxFramePacer* fFramePacer = nullptr;
+	const LinuxDeviceProfile* fProfile = &LinuxDeviceProfile::Phone();
+	double fTapDelay = 0;
 };
 
 } // namespace Vyr

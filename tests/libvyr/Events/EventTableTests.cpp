@@ -5,7 +5,7 @@
 #include "Events/Vyr_DeviceEvent.h"
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_InputEvent.h"
-#include "Platform/Vyr_PlatformInputDevice.h"
+#include "Input/Vyr_PlatformInputDevice.h"
 #include "Events/Vyr_RelativeTouchEvent.h"
 #include "Events/Vyr_ServiceEvent.h"
 
@@ -20,16 +20,26 @@ using namespace Vyr;
 namespace
 {
 
+// Any non-null allocator names the descriptor.
+const InputDeviceDescriptor kGamepad1(reinterpret_cast<Vyr_Allocator*>(1), InputDeviceType::Gamepad(), 1);
+
 class FakeDevice : public PlatformInputDevice
 {
 public:
+	FakeDevice() :
+		PlatformInputDevice(kGamepad1)
+	{
+	}
 	void PushTo(lua_State* L) const override { lua_pushliteral(L, "the device"); }
-	const char* GetDescriptor() const override { return "Gamepad 1"; }
 };
 
 class FakeAxis : public PlatformInputAxis
 {
 public:
+	FakeAxis() :
+		PlatformInputAxis(InputAxisDescriptor(kGamepad1, 1))
+	{
+	}
 	void PushTo(lua_State* L) const override { lua_pushliteral(L, "the axis"); }
 	float GetNormalizedValue(float rawValue) const override { return rawValue / 2; }
 };

@@ -1,0 +1,174 @@
+// The windowed run: SDL's video comes up first, then the window and its ES context; only
+// then is the runtime made, so that a missing display or context leaves nothing behind
+// for the headless run that follows. Objects are declared so that they go in reverse:
+// the host and the controllers before the runtime (whose end sends the exit event),
+// the runtime while the window whose context its resources live in is still up.
+
+#include "Vyr_WindowedPlayer.h"
+
+#include "Core/Vyr_Log.h"
+#include "Display/Vyr_Display.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "Vyr_LaunchUrl.h"
+#include "Vyr_PlayerDelegate.h"
+#include "Vyr_Screenshot.h"
+#include "linux/SDL/Vyr_SDLControllerListener.h"
+#include "linux/SDL/Vyr_SDLHost.h"
+#include "linux/SDL/Vyr_SDLWindow.h"
+#include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/Vyr_LinuxBundleSettings.h"
+#include "linux/Vyr_LinuxDeviceProfile.h"
+#include "linux/Vyr_LinuxEngineView.h"
+#include "linux/Vyr_LinuxFramePacer.h"
+#include "linux/Vyr_LinuxOrientation.h"
+#include "linux/Vyr_LinuxPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace Vyr
+{
+
+namespace
+{
+
+// The window, its context and SDL's video stay up until the process ends, as the headless
+// host's EGL display does: Mesa leaks blocks when its display goes.
+SDLWindow* sWindow = nullptr;
+
+bool OpenVideo(std::string& error)
+{
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+	{
+		error = std::string("no display (") + SDL_GetError() + ")";
+		return false;
+	}
+	return true;
+}
+
+bool HasDisplay()
+{
+	const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+	for (const char* name : names)
+	{
+		const char* value = std::getenv(name);
+		if (value && value[0] != '\0')
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new GLRenderer(allocator);
+}
+
+} // namespace
+
+bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice)
+{
+	if (!HasDisplay())
+	{
+		notice = "no display";
+		return false;
+	}
+	// ES contexts through EGL, as in the headless host, so GL entry points resolve alike.
+	SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+	if (!OpenVideo(notice))
+	{
+		return false;
+	}
+	LinuxBundleSettings settings;
+	settings.Load(game.folder.string());
+	// The window opens upright; the settings may turn it, or fix the content's orientation.
+	LinuxOrientation::Launch launch = LinuxOrientation::LaunchOrientation(1, game.profile.isTablet, 1,
+		settings.Get("OrvaneViewSupportedInterfaceOrientations"), settings.Get("ContentOrientation"));
+	int orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(launch.interfaceOrientation);
+	bool landscape = orientation == 2 || orientation == 4;
+	std::string title = game.folder.filename().string();
+	sWindow = SDLWindow::Create(
+		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice)
+				  .release();
+	if (!sWindow)
+	{
+		return false;
+	}
+	SDLWindow& window = *sWindow;
+
+	LinuxPlatform platform;
+	platform.SetResourceDirectory(game.folder.c_str());
+	platform.SetDeviceProfile(game.profile);
+	LinuxFramePacer pacer;
+	platform.SetFramePacer(&pacer);
+	SDLWindowSurface* surface = nullptr;
+	platform.SetWindowSurfaceFactory(
+		[&]
+		{
+			surface = new SDLWindowSurface(window, orientation);
+			return surface;
+		});
+
+	NoFrameCallback noFrames;
+	PlayerDelegate delegate(title);
+	Runtime runtime(platform, &noFrames);
+	runtime.SetDelegate(&delegate);
+	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
+	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+	runtime.SetProperty(Runtime::kFixedOrientationProperty, launch.fixedContent);
+	SDLControllerListener controllers(
+		platform.GetLinuxDevice().GetLinuxInputDevices(), [&runtime](const MEvent& event)
+		{ runtime.DispatchEvent(event); });
+
+	status = 0;
+	Runtime::LoadParameters parameters;
+	parameters.orientation = uint32_t(orientation);
+	if (runtime.LoadApplication(parameters) != Runtime::kMainQueued)
+	{
+		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
+		status = 1;
+		return true;
+	}
+	if (!surface)
+	{
+		Vyr_Log("ERROR: the display made no surface on the window");
+		status = 1;
+		return true;
+	}
+	controllers.Start();
+	LinuxEngineView view(runtime, platform);
+	SDLHost host(window, *surface, pacer, view);
+	host.SetControllers(&controllers);
+	view.SizeChanged();
+	PushLaunchUrl(runtime, options.url);
+	runtime.BeginRunLoop();
+	host.Present();
+	OpenLaunchUrl(runtime, settings, options.url);
+	host.Run(options.frames < 0 ? -1 : (options.frames > 0 ? options.frames - 1 : 0));
+
+	if (!options.screenshotPath.empty())
+	{
+		int width = 0;
+		int height = 0;
+		window.GetPixelSize(width, height);
+		window.MakeCurrent();
+		runtime.GetDisplay().Invalidate();
+		runtime.GetDisplay().Render();
+		std::string error;
+		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
+		{
+			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
+			status = 1;
+			return true;
+		}
+		Vyr_Log("Screenshot of %dx%d pixels written to '%s'", width, height, options.screenshotPath.c_str());
+	}
+	return true;
+}
+
+} // namespace Vyr

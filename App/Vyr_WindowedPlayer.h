@@ -1,0 +1,29 @@
+// Vyr::RunWindowed: runs a game in a window with input, at the display's pace.
+#pragma once
+
+#include "Vyr_PlayerOptions.h"
+
+#include <filesystem>
+#include <string>
+
+namespace Vyr
+{
+
+struct LinuxDeviceProfile;
+
+struct WindowedGame
+{
+	std::filesystem::path folder;
+	bool hasArchive;
+	// The content size the window is made for.
+	int width;
+	int height;
+	const LinuxDeviceProfile& profile;
+};
+
+// False, with the reason in notice, when no window can be had (no display, no window,
+// no OpenGL ES 2 context): the caller then runs the game headless. True once the game ran,
+// with the player's exit status in status.
+bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice);
+
+} // namespace Vyr

@@ -1,0 +1,184 @@
+// The layers over the root: a presented sheet or cover holds the presenter's content; an alert and an open menu
+// are views the host builds itself, so they lay out, paint, hit-test and inspect like any other view.
+#include "Host.h"
+
+#include "MenuEntries.h"
+#include "Views.h"
+
+#include <algorithm>
+
+namespace UI {
+
+namespace {
+Color surfaceColor(const Environment& env)
+{
+    return env.isDark() ? Color::white(0.11) : Color::whiteColor();
+}
+
+const Node* firstOf(const Node& node, Kind kind)
+{
+    if (node.kind == kind) {
+        return &node;
+    }
+    for (const auto& child : node.children) {
+        if (const Node* found = firstOf(*child, kind)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A menu entry is the first button or menu of the item's tree.
+const Node* entryOf(const Node& node)
+{
+    if (node.kind == Kind::button || node.kind == Kind::menu) {
+        return &node;
+    }
+    for (const auto& child : node.children) {
+        if (const Node* found = entryOf(*child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+}
+
+std::string menuTitle(const Node& entry)
+{
+    const Node* label = entry.kind == Kind::menu && !entry.children.empty() ? entry.children.front().get() : &entry;
+    const Node* text = firstOf(*label, Kind::text);
+    return text ? text->text : std::string {};
+}
+
+std::vector<const Node*> menuEntries(const Node& menu)
+{
+    std::vector<const Node*> entries;
+    for (const auto& item : menu.menuItems) {
+        if (const Node* entry = entryOf(*item)) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::optional<std::vector<const Node*>> menuEntriesAt(const Node& menu, const std::vector<std::string>& path)
+{
+    std::vector<const Node*> entries = menuEntries(menu);
+    for (const auto& title : path) {
+        const Node* sub = nullptr;
+        for (const Node* entry : entries) {
+            if (entry->kind == Kind::menu && menuTitle(*entry) == title) {
+                sub = entry;
+            }
+        }
+        if (!sub) {
+            return std::nullopt;
+        }
+        entries = menuEntries(*sub);
+    }
+    return entries;
+}
+
+NodePtr Host::buildOverlay(const ActivePresentation& active, std::size_t index)
+{
+    const Presentation& p = active.presentation;
+    Environment env = active.env;
+    env.presentationMode = PresentationMode([binding = p.isPresented] { binding.set(false); });
+    const Color surface = surfaceColor(env);
+    View view;
+    switch (p.type) {
+    case Presentation::Type::sheet:
+        // No interactive dismissal: only the binding (a close button, the presenter) ends a sheet.
+        view = ZStack(Fill(Color::black().opacity(0.25)),
+            VStack(StackOptions { {}, 0.0 }, Fill(Color::clear()).frame(std::nullopt, 40.0),
+                View(p.content()).maxFrame(Alignment::top()).background(surface).cornerRadius(10)));
+        break;
+    case Presentation::Type::fullScreenCover:
+        view = View(p.content()).maxFrame(Alignment::top()).background(surface);
+        break;
+    case Presentation::Type::alert: {
+        std::vector<View> rows;
+        std::vector<View> texts;
+        texts.push_back(Text(p.title).font(Font::system(17, FontWeight::semibold)));
+        if (!p.message.empty()) {
+            texts.push_back(Text(p.message).font(Font::system(13)));
+        }
+        rows.push_back(VStack(StackOptions { {}, 4.0 }, std::move(texts)).multilineTextAlignment(TextAlignment::center).padding(16).frame(FrameSpec { {}, {}, {}, infinity, {}, {}, {} }));
+        std::vector<AlertButton> buttons = p.buttons;
+        if (buttons.empty()) {
+            buttons.push_back({ "OK", ButtonRole::cancel, {} });
+        }
+        for (const auto& button : buttons) {
+            rows.push_back(Fill(Color::white(0.5, 0.35)).frame(std::nullopt, 0.5));
+            const Font font = Font::system(17, button.role == ButtonRole::cancel ? FontWeight::semibold : FontWeight::regular);
+            View label = Text(button.title).font(font).frame(FrameSpec { {}, 44.0, {}, infinity, {}, {}, {} });
+            if (button.role == ButtonRole::destructive) {
+                label = std::move(label).foregroundColor(Color::rgb(1, 0.23, 0.19));
+            }
+            rows.push_back(Button([binding = p.isPresented, action = button.action] {
+                binding.set(false);
+                if (action) {
+                    action();
+                }
+            },
+                std::move(label), button.role));
+        }
+        view = ZStack(Fill(Color::black().opacity(0.4)), VStack(StackOptions { {}, 0.0 }, std::move(rows)).frame(270.0, std::nullopt).background(surface.opacity(0.97)).cornerRadius(14));
+        break;
+    }
+    }
+    return resolver_.resolveRoot(std::move(view), env, Resolver::combine(active.identity, "layer:" + std::to_string(index)));
+}
+
+NodePtr Host::buildMenu()
+{
+    const Node* menu = menuSource_;
+    // Into the submenus chosen so far; a path that no longer leads anywhere shows the top level.
+    const std::vector<const Node*> entries = menuEntriesAt(*menu, menuPath_).value_or(menuEntries(*menu));
+    std::vector<View> rows;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Node& entry = *entries[i];
+        const std::string title = menuTitle(entry);
+        const bool submenu = entry.kind == Kind::menu;
+        if (i > 0) {
+            rows.push_back(Fill(Color::white(0.5, 0.3)).frame(std::nullopt, 0.5));
+        }
+        std::function<void()> choose;
+        if (submenu) {
+            choose = [this, title] {
+                menuPath_.push_back(title);
+                signal_->mark();
+            };
+        } else {
+            choose = [this, action = entry.action] {
+                closeMenu();
+                if (action) {
+                    action();
+                }
+            };
+        }
+        View row = HStack(Text(title).font(Font::system(17)), Spacer(), submenu ? SystemImage("chevron.right").frame(12.0, 12.0) : EmptyView())
+                       .padding(Edge::horizontal, 16)
+                       .frame(FrameSpec { {}, 44.0, {}, infinity, {}, {}, Alignment::leading() });
+        rows.push_back(Button(std::move(choose), std::move(row)).buttonStyle(ButtonStyle::plain).disabled(entry.disabled).id(title));
+    }
+    const Rect label = menu->frame;
+    const double width = 250;
+    const double x = std::clamp(label.x, 8.0, std::max(8.0, size_.width - width - 8));
+    const double y = std::min(label.maxY() + 4, std::max(8.0, size_.height - 44.0 * static_cast<double>(rows.size() / 2 + 1) - 8));
+    View view = ZStack(StackOptions { Alignment::topLeading(), {} },
+        Fill(Color::clear()).onTapGesture([this] { closeMenu(); }),
+        VStack(StackOptions { Alignment::leading(), 0.0 }, std::move(rows)).frame(width, std::nullopt).background(surfaceColor(menu->env).opacity(0.98)).cornerRadius(12).shadow(Color::black().opacity(0.2), 8).offset(x, y));
+    Environment env = menu->env;
+    env.foregroundSet = false;
+    return resolver_.resolveRoot(std::move(view), env, Resolver::combine(menuIdentity_, "menu:" + std::to_string(menuPath_.size())));
+}
+
+void Host::closeMenu()
+{
+    menuIdentity_ = 0;
+    menuPath_.clear();
+    signal_->mark();
+}
+
+} // namespace UI

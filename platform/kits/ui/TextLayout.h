@@ -1,0 +1,47 @@
+// Text set in lines: words wrapped greedily at spaces to a width, each line shaped as one run.
+#pragma once
+
+#include "Fonts.h"
+#include "Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace UI {
+
+struct TextBlock {
+    std::shared_ptr<FontFace> face;
+    double fontSize = 0;
+    double ascent = 0;
+    double lineHeight = 0;
+    struct Line {
+        ShapedRun run;
+        double width = 0;
+    };
+    std::vector<Line> lines;
+    Size size;
+};
+
+class TextSystem {
+public:
+    explicit TextSystem(FontLibrary& fonts = FontLibrary::shared())
+        : fonts_(fonts)
+    {
+    }
+
+    // The text set for a width (absent: one line per paragraph), keeping at most `lineLimit` lines.
+    std::shared_ptr<const TextBlock> layout(const std::string& text, const Font& font, std::optional<double> width, std::optional<int> lineLimit);
+    FontLibrary& fonts() { return fonts_; }
+
+private:
+    double wordWidth(const FontFace& face, const std::string& word, double size);
+
+    FontLibrary& fonts_;
+    std::unordered_map<std::string, std::shared_ptr<const TextBlock>> blocks_;
+    std::unordered_map<std::string, double> words_;
+};
+
+} // namespace UI

@@ -1,0 +1,288 @@
+// The mouse is a single touch (its click count is the tap count); fingers are touches
+// of the multitouch path, so the mouse that SDL makes from a finger is ignored while
+// multitouch is on, and fingers are ignored while it is off. A press that moved farther
+// than a tap's slop is a drag, not a tap. Minimising (or hiding) suspends the view and
+// pauses the loop; restoring resumes both.
+
+#include "linux/SDL/Vyr_SDLHost.h"
+
+#include "linux/SDL/Vyr_SDLControllerListener.h"
+#include "linux/SDL/Vyr_SDLWindow.h"
+#include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
+#include "linux/Vyr_LinuxEngineView.h"
+#include "linux/Vyr_LinuxFramePacer.h"
+#include "Display/Vyr_Display.h"
+#include "Events/Vyr_Event.h"
+#include "Runtime/Vyr_Runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace Vyr
+{
+
+namespace
+{
+
+// The identity of the one mouse touch.
+const char kMouseTouch = 0;
+
+// How far, in window points, a press may wander and still be a tap.
+constexpr int kTapSlop = 8;
+
+const void* FingerTouch(SDL_FingerID id)
+{
+	return reinterpret_cast<const void*>(static_cast<intptr_t>(id) + 1);
+}
+
+double Now()
+{
+	using namespace std::chrono;
+	return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+SDLHost::SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& pacer, LinuxEngineView& view) :
+	fWindow(window),
+	fSurface(surface),
+	fPacer(pacer),
+	fView(view),
+	fControllers(nullptr),
+	fOverlay(nullptr),
+	fFrames(0),
+	fMinimized(false),
+	fMouseDown(false),
+	fPressMoved(false),
+	fPressX(0),
+	fPressY(0),
+	fFingerType(0),
+	fFingers{},
+	fFingerCount(0)
+{
+}
+
+void SDLHost::Present()
+{
+	if (!fSurface.TakeFrameReady())
+	{
+		return;
+	}
+	if (fOverlay)
+	{
+		int width = 0;
+		int height = 0;
+		fWindow.GetPixelSize(width, height);
+		fOverlay->Draw(width, height);
+	}
+	fWindow.Swap();
+}
+
+void SDLHost::Frame()
+{
+	if (fOverlay && fOverlay->NeedsRedraw())
+	{
+		fView.GetRuntime().GetDisplay().Invalidate();
+	}
+	fView.Draw();
+	++fFrames;
+	Present();
+}
+
+void SDLHost::Run(long frameLimit)
+{
+	bool running = frameLimit < 0 || fFrames < frameLimit;
+	double due = Now();
+	while (running)
+	{
+		// Held-back events belong to the turn after the one that made them.
+		if (fControllers)
+		{
+			fControllers->RunDeferred();
+		}
+		double timeout = -1;
+		if (fPacer.IsRunning())
+		{
+			timeout = std::max(0.0, due - Now());
+		}
+		double tapWait = fView.SecondsUntilDue();
+		if (tapWait >= 0)
+		{
+			timeout = timeout < 0 ? tapWait : std::min(timeout, tapWait);
+		}
+		SDL_Event event;
+		bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0
+							   : SDL_WaitEventTimeout(&event, int(std::ceil(timeout * 1000.0))) != 0;
+		while (got && running)
+		{
+			running = HandleEvent(event);
+			got = SDL_PollEvent(&event) != 0;
+		}
+		FlushFingers();
+		fView.RunDue();
+		if (!running || !fPacer.IsRunning())
+		{
+			continue;
+		}
+		double now = Now();
+		if (now + 0.0005 < due)
+		{
+			continue;
+		}
+		Frame();
+		double interval = 1.0 / fPacer.GetPreferredFramesPerSecond();
+		// A late frame moves the schedule on rather than drawing a burst to catch up.
+		due = std::max(due + interval, now);
+		running = frameLimit < 0 || fFrames < frameLimit;
+	}
+}
+
+void SDLHost::FlushFingers()
+{
+	if (fFingerCount == 0)
+	{
+		return;
+	}
+	std::vector<LinuxEngineView::Touch> touches;
+	for (int i = 0; i < fFingerCount; ++i)
+	{
+		touches.push_back({FingerTouch(fFingers[i].id), fFingers[i].x, fFingers[i].y});
+	}
+	fFingerCount = 0;
+	if (fFingerType == SDL_FINGERDOWN)
+	{
+		fView.TouchesBegan(touches, 0);
+	}
+	else if (fFingerType == SDL_FINGERUP)
+	{
+		fView.TouchesEnded(touches, 0);
+	}
+	else
+	{
+		fView.TouchesMoved(touches);
+	}
+}
+
+bool SDLHost::HandleEvent(const SDL_Event& event)
+{
+	if (fOverlay && fOverlay->HandleEvent(event))
+	{
+		return true;
+	}
+	if (event.type != fFingerType || fFingerCount == int(std::size(fFingers)))
+	{
+		FlushFingers();
+	}
+	if (fControllers && fControllers->HandleEvent(event))
+	{
+		return true;
+	}
+	float scale = fWindow.GetPixelScale();
+	bool multitouch = fView.IsMultitouchEnabled();
+	switch (event.type)
+	{
+	case SDL_QUIT:
+		return false;
+	case SDL_WINDOWEVENT:
+		HandleWindowEvent(event.window);
+		return true;
+	case SDL_APP_LOWMEMORY:
+		fView.GetRuntime().DispatchEvent(MemoryWarningEvent());
+		fView.GetRuntime().Collect();
+		return true;
+	case SDL_MOUSEBUTTONDOWN:
+		if (event.button.button == SDL_BUTTON_LEFT && !(multitouch && event.button.which == SDL_TOUCH_MOUSEID))
+		{
+			fMouseDown = true;
+			fPressX = event.button.x;
+			fPressY = event.button.y;
+			fPressMoved = false;
+			fView.TouchesBegan({{&kMouseTouch, event.button.x * scale, event.button.y * scale}}, event.button.clicks);
+		}
+		return true;
+	case SDL_MOUSEMOTION:
+		if (fMouseDown && !(multitouch && event.motion.which == SDL_TOUCH_MOUSEID))
+		{
+			fPressMoved = fPressMoved || std::abs(event.motion.x - fPressX) > kTapSlop ||
+				std::abs(event.motion.y - fPressY) > kTapSlop;
+			fView.TouchesMoved({{&kMouseTouch, event.motion.x * scale, event.motion.y * scale}});
+		}
+		return true;
+	case SDL_MOUSEBUTTONUP:
+		if (fMouseDown && event.button.button == SDL_BUTTON_LEFT)
+		{
+			fMouseDown = false;
+			int taps = fPressMoved ? 0 : event.button.clicks;
+			fView.TouchesEnded({{&kMouseTouch, event.button.x * scale, event.button.y * scale}}, taps);
+		}
+		return true;
+	case SDL_FINGERDOWN:
+	case SDL_FINGERMOTION:
+	case SDL_FINGERUP:
+		if (multitouch)
+		{
+			int width = 0;
+			int height = 0;
+			fWindow.GetPixelSize(width, height);
+			fFingerType = event.type;
+			fFingers[fFingerCount++] = {event.tfinger.fingerId, event.tfinger.x * width, event.tfinger.y * height};
+		}
+		return true;
+	case SDL_KEYDOWN:
+	case SDL_KEYUP:
+		if (!event.key.repeat)
+		{
+			Uint16 mod = event.key.keysym.mod;
+			fView.Key(event.type == SDL_KEYDOWN ? 0 : 1, event.key.keysym.scancode,
+				(mod & (KMOD_SHIFT | KMOD_CAPS)) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0,
+				(mod & KMOD_GUI) != 0);
+		}
+		return true;
+	case SDL_TEXTINPUT:
+		fView.Characters(event.text.text);
+		return true;
+	default:
+		return true;
+	}
+}
+
+void SDLHost::HandleWindowEvent(const SDL_WindowEvent& event)
+{
+	switch (event.event)
+	{
+	case SDL_WINDOWEVENT_SIZE_CHANGED:
+		fView.SizeChanged();
+		break;
+	case SDL_WINDOWEVENT_MINIMIZED:
+	case SDL_WINDOWEVENT_HIDDEN:
+		if (!fMinimized)
+		{
+			fMinimized = true;
+			fPacer.SetPaused(true);
+			fView.Suspend();
+		}
+		break;
+	case SDL_WINDOWEVENT_RESTORED:
+	case SDL_WINDOWEVENT_MAXIMIZED:
+	case SDL_WINDOWEVENT_SHOWN:
+		if (fMinimized)
+		{
+			fMinimized = false;
+			fPacer.SetPaused(false);
+			fView.Resume();
+		}
+		break;
+	case SDL_WINDOWEVENT_EXPOSED:
+		// The window lost what it showed: the next frame draws everything again.
+		fView.GetRuntime().GetDisplay().Invalidate();
+		break;
+	default:
+		break;
+	}
+}
+
+} // namespace Vyr

@@ -1,0 +1,69 @@
+// Vyr::SDLHost: the windowed host's loop. It waits for input until the next frame is
+// due (or, while paused or at a rate of 0, only for input), hands the window's events
+// to the overlay, the controllers and the engine view, draws a frame at the pacer's
+// rate and presents it with any overlay over it.
+#pragma once
+
+#include <SDL.h>
+
+namespace Vyr
+{
+
+class LinuxEngineView;
+class LinuxFramePacer;
+class MWindowOverlay;
+class SDLControllerListener;
+class SDLWindow;
+class SDLWindowSurface;
+
+class SDLHost
+{
+public:
+	SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& pacer, LinuxEngineView& view);
+
+	SDLHost(const SDLHost&) = delete;
+	SDLHost& operator=(const SDLHost&) = delete;
+
+	void SetControllers(SDLControllerListener* controllers) { fControllers = controllers; }
+	void SetOverlay(MWindowOverlay* overlay) { fOverlay = overlay; }
+
+	// Runs until the window is closed or the process is asked to quit, or, with a frame
+	// limit of 0 or more, until that many frames were drawn.
+	void Run(long frameLimit);
+	// Presents the frame the engine drew since the last present, if any.
+	void Present();
+	// One window event; false when it asks the loop to end.
+	bool HandleEvent(const SDL_Event& event);
+
+	long GetFrameCount() const { return fFrames; }
+
+private:
+	void HandleWindowEvent(const SDL_WindowEvent& event);
+	void FlushFingers();
+	void Frame();
+
+	SDLWindow& fWindow;
+	SDLWindowSurface& fSurface;
+	LinuxFramePacer& fPacer;
+	LinuxEngineView& fView;
+	SDLControllerListener* fControllers;
+	MWindowOverlay* fOverlay;
+	long fFrames;
+	bool fMinimized;
+	bool fMouseDown;
+	bool fPressMoved;
+	int fPressX;
+	int fPressY;
+	// Finger events of one kind that arrived together, delivered as one multitouch event.
+	Uint32 fFingerType;
+	struct Finger
+	{
+		SDL_FingerID id;
+		float x;
+		float y;
+	};
+	Finger fFingers[16];
+	int fFingerCount;
+};
+
+} // namespace Vyr

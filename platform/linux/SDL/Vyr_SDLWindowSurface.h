@@ -1,0 +1,41 @@
+// Vyr::SDLWindowSurface: the display's surface on a window. The display's flush only
+// marks the frame ready; the host presents it, after any overlay is drawn over it.
+#pragma once
+
+#include "Platform/Vyr_PlatformSurface.h"
+
+namespace Vyr
+{
+
+class SDLWindow;
+
+class SDLWindowSurface : public PlatformSurface
+{
+public:
+	SDLWindowSurface(SDLWindow& window, int orientation);
+
+	void SetCurrent() override;
+	void Flush() override;
+	int32_t Width() const override;
+	int32_t Height() const override;
+	int32_t DeviceWidth() const override;
+	int32_t DeviceHeight() const override;
+	int GetOrientation() const override { return fOrientation; }
+	// The upright sizes: a landscape window's are its height and width.
+	int32_t ScaledWidth() const override;
+	int32_t ScaledHeight() const override;
+	int32_t AdaptiveWidth() const override;
+	int32_t AdaptiveHeight() const override;
+
+	// Whether a frame was drawn since the last call.
+	bool TakeFrameReady();
+
+private:
+	bool IsUpright() const { return fOrientation != 2 && fOrientation != 4; }
+
+	SDLWindow& fWindow;
+	int fOrientation;
+	bool fFrameReady;
+};
+
+} // namespace Vyr

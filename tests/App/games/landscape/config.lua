@@ -1,0 +1,1 @@
+application = { content = { width = 48, height = 80 } }

@@ -1,0 +1,1 @@
+print("landscape game is running")

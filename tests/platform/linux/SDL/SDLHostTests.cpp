@@ -1,0 +1,190 @@
+// The windowed host on SDL's offscreen video: the overlay hears input before the engine
+// and may keep it, and it draws over the engine's frame without disturbing its state.
+// Also the window's sizing and context-version rules.
+
+#include "../LinuxHostGame.h"
+
+#include "linux/SDL/Vyr_OverlayTexture.h"
+#include "linux/SDL/Vyr_SDLHost.h"
+#include "linux/SDL/Vyr_SDLWindow.h"
+#include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
+#include "linux/Vyr_LinuxEngineView.h"
+#include "Display/Vyr_Display.h"
+#include "Renderer/GL/Vyr_GLRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+
+using namespace Vyr;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+
+TEST(SDLWindowTest, TheWindowFitsTheScreenAndNeedsES2)
+{
+	int width = 0;
+	int height = 0;
+	SDLWindow::FitToScreen(320, 480, 1920, 1080, width, height);
+	EXPECT_EQ(width, 320);
+	EXPECT_EQ(height, 480);
+	SDLWindow::FitToScreen(1080, 1920, 1920, 1080, width, height);
+	EXPECT_EQ(height, 972);
+	EXPECT_EQ(width, 546);
+	SDLWindow::FitToScreen(640, 960, 0, 0, width, height);
+	EXPECT_EQ(width, 640);
+	EXPECT_EQ(SDLWindow::ParseESMajorVersion("OpenGL ES 3.2 Mesa 22.3.6"), 3);
+	EXPECT_EQ(SDLWindow::ParseESMajorVersion("OpenGL ES 2.0"), 2);
+	EXPECT_EQ(SDLWindow::ParseESMajorVersion("OpenGL ES-CM 1.1"), 0);
+	EXPECT_EQ(SDLWindow::ParseESMajorVersion("4.6 (Core Profile) Mesa"), 0);
+	EXPECT_EQ(SDLWindow::ParseESMajorVersion(nullptr), 0);
+}
+
+class TestOverlay : public MWindowOverlay
+{
+public:
+	bool HandleEvent(const SDL_Event& event) override { return consume && event.type == SDL_MOUSEBUTTONDOWN; }
+	bool NeedsRedraw() const override { return true; }
+	void Draw(int width, int height) override
+	{
+		// What the engine drew, then what the overlay draws over it.
+		glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, under);
+		if (paint)
+		{
+			texture.Draw(width, height);
+		}
+		glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, over);
+		++draws;
+	}
+
+	bool consume = false;
+	bool paint = false;
+	OverlayTexture texture;
+	unsigned char under[4] = {};
+	unsigned char over[4] = {};
+	int draws = 0;
+};
+
+Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
+{
+	return new GLRenderer(allocator);
+}
+
+// One window for the process, never closed: Mesa leaks blocks when its display goes.
+SDLWindow* SharedWindow(std::string& error)
+{
+	static std::string sError;
+	static SDLWindow* sWindow = [&]() -> SDLWindow*
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 1);
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		{
+			sError = std::string("no offscreen video: ") + SDL_GetError();
+			return nullptr;
+		}
+		return SDLWindow::Create("host test", 64, 96, sError).release();
+	}();
+	error = sError;
+	return sWindow;
+}
+
+class SDLHostTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string error;
+		fWindow = SharedWindow(error);
+		if (!fWindow)
+		{
+			GTEST_SKIP() << error;
+		}
+		fWindow->MakeCurrent();
+		fGame = std::make_unique<VyrTest::LinuxHostGame>();
+		fGame->platform.SetWindowSurfaceFactory(
+			[this]
+			{
+				fSurface = new SDLWindowSurface(*fWindow, 1);
+				return fSurface;
+			});
+		fGame->beforeLoad = [](Runtime& runtime)
+		{ runtime.GetDisplay().SetRendererFactory(&MakeRenderer); };
+		fGame->Start();
+		ASSERT_NE(fSurface, nullptr);
+		fView = std::make_unique<LinuxEngineView>(*fGame->runtime, fGame->platform);
+		fHost = std::make_unique<SDLHost>(*fWindow, *fSurface, fGame->pacer, *fView);
+		fHost->SetOverlay(&fOverlay);
+		fGame->Heard();
+	}
+	void TearDown() override
+	{
+		fHost.reset();
+		fView.reset();
+		fGame.reset();
+	}
+
+	static SDL_Event MouseDown(int x, int y)
+	{
+		SDL_Event event{};
+		event.type = SDL_MOUSEBUTTONDOWN;
+		event.button.button = SDL_BUTTON_LEFT;
+		event.button.clicks = 1;
+		event.button.x = x;
+		event.button.y = y;
+		return event;
+	}
+
+	SDLWindow* fWindow = nullptr;
+	SDLWindowSurface* fSurface = nullptr;
+	std::unique_ptr<VyrTest::LinuxHostGame> fGame;
+	std::unique_ptr<LinuxEngineView> fView;
+	std::unique_ptr<SDLHost> fHost;
+	TestOverlay fOverlay;
+};
+
+TEST_F(SDLHostTest, TheOverlayHearsInputFirstAndMayKeepIt)
+{
+	fOverlay.consume = true;
+	EXPECT_TRUE(fHost->HandleEvent(MouseDown(10, 20)));
+	EXPECT_TRUE(fGame->Heard().empty());
+	fOverlay.consume = false;
+	fHost->HandleEvent(MouseDown(10, 20));
+	// The 64x96 window shows the 320x480 content five times smaller.
+	EXPECT_EQ(fGame->Heard(), (Lines{"touch began 50,100 from 50,100"}));
+	SDL_Event quit{};
+	quit.type = SDL_QUIT;
+	EXPECT_FALSE(fHost->HandleEvent(quit));
+}
+
+TEST_F(SDLHostTest, ContentPointsBecomeWindowPoints)
+{
+	float x = 50;
+	float y = 100;
+	fView->ContentToWindowPoint(x, y);
+	EXPECT_FLOAT_EQ(x, 10);
+	EXPECT_FLOAT_EQ(y, 20);
+}
+
+TEST_F(SDLHostTest, TheOverlayDrawsOverTheEnginesFrameAndLeavesItsStateAlone)
+{
+	const uint8_t red[4] = {255, 0, 0, 255};
+	fOverlay.texture.Upload(red, 1, 1);
+	fOverlay.paint = true;
+	fHost->Run(1);
+	ASSERT_EQ(fOverlay.draws, 1);
+	// The stage clears to opaque black.
+	EXPECT_EQ(fOverlay.under[0], 0);
+	EXPECT_EQ(fOverlay.under[3], 255);
+	EXPECT_EQ(fOverlay.over[0], 255);
+	EXPECT_EQ(fOverlay.over[1], 0);
+	fOverlay.paint = false;
+	fHost->Run(2);
+	ASSERT_EQ(fOverlay.draws, 2);
+	EXPECT_EQ(fOverlay.over[0], 0);
+	EXPECT_EQ(fOverlay.over[3], 255);
+	EXPECT_EQ(fHost->GetFrameCount(), 2);
+}
+
+} // namespace
