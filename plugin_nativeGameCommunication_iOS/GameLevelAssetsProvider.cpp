@@ -72,11 +72,15 @@ std::optional<GameLevel> GameLevelAssetsProvider::level(const std::string& id)
 
 QDCloudKitResources::UpdateClosure GameLevelAssetsProvider::recording(const UpdateClosure& update, bool print)
 {
-    return [this, update, print](const QDCloudRequest::Update& cloudUpdate) {
+    // The store may outlive the provider, so the closure does not keep it or reach it once gone.
+    return [weak = weak_from_this(), update, print](const QDCloudRequest::Update& cloudUpdate) {
+        const auto self = weak.lock();
+        if (!self)
+            return;
         const Status status(cloudUpdate);
         if (print)
             std::cout << status.progress << std::endl;
-        setStatus(status);
+        self->setStatus(status);
         if (update)
             update(status);
     };

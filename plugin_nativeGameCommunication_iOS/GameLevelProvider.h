@@ -1,6 +1,7 @@
 // The level catalogue: the newest daily levels and localization documents from the cloud, cached
 // in the "LevelsJson" store with the shipped copies as fall-back, merged into GameLevel lists.
-// An actor: its operations run one at a time on its serial executor, each as a task that callers await.
+// An actor: its operations run one at a time on its serial executor, each as a task that callers await;
+// while one waits for the cloud, the others go on.
 #pragma once
 
 #include <map>
@@ -103,6 +104,8 @@ private:
     std::optional<Levels> cachedDocument(bool kind, Date date);
     Levels shippedDocument(bool kind);
     std::optional<std::string> namedLevelsFileIsolated(const std::string& name);
+    // The cloud store's fetch as an await: other calls of the actor run while it is pending.
+    std::optional<Data> fetchOutside(const std::string& path);
     // The name with ".json", checked to be a plain file name.
     static std::string levelsFileName(const std::string& name);
     Date now() const;

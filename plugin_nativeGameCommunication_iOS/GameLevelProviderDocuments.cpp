@@ -122,7 +122,7 @@ std::optional<GameLevelProvider::Levels> GameLevelProvider::cloudDocument(bool k
 {
     const std::string name = kindName(kind);
     const std::string file = name + "_" + MenuDate::yyyyMMdd(date) + ".json";
-    const std::optional<Data> bytes = environment_.cloud->fetchAsset("Json/" + capitalized(name) + "/" + file);
+    const std::optional<Data> bytes = fetchOutside("Json/" + capitalized(name) + "/" + file);
     if (!bytes || !isValidUTF8(textOf(*bytes)))
         return std::nullopt;
     const std::string text(textOf(*bytes));
@@ -132,6 +132,11 @@ std::optional<GameLevelProvider::Levels> GameLevelProvider::cloudDocument(bool k
     } catch (const std::exception&) {
     }
     return levels;
+}
+
+std::optional<Data> GameLevelProvider::fetchOutside(const std::string& path)
+{
+    return executor_.suspend([&] { return environment_.cloud->fetchAsset(path); });
 }
 
 std::optional<GameLevelProvider::Levels> GameLevelProvider::cachedDocument(bool kind, Date date)
@@ -196,7 +201,7 @@ Kit::Task<std::optional<std::string>> GameLevelProvider::namedLevelsFile(const s
 std::optional<std::string> GameLevelProvider::namedLevelsFileIsolated(const std::string& name)
 {
     const std::string file = levelsFileName(name);
-    const std::optional<Data> bytes = environment_.cloud->fetchAsset("Json/Levels/" + file);
+    const std::optional<Data> bytes = fetchOutside("Json/Levels/" + file);
     if (!bytes || !isValidUTF8(textOf(*bytes)))
         return std::nullopt;
     try {

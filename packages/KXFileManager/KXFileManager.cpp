@@ -173,14 +173,16 @@ void KXFileManager::write(const std::string& file, const Data& data, std::option
     requireWriteEnabled();
     const bool enciphering = encrypt.value_or(encryptionProvider_ != nullptr);
     const KXTargetPath::Target place = KXTargetPath::resolve(baseURL_, file, std::nullopt);
-    createParentDirectory(file);
+    // The name was checked just now; its folders are made where it resolved.
+    if (const URL parent = place.location.parent_path(); !parent.empty())
+        fs::create_directories(parent);
     if (enciphering) {
         if (!encryptionProvider_)
             throw KXFileManagerError(KXFileManagerError::encryptionProviderNotSet);
         auto [keyToRemember, enciphered] = encryptionProvider_->encrypt(data, key);
-        KXReplaceFile::write(place.resolved, enciphered, keyToRemember);
+        KXReplaceFile::write(place.resolved, enciphered, keyToRemember, flushesWrites_);
     } else {
-        KXReplaceFile::write(place.resolved, data, std::nullopt);
+        KXReplaceFile::write(place.resolved, data, std::nullopt, flushesWrites_);
     }
     if (doNotBackUp_)
         excludeFromBackup(file);

@@ -51,6 +51,10 @@ public:
 
     virtual bool doNotBackUp() const { return doNotBackUp_; }
     virtual void setDoNotBackUp(bool value) { doNotBackUp_ = value; }
+    // Whether each write reaches the disk before it returns (the default). A store of caches that
+    // can be fetched again may leave that to the system and flush in batches itself.
+    virtual bool flushesWrites() const { return flushesWrites_; }
+    virtual void setFlushesWrites(bool value) { flushesWrites_ = value; }
     virtual bool writeEnabled() const { return writeEnabled_; }
     virtual void setWriteEnabled(bool value) { writeEnabled_ = value; }
     virtual std::shared_ptr<KXFileManagerEncryptionProviderProtocol> encryptionProvider() const { return encryptionProvider_; }
@@ -132,6 +136,7 @@ private:
 
     std::optional<URL> baseURL_;
     bool doNotBackUp_;
+    bool flushesWrites_ = true;
     bool writeEnabled_ = true;
     std::shared_ptr<KXFileManagerEncryptionProviderProtocol> encryptionProvider_;
 };

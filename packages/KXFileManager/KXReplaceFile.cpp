@@ -86,7 +86,8 @@ void carryOver(const std::filesystem::path& from, int toFd, const std::filesyste
 
 namespace KXReplaceFile {
 
-void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey)
+void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey,
+    bool flush)
 {
     std::filesystem::path temporary;
     int fd = -1;
@@ -111,7 +112,7 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
                 keyError = error;
             }
         }
-        if (::fsync(fd) != 0)
+        if (flush && ::fsync(fd) != 0)
             fail("cannot write", temporary, errno);
         if (::rename(temporary.c_str(), destination.c_str()) != 0)
             fail("cannot replace", destination, errno);
@@ -119,7 +120,8 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
         ::unlink(temporary.c_str());
         throw;
     }
-    syncFolder(destination.parent_path());
+    if (flush)
+        syncFolder(destination.parent_path());
     if (keyError)
         throw *keyError;
 }

@@ -10,9 +10,11 @@ namespace KXReplaceFile {
 
 // Writes the bytes to a temporary file beside the destination, carries the destination's user
 // attributes and permissions over, sets encryptionKey (when given) on the new file, then renames
-// it into place. Content failures throw std::filesystem::filesystem_error and leave the old file;
+// it into place. With `flush`, the content and the rename reach the disk before it returns, so a
+// power loss cannot leave an empty file either. Content failures throw std::filesystem::filesystem_error and leave the old file;
 // a refused encryptionKey still puts the content in place and then throws
 // KXFileManagerError::writeExtendedAttributeError.
-void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey);
+void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey,
+    bool flush = true);
 
 } // namespace KXReplaceFile

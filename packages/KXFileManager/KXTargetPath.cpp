@@ -125,7 +125,12 @@ Target resolve(const std::optional<std::filesystem::path>& base, const std::stri
     const std::optional<Item> item = walk(location);
     std::filesystem::path path(std::move(location.text));
     if (item) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(path);
+        // No link below the base: only the base's own path can hold links.
+        std::string relative = path.native().substr(base->native().size());
+        relative.erase(0, relative.find_first_not_of('/'));
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(*base);
+        if (!relative.empty())
+            resolved /= relative;
         return { std::move(path), std::move(resolved) };
     }
     std::filesystem::path resolved = resolveFully(*base, path, file);

@@ -6,9 +6,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
-// The paths below one cache folder with the kind of each. Its mutex is held across every change on
-// disk and the matching change here, so the two never drift apart between stores on the folder.
+// The paths below one cache folder with the kind of each. Writes of files hold `disk` shared and
+// removals hold it alone, so a removal never falls between a write on disk and the matching change
+// here; `mutex` guards the entries, so writes of different files run at once.
 class AssetCache::Listing {
 public:
     using Kind = KXDirectoryListing::Kind;
@@ -27,6 +29,7 @@ public:
         return listing;
     }
 
+    std::shared_mutex disk;
     std::mutex mutex;
 
     std::vector<std::string> paths(const KXFileManager::URL& folder)
@@ -155,20 +158,25 @@ AssetCache::AssetCache(std::shared_ptr<KXFileManager> fileManager)
     : fileManager(std::move(fileManager))
     , listing_(Listing::of(this->fileManager->baseURL()))
 {
+    // Every file here can be fetched again; flushing each one would cost far more than its transfer.
+    this->fileManager->setFlushesWrites(false);
 }
 
 AssetCache::~AssetCache() = default;
 
 void AssetCache::save(const Data& data, const AssetInfo& info)
 {
-    std::lock_guard lock(listing_->mutex);
+    std::shared_lock writing(listing_->disk);
     bool written = true;
     try {
         fileManager->write(info.path, data);
     } catch (const std::exception&) {
         written = false;
     }
-    listing_->written(info.path, written);
+    {
+        std::lock_guard lock(listing_->mutex);
+        listing_->written(info.path, written);
+    }
     try {
         fileManager->setExtendedAttributeObject(infoAttribute, info, info.path);
     } catch (const std::exception&) {
@@ -180,20 +188,23 @@ std::vector<std::string> AssetCache::allFilePaths()
     const auto& folder = fileManager->baseURL();
     if (!folder)
         return {};
+    std::shared_lock reading(listing_->disk);
     std::lock_guard lock(listing_->mutex);
     return listing_->paths(*folder);
 }
 
 bool AssetCache::fileExists(const std::string& path)
 {
-    std::lock_guard lock(listing_->mutex);
+    std::shared_lock reading(listing_->disk);
     const bool exists = fileManager->fileExists(path);
+    std::lock_guard lock(listing_->mutex);
     listing_->probed(path, exists);
     return exists;
 }
 
 void AssetCache::remove(const std::string& path)
 {
+    std::unique_lock removing(listing_->disk);
     std::lock_guard lock(listing_->mutex);
     try {
         fileManager->deleteFile(path);

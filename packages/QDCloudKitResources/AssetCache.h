@@ -18,7 +18,8 @@ public:
     const std::string preservationPriorityAttribute = "PreservationPriority";
     const std::string infoAttribute = "Info";
 
-    // Writes the file and then its "Info"; failures are ignored.
+    // Writes the file and then its "Info"; failures are ignored. Saves of different files may run at
+    // once. The file is not flushed to the disk on its own: the system writes it back.
     virtual void save(const Data& data, const AssetInfo& info);
 
     // Every file and folder below the cache folder, a folder before what it holds. Walking a large

@@ -1,5 +1,7 @@
 #include "AssetInfoProvider.h"
 
+#include "JobQueue.h"
+
 #include "QDCloudKitResourcesError.h"
 #include "QDDate.h"
 #include "QDHashing.h"
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -48,11 +52,15 @@ bool isInFolder(const std::string& recordName, const std::string& folder)
 }
 
 AssetInfoProvider::AssetInfoProvider(const std::string& container, std::shared_ptr<Cloud::PublicDatabase> database,
-    std::shared_ptr<Kit::Clock> clock)
+    std::shared_ptr<Kit::Clock> clock, std::shared_ptr<Kit::TaskPool> pool)
     : database(std::move(database))
     , clock_(std::move(clock))
+    , pool_(std::move(pool))
     , filenamager_(KXSearchPathDirectory::documents, infoFolderName(container), false)
 {
+    // The cached lists are checked when read, and a damaged one is fetched again, so they need not
+    // each be flushed to the disk.
+    filenamager_.setFlushesWrites(false);
 }
 
 Date AssetInfoProvider::fileDate(const std::string& file)
@@ -119,24 +127,53 @@ std::shared_ptr<AssetInfo> AssetInfoProvider::fetchInfo(const std::string& path)
 
 std::vector<std::string> AssetInfoProvider::paths(const std::string& folder, const std::string& type)
 {
+    return listing(folder, type).paths;
+}
+
+AssetInfoProvider::Listing AssetInfoProvider::listing(const std::string& folder, const std::string& type)
+{
     const auto cached = cachedPaths(folder, type);
     if (!cached.empty() && isFresh(pathsFile(type, folder))) {
-        return cached;
+        return { cached, std::nullopt };
     }
+    // Each page's info files are written while the next page is asked for.
+    std::mutex writtenMutex;
+    std::unordered_set<std::string> written;
     AssetInfos found;
-    try {
-        found = queryInfos(folder, type);
-    } catch (const std::exception& error) {
-        std::cout << error.what() << std::endl;
-        return cached;
+    {
+        Kit::JobQueue writes(pool_, 4);
+        try {
+            found = queryPages(folder, type, std::nullopt, [&](const AssetInfos& page) {
+                constexpr std::size_t infosPerJob = 50;
+                for (std::size_t first = 0; first < page.size(); first += infosPerJob) {
+                    AssetInfos part(page.begin() + first, page.begin() + std::min(page.size(), first + infosPerJob));
+                    writes.add([this, part = std::move(part), &writtenMutex, &written] {
+                        for (const auto& info : part) {
+                            if (saveInfo(*info)) {
+                                std::lock_guard lock(writtenMutex);
+                                written.insert(info->path);
+                            }
+                        }
+                    });
+                }
+            });
+        } catch (const std::exception& error) {
+            std::cout << error.what() << std::endl;
+            return { cached, std::nullopt };
+        }
     }
     if (found.empty()) {
-        return cached;
+        return { cached, std::nullopt };
     }
-    saveInfos(found);
-    const auto listed = ::paths(found);
+    AssetInfos saved;
+    for (const auto& info : found) {
+        if (written.count(info->path)) {
+            saved.push_back(info);
+        }
+    }
+    Listing listed { ::paths(found), std::move(saved) };
     try {
-        filenamager_.writeObject(pathsFile(type, folder), listed, false);
+        filenamager_.writeObject(pathsFile(type, folder), listed.paths, false);
     } catch (const std::exception&) {
     }
     return listed;
@@ -144,8 +181,13 @@ std::vector<std::string> AssetInfoProvider::paths(const std::string& folder, con
 
 AssetInfos AssetInfoProvider::infos(const std::string& folder, const std::string& type)
 {
+    Listing listed = listing(folder, type);
+    // What a fresh listing just wrote would be read back unchanged.
+    if (listed.saved) {
+        return std::move(*listed.saved);
+    }
     AssetInfos out;
-    for (const auto& path : paths(folder, type)) {
+    for (const auto& path : listed.paths) {
         if (auto info = cachedInfo(infoFile(type, path))) {
             out.push_back(std::move(*info));
         }
@@ -156,10 +198,17 @@ AssetInfos AssetInfoProvider::infos(const std::string& folder, const std::string
 void AssetInfoProvider::saveInfos(const AssetInfos& infos)
 {
     for (const auto& info : infos) {
-        try {
-            filenamager_.writeObject(infoFile(info->type, info->path), *info, false);
-        } catch (const std::exception&) {
-        }
+        saveInfo(*info);
+    }
+}
+
+bool AssetInfoProvider::saveInfo(const AssetInfo& info)
+{
+    try {
+        filenamager_.writeObject(infoFile(info.type, info.path), info, false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -179,30 +228,35 @@ AssetInfos AssetInfoProvider::queryInfos(const std::string& folder, const std::s
 
 AssetInfos AssetInfoProvider::queryInfos(const std::string& folder, const std::string& type, std::optional<Date> date)
 {
+    return queryPages(folder, type, date, {});
+}
+
+AssetInfos AssetInfoProvider::queryPages(const std::string& folder, const std::string& type, std::optional<Date> date,
+    const std::function<void(const AssetInfos&)>& onPage)
+{
     Cloud::Query query { type, firstCharacters(hashpath(folder), 30), std::nullopt };
     if (date && *date > QDDate::jan1970()) {
         query.modifiedAfter = cloudDate(*date);
     }
-    std::vector<Cloud::Record> records;
-    auto keep = [&](Cloud::QueryPage& page) {
-        for (auto& result : page.results) {
-            if (result.record) {
-                records.push_back(std::move(*result.record));
+    AssetInfos out;
+    auto keep = [&](const Cloud::QueryPage& page) {
+        AssetInfos kept;
+        for (const auto& result : page.results) {
+            // The server matches hashed, possibly shortened paths, so records of other folders can arrive.
+            if (result.record && isInFolder(result.record->recordName(), folder)) {
+                kept.push_back(AssetInfo::fromRecord(*result.record));
             }
         }
+        if (onPage && !kept.empty()) {
+            onPage(kept);
+        }
+        out.insert(out.end(), kept.begin(), kept.end());
     };
     Cloud::QueryPage page = database->query(query, infoFields, Cloud::maximumResults);
     keep(page);
     while (page.cursor) {
         page = database->continueQuery(*page.cursor, infoFields, Cloud::maximumResults);
         keep(page);
-    }
-    AssetInfos out;
-    for (const auto& record : records) {
-        // The server matches hashed, possibly shortened paths, so records of other folders can arrive.
-        if (isInFolder(record.recordName(), folder)) {
-            out.push_back(AssetInfo::fromRecord(record));
-        }
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // JSON files trusted for twelve hours, with the stale cache answering when the server fails.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +12,13 @@
 #include "Clock.h"
 #include "KXFileManager.h"
 #include "PublicDatabase.h"
+#include "TaskPool.h"
 
 class AssetInfoProvider {
 public:
+    // The pool writes a listing's info files while its next page is asked for.
     AssetInfoProvider(const std::string& container, std::shared_ptr<Cloud::PublicDatabase> database,
-        std::shared_ptr<Kit::Clock> clock);
+        std::shared_ptr<Kit::Clock> clock, std::shared_ptr<Kit::TaskPool> pool);
     virtual ~AssetInfoProvider() = default;
 
     const std::shared_ptr<Cloud::PublicDatabase> database;
@@ -39,10 +42,22 @@ public:
     KXFileManager& fileManager() { return filenamager_; }
 
 private:
+    // A folder's paths, with the infos when they were just listed by the server and saved.
+    struct Listing {
+        std::vector<std::string> paths;
+        std::optional<AssetInfos> saved;
+    };
+
+    Listing listing(const std::string& folder, const std::string& type);
+    // The paged query; each page's infos, of the folder alone, go to `page` as they arrive.
+    AssetInfos queryPages(const std::string& folder, const std::string& type, std::optional<Date> date,
+        const std::function<void(const AssetInfos&)>& page);
+    bool saveInfo(const AssetInfo& info);
     bool isFresh(const std::string& file);
     std::optional<std::shared_ptr<AssetInfo>> cachedInfo(const std::string& file);
 
     const std::shared_ptr<Kit::Clock> clock_;
+    const std::shared_ptr<Kit::TaskPool> pool_;
     KXFileManager filenamager_;
 };
 

@@ -45,7 +45,7 @@ QDCloudKitResources::QDCloudKitResources(const std::string& container, const std
     , queueManager_(std::make_unique<RequestQueueManager>(environment_.clock))
     , cache_(std::make_unique<AssetCache>(
           std::make_shared<KXFileManager>(KXSearchPathDirectory::documents, containerTypeHash_, true)))
-    , assetInfoProvider_(std::make_unique<AssetInfoProvider>(container, database_, environment_.clock))
+    , assetInfoProvider_(std::make_unique<AssetInfoProvider>(container, database_, environment_.clock, environment_.pool))
 {
 }
 

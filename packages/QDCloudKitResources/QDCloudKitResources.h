@@ -3,6 +3,7 @@
 // assets and lists a folder's infos. Operations block their calling task until done.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -65,7 +66,7 @@ public:
     virtual AssetInfos fetchAssetInfos(const std::string& folder, const std::string& type, std::optional<Date> date);
 
     // Downloads. The update closure is called on worker threads while the call waits, and never after
-    // the call has returned.
+    // the call has returned. A waiting call wakes as soon as its request ends.
     virtual std::optional<Data> asset(const std::string& path, float downloadPriority = 0.5f,
         float preservationPriority = 0.5f, UpdateClosure update = {});
     virtual void requestAssets(const std::string& folder, float downloadPriority = 0.5f,
@@ -91,12 +92,25 @@ private:
     // Holds back the queue's next pick while a caller queues a request and reports it.
     class Announcement;
     struct ActiveDownload;
+    // A registered closure; it is called only while alive, under its own lock.
+    struct ClosureSlot {
+        explicit ClosureSlot(UpdateClosure closure)
+            : closure(std::move(closure))
+        {
+        }
+        std::recursive_mutex mutex;
+        std::atomic<bool> alive { true };
+        UpdateClosure closure;
+    };
 
     void startTimer();
     void waitForRequest(const std::string& id);
     Registration enqueue(std::shared_ptr<QDCloudRequest> request, UpdateClosure update);
     Registration addUpdateClosure(UpdateClosure closure, const std::string& id);
-    void sendUpdate(const std::string& id);
+    // The closures of the id hear the request queued under it; with `only`, only when that is the one.
+    void sendUpdate(const std::string& id, const std::shared_ptr<QDCloudRequest>& only = nullptr);
+    // A request ended or left the queue: its waiters look again.
+    void requestChanged();
     void pushAssets(const Assets& assets, const std::function<void(const Cloud::RecordID&, double)>& progress);
     void download(const std::shared_ptr<ActiveDownload>& active);
     bool isActive(const std::shared_ptr<ActiveDownload>& active);
@@ -112,10 +126,12 @@ private:
     std::unique_ptr<Kit::RepeatingTimer> timer_;
 
     std::mutex closuresMutex_;
-    std::uint64_t nextClosureKey_ = 0;
-    std::map<std::string, std::vector<std::pair<std::uint64_t, UpdateClosure>>> updateClosures_;
+    std::map<std::string, std::vector<std::shared_ptr<ClosureSlot>>> updateClosures_;
 
     std::mutex activeMutex_;
     std::shared_ptr<ActiveDownload> activeRequest_;
     int announcing_ = 0;
+    // A tick came while a caller was announcing; it runs when the announcement ends.
+    bool tickDeferred_ = false;
+    Kit::Wakeup requestsChanged_;
 };

@@ -1,10 +1,34 @@
 #include "QDCloudKitResources.h"
 
+#include "JobQueue.h"
+
 #include <fstream>
 #include <iostream>
-#include <unordered_set>
+#include <unordered_map>
 
 using State = QDCloudRequest::State;
+
+namespace {
+
+// The record's asset file with the record's info into the cache; a record without a readable file is skipped.
+void writeIntoCache(AssetCache& cache, const Cloud::Record& record)
+{
+    const Cloud::AssetFile* file = record.asset("asset");
+    if (!file || file->fileURL.empty()) {
+        return;
+    }
+    std::ifstream in(file->fileURL, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    const Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return;
+    }
+    cache.save(bytes, *AssetInfo::fromRecord(record));
+}
+
+} // namespace
 
 struct QDCloudKitResources::ActiveDownload {
     std::shared_ptr<QDCloudRequest> request;
@@ -15,22 +39,29 @@ struct QDCloudKitResources::ActiveDownload {
 class QDCloudKitResources::Registration {
 public:
     Registration() = default;
-    Registration(std::weak_ptr<QDCloudKitResources> owner, std::string id, std::uint64_t key)
+    Registration(std::weak_ptr<QDCloudKitResources> owner, std::string id, std::shared_ptr<ClosureSlot> slot)
         : owner_(std::move(owner))
         , id_(std::move(id))
-        , key_(key)
+        , slot_(std::move(slot))
     {
     }
     Registration(Registration&& other) noexcept
         : owner_(std::move(other.owner_))
         , id_(std::move(other.id_))
-        , key_(other.key_)
+        , slot_(std::move(other.slot_))
     {
-        other.owner_.reset();
     }
     Registration& operator=(Registration&&) = delete;
     ~Registration()
     {
+        if (!slot_) {
+            return;
+        }
+        // Waits for a call of the closure on another thread, and allows none after it.
+        {
+            std::lock_guard turn(slot_->mutex);
+            slot_->alive = false;
+        }
         const auto owner = owner_.lock();
         if (!owner) {
             return;
@@ -40,7 +71,7 @@ public:
         if (found == owner->updateClosures_.end()) {
             return;
         }
-        std::erase_if(found->second, [&](const auto& entry) { return entry.first == key_; });
+        std::erase(found->second, slot_);
         if (found->second.empty()) {
             owner->updateClosures_.erase(found);
         }
@@ -49,7 +80,7 @@ public:
 private:
     std::weak_ptr<QDCloudKitResources> owner_;
     std::string id_;
-    std::uint64_t key_ = 0;
+    std::shared_ptr<ClosureSlot> slot_;
 };
 
 class QDCloudKitResources::Announcement {
@@ -64,8 +95,15 @@ public:
     Announcement& operator=(const Announcement&) = delete;
     ~Announcement()
     {
-        std::lock_guard lock(owner_.activeMutex_);
-        --owner_.announcing_;
+        bool tick = false;
+        {
+            std::lock_guard lock(owner_.activeMutex_);
+            tick = --owner_.announcing_ == 0 && std::exchange(owner_.tickDeferred_, false);
+        }
+        // The tick that was held back is due already.
+        if (tick) {
+            owner_.environment_.pool->post([self = owner_.shared_from_this()] { self->processQueue(); });
+        }
     }
 
 private:
@@ -129,8 +167,23 @@ void QDCloudKitResources::cancelRequest(const std::string& id)
     } else {
         queueManager_->remove(id);
     }
-    std::lock_guard lock(closuresMutex_);
-    updateClosures_.erase(id);
+    std::vector<std::shared_ptr<ClosureSlot>> dropped;
+    {
+        std::lock_guard lock(closuresMutex_);
+        if (const auto found = updateClosures_.find(id); found != updateClosures_.end()) {
+            dropped = std::move(found->second);
+            updateClosures_.erase(found);
+        }
+    }
+    for (const auto& slot : dropped) {
+        slot->alive = false;
+    }
+    requestChanged();
+}
+
+void QDCloudKitResources::requestChanged()
+{
+    requestsChanged_.notify();
 }
 
 // No tick may start the request until its first report has reached the closures, so a fresh
@@ -151,15 +204,15 @@ QDCloudKitResources::Registration QDCloudKitResources::addUpdateClosure(UpdateCl
     if (!closure) {
         return {};
     }
+    auto slot = std::make_shared<ClosureSlot>(std::move(closure));
     std::lock_guard lock(closuresMutex_);
-    const std::uint64_t key = nextClosureKey_++;
-    updateClosures_[id].emplace_back(key, std::move(closure));
-    return Registration(weak_from_this(), id, key);
+    updateClosures_[id].push_back(slot);
+    return Registration(weak_from_this(), id, std::move(slot));
 }
 
-void QDCloudKitResources::sendUpdate(const std::string& id)
+void QDCloudKitResources::sendUpdate(const std::string& id, const std::shared_ptr<QDCloudRequest>& only)
 {
-    std::vector<std::pair<std::uint64_t, UpdateClosure>> closures;
+    std::vector<std::shared_ptr<ClosureSlot>> closures;
     {
         std::lock_guard lock(closuresMutex_);
         const auto found = updateClosures_.find(id);
@@ -169,25 +222,29 @@ void QDCloudKitResources::sendUpdate(const std::string& id)
         closures = found->second;
     }
     const auto request = queueManager_->request(id);
-    if (!request) {
+    if (!request || (only && request != only)) {
         return;
     }
     const QDCloudRequest::Update update(*request);
-    for (const auto& [key, closure] : closures) {
-        closure(update);
+    for (const auto& slot : closures) {
+        std::lock_guard turn(slot->mutex);
+        if (slot->alive) {
+            slot->closure(update);
+        }
     }
 }
 
 void QDCloudKitResources::waitForRequest(const std::string& id)
 {
     for (;;) {
+        const std::uint64_t seen = requestsChanged_.generation();
         auto request = queueManager_->request(id);
         if (!request) {
             return;
         }
         const State state = request->state();
         if (state == State::waiting || state == State::downloading) {
-            environment_.clock->sleepFor(std::chrono::milliseconds(500));
+            environment_.clock->sleepFor(std::chrono::milliseconds(500), requestsChanged_, seen);
             continue;
         }
         request = queueManager_->request(id);
@@ -221,8 +278,9 @@ void QDCloudKitResources::processQueue()
             }
             timedOut = std::exchange(activeRequest_, nullptr);
         } else {
-            // A caller is still reporting its new request; the next tick picks.
+            // A caller is still reporting its new request; the tick runs when it is done.
             if (announcing_ > 0) {
+                tickDeferred_ = true;
                 return;
             }
             const auto next = queueManager_->nextRequest();
@@ -239,7 +297,8 @@ void QDCloudKitResources::processQueue()
         std::cout << "QDCloudKitResources: the download of " << id << " made no progress for "
                   << environment_.fetchTimeout.count() << " seconds and was given up" << std::endl;
         queueManager_->finish(timedOut->request, State::failed(std::make_exception_ptr(QDCloudKitResourcesError(QDCloudKitResourcesError::resourceRequestTimedOut, id))));
-        sendUpdate(id);
+        sendUpdate(id, timedOut->request);
+        requestChanged();
         return;
     }
     download(active);
@@ -258,61 +317,58 @@ void QDCloudKitResources::endActive(const std::shared_ptr<ActiveDownload>& activ
     }
     queueManager_->finish(active->request, std::move(state));
     if (update) {
-        sendUpdate(active->request->id);
+        sendUpdate(active->request->id, active->request);
     }
-    std::lock_guard lock(activeMutex_);
-    if (activeRequest_ == active) {
-        activeRequest_.reset();
+    {
+        std::lock_guard lock(activeMutex_);
+        if (activeRequest_ == active) {
+            activeRequest_.reset();
+        }
     }
+    requestChanged();
 }
 
 void QDCloudKitResources::download(const std::shared_ptr<ActiveDownload>& active)
 {
-    const std::string id = active->request->id;
+    const std::shared_ptr<QDCloudRequest>& request = active->request;
     std::vector<Cloud::RecordID> ids;
-    for (const auto& path : active->request->paths()) {
-        ids.push_back({ path });
+    std::unordered_map<std::string, std::shared_ptr<AssetInfo>> infos;
+    for (const auto& info : request->infos()) {
+        ids.push_back({ info->path });
+        infos.emplace(info->path, info);
     }
+    // Reports of a fetch that was given up or cancelled reach no request, whatever its id.
     auto progress = [&](const Cloud::RecordID& record, double fraction) {
         {
             std::lock_guard lock(activeMutex_);
-            if (activeRequest_ == active) {
-                active->lastActivity = environment_.clock->now();
+            if (activeRequest_ != active) {
+                return;
             }
+            active->lastActivity = environment_.clock->now();
         }
-        if (const auto request = queueManager_->request(id)) {
-            if (const auto info = request->info(record.recordName)) {
-                info->setProgress(fraction);
-            }
+        if (queueManager_->request(request->id) != request) {
+            return;
         }
-        sendUpdate(id);
+        if (const auto found = infos.find(record.recordName); found != infos.end()) {
+            found->second->setProgress(fraction);
+        }
+        sendUpdate(request->id, request);
     };
 
-    std::vector<Cloud::RecordResult> results;
+    // Records are written as they arrive, a few at once, while the transfers go on.
+    Kit::JobQueue writes(environment_.pool, 4);
+    auto arrived = [&](const Cloud::RecordResult& result) {
+        if (result.record) {
+            writes.add([this, record = *result.record] { writeIntoCache(*cache_, record); });
+        }
+    };
     try {
-        results = database_->fetchRecords(ids, std::nullopt, progress);
+        database_->fetchRecords(ids, std::nullopt, progress, arrived);
     } catch (...) {
+        writes.wait();
         endActive(active, State::failed(std::current_exception()), true);
         return;
     }
-    for (const auto& result : results) {
-        if (!result.record) {
-            continue;
-        }
-        const auto info = AssetInfo::fromRecord(*result.record);
-        const Cloud::AssetFile* file = result.record->asset("asset");
-        if (!file || file->fileURL.empty()) {
-            continue;
-        }
-        std::ifstream in(file->fileURL, std::ios::binary);
-        if (!in) {
-            continue;
-        }
-        const Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            continue;
-        }
-        cache_->save(bytes, *info);
-    }
+    writes.wait();
     endActive(active, State::make(State::complete), false);
 }

@@ -222,6 +222,24 @@ TEST_F(GameLevelAssetsProviderTest, CancellingEitherFolderFormCancelsTheDownload
     EXPECT_NE(assets->status(cafeFolder).state.value, State::complete);
 }
 
+TEST_F(GameLevelAssetsProviderTest, AProviderThatGoesAwayDuringADownloadIsNotReachedByItsReports)
+{
+    ASSERT_EQ(cloud->assetInfoProvider().infos(cafeFolder, "Assets").size(), 2u);
+    auto doomed = makeAssets(bundle());
+    GameLevelAssetsProvider* const raw = doomed.get();
+    database->setDelay(std::chrono::seconds(30));
+    Heard heard;
+    auto task = pool->spawn([raw, &heard] { raw->requestLevelAssets(cafe, heard.closure()); });
+    ASSERT_TRUE(pumpUntil([&] { return database->calls().fetchRecords > 0; }));
+    const auto heardBefore = heard.statuses().size();
+    doomed.reset();
+    database->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return task.isReady(); }));
+    EXPECT_NO_THROW(task.get());
+    EXPECT_EQ(heard.statuses().size(), heardBefore) << "the provider's closures went with it";
+    EXPECT_TRUE(assets->isPatternAvailable(cafe)) << "the download itself went on";
+}
+
 TEST_F(GameLevelAssetsProviderTest, ImagesAreDownloadedDecodedAndRecorded)
 {
     Heard heard;

@@ -304,3 +304,32 @@ TEST_F(GameLevelProviderTest, ListQueriesAnswerFromTheNewestCatalogue)
     });
     EXPECT_TRUE(contains(lines, "2 levels found for 3 ids"));
 }
+
+TEST_F(GameLevelProviderTest, AStalledCloudFetchLeavesTheProviderFreeForOtherCalls)
+{
+    // Today's levels document is cached, so only the localization walk asks the cloud.
+    writeStoreFile("levels_20260309.json", "[]");
+    const auto actor = GameLevelProvider::make({ cloud, store, bundle(), clock, pool });
+    database->setDelay(std::chrono::hours(1));
+    // Whatever fails below, the stalled fetch must end before the pool is taken down.
+    const struct Release {
+        Cloud::FolderDatabase& database;
+        ~Release() { database.releaseDelays(); }
+    } release { *database };
+    auto stalled = actor->levels();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fetches() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(fetches(), 0);
+
+    auto path = actor->currentLevelsFilePath();
+    auto cleared = pool->spawn([&] { actor->clearMostRecentCheckedLevelsDate(); });
+    ASSERT_TRUE(path.waitFor(std::chrono::seconds(30))) << "a pending fetch must not hold the actor";
+    EXPECT_EQ(path.get(), storePath("levels_20260309.json"));
+    EXPECT_TRUE(cleared.waitFor(std::chrono::seconds(30)));
+    EXPECT_FALSE(stalled.isReady());
+
+    database->releaseDelays();
+    ASSERT_TRUE(stalled.waitFor(std::chrono::seconds(30)));
+    EXPECT_TRUE(stalled.get().empty());
+}

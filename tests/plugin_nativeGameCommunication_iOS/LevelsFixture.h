@@ -44,6 +44,7 @@ public:
 
     ~LevelsFixture()
     {
+        database->releaseDelays();
         provider.reset();
         cloud.reset();
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, std::nullopt);

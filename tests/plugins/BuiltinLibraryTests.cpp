@@ -79,6 +79,32 @@ TEST(BuiltinLibraries, InitTwiceWithALoadableProviderWarns)
 	EXPECT_NE(std::string::npos, host.log.find("WARNING: ads.init() was already called for test.")) << host.log;
 }
 
+TEST(BuiltinLibraries, TheTestAppIdWarningUsesTheNativeAlertOnlyOnceItExists)
+{
+	for (const char* library : {"ads", "analytics"})
+	{
+		SCOPED_TRACE(library);
+		PluginHost host;
+		const std::string name = library;
+		EXPECT_EQ("", host.Run("package.preload['OrvaneProvider." + name + ".p'] = function()\n"
+																		   "  return { testAppId = 'T', init = function() return true end }\n"
+																		   "end\n"
+																		   "local lib = require('" +
+						  name + "')\n"
+								 "assert(native == nil)\n"
+								 "assert(lib.init('p', nil) == true)\n"
+								 "local alerts = {}\n"
+								 "native = { showAlert = function(title, text) alerts[#alerts + 1] = title .. '|' .. text end }\n"
+								 "package.preload['OrvaneProvider." +
+						  name + ".q'] = package.preload['OrvaneProvider." + name + ".p']\n"
+																					"assert(lib.init('q', nil) == true)\n"
+																					"assert(#alerts == 1 and alerts[1]:find('^Warning|No app id was supplied to " +
+						  name + ".init%(%)'), alerts[1])"));
+		EXPECT_NE(std::string::npos, host.log.find("WARNING: No app id was supplied to " + name + ".init(). Using test app id (T)"))
+			<< host.log;
+	}
+}
+
 TEST(BuiltinLibraries, InitWithAnEmptyAppIdRefuses)
 {
 	PluginHost host;

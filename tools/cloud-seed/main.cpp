@@ -1,14 +1,18 @@
 // cloud-seed --source <folder> [--prefix <path>] [--container <id>] [--type <record type>]
-//            (--root <container folder> | --url <server address>)
+//            (--root <container folder> | --url <server address> [--token-file <file>])
 // Every file below the source folder becomes an asset whose path is the prefix and its relative path.
-// Over --url, the write token is read from CLOUD_SERVER_TOKEN.
+// Over --url, the write token is the first line of --token-file, else CLOUD_SERVER_TOKEN, as the
+// server takes it.
 #include "FolderDatabase.h"
 #include "HttpDatabase.h"
 #include "KXSearchPathDirectory.h"
 #include "QDCloudKitResources.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -16,7 +20,8 @@ namespace
 int usage()
 {
 	std::cerr << "usage: cloud-seed --source <folder> [--prefix <path>] [--container <id>] [--type <type>]\n"
-				 "                  (--root <container folder> | --url <address>)\n";
+				 "                  (--root <container folder> | --url <address> [--token-file <file>])\n"
+				 "Over --url the write token is the first line of --token-file, else $CLOUD_SERVER_TOKEN.\n";
 	return 2;
 }
 
@@ -24,14 +29,34 @@ int usage()
 
 int main(int argc, char** argv)
 {
+	const std::set<std::string> known{"--source", "--prefix", "--container", "--type", "--root", "--url", "--token-file"};
 	std::map<std::string, std::string> options{{"--container", "iCloud.com.orvane.game"}, {"--type", "Assets"}};
-	for (int i = 1; i + 1 < argc; i += 2)
+	for (int i = 1; i < argc; i += 2)
 	{
+		if (!known.count(argv[i]) || i + 1 >= argc)
+		{
+			return usage();
+		}
 		options[argv[i]] = argv[i + 1];
 	}
-	if (argc % 2 == 0 || !options.count("--source") || options.count("--root") == options.count("--url"))
+	if (!options.count("--source") || options.count("--root") == options.count("--url") ||
+		(options.count("--token-file") && !options.count("--url")))
 	{
 		return usage();
+	}
+	std::string token;
+	if (options.count("--token-file"))
+	{
+		std::ifstream in(options["--token-file"]);
+		if (!std::getline(in, token) || token.empty())
+		{
+			std::cerr << "cloud-seed: cannot read the token file\n";
+			return 1;
+		}
+	}
+	else if (const char* fromEnvironment = std::getenv("CLOUD_SERVER_TOKEN"))
+	{
+		token = fromEnvironment;
 	}
 	std::string prefix = options.count("--prefix") ? options["--prefix"] : "";
 	if (!prefix.empty() && prefix.back() != '/')
@@ -59,10 +84,7 @@ int main(int argc, char** argv)
 		{
 			Cloud::HttpDatabaseOptions http;
 			http.baseURL = options["--url"];
-			if (const char* token = std::getenv("CLOUD_SERVER_TOKEN"))
-			{
-				http.writeToken = token;
-			}
+			http.writeToken = token;
 			environment.database = std::make_shared<Cloud::HttpDatabase>(http);
 		}
 		const auto store = QDCloudKitResources::make(options["--container"], options["--type"], environment);

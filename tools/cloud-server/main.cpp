@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,9 +13,22 @@
 namespace
 {
 
+const char usageText[] =
+	"usage: cloud-server --root <folder> [--port <n>] [--token-file <file>]\n"
+	"Serves the container folder <folder> (which must exist) on 127.0.0.1:<n> (0 or none: a free port).\n"
+	"Routes:\n"
+	"  GET  /assets/<sha-256>   an asset's bytes, by the lower-case hex digest of its content\n"
+	"  PUT  /assets/<sha-256>   stores an asset's bytes (needs the token)\n"
+	"  POST /fetch              {\"recordNames\": [...], \"desiredKeys\": [...]}: records by name\n"
+	"  POST /query              {\"recordType\", \"prefix\", \"modifiedAfter\", \"desiredKeys\", \"limit\"}: a page\n"
+	"  POST /continue           {\"cursor\", \"desiredKeys\", \"limit\"}: the next page\n"
+	"  POST /modify             {\"saves\", \"deletes\", \"policy\", \"atomic\"}: saves and deletes (needs the token)\n"
+	"The token is the first line of --token-file, else $CLOUD_SERVER_TOKEN; writes send it as the header\n"
+	"\"Authorization: Bearer <token>\". Without a token every write is refused.\n";
+
 int usage()
 {
-	std::cerr << "usage: cloud-server --root <folder> [--port <n>] [--token-file <file>]\n";
+	std::cerr << usageText;
 	return 2;
 }
 
@@ -28,6 +42,11 @@ int main(int argc, char** argv)
 	for (int i = 1; i < argc; ++i)
 	{
 		const std::string option = argv[i];
+		if (option == "--help")
+		{
+			std::cout << usageText;
+			return 0;
+		}
 		if (i + 1 >= argc)
 		{
 			return usage();
@@ -58,6 +77,13 @@ int main(int argc, char** argv)
 	if (root.empty())
 	{
 		return usage();
+	}
+	// A mistyped root must not become a new, empty container.
+	std::error_code error;
+	if (!std::filesystem::is_directory(root, error))
+	{
+		std::cerr << "cloud-server: the root folder " << root << " does not exist\n";
+		return 1;
 	}
 
 	Cloud::CloudHttpServerOptions options;

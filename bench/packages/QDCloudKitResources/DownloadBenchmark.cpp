@@ -1,5 +1,6 @@
-// Downloads the 500 small assets of one folder through the store's HTTP back end from a loopback
-// server, then has curl fetch the same 500 files from the same server in one run.
+// Downloads the small assets of one folder (500, or the count given) through the store's HTTP back
+// end from a loopback server, then has curl fetch and write the same files from the same server in
+// one run, and prints the store's time less one timer tick as a multiple of curl's.
 #include "CloudHttpServer.h"
 #include "HttpDatabase.h"
 #include "KXSearchPathDirectory.h"
@@ -9,7 +10,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -18,8 +21,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int assetCount = 500;
 constexpr std::size_t assetBytes = 4096;
+// The store's queue is looked at on this timer; one tick is the wait the goal allows on top of curl.
+constexpr double tickSeconds = 0.5;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -28,8 +32,9 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int assetCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     std::string scratch = (std::filesystem::temp_directory_path() / "qdcloud-bench-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) {
         return 1;
@@ -57,7 +62,7 @@ int main()
         std::ofstream(file, std::ios::binary) << std::string(assetBytes - 8, 'a') << std::to_string(10000000 + i);
         assets.push_back(std::make_shared<Asset>(file, "Levels/bench/asset" + std::to_string(i) + ".png", "Assets"));
     }
-    store->uploadAssets(assets);
+    storage->modify(ckRecords(assets), {}, Cloud::SavePolicy::allKeys, true);
 
     // The host's part: drain the main queue so the store's timer runs.
     std::atomic<bool> done { false };
@@ -82,18 +87,21 @@ int main()
     const auto config = root / "curl.config";
     {
         std::ofstream out(config);
+        // Written to files, as the store writes its cache.
+        std::filesystem::create_directories(root / "curl");
+        int written = 0;
         for (const auto& asset : assets) {
             const Cloud::Record record = storage->fetchRecord({ asset->path });
             out << "url = \"" << url << "/assets/" << record.asset("asset")->contentHash << "\"\n"
-                << "output = \"/dev/null\"\n";
+                << "output = \"" << (root / "curl" / std::to_string(written++)).string() << "\"\n";
         }
     }
     const std::string configText = config.string();
-    const char* argv[] = { "curl", "--silent", "--fail", "--config", configText.c_str(), nullptr };
+    const char* curlArguments[] = { "curl", "--silent", "--fail", "--config", configText.c_str(), nullptr };
     const auto curlStarted = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(curlArguments), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "curl failed\n";
         return 1;
     }
@@ -103,7 +111,8 @@ int main()
               << " s (" << assetCount / storeSeconds << " assets/s), of which listing " << listed << " infos "
               << listingSeconds << " s\n"
               << "curl, one run:   " << assetCount << " assets in " << curlSeconds << " s ("
-              << assetCount / curlSeconds << " assets/s)\n";
+              << assetCount / curlSeconds << " assets/s)\n"
+              << "(store - one tick) / curl: " << (storeSeconds - tickSeconds) / curlSeconds << " (goal: at most 1.5)\n";
     server.stop();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

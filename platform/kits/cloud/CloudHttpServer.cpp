@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -30,6 +32,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t maximumHeadBytes = 32 * 1024;
+
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
 
 struct Request {
     std::string method;
@@ -160,33 +165,35 @@ public:
     {
     }
 
-    // false on a closed connection, a time-out or an oversized head.
-    bool readHead(std::string& headText, bool& tooLarge)
+    // false on a closed connection, a passed deadline or an oversized head.
+    bool readHead(std::string& headText, bool& tooLarge, Deadline deadline)
     {
         tooLarge = false;
         for (;;) {
             const auto end = buffer_.find("\r\n\r\n");
-            if (end != std::string::npos) {
+            if (end != std::string::npos || buffer_.size() > maximumHeadBytes) {
+                // The limit holds for the head as a whole, wherever its blank line falls.
+                if (end == std::string::npos || end > maximumHeadBytes) {
+                    tooLarge = true;
+                    return false;
+                }
                 headText = buffer_.substr(0, end);
                 buffer_.erase(0, end + 4);
                 return true;
             }
-            if (buffer_.size() > maximumHeadBytes) {
-                tooLarge = true;
-                return false;
-            }
-            if (!fill()) {
+            if (!fill(deadline)) {
                 return false;
             }
         }
     }
 
-    // Hands the next `length` body bytes to `sink` piece by piece.
+    // Hands the next `length` body bytes to `sink` piece by piece; without a deadline each read may
+    // take the socket's own time-out.
     template <class Sink>
-    bool readBody(std::uint64_t length, Sink&& sink)
+    bool readBody(std::uint64_t length, Sink&& sink, std::optional<Deadline> deadline = std::nullopt)
     {
         while (length > 0) {
-            if (buffer_.empty() && !fill()) {
+            if (buffer_.empty() && !fill(deadline)) {
                 return false;
             }
             const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer_.size()));
@@ -198,10 +205,21 @@ public:
     }
 
 private:
-    bool fill()
+    bool fill(std::optional<Deadline> deadline)
     {
         char chunk[64 * 1024];
         for (;;) {
+            if (deadline) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+                pollfd readable { socket_, POLLIN, 0 };
+                const int ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
+                if (ready < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (ready <= 0) {
+                    return false;
+                }
+            }
             const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -242,7 +260,12 @@ std::optional<Request> parseHead(const std::string& text)
         if (colon == std::string::npos || colon == 0) {
             return std::nullopt;
         }
-        request.headers[lower(line.substr(0, colon))] = trim(line.substr(colon + 1));
+        const std::string name = lower(line.substr(0, colon));
+        // Two lengths could frame the body two ways.
+        if (name == "content-length" && request.headers.count(name)) {
+            return std::nullopt;
+        }
+        request.headers[name] = trim(line.substr(colon + 1));
     }
     const std::string length = request.header("content-length");
     if (!length.empty()) {
@@ -439,7 +462,8 @@ void CloudHttpServer::serve(int socket)
     for (;;) {
         std::string headText;
         bool tooLarge = false;
-        if (!reader.readHead(headText, tooLarge)) {
+        // One deadline for the whole head, so a peer cannot hold a connection by trickling it.
+        if (!reader.readHead(headText, tooLarge, Clock::now() + std::chrono::seconds(options_.ioTimeoutSeconds))) {
             if (tooLarge) {
                 sendJson(socket, 431, { { "error", errorToJson(CloudError(ErrorCode::limitExceeded, "Header too large")) } },
                     false);
@@ -463,12 +487,17 @@ void CloudHttpServer::serve(int socket)
 
         const bool assetRoute = request->target.starts_with("/assets/");
         const std::string hash = assetRoute ? request->target.substr(8) : std::string();
-        const bool writes = request->method == "PUT" || request->target == "/modify";
-        const std::size_t limit = assetRoute ? options_.maximumAssetBytes : options_.maximumJsonBytes;
+        const bool jsonRoute = request->target == "/fetch" || request->target == "/query" || request->target == "/continue" || request->target == "/modify";
+        const bool writes = (assetRoute && request->method == "PUT") || request->target == "/modify";
 
-        // Refuse before reading a body that will not be used.
+        // Everything is refused before a body that will not be used is read: its route, its method,
+        // its token and its size. Only an authorised PUT carries an asset's bytes.
         std::optional<HttpFailure> early;
-        if (assetRoute && !isContentHash(hash)) {
+        if (!assetRoute && !jsonRoute) {
+            early = HttpFailure { 404, CloudError(ErrorCode::unknownItem, "No such endpoint") };
+        } else if (assetRoute ? request->method != "GET" && request->method != "PUT" : request->method != "POST") {
+            early = HttpFailure { 405, CloudError(ErrorCode::invalidArguments, "Method not allowed") };
+        } else if (assetRoute && !isContentHash(hash)) {
             early = HttpFailure { 404, CloudError(ErrorCode::unknownItem, "No such asset") };
         } else if (writes) {
             const std::string authorization = request->header("authorization");
@@ -477,11 +506,15 @@ void CloudHttpServer::serve(int socket)
                 early = HttpFailure { 403, CloudError(ErrorCode::permissionFailure, "Writes need a valid token") };
             }
         }
+        const std::size_t limit = !writes ? (assetRoute ? 0 : options_.maximumReadBytes)
+            : assetRoute                  ? options_.maximumAssetBytes
+                                          : options_.maximumJsonBytes;
         if (!early && request->contentLength > limit) {
-            early = HttpFailure { 413, CloudError(ErrorCode::limitExceeded, "The request body is too large") };
+            early = assetRoute && !writes ? HttpFailure { 400, CloudError(ErrorCode::invalidArguments, "A read carries no body") }
+                                          : HttpFailure { 413, CloudError(ErrorCode::limitExceeded, "The request body is too large") };
         }
         if (early) {
-            // The unread body would be taken for the next request, so the connection ends here.
+            // An unread body would be taken for the next request, so the connection ends here.
             sendJson(socket, early->status, { { "error", errorToJson(early->error) } }, false);
             return;
         }
@@ -518,12 +551,6 @@ void CloudHttpServer::serve(int socket)
             continue;
         }
 
-        std::string body;
-        if (!reader.readBody(request->contentLength,
-                [&](const char* data, std::size_t size) { body.append(data, size); })) {
-            return;
-        }
-
         if (request->method == "GET" && assetRoute) {
             std::ifstream in(database_->assetPath(hash), std::ios::binary);
             std::error_code error;
@@ -555,12 +582,15 @@ void CloudHttpServer::serve(int socket)
             continue;
         }
 
+        std::string body;
+        if (!reader.readBody(
+                request->contentLength, [&](const char* data, std::size_t size) { body.append(data, size); },
+                Clock::now() + std::chrono::seconds(options_.ioTimeoutSeconds))) {
+            return;
+        }
         int status = 200;
         json answer;
         try {
-            if (request->method != "POST") {
-                throw HttpFailure { 405, CloudError(ErrorCode::invalidArguments, "Method not allowed") };
-            }
             const json in = json::parse(body, nullptr, false);
             if (in.is_discarded() || !in.is_object()) {
                 throw CloudError(ErrorCode::invalidArguments, "The body is not a JSON object");
@@ -571,6 +601,10 @@ void CloudHttpServer::serve(int socket)
                 const json& names = field(in, "recordNames");
                 if (!names.is_array()) {
                     throw CloudError(ErrorCode::invalidArguments, "\"recordNames\" is not a list");
+                }
+                if (names.size() > options_.maximumFetchNames) {
+                    throw CloudError(ErrorCode::limitExceeded,
+                        "At most " + std::to_string(options_.maximumFetchNames) + " records can be fetched at once");
                 }
                 for (const auto& name : names) {
                     if (!name.is_string()) {
@@ -631,12 +665,7 @@ void CloudHttpServer::serve(int socket)
                     deleted.push_back(outcome.recordID.recordName);
                 }
                 answer = { { "saved", saved }, { "deleted", deleted } };
-            } else {
-                throw HttpFailure { 404, CloudError(ErrorCode::unknownItem, "No such endpoint") };
             }
-        } catch (const HttpFailure& failure) {
-            status = failure.status;
-            answer = { { "error", errorToJson(failure.error) } };
         } catch (const CloudError& error) {
             status = statusOf(error);
             answer = { { "error", errorToJson(error) } };
@@ -644,7 +673,13 @@ void CloudHttpServer::serve(int socket)
             status = 500;
             answer = { { "error", errorToJson(CloudError(ErrorCode::internalError, error.what())) } };
         }
-        if (!sendJson(socket, status, answer, keepAlive) || !keepAlive) {
+        std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+        if (text.size() > options_.maximumAnswerBytes) {
+            status = 413;
+            text = json { { "error", errorToJson(CloudError(ErrorCode::limitExceeded, "The answer would be too large")) } }.dump();
+        }
+        const std::string message = head(status, "application/json", text.size(), keepAlive) + text;
+        if (!sendAll(socket, message.data(), message.size()) || !keepAlive) {
             return;
         }
     }

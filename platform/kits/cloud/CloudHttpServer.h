@@ -14,11 +14,22 @@
 
 namespace Cloud {
 
+// The routes: GET /assets/<sha-256 hex> (an asset's bytes), PUT /assets/<sha-256 hex> (stores them;
+// needs the token), POST /fetch, /query and /continue (JSON reads), POST /modify (JSON saves and
+// deletes; needs the token). The token is sent as "Authorization: Bearer <token>".
 struct CloudHttpServerOptions {
     // Empty: every save and delete is refused.
     std::string writeToken;
+    // The body of an authorised /modify; the open JSON routes take at most maximumReadBytes.
     std::size_t maximumJsonBytes = 16u << 20;
+    std::size_t maximumReadBytes = 1u << 20;
+    // The answer of any JSON route.
+    std::size_t maximumAnswerBytes = 64u << 20;
+    std::size_t maximumFetchNames = 1000;
+    // The body of an authorised asset PUT.
     std::size_t maximumAssetBytes = 256u << 20;
+    // A request's head, and a JSON body, must each arrive within this; a read of an asset body, and
+    // a send, may take this long each.
     int ioTimeoutSeconds = 30;
     int maximumConnections = 64;
 };

@@ -2,6 +2,12 @@
 
 namespace Cloud {
 
+TemporaryFile::~TemporaryFile()
+{
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
+
 Date dateFromUnixSeconds(double seconds)
 {
     return Date(std::chrono::duration<double>(seconds));

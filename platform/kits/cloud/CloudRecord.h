@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,12 +23,29 @@ struct RecordID {
     friend bool operator==(const RecordID&, const RecordID&) = default;
 };
 
+// A downloaded file that exists only for the records that carry it: removed with the last of them.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path path)
+        : path_(std::move(path))
+    {
+    }
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+private:
+    std::filesystem::path path_;
+};
+
 // A file carried by a record. A fetched asset is a readable local file; an asset to save names the
 // local file to upload. `contentHash` (lower-case SHA-256 hex) and `size` are filled by the database.
+// `temporary` is set when the database made the file for this fetch alone.
 struct AssetFile {
     std::filesystem::path fileURL;
     std::string contentHash;
     std::uint64_t size = 0;
+    std::shared_ptr<const TemporaryFile> temporary = nullptr;
 };
 
 using FieldValue = std::variant<std::string, std::int64_t, AssetFile>;

@@ -3,6 +3,10 @@
 #include "ContentHash.h"
 #include "RecordJson.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -55,10 +59,13 @@ Record withDesiredKeys(Record record, const DesiredKeys& desiredKeys)
 struct FolderDatabase::CursorState {
     Query query;
     std::size_t offset = 0;
+    // The matches of the first page, kept for the pages that follow; found again by offset when gone.
+    std::string snapshot;
 
     std::string token() const
     {
-        json out = { { "recordType", query.recordType }, { "prefix", query.hashpathPrefix }, { "offset", offset } };
+        json out = { { "recordType", query.recordType }, { "prefix", query.hashpathPrefix }, { "offset", offset },
+            { "snapshot", snapshot } };
         if (query.modifiedAfter) {
             out["modifiedAfter"] = unixSeconds(*query.modifiedAfter);
         }
@@ -78,6 +85,9 @@ struct FolderDatabase::CursorState {
             state.query.modifiedAfter = dateFromUnixSeconds(in["modifiedAfter"].get<double>());
         }
         state.offset = in["offset"].get<std::size_t>();
+        if (in.contains("snapshot") && in["snapshot"].is_string()) {
+            state.snapshot = in["snapshot"].get<std::string>();
+        }
         return state;
     }
 };
@@ -208,7 +218,7 @@ std::optional<Record> FolderDatabase::load(const std::string& recordName) const
 }
 
 std::vector<RecordResult> FolderDatabase::fetchRecords(const std::vector<RecordID>& ids,
-    const DesiredKeys& desiredKeys, const RecordProgress& progress)
+    const DesiredKeys& desiredKeys, const RecordProgress& progress, const RecordResultHandler& perRecord)
 {
     enterCall(&FolderDatabaseCalls::fetchRecords);
     std::map<std::string, CloudError> failures;
@@ -229,6 +239,9 @@ std::vector<RecordResult> FolderDatabase::fetchRecords(const std::vector<RecordI
         } else {
             result.error = CloudError(ErrorCode::unknownItem, "Record not found: " + id.recordName);
         }
+        if (perRecord) {
+            perRecord(result);
+        }
         results.push_back(std::move(result));
     }
     return results;
@@ -244,55 +257,107 @@ Record FolderDatabase::fetchRecord(const RecordID& id)
 }
 
 QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys,
-    int resultsLimit)
+    int resultsLimit, const std::string& snapshotName)
 {
     if (!isRecordType(query.recordType)) {
         throw CloudError(ErrorCode::invalidArguments, "Not a record type: " + query.recordType);
     }
-    std::vector<Record> matches;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(root_ / "records", error)) {
-        if (entry.path().extension() != ".json") {
-            continue;
+    std::lock_guard lock(scanMutex_);
+    std::shared_ptr<const std::vector<Record>> matches;
+    std::string snapshot = snapshotName;
+    if (const auto kept = snapshots_.find(snapshot); !snapshot.empty() && kept != snapshots_.end()) {
+        matches = kept->second;
+    } else {
+        auto found = std::make_shared<std::vector<Record>>();
+        for (const auto& [file, scanned] : scanRecords()) {
+            const Record* record = scanned.record ? &*scanned.record : nullptr;
+            if (!record || record->recordType != query.recordType) {
+                continue;
+            }
+            const std::string* hashpath = record->string("hashpath");
+            if (!hashpath || !hashpath->starts_with(query.hashpathPrefix)) {
+                continue;
+            }
+            if (query.modifiedAfter && !(record->modificationDate && *record->modificationDate > *query.modifiedAfter)) {
+                continue;
+            }
+            found->push_back(*record);
         }
-        auto record = loadFile(entry.path());
-        if (!record || record->recordType != query.recordType) {
-            continue;
-        }
-        const std::string* hashpath = record->string("hashpath");
-        if (!hashpath || !hashpath->starts_with(query.hashpathPrefix)) {
-            continue;
-        }
-        if (query.modifiedAfter && !(record->modificationDate && *record->modificationDate > *query.modifiedAfter)) {
-            continue;
-        }
-        matches.push_back(std::move(*record));
+        std::sort(found->begin(), found->end(),
+            [](const Record& a, const Record& b) { return a.recordName() < b.recordName(); });
+        matches = std::move(found);
+        snapshot.clear();
     }
-    std::sort(matches.begin(), matches.end(),
-        [](const Record& a, const Record& b) { return a.recordName() < b.recordName(); });
 
-    const std::size_t size = resultsLimit > 0 ? std::min(resultsLimit, pageSize_.load()) : pageSize_.load();
-    QueryPage result;
-    for (std::size_t i = offset; i < matches.size() && i < offset + size; ++i) {
-        result.results.push_back({ matches[i].recordID, withDesiredKeys(std::move(matches[i]), desiredKeys), {} });
+    if (offset > matches->size()) {
+        throw CloudError(ErrorCode::invalidArguments, "The query cursor is not valid");
     }
-    if (offset + size < matches.size()) {
-        result.cursor = QueryCursor { CursorState { query, offset + size }.token() };
+    const std::size_t size = static_cast<std::size_t>(resultsLimit > 0 ? std::min(resultsLimit, pageSize_.load()) : pageSize_.load());
+    const std::size_t end = offset + std::min(size, matches->size() - offset);
+    QueryPage result;
+    for (std::size_t i = offset; i < end; ++i) {
+        result.results.push_back({ (*matches)[i].recordID, withDesiredKeys((*matches)[i], desiredKeys), {} });
+    }
+    if (end < matches->size()) {
+        if (snapshot.empty()) {
+            snapshot = randomSuffix();
+            snapshotOrder_.push_back(snapshot);
+            snapshots_.emplace(snapshot, matches);
+            if (snapshotOrder_.size() > maximumSnapshots) {
+                snapshots_.erase(snapshotOrder_.front());
+                snapshotOrder_.pop_front();
+            }
+        }
+        result.cursor = QueryCursor { CursorState { query, end, snapshot }.token() };
     }
     return result;
+}
+
+// A query reads every record, so the parsed records are kept and a file is read again only when
+// the directory shows it replaced (another inode, time or size), by this object or another process.
+const std::map<std::string, FolderDatabase::ScannedRecord>& FolderDatabase::scanRecords()
+{
+    const fs::path folder = root_ / "records";
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) {
+        scanned_.clear();
+        return scanned_;
+    }
+    std::map<std::string, ScannedRecord> current;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (!name.ends_with(".json") || name.front() == '.') {
+            continue;
+        }
+        struct stat info { };
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        ScannedRecord stamp { info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size, std::nullopt };
+        const auto known = scanned_.find(name);
+        if (known != scanned_.end() && known->second.sameFile(stamp)) {
+            current.emplace(name, std::move(known->second));
+            continue;
+        }
+        stamp.record = loadFile(folder / name);
+        current.emplace(name, std::move(stamp));
+    }
+    ::closedir(directory);
+    scanned_ = std::move(current);
+    return scanned_;
 }
 
 QueryPage FolderDatabase::query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit)
 {
     enterCall(&FolderDatabaseCalls::query);
-    return page(query, 0, desiredKeys, resultsLimit);
+    return page(query, 0, desiredKeys, resultsLimit, {});
 }
 
 QueryPage FolderDatabase::continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit)
 {
     enterCall(&FolderDatabaseCalls::continueQuery);
     const CursorState state = CursorState::parse(cursor.token);
-    return page(state.query, state.offset, desiredKeys, resultsLimit);
+    return page(state.query, state.offset, desiredKeys, resultsLimit, state.snapshot);
 }
 
 Record FolderDatabase::storeAssets(const Record& record, const RecordProgress& progress)

@@ -7,10 +7,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+
+#include <sys/types.h>
 
 namespace Cloud {
 
@@ -29,7 +34,7 @@ public:
     ~FolderDatabase() override;
 
     std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-        const RecordProgress& progress = {}) override;
+        const RecordProgress& progress = {}, const RecordResultHandler& perRecord = {}) override;
     Record fetchRecord(const RecordID& id) override;
     QueryPage query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit) override;
     QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) override;
@@ -55,12 +60,28 @@ public:
 
 private:
     struct CursorState;
+    // A record file as the last query found it.
+    struct ScannedRecord {
+        ino_t inode;
+        time_t seconds;
+        long nanoseconds;
+        off_t size;
+        std::optional<Record> record;
+
+        bool sameFile(const ScannedRecord& other) const
+        {
+            return inode == other.inode && seconds == other.seconds && nanoseconds == other.nanoseconds && size == other.size;
+        }
+    };
 
     void enterCall(int FolderDatabaseCalls::*counter);
     std::optional<Record> load(const std::string& recordName) const;
     std::optional<Record> loadFile(const std::filesystem::path& file) const;
     std::filesystem::path recordPath(const std::string& recordName) const;
-    QueryPage page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys, int resultsLimit);
+    QueryPage page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys, int resultsLimit,
+        const std::string& snapshot);
+    // The record files by name, read again where they changed; call with scanMutex_ held.
+    const std::map<std::string, ScannedRecord>& scanRecords();
     Record storeAssets(const Record& record, const RecordProgress& progress);
     void writeRecord(const Record& record);
     Date now() const;
@@ -79,6 +100,11 @@ private:
     std::uint64_t delayGeneration_ = 0;
     bool closing_ = false;
     std::mutex writeMutex_;
+    std::mutex scanMutex_;
+    std::map<std::string, ScannedRecord> scanned_;
+    static constexpr std::size_t maximumSnapshots = 16;
+    std::map<std::string, std::shared_ptr<const std::vector<Record>>> snapshots_;
+    std::deque<std::string> snapshotOrder_;
 };
 
 // Keeps only the desired fields of a record; all of them when no keys are given.

@@ -1,6 +1,8 @@
 #include "HttpDatabase.h"
 
 #include "ContentHash.h"
+#include "HttpFetch.h"
+#include "HttpHandle.h"
 #include "RecordJson.h"
 
 #include <curl/curl.h>
@@ -24,85 +26,6 @@ void initialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct TextSink {
-    std::string text;
-    std::size_t limit;
-    bool overflowed = false;
-};
-
-std::size_t appendText(char* data, std::size_t size, std::size_t count, void* user)
-{
-    auto* sink = static_cast<TextSink*>(user);
-    const std::size_t bytes = size * count;
-    if (sink->text.size() + bytes > sink->limit) {
-        sink->overflowed = true;
-        return 0;
-    }
-    sink->text.append(data, bytes);
-    return bytes;
-}
-
-struct FileSink {
-    std::FILE* file;
-    std::uint64_t written = 0;
-    std::uint64_t limit;
-};
-
-std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user)
-{
-    auto* sink = static_cast<FileSink*>(user);
-    const std::size_t bytes = size * count;
-    if (sink->written + bytes > sink->limit) {
-        return 0;
-    }
-    sink->written += bytes;
-    return std::fwrite(data, 1, bytes, sink->file);
-}
-
-using Transfer = std::function<void(curl_off_t downloaded, curl_off_t uploaded)>;
-
-int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
-{
-    (*static_cast<Transfer*>(user))(downloaded, uploaded);
-    return 0;
-}
-
-std::string randomSuffix()
-{
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    std::ostringstream out;
-    out << std::hex << generator();
-    return out.str();
-}
-
-std::string dump(const json& body)
-{
-    try {
-        return body.dump();
-    } catch (const json::exception&) {
-        throw CloudError(ErrorCode::invalidArguments, "Record text is not valid UTF-8");
-    }
-}
-
-// The server's error form, or a plain failure naming the status.
-[[noreturn]] void throwAnswer(long status, const std::string& body)
-{
-    const json answer = json::parse(body, nullptr, false);
-    if (answer.is_object() && answer.contains("error")) {
-        throw errorFromJson(answer["error"]);
-    }
-    throw CloudError(ErrorCode::serverRejectedRequest, "The server answered with HTTP status " + std::to_string(status));
-}
-
-json parseAnswer(const std::string& body)
-{
-    json answer = json::parse(body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer is not JSON");
-    }
-    return answer;
-}
-
 QueryPage pageFrom(const json& answer)
 {
     QueryPage page;
@@ -120,68 +43,70 @@ QueryPage pageFrom(const json& answer)
 
 } // namespace
 
-// An easy handle borrowed from the pool, so connections are reused between calls.
-class HttpDatabase::Handle {
-public:
-    Handle(HttpDatabase& owner, CURL* curl)
-        : owner_(owner)
-        , curl_(curl)
-    {
+std::string dump(const json& body)
+{
+    try {
+        return body.dump();
+    } catch (const json::exception&) {
+        throw CloudError(ErrorCode::invalidArguments, "Record text is not valid UTF-8");
     }
-    Handle(Handle&& other) noexcept
-        : owner_(other.owner_)
-        , curl_(std::exchange(other.curl_, nullptr))
-    {
-    }
-    ~Handle()
-    {
-        if (headers_) {
-            curl_slist_free_all(headers_);
-        }
-        if (curl_) {
-            curl_easy_reset(curl_);
-            std::lock_guard lock(owner_.handlesMutex_);
-            owner_.idleHandles_.push_back(curl_);
-        }
-    }
-    CURL* get() const { return curl_; }
+}
 
-    void prepare(const std::string& url, bool authorised, const char* contentType)
-    {
-        const auto& options = owner_.options_;
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeout.count()));
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTimeout.count()));
-        headers_ = curl_slist_append(headers_, "Expect:");
-        if (contentType) {
-            headers_ = curl_slist_append(headers_, (std::string("Content-Type: ") + contentType).c_str());
-        }
-        if (authorised) {
-            headers_ = curl_slist_append(headers_, ("Authorization: Bearer " + options.writeToken).c_str());
-        }
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+json parseAnswer(const std::string& body)
+{
+    json answer = json::parse(body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) {
+        throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer is not JSON");
     }
+    return answer;
+}
 
-    // Runs the transfer; a transport failure becomes a network failure.
-    long perform()
-    {
-        const CURLcode code = curl_easy_perform(curl_);
-        if (code != CURLE_OK) {
-            throw CloudError(ErrorCode::networkFailure, std::string("Network failure: ") + curl_easy_strerror(code));
-        }
-        long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-        return status;
+std::size_t appendText(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<TextSink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->text.size() + bytes > sink->limit) {
+        sink->overflowed = true;
+        return 0;
     }
+    sink->text.append(data, bytes);
+    return bytes;
+}
 
-private:
-    HttpDatabase& owner_;
-    CURL* curl_;
-    curl_slist* headers_ = nullptr;
-};
+std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* sink = static_cast<FileSink*>(user);
+    const std::size_t bytes = size * count;
+    if (sink->written + bytes > sink->limit) {
+        return 0;
+    }
+    sink->written += bytes;
+    return std::fwrite(data, 1, bytes, sink->file);
+}
+
+int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    (*static_cast<Transfer*>(user))(downloaded, uploaded);
+    return 0;
+}
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    std::ostringstream out;
+    out << std::hex << generator();
+    return out.str();
+}
+
+// The server's error form, or a plain failure naming the status.
+[[noreturn]] void throwAnswer(long status, const std::string& body)
+{
+    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    if (answer.is_object() && answer.contains("error")) {
+        throw errorFromJson(answer["error"]);
+    }
+    throw CloudError(ErrorCode::serverRejectedRequest, "The server answered with HTTP status " + std::to_string(status));
+}
 
 HttpDatabase::HttpDatabase(HttpDatabaseOptions options)
     : options_(std::move(options))
@@ -196,6 +121,9 @@ HttpDatabase::HttpDatabase(HttpDatabaseOptions options)
 
 HttpDatabase::~HttpDatabase()
 {
+    for (void* multi : idleMultis_) {
+        curl_multi_cleanup(static_cast<CURLM*>(multi));
+    }
     for (void* handle : idleHandles_) {
         curl_easy_cleanup(static_cast<CURL*>(handle));
     }
@@ -218,6 +146,40 @@ HttpDatabase::Handle HttpDatabase::acquire()
         throw CloudError(ErrorCode::internalError, "Cannot start an HTTP transfer");
     }
     return Handle(*this, curl);
+}
+
+void* HttpDatabase::acquireMulti()
+{
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (!idleMultis_.empty()) {
+            void* multi = idleMultis_.back();
+            idleMultis_.pop_back();
+            return multi;
+        }
+    }
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        throw CloudError(ErrorCode::internalError, "Cannot start an HTTP transfer");
+    }
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, options_.maximumConnections);
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maximumConnections);
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, options_.maximumConnections);
+    return multi;
+}
+
+void HttpDatabase::releaseMulti(void* multi)
+{
+    // Each keeps its connections open; a burst of callers must not leave the server all of its slots.
+    constexpr std::size_t maximumIdleMultis = 2;
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (idleMultis_.size() < maximumIdleMultis) {
+            idleMultis_.push_back(multi);
+            return;
+        }
+    }
+    curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 std::string HttpDatabase::post(const std::string& path, const std::string& body, bool authorised)
@@ -246,97 +208,11 @@ std::string HttpDatabase::post(const std::string& path, const std::string& body,
     return sink.text;
 }
 
-bool HttpDatabase::downloadAssets(Record& record, const RecordProgress& progress)
-{
-    std::uint64_t total = 0;
-    for (const auto& [key, value] : record.fields) {
-        if (const auto* asset = std::get_if<AssetFile>(&value)) {
-            total += asset->size;
-        }
-    }
-    std::uint64_t done = 0;
-    auto report = [&](std::uint64_t bytes) {
-        if (progress && total > 0) {
-            progress(record.recordID, std::min(1.0, static_cast<double>(bytes) / static_cast<double>(total)));
-        }
-    };
-    for (auto& [key, value] : record.fields) {
-        auto* asset = std::get_if<AssetFile>(&value);
-        if (!asset) {
-            continue;
-        }
-        const fs::path target = downloads_ / asset->contentHash;
-        const fs::path partial = downloads_ / (asset->contentHash + ".part-" + randomSuffix());
-        std::FILE* file = std::fopen(partial.c_str(), "wb");
-        if (!file) {
-            throw CloudError(ErrorCode::internalError, "Cannot write into the download folder");
-        }
-        FileSink sink { file, 0, asset->size };
-        Transfer transfer = [&](curl_off_t downloaded, curl_off_t) {
-            report(done + std::min<std::uint64_t>(static_cast<std::uint64_t>(downloaded), asset->size));
-        };
-        long status = 0;
-        try {
-            Handle handle = acquire();
-            handle.prepare(options_.baseURL + "/assets/" + asset->contentHash, false, nullptr);
-            curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeFile);
-            curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-            curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, reportTransfer);
-            curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &transfer);
-            status = handle.perform();
-        } catch (...) {
-            std::fclose(file);
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            throw;
-        }
-        const bool closed = std::fclose(file) == 0;
-        std::error_code ignored;
-        if (status == 404) {
-            fs::remove(partial, ignored);
-            return false;
-        }
-        if (status != 200 || !closed || sink.written != asset->size || fileContentHash(partial) != asset->contentHash) {
-            fs::remove(partial, ignored);
-            throw CloudError(ErrorCode::networkFailure, "The asset of " + record.recordName() + " arrived damaged");
-        }
-        fs::rename(partial, target);
-        asset->fileURL = target;
-        done += asset->size;
-    }
-    report(total);
-    if (progress && total == 0) {
-        progress(record.recordID, 1.0);
-    }
-    return true;
-}
-
 std::vector<RecordResult> HttpDatabase::fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-    const RecordProgress& progress)
+    const RecordProgress& progress, const RecordResultHandler& perRecord)
 {
-    json names = json::array();
-    for (const auto& id : ids) {
-        names.push_back(id.recordName);
-    }
-    const json answer = parseAnswer(
-        post("/fetch", dump({ { "recordNames", names }, { "desiredKeys", desiredKeysToJson(desiredKeys) } }), false));
-    if (!answer.contains("results") || !answer["results"].is_array() || answer["results"].size() != ids.size()) {
-        throw CloudError(ErrorCode::serverRejectedRequest, "The server answered for other records");
-    }
-    std::vector<RecordResult> results;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        RecordResult result = resultFromJson(answer["results"][i]);
-        if (result.recordID != ids[i] || (result.record && result.record->recordID != ids[i])) {
-            throw CloudError(ErrorCode::serverRejectedRequest, "The server answered for other records");
-        }
-        if (result.record && !downloadAssets(*result.record, progress)) {
-            result.record.reset();
-            result.error = CloudError(ErrorCode::assetFileNotFound, "The asset of " + ids[i].recordName + " is missing");
-        }
-        results.push_back(std::move(result));
-    }
-    return results;
+    Fetch fetch(*this, progress, perRecord);
+    return fetch.records(ids, desiredKeys);
 }
 
 Record HttpDatabase::fetchRecord(const RecordID& id)
@@ -358,11 +234,7 @@ QueryPage HttpDatabase::query(const Query& query, const DesiredKeys& desiredKeys
         body["modifiedAfter"] = unixSeconds(*query.modifiedAfter);
     }
     QueryPage page = pageFrom(parseAnswer(post("/query", dump(body), false)));
-    for (auto& result : page.results) {
-        if (result.record) {
-            downloadAssets(*result.record, {});
-        }
-    }
+    Fetch(*this, {}, {}).assets(page.results);
     return page;
 }
 
@@ -370,11 +242,7 @@ QueryPage HttpDatabase::continueQuery(const QueryCursor& cursor, const DesiredKe
 {
     const json body = { { "cursor", cursor.token }, { "desiredKeys", desiredKeysToJson(desiredKeys) }, { "limit", resultsLimit } };
     QueryPage page = pageFrom(parseAnswer(post("/continue", dump(body), false)));
-    for (auto& result : page.results) {
-        if (result.record) {
-            downloadAssets(*result.record, {});
-        }
-    }
+    Fetch(*this, {}, {}).assets(page.results);
     return page;
 }
 

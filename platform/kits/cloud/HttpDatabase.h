@@ -1,5 +1,6 @@
 // The public database over HTTP (the loopback cloud server), with real transfer progress and real
-// network failures. Fetched assets are downloaded into a folder of this object's own.
+// network failures. A fetch runs its transfers a few at a time over kept-alive connections; each
+// fetched asset is downloaded into a folder of this object's own and removed with its last record.
 #pragma once
 
 #include "PublicDatabase.h"
@@ -22,6 +23,10 @@ struct HttpDatabaseOptions {
     // A transfer that moves no byte for this long fails.
     std::chrono::seconds stallTimeout { 30 };
     std::size_t maximumJsonBytes = 64u << 20;
+    // Connections one fetch opens at most, and the record names asked of the server at once; the
+    // next names are asked while the assets of the last answer are still arriving.
+    long maximumConnections = 6;
+    std::size_t recordsPerRequest = 100;
 };
 
 class HttpDatabase final : public PublicDatabase {
@@ -30,7 +35,7 @@ public:
     ~HttpDatabase() override;
 
     std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-        const RecordProgress& progress = {}) override;
+        const RecordProgress& progress = {}, const RecordResultHandler& perRecord = {}) override;
     Record fetchRecord(const RecordID& id) override;
     QueryPage query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit) override;
     QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) override;
@@ -39,18 +44,21 @@ public:
 
 private:
     class Handle;
+    class Fetch;
 
     std::string post(const std::string& path, const std::string& body, bool authorised);
-    // Downloads the record's assets; false when one of them is missing on the server.
-    bool downloadAssets(Record& record, const RecordProgress& progress);
     void upload(const AssetFile& asset, const std::function<void(std::uint64_t)>& sent);
 
     Handle acquire();
+    // A multi handle of its own for one fetch, with the connections the last fetch left open.
+    void* acquireMulti();
+    void releaseMulti(void* multi);
 
     const HttpDatabaseOptions options_;
     std::filesystem::path downloads_;
     std::mutex handlesMutex_;
     std::vector<void*> idleHandles_;
+    std::vector<void*> idleMultis_;
 };
 
 } // namespace Cloud

@@ -1,5 +1,6 @@
 // The public database of a cloud container: fetch records by name, query by type and hashed-path
-// prefix with paged results, and save or delete records. Calls block; progress runs on the calling thread.
+// prefix with paged results, and save or delete records. Calls block; progress and per-record results run
+// on the calling thread.
 #pragma once
 
 #include "CloudError.h"
@@ -49,6 +50,8 @@ struct ModifyResult {
 
 // (record, fraction 0…1) as a record's transfer goes on.
 using RecordProgress = std::function<void(const RecordID&, double)>;
+// Each record's result as soon as it is complete, in the order they complete, before the call returns.
+using RecordResultHandler = std::function<void(const RecordResult&)>;
 // No desired keys: every field, assets included.
 using DesiredKeys = std::optional<std::vector<std::string>>;
 
@@ -61,7 +64,7 @@ public:
 
     // One result per name, in the order asked; a missing record is an "unknown item" (code 11).
     virtual std::vector<RecordResult> fetchRecords(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
-        const RecordProgress& progress = {})
+        const RecordProgress& progress = {}, const RecordResultHandler& perRecord = {})
         = 0;
     // Throws CloudError with unknownItem when the record does not exist.
     virtual Record fetchRecord(const RecordID& id) = 0;

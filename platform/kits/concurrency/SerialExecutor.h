@@ -1,4 +1,5 @@
-// An actor's executor: the calls given to it run one at a time, each to its end, on the caller's thread.
+// An actor's executor: the calls given to it run one at a time on the caller's thread, each to its
+// end or to an await (suspend), where other calls may run.
 #pragma once
 
 #include <mutex>
@@ -13,6 +14,19 @@ public:
     {
         std::lock_guard turn(turn_);
         return std::forward<F>(call)();
+    }
+
+    // Called inside run: an await. The executor takes other calls while `wait` runs, and the caller
+    // has its turn again before this returns.
+    template <class F>
+    decltype(auto) suspend(F&& wait)
+    {
+        turn_.unlock();
+        struct Resume {
+            std::mutex& turn;
+            ~Resume() { turn.lock(); }
+        } resume { turn_ };
+        return std::forward<F>(wait)();
     }
 
 private:

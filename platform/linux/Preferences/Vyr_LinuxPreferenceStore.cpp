@@ -155,6 +155,8 @@ OperationResult LinuxPreferenceStore::SetPreferences(const char* category, const
 		return loaded;
 	}
 	Values& stored = fCategories[kAppCategory];
+	// What is answered must be what the file holds, so a failed save takes the changes back.
+	const Values before = stored;
 	int written = 0;
 	for (int i = 0; i < values.GetCount(); ++i)
 	{
@@ -167,6 +169,7 @@ OperationResult LinuxPreferenceStore::SetPreferences(const char* category, const
 	std::string reason;
 	if (!Save(reason))
 	{
+		stored = before;
 		return OperationResult::FailedWith("Failed to save preferences to storage.");
 	}
 	if (written < values.GetCount())
@@ -192,6 +195,7 @@ OperationResult LinuxPreferenceStore::DeletePreferences(const char* category, co
 		return loaded;
 	}
 	Values& stored = fCategories[kAppCategory];
+	const Values before = stored;
 	bool changed = false;
 	for (unsigned i = 0; i < count; ++i)
 	{
@@ -203,6 +207,7 @@ OperationResult LinuxPreferenceStore::DeletePreferences(const char* category, co
 	std::string reason;
 	if (changed && !Save(reason))
 	{
+		stored = before;
 		return OperationResult::FailedWith("Failed to delete preferences from storage.");
 	}
 	return OperationResult::kSucceeded;

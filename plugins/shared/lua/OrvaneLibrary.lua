@@ -85,6 +85,17 @@ function Library:initializeProvider()
 	end
 end
 
+-- A warning for the user: the native alert once the engine has one, the log until then.
+function Library.showWarning(text)
+	local native = rawget(_G, "native")
+	local showAlert = type(native) == "table" and native.showAlert
+	if type(showAlert) == "function" then
+		showAlert("Warning", text, { "OK" })
+	else
+		print("WARNING: " .. text)
+	end
+end
+
 function Library:getProvider()
 	return rawget(self, "_provider")
 end

@@ -21,9 +21,9 @@ function lib.init(...)
 	local provider = lib:getProvider()
 	if type(appId) ~= "string" then
 		appId = provider.testAppId
-		native.showAlert("Warning", string.format(
+		Library.showWarning(string.format(
 			"No app id was supplied to analytics.init(). Using test app id (%s) instead for analytics provider '%s'",
-			tostring(appId or ""), tostring(providerName)), { "OK" })
+			tostring(appId or ""), tostring(providerName)))
 	end
 	if appId == "" then
 		print("WARNING: An invalid app ID was given to the analytics.init() function. This ID must be set to a non-empty string.")

@@ -175,6 +175,69 @@ TEST_P(FolderDownloadTest, CancelDuringDownloadTellsTheClosuresOnceAndDropsThem)
     store->cancelRequest("never asked");
 }
 
+TEST_P(FolderDownloadTest, NoClosureRunsAfterItsCallHasReturned)
+{
+    seed(tenFiles());
+    store->assetInfoProvider().infos("Levels/7", "Assets");
+    storage->setDelay(1h);
+    std::atomic<bool> returned { false };
+    std::atomic<bool> ranAfterReturn { false };
+    auto closure = [&](const QDCloudRequest::Update& update) {
+        if (returned) {
+            ranAfterReturn = true;
+        }
+        if (update.state.value == State::canceled) {
+            // Gives the waiter, which sees the state at once, every chance to return meanwhile.
+            for (int i = 0; i < 200 && !returned; ++i) {
+                std::this_thread::sleep_for(5ms);
+            }
+            if (returned) {
+                ranAfterReturn = true;
+            }
+        }
+    };
+    auto call = pool->spawn([&] {
+        try {
+            store->requestAssets("Levels/7", 0.5f, 0.5f, closure);
+        } catch (const QDCloudKitResourcesError&) {
+        }
+        returned = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return storage->calls().fetchRecords > 0; }));
+    auto cancel = pool->spawn([&] { store->cancelRequest("Levels/7"); });
+    ASSERT_TRUE(pumpUntil([&] { return call.isReady() && cancel.isReady(); }));
+    EXPECT_FALSE(ranAfterReturn);
+    storage->releaseDelays();
+}
+
+TEST_P(FolderDownloadTest, AFetchEndingLateReachesNoNewerRequestOfItsId)
+{
+    seed({ { "Levels/a/x", "xx" } });
+    store->assetInfoProvider().infos("Levels/a", "Assets");
+    storage->setDelay(1h);
+    auto first = requestFolder("Levels/a", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return storage->calls().fetchRecords > 0; }));
+    store->cancelRequest("Levels/a");
+    ASSERT_TRUE(pumpUntil([&] { return first.isReady(); }));
+
+    // A newer request of the same id waits behind the old fetch, which still holds the queue.
+    Heard heard;
+    auto second = requestFolder("Levels/a", &heard);
+    ASSERT_TRUE(pumpUntil([&] { return heard.count(State::waiting) == 1; }));
+    const auto newer = store->queueManager().request("Levels/a");
+    ASSERT_NE(newer, nullptr);
+    storage->releaseDelays();
+    ASSERT_TRUE(pumpUntil([&] { return second.isReady(); }));
+    EXPECT_NO_THROW(second.get());
+    const auto updates = heard.updates();
+    const auto firstDownloading = std::find_if(updates.begin(), updates.end(),
+        [](const auto& update) { return update.state.value == State::downloading; });
+    EXPECT_TRUE(std::all_of(updates.begin(), firstDownloading,
+        [](const auto& update) { return update.state.value == State::waiting && update.progress == 0; }))
+        << "the old fetch's reports reach neither the newer request nor its closures";
+    EXPECT_EQ(updates.back().state.value, State::complete);
+}
+
 TEST_P(FolderDownloadTest, CancelWhileWaitingSendsNothing)
 {
     seed({ { "Levels/a/x", "x" }, { "Levels/b/y", "y" } });
@@ -358,7 +421,7 @@ TEST_P(FolderDownloadTest, CachePathsAndRegistry)
     Cloud::Container::setDatabaseFactory({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Folder, FolderDownloadTest, ::testing::Values(false),
-    [](const auto&) { return "Folder"; });
-INSTANTIATE_TEST_SUITE_P(Folder, HungFetchTest, ::testing::Values(false),
-    [](const auto&) { return "Folder"; });
+INSTANTIATE_TEST_SUITE_P(BackEnds, FolderDownloadTest, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? "Http" : "Folder"; });
+INSTANTIATE_TEST_SUITE_P(BackEnds, HungFetchTest, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? "Http" : "Folder"; });

@@ -70,6 +70,7 @@ private:
 TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
 {
     StoreTest::StoreFixture fixture;
+    std::filesystem::create_directories(fixture.root / "served");
     ServerProcess server(fixture.root / "served", "seed-token");
     Cloud::HttpDatabaseOptions options;
     options.baseURL = "http://127.0.0.1:" + std::to_string(server.port);

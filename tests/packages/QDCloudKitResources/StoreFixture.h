@@ -42,7 +42,12 @@ public:
     ~StoreFixture()
     {
         storage->releaseDelays();
+        // A task still downloading holds the store; it ends before the pool and the folders go.
+        const std::weak_ptr<QDCloudKitResources> running = store;
         store.reset();
+        for (int i = 0; i < 60000 && !running.expired(); ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
         server.reset();
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, std::nullopt);
         std::error_code ignored;

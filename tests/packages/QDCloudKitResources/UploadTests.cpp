@@ -11,7 +11,7 @@ public:
     Cloud::SavePolicy policy = Cloud::SavePolicy::ifServerRecordUnchanged;
 
     std::vector<Cloud::RecordResult> fetchRecords(const std::vector<Cloud::RecordID>&, const Cloud::DesiredKeys&,
-        const Cloud::RecordProgress&) override
+        const Cloud::RecordProgress&, const Cloud::RecordResultHandler&) override
     {
         return {};
     }

@@ -1,10 +1,14 @@
 // What only the HTTP back end has: the write token, body limits, transfer progress and lost servers.
 #include "DatabaseFixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace Cloud;
 
@@ -19,6 +23,7 @@ protected:
         CloudHttpServerOptions options;
         options.writeToken = "right-token";
         options.maximumJsonBytes = 4096;
+        options.maximumReadBytes = 64 << 10;
         server_ = std::make_unique<CloudHttpServer>(storage_, options);
         port_ = server_->start();
     }
@@ -48,18 +53,32 @@ protected:
     // Sends raw bytes and gives the status line of the answer.
     std::string rawStatus(const std::string& request)
     {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int socket = connectRaw();
         ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
         char buffer[512] = {};
         const auto got = ::recv(socket, buffer, sizeof buffer - 1, 0);
         ::close(socket);
         const std::string answer(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
         return answer.substr(0, answer.find("\r\n"));
+    }
+
+    // A connection to the server whose reads give up after ten seconds.
+    int connectRaw()
+    {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval timeout { 10, 0 };
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port_);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return socket;
+    }
+
+    std::string post(const std::string& target, const std::string& body)
+    {
+        return rawStatus("POST " + target + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     }
 
     std::filesystem::path folder_;
@@ -102,6 +121,70 @@ TEST_F(HttpBackEndTest, MalformedAndOversizedRequestsAreRefused)
         "HTTP/1.1 403 Forbidden");
 }
 
+TEST_F(HttpBackEndTest, RoutesMethodsAndFramingAreCheckedBeforeAnyBody)
+{
+    const std::string hash(64, 'c');
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    const std::vector<Case> cases {
+        { "POST /nowhere HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found" },
+        { "GET /nowhere HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found" },
+        { "GET /fetch HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed" },
+        { "DELETE /assets/" + hash + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed" },
+        { "GET /assets/" + hash + " HTTP/1.1\r\nContent-Length: 5\r\n\r\n", "HTTP/1.1 400 Bad Request" },
+        { "POST /fetch HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 400 Bad Request" },
+        { "GET /assets/" + hash + " HTTP/1.1\r\nX-Padding: " + std::string(40000, 'p') + "\r\n\r\n",
+            "HTTP/1.1 431 Request Header Fields Too Large" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rawStatus(c.request), c.status) << c.request.substr(0, 60);
+    }
+}
+
+TEST_F(HttpBackEndTest, OpenReadsAreBoundedInNamesAndCursors)
+{
+    nlohmann::json names = nlohmann::json::array();
+    for (int i = 0; i < 1001; ++i) {
+        names.push_back("n" + std::to_string(i));
+    }
+    EXPECT_EQ(post("/fetch", nlohmann::json { { "recordNames", names } }.dump()), "HTTP/1.1 413 Payload Too Large");
+    names.erase(names.begin());
+    EXPECT_EQ(post("/fetch", nlohmann::json { { "recordNames", names } }.dump()), "HTTP/1.1 200 OK");
+
+    const nlohmann::json forged = { { "recordType", "Assets" }, { "prefix", "" }, { "offset", 18446744073709551615ull } };
+    EXPECT_EQ(post("/continue", nlohmann::json { { "cursor", forged.dump() } }.dump()), "HTTP/1.1 400 Bad Request");
+}
+
+TEST_F(HttpBackEndTest, AHeadMustArriveWithinOneDeadline)
+{
+    CloudHttpServerOptions options;
+    options.ioTimeoutSeconds = 1;
+    CloudHttpServer strict(storage_, options);
+    port_ = strict.start();
+    const int socket = connectRaw();
+    const auto started = std::chrono::steady_clock::now();
+    const std::string head = "GET /assets/" + std::string(64, 'd') + " HTTP/1.1\r\n";
+    bool closed = false;
+    // One byte at a time, each well within a read's time-out.
+    for (const char c : head) {
+        if (::send(socket, &c, 1, MSG_NOSIGNAL) <= 0) {
+            closed = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char ignored;
+        if (::recv(socket, &ignored, 1, MSG_DONTWAIT) == 0) {
+            closed = true;
+            break;
+        }
+    }
+    ::close(socket);
+    EXPECT_TRUE(closed) << "a trickled head holds the connection no longer than the deadline";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
 TEST_F(HttpBackEndTest, UploadWhoseBytesDoNotMatchTheHashIsRefused)
 {
     const std::string body = "content";
@@ -118,10 +201,33 @@ TEST_F(HttpBackEndTest, DownloadProgressRisesToOne)
     const auto results = http.fetchRecords({ { "big" } }, std::nullopt,
         [&](const RecordID&, double fraction) { fractions.push_back(fraction); });
     ASSERT_TRUE(results[0].record);
-    EXPECT_EQ(std::filesystem::file_size(results[0].record->asset("asset")->fileURL), 8u << 20);
+    const auto downloaded = results[0].record->asset("asset")->fileURL;
+    EXPECT_EQ(std::filesystem::file_size(downloaded), 8u << 20);
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+}
+
+TEST_F(HttpBackEndTest, ADownloadedFileGoesWithTheLastRecordThatCarriesIt)
+{
+    storage_->modify({ record("a", "same"), record("b", "same") }, {}, SavePolicy::allKeys, true);
+    auto http = client("");
+    std::vector<RecordResult> heard;
+    auto results = http.fetchRecords({ { "a" }, { "b" } }, std::nullopt, {},
+        [&](const RecordResult& result) { heard.push_back(result); });
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(results[0].record && results[1].record);
+    const auto a = results[0].record->asset("asset")->fileURL;
+    const auto b = results[1].record->asset("asset")->fileURL;
+    EXPECT_NE(a, b) << "the same content fetched twice is two files";
+    EXPECT_EQ(CloudTest::readFile(a), "same");
+    const auto folder = a.parent_path();
+    results.clear();
+    EXPECT_TRUE(std::filesystem::exists(a)) << "a copy of the record still carries it";
+    heard.clear();
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_FALSE(std::filesystem::exists(b));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(HttpBackEndTest, ServerLostMidDownloadIsANetworkFailure)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -228,6 +230,39 @@ TEST_F(LinuxPreferenceStoreTest, AFailedSaveIsReported)
 	EXPECT_STREQ(written.GetMessage(), "Failed to save preferences to storage.");
 	EXPECT_TRUE(store.GetInstallIdentifier().HasFailed());
 	EXPECT_EQ(TemporaryFolder::Read(blocker), "in the way");
+}
+
+TEST_F(LinuxPreferenceStoreTest, AFailedSaveTakesItsChangesBack)
+{
+	const std::string blocker = fFolder.Path() + "/blocker";
+	TemporaryFolder::Write(blocker, "in the way");
+	const std::string folder = blocker + "/data";
+	LinuxPreferenceStore store(folder);
+	PreferenceCollection failed;
+	failed.Add("volume", PreferenceValue(1.0));
+	ASSERT_TRUE(store.SetPreferences("app", failed).HasFailed());
+	EXPECT_TRUE(store.GetPreference("app", "volume").IsNotFound()) << "a value that was not saved is not answered";
+
+	ASSERT_EQ(std::remove(blocker.c_str()), 0);
+	PreferenceCollection saved;
+	saved.Add("level", PreferenceValue(int32_t(3)));
+	ASSERT_TRUE(store.SetPreferences("app", saved).HasSucceeded());
+
+	// A folder in the file's place makes the next save fail.
+	const std::string file = folder + "/" + LinuxPreferenceStore::kFileName;
+	const std::string aside = file + ".aside";
+	ASSERT_EQ(std::rename(file.c_str(), aside.c_str()), 0);
+	std::filesystem::create_directory(file);
+	TemporaryFolder::Write(file + "/occupied", "x");
+	const char* keys[] = {"level"};
+	EXPECT_STREQ(store.DeletePreferences("app", keys, 1).GetMessage(), "Failed to delete preferences from storage.");
+	EXPECT_TRUE(store.GetPreference("app", "level").HasSucceeded()) << "a deletion that was not saved is not answered";
+	std::filesystem::remove_all(file);
+	ASSERT_EQ(std::rename(aside.c_str(), file.c_str()), 0);
+
+	LinuxPreferenceStore reopened(folder);
+	EXPECT_TRUE(reopened.GetPreference("app", "volume").IsNotFound()) << "a later save does not write what failed before";
+	EXPECT_TRUE(SameValue(reopened.GetPreference("app", "level").GetValue(), PreferenceValue(int32_t(3))));
 }
 
 void CaptureLog(void* userData, Vyr_LogOutputMode, const char* text)

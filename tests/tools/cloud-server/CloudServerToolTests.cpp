@@ -1,0 +1,121 @@
+// The cloud-server program: its help, its root folder, and requests refused before their bodies.
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fstream>
+
+namespace
+{
+
+class CloudServerTool : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/cloud-server-tool-XXXXXX";
+		fFolder = ::mkdtemp(pattern);
+		std::filesystem::create_directories(fFolder / "container");
+		std::ofstream(fFolder / "token") << "tool-token\n";
+	}
+	void TearDown() override { std::filesystem::remove_all(fFolder); }
+
+	std::filesystem::path fFolder;
+};
+
+// The resident memory of a process, in kB.
+long ResidentKilobytes(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	for (std::string line; std::getline(status, line);)
+	{
+		if (line.starts_with("VmRSS:"))
+		{
+			return std::stol(line.substr(6));
+		}
+	}
+	return -1;
+}
+
+// Sends a head announcing `length` body bytes and reads the answer's status line; then tries to send
+// the body too. The answer must come while the body is still unsent.
+std::string SendLargeBody(int port, const std::string& requestLine, std::size_t length)
+{
+	const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+	const timeval timeout{10, 0};
+	::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+	::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_port = htons(static_cast<uint16_t>(port));
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+	const std::string head = requestLine + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+	::send(socket, head.data(), head.size(), MSG_NOSIGNAL);
+	char buffer[256] = {};
+	const auto got = ::recv(socket, buffer, sizeof buffer - 1, 0);
+	const std::string chunk(1 << 20, 'x');
+	for (std::size_t sent = 0; sent < length; sent += chunk.size())
+	{
+		if (::send(socket, chunk.data(), std::min(chunk.size(), length - sent), MSG_NOSIGNAL) <= 0)
+		{
+			break; // the server has closed the connection
+		}
+	}
+	::close(socket);
+	const std::string answer(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+	return answer.substr(0, answer.find("\r\n"));
+}
+
+} // namespace
+
+TEST_F(CloudServerTool, HelpNamesTheRoutesAndTheTokensForm)
+{
+	const auto help = ToolTest::Run({CLOUD_SERVER_PROGRAM, "--help"});
+	EXPECT_EQ(help.status, 0);
+	for (const char* part : {"GET  /assets/<sha-256>", "PUT  /assets/<sha-256>", "POST /fetch", "POST /query",
+			 "POST /continue", "POST /modify", "Authorization: Bearer <token>", "--token-file"})
+	{
+		EXPECT_NE(help.output.find(part), std::string::npos) << part << "\n"
+															 << help.output;
+	}
+	EXPECT_EQ(ToolTest::Run({CLOUD_SERVER_PROGRAM, "--port"}).status, 2);
+}
+
+TEST_F(CloudServerTool, ARootThatDoesNotExistIsAnErrorAndIsNotMade)
+{
+	const auto missing = fFolder / "no such container";
+	const auto run = ToolTest::Run({CLOUD_SERVER_PROGRAM, "--root", missing.string(), "--token-file", (fFolder / "token").string()});
+	EXPECT_EQ(run.status, 1);
+	EXPECT_NE(run.output.find("does not exist"), std::string::npos) << run.output;
+	EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(CloudServerTool, BodiesThatNoRouteTakesAreRefusedUnread)
+{
+	ToolTest::ServerProcess server(CLOUD_SERVER_PROGRAM, fFolder / "container", fFolder / "token");
+	const long before = ResidentKilobytes(server.Pid());
+	ASSERT_GT(before, 0);
+	const std::string hash(64, 'a');
+	struct Case
+	{
+		std::string requestLine;
+		std::string status;
+	};
+	const std::vector<Case> cases{
+		{"GET /assets/" + hash + " HTTP/1.1", "HTTP/1.1 400 Bad Request"},
+		{"PUT /assets/" + hash + " HTTP/1.1", "HTTP/1.1 403 Forbidden"},
+		{"DELETE /assets/" + hash + " HTTP/1.1", "HTTP/1.1 405 Method Not Allowed"},
+		{"POST /fetch HTTP/1.1", "HTTP/1.1 413 Payload Too Large"},
+		{"POST /elsewhere HTTP/1.1", "HTTP/1.1 404 Not Found"},
+	};
+	for (const auto& c : cases)
+	{
+		EXPECT_EQ(SendLargeBody(server.Port(), c.requestLine, 99u << 20), c.status) << c.requestLine;
+	}
+	EXPECT_LT(ResidentKilobytes(server.Pid()) - before, 16 * 1024) << "no refused body was kept in memory";
+}
