@@ -9,11 +9,15 @@ function(vyr_add_subdirectories)
   endforeach()
 endfunction()
 
-# vyr_add_gtest(<name> SOURCES <files>... LIBS <targets>...)
-# A GoogleTest executable whose cases are registered with CTest one by one.
+# vyr_add_gtest(<name> [NO_RTTI] SOURCES <files>... LIBS <targets>...)
+# A GoogleTest executable whose cases are registered with CTest one by one. NO_RTTI builds
+# it like the engine, for tests that derive from the engine's classes.
 function(vyr_add_gtest name)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_RTTI" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_NO_RTTI)
+    target_compile_options(${name} PRIVATE -fno-rtti)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Shared test support is included from the tests root ("support/TemporaryFolder.h").
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
