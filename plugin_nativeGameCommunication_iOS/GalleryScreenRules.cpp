@@ -234,7 +234,7 @@ std::optional<std::string> thumbnailResource(const std::string& folder, bool cal
             return std::nullopt;
         start = end + 1;
     }
-    return "GalleryAssets/" + folder + "/thumbnail-assets/thumbnail" + (calendar ? "-calendar" : "") + ".png";
+    return "GalleryAssets/" + folder + "/thumbnail-assets/thumbnail" + (calendar ? "-calendar" : "");
 }
 
 } // namespace GalleryScreen

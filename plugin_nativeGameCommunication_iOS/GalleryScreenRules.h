@@ -70,7 +70,8 @@ std::string tagIcon(GalleryTag tag);
 // The id the toolbar scrolls back to, placed on the first element of the gallery's content.
 inline constexpr const char* topId = "top";
 
-// The shipped preview of a level folder, or nothing for a folder that would leave the assets.
+// The resource name (extension "png") of a level folder's shipped preview; nothing for a folder
+// from the catalogue that would lead out of the preview folders.
 std::optional<std::string> thumbnailResource(const std::string& folder, bool calendar);
 
 } // namespace GalleryScreen

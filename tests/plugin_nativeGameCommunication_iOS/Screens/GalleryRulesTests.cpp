@@ -189,9 +189,9 @@ TEST(GalleryRules, ToolbarTitleAndFilterIconFollowTheChosenTag)
 
 TEST(GalleryRules, PreviewResourceRefusesFoldersThatLeaveTheAssets)
 {
-    EXPECT_EQ(thumbnailResource("kai/Kai--Reef", false), "GalleryAssets/kai/Kai--Reef/thumbnail-assets/thumbnail.png");
-    EXPECT_EQ(thumbnailResource("kai/Kai--Reef", true), "GalleryAssets/kai/Kai--Reef/thumbnail-assets/thumbnail-calendar.png");
-    EXPECT_EQ(thumbnailResource("kai..x/Kai", false), "GalleryAssets/kai..x/Kai/thumbnail-assets/thumbnail.png");
+    EXPECT_EQ(thumbnailResource("kai/Kai--Reef", false), "GalleryAssets/kai/Kai--Reef/thumbnail-assets/thumbnail");
+    EXPECT_EQ(thumbnailResource("kai/Kai--Reef", true), "GalleryAssets/kai/Kai--Reef/thumbnail-assets/thumbnail-calendar");
+    EXPECT_EQ(thumbnailResource("kai..x/Kai", false), "GalleryAssets/kai..x/Kai/thumbnail-assets/thumbnail");
     for (const char* folder : { "..", "../secrets", "kai/../../etc", "kai/..", "/etc/passwd", "" })
         EXPECT_EQ(thumbnailResource(folder, false), std::nullopt) << folder;
 }
