@@ -2,7 +2,6 @@
 
 #include "Context.h"
 #include "GalleryScreenRules.h"
-#include "TemplateImageButton.h"
 #include "Views.h"
 
 using namespace UI;
@@ -92,8 +91,9 @@ std::vector<View> TagMenuOptionsView::items() const
 View MenuDropDown::body(Context& context) const
 {
     const Color tint = context.environment().isDark() ? Color::whiteColor() : Color::primary(false);
-    const auto flag = isPresented;
-    View label = TemplateImageButton { image, tint, { 32, 32 }, 6, [flag] { flag.set(!flag.get()); } };
+    // The menu control takes the tap that opens it, so its label draws the icon button's look
+    // (32 by 32 with 6 points around) without a button of its own.
+    View label = Image(image).renderingTemplate().resizable().scaledToFit().foregroundColor(tint).frame(32.0, 32.0).padding(6);
     return Menu(std::move(label), content())
         .tint(tint)
         .foregroundColor(tint)

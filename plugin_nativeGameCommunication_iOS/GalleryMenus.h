@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Binding.h"
 #include "GallerySortOption.h"
 #include "GalleryTag.h"
 #include "View.h"
@@ -34,9 +33,8 @@ struct TagMenuOptionsView {
     std::vector<UI::View> items() const;
 };
 
-// The pull-down behind an icon; the icon toggles the caller's flag as well.
+// The pull-down behind an icon.
 struct MenuDropDown {
-    UI::Binding<bool> isPresented;
     std::string image;
     std::function<std::vector<UI::View>()> content;
 

@@ -68,31 +68,34 @@ std::shared_ptr<const UI::Bitmap> GalleryThumbnailProvider::thumbnail(const Game
     }
 }
 
-GalleryThumbnailModel::GalleryThumbnailModel(std::shared_ptr<GalleryThumbnailProvider> provider, Kit::MainQueue& queue)
+GalleryThumbnailModel::GalleryThumbnailModel(std::shared_ptr<GalleryThumbnailProvider> provider, Kit::MainQueue& queue, std::shared_ptr<Kit::TaskPool> pool)
     : thumbnail(queue)
     , thumbnailOpacity(queue, 0)
     , isWaiting(queue, true)
     , provider_(std::move(provider))
     , queue_(queue)
+    , pool_(std::move(pool))
 {
 }
 
 void GalleryThumbnailModel::loadThumbnail(const GameLevel& level)
 {
-    auto picture = provider_ ? provider_->thumbnail(level) : nullptr;
-    if (!picture)
-        return;
     const std::weak_ptr<GalleryThumbnailModel> weak = weak_from_this();
-    queue_.post([weak, picture] {
-        if (const auto self = weak.lock())
-            self->thumbnail.set(picture);
-    });
-    queue_.post([weak] {
-        if (const auto self = weak.lock())
-            self->isWaiting.set(false);
-    });
-    queue_.post([weak] {
-        if (const auto self = weak.lock())
-            self->thumbnailOpacity.set(1);
+    pool_->post([weak, level, provider = provider_, queue = &queue_] {
+        auto picture = provider ? provider->thumbnail(level) : nullptr;
+        if (!picture)
+            return;
+        queue->post([weak, picture] {
+            if (const auto self = weak.lock())
+                self->thumbnail.set(picture);
+        });
+        queue->post([weak] {
+            if (const auto self = weak.lock())
+                self->isWaiting.set(false);
+        });
+        queue->post([weak] {
+            if (const auto self = weak.lock())
+                self->thumbnailOpacity.set(1);
+        });
     });
 }

@@ -10,6 +10,7 @@
 #include "GameLevelAssetsProvider.h"
 #include "MainQueue.h"
 #include "Published.h"
+#include "TaskPool.h"
 
 class GalleryThumbnailProvider {
 public:
@@ -30,7 +31,8 @@ private:
 // The card's preview: waiting until it arrives, then shown and faded in.
 class GalleryThumbnailModel : public std::enable_shared_from_this<GalleryThumbnailModel> {
 public:
-    GalleryThumbnailModel(std::shared_ptr<GalleryThumbnailProvider> provider, Kit::MainQueue& queue);
+    // The preview is looked for on the pool, never on the main queue.
+    GalleryThumbnailModel(std::shared_ptr<GalleryThumbnailProvider> provider, Kit::MainQueue& queue, std::shared_ptr<Kit::TaskPool> pool);
 
     Kit::Published<std::shared_ptr<const UI::Bitmap>> thumbnail;
     Kit::Published<double> thumbnailOpacity;
@@ -43,4 +45,5 @@ public:
 private:
     std::shared_ptr<GalleryThumbnailProvider> provider_;
     Kit::MainQueue& queue_;
+    std::shared_ptr<Kit::TaskPool> pool_;
 };

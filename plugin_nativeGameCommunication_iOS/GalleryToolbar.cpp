@@ -21,7 +21,8 @@ std::vector<std::string> GalleryToolbar::artistNames(GameLevelProvider& catalogu
 {
     std::vector<std::string> names;
     try {
-        for (const auto& level : catalogue.nonDailyLevels(false).get())
+        auto task = catalogue.nonDailyLevels(false);
+        for (const auto& level : task.get())
             names.push_back(level->artist);
     } catch (...) {
         return {};
@@ -83,8 +84,6 @@ void GalleryToolbar::markCompletedAlert() const
 
 View GalleryToolbar::body(Context& context) const
 {
-    auto showPopoverFilter = context.state(false);
-    auto showPopoverSort = context.state(false);
     auto artistList = context.state(std::optional<std::vector<std::string>> {});
     const Environment& environment = context.environment();
     const bool dark = environment.isDark();
@@ -98,8 +97,8 @@ View GalleryToolbar::body(Context& context) const
     if (all) {
         TagMenuOptionsView tags { tag != GalleryTag::none, tag.name(), viewModel->artistOption(), *artistList,
             [self](GalleryTag chosen, std::optional<std::string> artist) { self.tagChosen(chosen, artist); } };
-        bar.push_back(View(HoverWrapper { [showPopoverFilter, tag, tags](bool) {
-            return View(MenuDropDown { showPopoverFilter.binding(), GalleryScreen::filterIcon(tag), [tags] { return tags.items(); } });
+        bar.push_back(View(HoverWrapper { [tag, tags](bool) {
+            return View(MenuDropDown { GalleryScreen::filterIcon(tag), [tags] { return tags.items(); } });
         } }).opacity(GalleryScreen::showsFilter(galleryOption, sort) ? 1 : 0.01)
                           .id("filter"));
     }
@@ -112,8 +111,8 @@ View GalleryToolbar::body(Context& context) const
                       .offset(0, -7));
     if (all) {
         SortMenuOptionsView sorts { viewModel->completedCount() > 0, sort.title(), [self](GallerySortOption chosen) { self.sortChosen(chosen); } };
-        bar.push_back(View(HoverWrapper { [showPopoverSort, sort, sorts](bool) {
-            return View(MenuDropDown { showPopoverSort.binding(), sort.iconName(), [sorts] { return sorts.items(); } });
+        bar.push_back(View(HoverWrapper { [sort, sorts](bool) {
+            return View(MenuDropDown { sort.iconName(), [sorts] { return sorts.items(); } });
         } }).id("sort"));
     }
     const Color divider = dark ? Color::whiteColor().opacity(0.2) : Color::gray().opacity(0.3);

@@ -63,7 +63,7 @@ View GalleryView::body(Context& context) const
     const auto button = [=](const GalleryItem& item) {
         GalleryCard card { item, option.value == GalleryOption::dailyPatterns, settings.language, GalleryScreen::progress(settings, item.id),
             GalleryScreen::lockIcon(option, settings, item.id), online, false, [thumbnails, model] {
-                return std::make_shared<GalleryThumbnailModel>(thumbnails, *model->environment().mainQueue);
+                return std::make_shared<GalleryThumbnailModel>(thumbnails, *model->environment().mainQueue, model->environment().pool);
             } };
         return View(GalleryItemButton { std::move(card), [model, settings, item, showLockedAlert, showOfflineAlert] {
                                            switch (GalleryScreen::itemTapped(*model, settings, item)) {
