@@ -18,6 +18,11 @@ struct GalleryOption {
         artist,
         list };
 
+    // Only for the UI kit's bindings, which need a value when unbound; holders always set one.
+    GalleryOption()
+        : value(allPatterns)
+    {
+    }
     GalleryOption(Case value)
         : value(value)
     {
