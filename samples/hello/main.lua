@@ -1,5 +1,6 @@
--- The hello sample: prints a line, catches an error with pcall and prints
--- it, and counts frames with an "enterFrame" listener.
+-- The hello sample: prints a line, catches an error with pcall and prints it, counts
+-- frames, uses the dependency modules and the timer and transition libraries, and draws
+-- shapes that move; a tap (or a click) sends the ball there, the arrow keys move it.
 print("Hello from Orvane")
 
 local ok, message = pcall(function()
@@ -85,4 +86,62 @@ do
       print(string.format("ball arrived at x = %.1f, y = %.1f, alpha = %.2f", target.x, target.y, target.alpha))
     end,
   })
+end
+
+-- The display list: a gradient sky, a group of shapes that turns and breathes, a line
+-- drawn point by point, and a ball that follows taps and the arrow keys.
+do
+  local width, height = 320, 480
+  local sky = display.newRect(width / 2, height / 2, width, height)
+  sky.fill = { type = "gradient", color1 = { 0.1, 0.15, 0.35 }, color2 = { 0.45, 0.2, 0.5 }, direction = "down" }
+
+  local badge = display.newGroup()
+  badge.x, badge.y = width / 2, 150
+  local ring = display.newCircle(badge, 0, 0, 70)
+  ring:setFillColor(1, 0.8, 0.2)
+  ring.strokeWidth = 6
+  ring:setStrokeColor(1, 1, 1, 0.8)
+  local card = display.newRoundedRect(badge, 0, 0, 80, 80, 14)
+  card:setFillColor(0.2, 0.6, 0.9)
+  local star = {}
+  for i = 0, 9 do
+    local radius = (i % 2 == 0) and 30 or 13
+    local angle = math.pi * i / 5 - math.pi / 2
+    star[#star + 1] = radius * math.cos(angle)
+    star[#star + 1] = radius * math.sin(angle)
+  end
+  local starShape = display.newPolygon(badge, 0, 0, star)
+  starShape:setFillColor(1, 1, 1)
+
+  local wave = display.newLine(20, 330, 40, 320)
+  for x = 60, 300, 20 do
+    wave:append(x, 330 + 12 * math.sin(x / 25))
+  end
+  wave:setStrokeColor(0.6, 1, 0.7)
+  wave.strokeWidth = 4
+
+  local ball = display.newCircle(width / 2, 410, 18)
+  ball:setFillColor(0.95, 0.35, 0.3)
+  ball.blendMode = "add"
+
+  local turns = 0
+  Runtime:addEventListener("enterFrame", function()
+    turns = turns + 1
+    badge.rotation = turns * 2
+    local scale = 1 + 0.06 * math.sin(turns / 8)
+    badge.xScale, badge.yScale = scale, scale
+  end)
+  Runtime:addEventListener("tap", function(event)
+    transition.to(ball, { x = event.x, y = event.y, time = 300, transition = easing.outQuad })
+  end)
+  Runtime:addEventListener("key", function(event)
+    if event.phase == "down" then
+      local step = { left = { -20, 0 }, right = { 20, 0 }, up = { 0, -20 }, down = { 0, 20 } }
+      local move = step[event.keyName]
+      if move then
+        ball.x, ball.y = ball.x + move[1], ball.y + move[2]
+      end
+    end
+  end)
+  print("the display list holds " .. display.getCurrentStage().numChildren .. " objects")
 end
