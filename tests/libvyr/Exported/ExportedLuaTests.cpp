@@ -192,6 +192,30 @@ int CheckBox(lua_State* L)
 	return 1;
 }
 
+// Answers the boxed pointers of its first upvalue and of one past its last.
+int UpvalueBoxes(lua_State* L)
+{
+	lua_pushlightuserdata(L, OrvaneLuaToUserdata(L, lua_upvalueindex(1)));
+	lua_pushlightuserdata(L, OrvaneLuaToUserdata(L, lua_upvalueindex(2)));
+	return 2;
+}
+
+TEST_F(ExportedLua, UpvaluesOfTheRunningCFunctionAreReadable)
+{
+	int boxed = 0;
+	OrvaneLuaInitializeGCMetatable(L, "Box", Finalize);
+	OrvaneLuaPushUserdata(L, &boxed, "Box");
+	lua_pushcclosure(L, UpvalueBoxes, 1);
+	ASSERT_EQ(0, lua_pcall(L, 0, 2, 0));
+	EXPECT_EQ(&boxed, lua_touserdata(L, -2));
+	EXPECT_EQ(nullptr, lua_touserdata(L, -1));
+	lua_settop(L, 0);
+	// Outside any running function there are no upvalues to read.
+	EXPECT_EQ(nullptr, OrvaneLuaToUserdata(L, lua_upvalueindex(1)));
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	EXPECT_EQ(1, boxed);
+}
+
 TEST_F(ExportedLua, BoxedPointersAndMetatables)
 {
 	int finalized = 0;
