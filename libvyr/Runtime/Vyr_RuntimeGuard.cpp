@@ -6,14 +6,8 @@ namespace Vyr
 {
 
 RuntimeGuard::RuntimeGuard(Runtime& runtime) :
-	fRuntime(runtime)
+	LuaHostCall(&runtime)
 {
-	fRuntime.BeginListenerCall();
-}
-
-RuntimeGuard::~RuntimeGuard()
-{
-	fRuntime.EndListenerCall();
 }
 
 } // namespace Vyr

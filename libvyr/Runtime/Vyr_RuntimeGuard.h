@@ -1,23 +1,19 @@
 // Vyr::RuntimeGuard: brackets one entry from the host into Lua with the platform's
-// begin and end hooks, and collects orphaned display objects on the way out.
+// begin and end hooks, and collects orphaned display objects on the way out: the
+// runtime's own listener-call bracket.
 #pragma once
+
+#include "Lua/Vyr_LuaHost.h"
 
 namespace Vyr
 {
 
 class Runtime;
 
-class RuntimeGuard
+class RuntimeGuard : public LuaHostCall
 {
 public:
 	explicit RuntimeGuard(Runtime& runtime);
-	~RuntimeGuard();
-
-	RuntimeGuard(const RuntimeGuard&) = delete;
-	RuntimeGuard& operator=(const RuntimeGuard&) = delete;
-
-private:
-	Runtime& fRuntime;
 };
 
 } // namespace Vyr

@@ -66,13 +66,9 @@ public:
 	// host, and frame timers set the rate of the pacer. Neither is owned.
 	void SetWindowSurfaceFactory(std::function<PlatformSurface*()> factory) { fWindowSurfaces = std::move(factory); }
 	void SetFramePacer(LinuxFramePacer* pacer) { fFramePacer = pacer; }
-	// The device answers games from the same profile.
-	void SetDeviceProfile(const LinuxDeviceProfile& profile)
-	{
-		fProfile = &profile;
-		fDevice.SetProfile(profile);
-	}
-	const LinuxDeviceProfile& GetDeviceProfile() const { return *fProfile; }
+	// The device keeps the profile: the window and the game's answers come from the same one.
+	void SetDeviceProfile(const LinuxDeviceProfile& profile) { fDevice.SetProfile(profile); }
+	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
 
@@ -194,7 +190,6 @@ private:
 	int fScreenOrientation = 1;
 	std::function<PlatformSurface*()> fWindowSurfaces;
 	LinuxFramePacer* fFramePacer = nullptr;
-	const LinuxDeviceProfile* fProfile = &LinuxDeviceProfile::Phone();
 	double fTapDelay = 0;
 };
 
