@@ -17,6 +17,8 @@ public:
 private:
 	static int Open(lua_State* L);
 	static int NewImageSheet(lua_State* L);
+	// graphics.newMask(filename [, baseDir]): a "FilePath" for setMask; nothing without a name.
+	static int NewMask(lua_State* L);
 };
 
 } // namespace Vyr
