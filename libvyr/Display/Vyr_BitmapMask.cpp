@@ -1,6 +1,8 @@
 #include "Display/Vyr_BitmapMask.h"
 
+#include "Display/Vyr_BitmapPaint.h"
 #include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Vyr_TextureResource.h"
 
 namespace Vyr
 {
@@ -11,6 +13,20 @@ BitmapMask::BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWi
 	fContentWidth(contentWidth),
 	fContentHeight(contentHeight)
 {
+}
+
+BitmapMask::BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight) :
+	fPaint(paint),
+	fTexture(paint && paint->GetTextureResource().IsValid() ? paint->GetTextureResource()->GetTexture() : nullptr),
+	fBitmap(paint ? paint->GetBitmap() : nullptr),
+	fContentWidth(contentWidth),
+	fContentHeight(contentHeight)
+{
+}
+
+BitmapMask::~BitmapMask()
+{
+	delete fPaint;
 }
 
 void BitmapMask::SetContentSize(float width, float height)

@@ -8,6 +8,7 @@
 namespace Vyr
 {
 
+class BitmapPaint;
 class PlatformBitmap;
 class Texture;
 
@@ -16,6 +17,12 @@ class BitmapMask
 public:
 	// The texture and the bitmap are not owned; either may be null.
 	BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight);
+	// Over the paint's texture and bitmap; the mask takes the paint.
+	BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight);
+	~BitmapMask();
+
+	BitmapMask(const BitmapMask&) = delete;
+	BitmapMask& operator=(const BitmapMask&) = delete;
 
 	Texture* GetTexture() const { return fTexture; }
 	PlatformBitmap* GetBitmap() const { return fBitmap; }
@@ -31,6 +38,7 @@ public:
 	bool HitTest(int column, int row) const;
 
 private:
+	BitmapPaint* fPaint = nullptr;
 	Texture* fTexture;
 	PlatformBitmap* fBitmap;
 	Transform fTransform;

@@ -83,6 +83,8 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"newRect", NewRect},
 		{"newRoundedRect", NewRoundedRect},
 		{"newLine", NewLine},
+		{"newText", NewText},
+		{"newEmbossedText", NewEmbossedText},
 		{"newGroup", NewGroup},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},

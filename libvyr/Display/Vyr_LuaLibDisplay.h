@@ -57,6 +57,9 @@ private:
 	static int NewRect(lua_State* L);
 	static int NewRoundedRect(lua_State* L);
 	static int NewLine(lua_State* L);
+	// The text constructors (Vyr_LuaLibDisplayText.cpp).
+	static int NewText(lua_State* L);
+	static int NewEmbossedText(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);

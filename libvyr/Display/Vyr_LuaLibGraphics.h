@@ -17,6 +17,8 @@ public:
 private:
 	static int Open(lua_State* L);
 	static int NewImageSheet(lua_State* L);
+	// In Vyr_LuaLibGraphicsFonts.cpp.
+	static int GetFontMetrics(lua_State* L);
 };
 
 } // namespace Vyr
