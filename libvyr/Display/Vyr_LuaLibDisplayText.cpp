@@ -67,6 +67,8 @@ float NumberOption(lua_State* L, int options, const char* key)
 void ReadOptions(lua_State* L, MPlatform& platform, TextArguments& arguments)
 {
 	const int options = lua_gettop(L);
+	// The options are the last argument; anything else there is an argument error, not an index error.
+	luaL_checktype(L, options, LUA_TTABLE);
 	lua_getfield(L, options, "parent");
 	if (!lua_isnil(L, -1) && !IsGroupProxy(L, -1, arguments.parent))
 	{
