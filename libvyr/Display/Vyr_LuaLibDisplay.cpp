@@ -85,6 +85,8 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"newLine", NewLine},
 		{"newImage", NewImage},
 		{"newImageRect", NewImageRect},
+		{"newText", NewText},
+		{"newEmbossedText", NewEmbossedText},
 		{"newGroup", NewGroup},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},

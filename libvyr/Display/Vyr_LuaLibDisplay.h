@@ -62,6 +62,9 @@ private:
 	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
 	static int NewImage(lua_State* L);
 	static int NewImageRect(lua_State* L);
+	// The text constructors (Vyr_LuaLibDisplayText.cpp).
+	static int NewText(lua_State* L);
+	static int NewEmbossedText(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);

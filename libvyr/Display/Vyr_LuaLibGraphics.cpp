@@ -30,6 +30,7 @@ int LuaLibGraphics::Open(lua_State* L)
 	static const luaL_Reg kFunctions[] = {
 		{"newMask", NewMask},
 		{"newImageSheet", NewImageSheet},
+		{"getFontMetrics", GetFontMetrics},
 		{nullptr, nullptr},
 	};
 	return OrvaneLibraryNew(L, "graphics", "com.orvane", 1, 1, kFunctions, lua_touserdata(L, lua_upvalueindex(1)));

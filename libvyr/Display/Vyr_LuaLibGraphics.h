@@ -19,6 +19,8 @@ private:
 	static int NewImageSheet(lua_State* L);
 	// graphics.newMask(filename [, baseDir]): a "FilePath" for setMask; nothing without a name.
 	static int NewMask(lua_State* L);
+	// In Vyr_LuaLibGraphicsFonts.cpp.
+	static int GetFontMetrics(lua_State* L);
 };
 
 } // namespace Vyr

@@ -8,6 +8,10 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Text/Vyr_LinuxFont.h"
+#include "linux/Text/Vyr_LinuxFontFace.h"
+#include "linux/Text/Vyr_LinuxFontLibrary.h"
+#include "linux/Text/Vyr_LinuxTextBitmap.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -173,7 +177,16 @@ PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
 PlatformBitmap* LinuxPlatform::CreateTextBitmap(const char* text, const PlatformFont& font, float width, float height,
 	const char* alignment, float& baselineOffset)
 {
-	return nullptr;
+	// Every font this platform hands out is a LinuxFont.
+	const auto& linuxFont = static_cast<const LinuxFont&>(font);
+	return new LinuxTextBitmap(text ? text : "", linuxFont, alignment, baselineOffset, width, height, MaxTextureSize());
+}
+
+int LinuxPlatform::MaxTextureSize() const
+{
+	// GL is only asked once the screen's context exists; before, the least any ES 2 device offers.
+	const int size = fScreenHost ? GLCapabilities::GetMaxTextureSize() : 0;
+	return size > 0 ? size : kDefaultMaxTextureSize;
 }
 
 bool LinuxPlatform::SaveImageToPhotoLibrary(const char* path)
@@ -208,7 +221,13 @@ int LinuxPlatform::CanOpenURL(const char* url)
 
 MPlatform::FontMetrics LinuxPlatform::GetFontMetrics(const PlatformFont& font)
 {
-	return FontMetrics();
+	const LinuxFontMetrics metrics = static_cast<const LinuxFont&>(font).GetFace().Metrics(font.Size());
+	FontMetrics result;
+	result["ascent"] = metrics.ascent;
+	result["descent"] = metrics.descent;
+	result["leading"] = metrics.leading;
+	result["height"] = metrics.ascent - metrics.descent;
+	return result;
 }
 
 const MCrypto& LinuxPlatform::GetCrypto()
@@ -425,17 +444,39 @@ float LinuxPlatform::GetStandardFontSize()
 
 int LinuxPlatform::PushSystemFontNames(lua_State* L, int tableIndex)
 {
-	return 0;
+	tableIndex = Lua::Normalize(L, tableIndex);
+	int count = 0;
+	for (const auto& family : LinuxFontLibrary::Shared().Families())
+	{
+		for (const std::string& name : family.second)
+		{
+			lua_pushstring(L, name.c_str());
+			lua_rawseti(L, tableIndex, ++count);
+		}
+	}
+	return count;
 }
 
 PlatformFont* LinuxPlatform::CreateFont(int kind, float size)
 {
-	return nullptr;
+	return LinuxFont::CreateSystem(kind, size);
 }
 
 PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 {
-	return nullptr;
+	if (!name)
+	{
+		return nullptr;
+	}
+	// A name that climbs out of the game folder is never read as a file.
+	std::string basePath;
+	std::string contained;
+	const std::string directory = fDirectories.PathForFile(nullptr, kResourceDirectory, 0);
+	if (!directory.empty() && LinuxDirectories::ContainedName(name, contained) && !contained.empty())
+	{
+		basePath = directory + "/" + contained;
+	}
+	return LinuxFont::CreateByName(name, basePath, size);
 }
 
 void LinuxPlatform::SetTapDelay(float seconds)

@@ -165,6 +165,10 @@ public:
 	void Suspend() override;
 	void Resume() override;
 
+	// The largest texture side text bitmaps may have.
+	int MaxTextureSize() const;
+	static constexpr int kDefaultMaxTextureSize = 2048;
+
 private:
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
