@@ -57,6 +57,11 @@ private:
 	static int NewRect(lua_State* L);
 	static int NewRoundedRect(lua_State* L);
 	static int NewLine(lua_State* L);
+	// Containers, snapshots, meshes, emitters and sprites (Vyr_LuaLibDisplayObjects.cpp).
+	static int NewContainer(lua_State* L);
+	static int NewContainerWithoutWarning(lua_State* L);
+	static int NewSnapshot(lua_State* L);
+	static int NewMesh(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);
