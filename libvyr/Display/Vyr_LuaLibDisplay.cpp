@@ -88,6 +88,7 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"_newContainer", NewContainerWithoutWarning},
 		{"newSnapshot", NewSnapshot},
 		{"newMesh", NewMesh},
+		{"newEmitter", NewEmitter},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},
 		{nullptr, nullptr},

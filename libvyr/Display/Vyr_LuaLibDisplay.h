@@ -62,6 +62,7 @@ private:
 	static int NewContainerWithoutWarning(lua_State* L);
 	static int NewSnapshot(lua_State* L);
 	static int NewMesh(lua_State* L);
+	static int NewEmitter(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);

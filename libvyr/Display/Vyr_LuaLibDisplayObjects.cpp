@@ -5,6 +5,7 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_DisplayObjectLua.h"
+#include "Display/Vyr_EmitterObject.h"
 #include "Display/Vyr_GroupObject.h"
 #include "Display/Vyr_Paint.h"
 #include "Display/Vyr_ShapeAdapterMesh.h"
@@ -152,6 +153,19 @@ int LuaLibDisplay::NewMesh(lua_State* L)
 		OrvaneLuaWarning(L, "display.newMesh() is only supported in graphics 2.0");
 	}
 	return 1;
+}
+
+int LuaLibDisplay::NewEmitter(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	auto* emitter = new EmitterObject(display.GetAllocator());
+	if (!emitter->Initialize(L, display))
+	{
+		delete emitter;
+		return luaL_error(L, "ERROR: invalid EmitterObject");
+	}
+	return AssignParentAndPush(L, display, emitter, nullptr);
 }
 
 } // namespace Vyr

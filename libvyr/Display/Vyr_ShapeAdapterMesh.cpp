@@ -600,7 +600,8 @@ int ShapeAdapterMesh::Update(lua_State* L)
 	bool changedIndices = false;
 	uint16_t smallest = 0xFFFF;
 	uint16_t largest = 0;
-	auto take = [&](int32_t at, uint16_t value) {
+	auto take = [&](int32_t at, uint16_t value)
+	{
 		changedIndices = changedIndices || indices[at] != value;
 		indices[at] = value;
 		smallest = std::min(smallest, value);

@@ -79,7 +79,14 @@ public:
 		return surface;
 	}
 
+	Vyr::PlatformBitmap* CreateBitmap(const char* path, bool isMask) override
+	{
+		return makeBitmap ? makeBitmap(path, isMask) : nullptr;
+	}
+
 	TestSurface* surface = nullptr;
+	// Bitmaps of image files, for games that load them; none without.
+	std::function<Vyr::PlatformBitmap*(const char* path, bool isMask)> makeBitmap;
 
 private:
 	int fWidth;
@@ -101,6 +108,7 @@ struct Screen
 	int surfaceOrientation = 1;
 	int launchOrientation = 1;
 	std::function<Vyr::PlatformSurface*()> makeSurface;
+	std::function<Vyr::PlatformBitmap*(const char* path, bool isMask)> makeBitmap;
 };
 
 class DisplayGame
@@ -117,6 +125,7 @@ public:
 		Vyr_LogSetSink(&DisplayGame::Capture, this);
 		platform = std::make_unique<SurfacePlatform>(
 			fFolder.Path(), screen.width, screen.height, screen.surfaceOrientation, screen.makeSurface);
+		platform->makeBitmap = screen.makeBitmap;
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&fDelegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
@@ -157,6 +166,8 @@ public:
 		fExecutions = executions;
 		return renderer().Front().GetExecutedCommands().Length();
 	}
+
+	std::string PathFor(const std::string& name) const { return fFolder.PathFor(name); }
 
 	int CountLogLines(const std::string& part) const
 	{

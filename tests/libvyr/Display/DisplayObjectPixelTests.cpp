@@ -4,12 +4,17 @@
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
 
+#include "Display/Vyr_BufferBitmap.h"
+#include "Display/Vyr_DisplayObjectLua.h"
+#include "Display/Vyr_EmitterObject.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -47,10 +52,19 @@ protected:
 		screen.width = kSize;
 		screen.height = kSize;
 		Vyr::EGLHost* host = fHost;
-		screen.makeSurface = [host] { return new Vyr::PbufferSurface(*host, 1); };
+		screen.makeSurface = [host]
+		{ return new Vyr::PbufferSurface(*host, 1); };
+		// Every image file is a white 4 x 4 square.
+		screen.makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+		{
+			auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
+			std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
+			return bitmap;
+		};
 		fGame = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, fGame->loadResult);
+		std::ofstream(fGame->PathFor("spark.png")) << "image";
 	}
 
 	void Run(const char* script)
@@ -218,6 +232,42 @@ TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
 		{32, 32, kBlack, "between the meshes"},
 	};
 	Expect(samples, "four meshes");
+}
+
+TEST_F(ObjectPixels, AnEmittersParticlesAreTexturedColouredQuads)
+{
+	lua_State* L = fGame->L();
+	ASSERT_EQ(0, luaL_dostring(L, R"(
+		local e = display.newEmitter({ textureFileName = "spark.png", maxParticles = 20, particleLifespan = 10,
+			duration = -1, startParticleSize = 12, finishParticleSize = 12, startColorRed = 1, startColorAlpha = 1,
+			finishColorRed = 1, finishColorAlpha = 1, blendFuncSource = 1, blendFuncDestination = 771 })
+		e.x, e.y = 20, 20
+		local turned = display.newEmitter({ textureFileName = "spark.png", maxParticles = 20, particleLifespan = 10,
+			duration = -1, startParticleSize = 12, finishParticleSize = 12, startColorGreen = 1, startColorAlpha = 1,
+			finishColorGreen = 1, finishColorAlpha = 1, blendFuncSource = 1, blendFuncDestination = 771,
+			emitterMapping = "rescale" })
+		turned.x, turned.y = 44, 44
+		turned.xScale = 2
+		return e, turned
+	)")) << lua_tostring(L, -1);
+	auto* turned = static_cast<Vyr::EmitterObject*>(Vyr::LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, -1));
+	auto* plain = static_cast<Vyr::EmitterObject*>(Vyr::LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, -2));
+	lua_pop(L, 2);
+	ASSERT_TRUE(plain && turned);
+	// One transform pass places the emitters, then one step emits one particle each.
+	Frame();
+	plain->Step(0.6f);
+	turned->Step(0.6f);
+	ASSERT_EQ(1, plain->GetLiveCount());
+	Frame();
+	const Sample samples[] = {
+		{20, 20, kRed, "the particle at the emitter"},
+		{15, 20, kRed, "inside its 12-pixel square"},
+		{28, 20, kBlack, "beside it"},
+		{34, 44, kGreen, "the rescaled particle, twice as wide"},
+		{44, 36, kBlack, "but not taller"},
+	};
+	Expect(samples, "emitters");
 }
 
 } // namespace
