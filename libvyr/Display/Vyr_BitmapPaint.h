@@ -8,9 +8,18 @@
 namespace Vyr
 {
 
+class Display;
+
 class BitmapPaint : public Paint
 {
 public:
+	// A paint over the display's texture of the file (texture flags of the factory); null
+	// when the file gives no texture or only a mask.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags);
+	// With isMask, the texture of the file as a mask (null when it is not one byte a pixel);
+	// without, any texture of the file.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags, bool isMask);
+
 	explicit BitmapPaint(const SharedPtr<TextureResource>& resource);
 	~BitmapPaint() override;
 

@@ -83,6 +83,8 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"newRect", NewRect},
 		{"newRoundedRect", NewRoundedRect},
 		{"newLine", NewLine},
+		{"newImage", NewImage},
+		{"newImageRect", NewImageRect},
 		{"newGroup", NewGroup},
 		{"newContainer", NewContainer},
 		{"_newContainer", NewContainerWithoutWarning},

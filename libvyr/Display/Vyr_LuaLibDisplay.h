@@ -49,6 +49,8 @@ public:
 	static Paint* ToPaint(lua_State* L, int index, Display* display);
 	static Paint* ToColorPaint(lua_State* L, int index, bool isBytes, Display* display);
 	static Paint* ToGradientPaint(lua_State* L, int index, Display* display);
+	// A "filename" (and "baseDir") table, else a "sheet" and "frame" one (Vyr_LuaLibDisplayImages.cpp).
+	static Paint* ToImagePaint(lua_State* L, int index, Display* display);
 
 private:
 	// The constructors of shapes and lines (Vyr_LuaLibDisplayShapes.cpp).
@@ -63,6 +65,9 @@ private:
 	static int NewSnapshot(lua_State* L);
 	static int NewMesh(lua_State* L);
 	static int NewEmitter(lua_State* L);
+	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
+	static int NewImage(lua_State* L);
+	static int NewImageRect(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);

@@ -1,5 +1,6 @@
-// png_check FILE WIDTH HEIGHT RRGGBBAA: exits 0 when the PNG has that size and every pixel
-// is that colour, else prints what differs and exits 1.
+// png_check FILE WIDTH HEIGHT RRGGBBAA [X,Y=RRGGBBAA ...]: exits 0 when the PNG has that size
+// and every pixel is that colour (a colour of "-" checks no pixel), and each pixel named after
+// it has its colour within 8 per channel; else prints what differs and exits 1.
 
 #include <png.h>
 
@@ -7,15 +8,40 @@
 #include <cstdlib>
 #include <vector>
 
+namespace
+{
+
+unsigned long PixelAt(const std::vector<unsigned char>& pixels, unsigned long width, unsigned long x, unsigned long y)
+{
+	const size_t i = (y * width + x) * 4;
+	return (unsigned long)pixels[i] << 24 | (unsigned long)pixels[i + 1] << 16 | (unsigned long)pixels[i + 2] << 8 |
+		pixels[i + 3];
+}
+
+bool Near(unsigned long a, unsigned long b)
+{
+	for (int shift = 0; shift < 32; shift += 8)
+	{
+		if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-	if (argc != 5)
+	if (argc < 5)
 	{
-		std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT RRGGBBAA\n");
+		std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT RRGGBBAA|- [X,Y=RRGGBBAA ...]\n");
 		return 2;
 	}
 	const unsigned long width = std::strtoul(argv[2], nullptr, 10);
 	const unsigned long height = std::strtoul(argv[3], nullptr, 10);
+	const bool checkAll = argv[4][0] != '-';
 	const unsigned long color = std::strtoul(argv[4], nullptr, 16);
 
 	png_image image{};
@@ -38,10 +64,9 @@ int main(int argc, char* argv[])
 		std::printf("FAIL: %s could not be decoded: %s\n", argv[1], image.message);
 		return 1;
 	}
-	for (size_t i = 0; i < pixels.size(); i += 4)
+	for (size_t i = 0; checkAll && i < pixels.size(); i += 4)
 	{
-		const unsigned long pixel = (unsigned long)pixels[i] << 24 | (unsigned long)pixels[i + 1] << 16 |
-			(unsigned long)pixels[i + 2] << 8 | pixels[i + 3];
+		const unsigned long pixel = PixelAt(pixels, width, (i / 4) % width, (i / 4) / width);
 		if (pixel != color)
 		{
 			std::printf("FAIL: pixel (%zu, %zu) of %s is %08lx, expected %08lx\n", (i / 4) % width, (i / 4) / width,
@@ -49,6 +74,33 @@ int main(int argc, char* argv[])
 			return 1;
 		}
 	}
-	std::printf("%s: %lux%lu, every pixel %08lx\n", argv[1], width, height, color);
+	int failed = 0;
+	for (int a = 5; a < argc; a++)
+	{
+		unsigned long x = 0, y = 0, expected = 0;
+		if (std::sscanf(argv[a], "%lu,%lu=%lx", &x, &y, &expected) != 3 || x >= width || y >= height)
+		{
+			std::printf("FAIL: '%s' names no pixel of %s\n", argv[a], argv[1]);
+			return 2;
+		}
+		const unsigned long pixel = PixelAt(pixels, width, x, y);
+		if (!Near(pixel, expected))
+		{
+			std::printf("FAIL: pixel (%lu, %lu) of %s is %08lx, expected %08lx\n", x, y, argv[1], pixel, expected);
+			failed = 1;
+		}
+	}
+	if (failed)
+	{
+		return 1;
+	}
+	if (checkAll)
+	{
+		std::printf("%s: %lux%lu, every pixel %08lx\n", argv[1], width, height, color);
+	}
+	else
+	{
+		std::printf("%s: %lux%lu, %d pixels as expected\n", argv[1], width, height, argc - 5);
+	}
 	return 0;
 }

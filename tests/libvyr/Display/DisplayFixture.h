@@ -78,14 +78,13 @@ public:
 		surface = new TestSurface(fWidth, fHeight, fOrientation);
 		return surface;
 	}
-
 	Vyr::PlatformBitmap* CreateBitmap(const char* path, bool isMask) override
 	{
-		return makeBitmap ? makeBitmap(path, isMask) : nullptr;
+		return makeBitmap && path ? makeBitmap(path, isMask) : nullptr;
 	}
 
 	TestSurface* surface = nullptr;
-	// Bitmaps of image files, for games that load them; none without.
+	// Decodes image files for tests that show images; without it no file gives a bitmap.
 	std::function<Vyr::PlatformBitmap*(const char* path, bool isMask)> makeBitmap;
 
 private:
@@ -108,7 +107,6 @@ struct Screen
 	int surfaceOrientation = 1;
 	int launchOrientation = 1;
 	std::function<Vyr::PlatformSurface*()> makeSurface;
-	std::function<Vyr::PlatformBitmap*(const char* path, bool isMask)> makeBitmap;
 };
 
 class DisplayGame
@@ -125,7 +123,6 @@ public:
 		Vyr_LogSetSink(&DisplayGame::Capture, this);
 		platform = std::make_unique<SurfacePlatform>(
 			fFolder.Path(), screen.width, screen.height, screen.surfaceOrientation, screen.makeSurface);
-		platform->makeBitmap = screen.makeBitmap;
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&fDelegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
@@ -153,6 +150,8 @@ public:
 	Vyr::RecordingRenderer& renderer() const { return *static_cast<Vyr::RecordingRenderer*>(display().GetRenderer()); }
 	Vyr_Allocator* allocator() const { return runtime->GetAllocator(); }
 	lua_State* L() const { return runtime->L(); }
+	// Where the game's files are.
+	std::string PathFor(const std::string& name) const { return fFolder.PathFor(name); }
 
 	// One render pass; answers how many commands it replayed (0 when nothing was drawn).
 	int RenderFrame()
@@ -166,8 +165,6 @@ public:
 		fExecutions = executions;
 		return renderer().Front().GetExecutedCommands().Length();
 	}
-
-	std::string PathFor(const std::string& name) const { return fFolder.PathFor(name); }
 
 	int CountLogLines(const std::string& part) const
 	{

@@ -54,16 +54,16 @@ protected:
 		Vyr::EGLHost* host = fHost;
 		screen.makeSurface = [host]
 		{ return new Vyr::PbufferSurface(*host, 1); };
+		fGame = std::make_unique<VyrTest::DisplayGame>(
+			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
+		ASSERT_EQ(0, fGame->loadResult);
 		// Every image file is a white 4 x 4 square.
-		screen.makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+		fGame->platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
 		{
 			auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
 			std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
 			return bitmap;
 		};
-		fGame = std::make_unique<VyrTest::DisplayGame>(
-			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
-		ASSERT_EQ(0, fGame->loadResult);
 		std::ofstream(fGame->PathFor("spark.png")) << "image";
 	}
 

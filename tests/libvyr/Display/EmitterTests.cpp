@@ -34,22 +34,17 @@ class EmitterTest : public ::testing::Test
 {
 protected:
 	EmitterTest() :
-		game("", Screen())
+		game("")
 	{
-		std::ofstream(game.PathFor("spark.png")) << "image";
-		ParticleRandom::Shared().Seed(7);
-	}
-
-	static VyrTest::Screen Screen()
-	{
-		VyrTest::Screen screen;
-		screen.makeBitmap = [](const char*, bool) -> PlatformBitmap*
+		// Every image file is a white 4 x 4 square.
+		game.platform->makeBitmap = [](const char*, bool) -> PlatformBitmap*
 		{
 			auto* bitmap = new BufferBitmap(nullptr, 4, 4, PlatformBitmap::kRGBA);
 			std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
 			return bitmap;
 		};
-		return screen;
+		std::ofstream(game.PathFor("spark.png")) << "image";
+		ParticleRandom::Shared().Seed(7);
 	}
 
 	// Runs the script; the value it returns, when an emitter, is the result.
