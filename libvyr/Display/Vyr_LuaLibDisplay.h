@@ -59,6 +59,12 @@ private:
 	static int NewRect(lua_State* L);
 	static int NewRoundedRect(lua_State* L);
 	static int NewLine(lua_State* L);
+	// Containers, snapshots, meshes, emitters and sprites (Vyr_LuaLibDisplayObjects.cpp).
+	static int NewContainer(lua_State* L);
+	static int NewContainerWithoutWarning(lua_State* L);
+	static int NewSnapshot(lua_State* L);
+	static int NewMesh(lua_State* L);
+	static int NewEmitter(lua_State* L);
 	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
 	static int NewImage(lua_State* L);
 	static int NewImageRect(lua_State* L);
