@@ -1,5 +1,6 @@
-// png_check FILE WIDTH HEIGHT RRGGBBAA: exits 0 when the PNG has that size and every pixel
-// is that colour, else prints what differs and exits 1.
+// png_check FILE WIDTH HEIGHT RRGGBBAA [TOLERANCE]: exits 0 when the PNG has that size and
+// every pixel is that colour (each channel within the tolerance, 0 by default), else prints
+// what differs and exits 1.
 
 #include <png.h>
 
@@ -9,14 +10,15 @@
 
 int main(int argc, char* argv[])
 {
-	if (argc != 5)
+	if (argc != 5 && argc != 6)
 	{
-		std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT RRGGBBAA\n");
+		std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT RRGGBBAA [TOLERANCE]\n");
 		return 2;
 	}
 	const unsigned long width = std::strtoul(argv[2], nullptr, 10);
 	const unsigned long height = std::strtoul(argv[3], nullptr, 10);
 	const unsigned long color = std::strtoul(argv[4], nullptr, 16);
+	const int tolerance = argc == 6 ? std::atoi(argv[5]) : 0;
 
 	png_image image{};
 	image.version = PNG_IMAGE_VERSION;
@@ -42,7 +44,12 @@ int main(int argc, char* argv[])
 	{
 		const unsigned long pixel = (unsigned long)pixels[i] << 24 | (unsigned long)pixels[i + 1] << 16 |
 			(unsigned long)pixels[i + 2] << 8 | pixels[i + 3];
-		if (pixel != color)
+		bool near = true;
+		for (int shift = 0; shift < 32; shift += 8)
+		{
+			near = near && std::abs(int((pixel >> shift) & 0xFF) - int((color >> shift) & 0xFF)) <= tolerance;
+		}
+		if (!near)
 		{
 			std::printf("FAIL: pixel (%zu, %zu) of %s is %08lx, expected %08lx\n", (i / 4) % width, (i / 4) / width,
 				argv[1], pixel, color);
