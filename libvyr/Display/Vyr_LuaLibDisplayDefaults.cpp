@@ -366,8 +366,9 @@ int LuaLibDisplay::ValueForKey(lua_State* L)
 	MPlatform& platform = display.GetRuntime().GetPlatform();
 	const float scaleX = display.ContentScaleX();
 	const float scaleY = display.ContentScaleY();
-	const float originX = -display.ScreenOriginX();
-	const float originY = -display.ScreenOriginY();
+	// The stream keeps the margin; scripts see the screen's edge in content units (0, not -0).
+	const float originX = display.ScreenOriginX() == 0 ? 0.0f : -display.ScreenOriginX();
+	const float originY = display.ScreenOriginY() == 0 ? 0.0f : -display.ScreenOriginY();
 	float top = 0, left = 0, bottom = 0, right = 0;
 	if (index >= 22)
 	{
