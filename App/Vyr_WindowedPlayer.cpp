@@ -116,6 +116,8 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 	LinuxFramePacer pacer;
 	platform.SetFramePacer(&pacer);
+	platform.SetViewSizeSource([&window](int& width, int& height)
+		{ window.GetPixelSize(width, height); });
 	SDLWindowSurface* surface = nullptr;
 	platform.SetWindowSurfaceFactory(
 		[&]

@@ -66,6 +66,11 @@ public:
 	// host, and frame timers set the rate of the pacer. Neither is owned.
 	void SetWindowSurfaceFactory(std::function<PlatformSurface*()> factory) { fWindowSurfaces = std::move(factory); }
 	void SetFramePacer(LinuxFramePacer* pacer) { fFramePacer = pacer; }
+	// The engine view's size in pixels, for the safe area and the status bar; without a
+	// source the headless host's size is used.
+	void SetViewSizeSource(std::function<void(int& width, int& height)> source) { fViewSize = std::move(source); }
+	// Where captures saved to the photo library go: "Photos" under the data root.
+	std::string GetPhotoLibraryFolder() const;
 	// The device keeps the profile: the window and the game's answers come from the same one.
 	void SetDeviceProfile(const LinuxDeviceProfile& profile) { fDevice.SetProfile(profile); }
 	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
@@ -173,6 +178,10 @@ private:
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
 	bool StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex);
+	// The profile's insets (top, left, bottom, right) in pixels of the view's size.
+	void ProfileInsets(float insets[4]) const;
+	// A new file of the photo library with the extension; empty when none can be made.
+	std::string NewPhotoPath(const char* extension) const;
 
 	Vyr_Allocator* fAllocator;
 	LinuxDirectories fDirectories;
@@ -195,6 +204,7 @@ private:
 	std::function<PlatformSurface*()> fWindowSurfaces;
 	LinuxFramePacer* fFramePacer = nullptr;
 	double fTapDelay = 0;
+	std::function<void(int&, int&)> fViewSize;
 };
 
 } // namespace Vyr
