@@ -114,11 +114,16 @@ LinuxPlatform::LinuxPlatform() :
 	fURLOpener("xdg-open")
 {
 	LinuxAudioSessionManager::InstallFactory();
+	fStoreDriver.cataloguePath = [this]
+	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
+	fStoreDriver.ledgerPath = [this]
+	{ return fDirectories.GetDataRoot() + "/" + LocalStoreLedger::kFileName; };
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
 	fAudioPlayer.reset();
+	fStoreProvider.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -306,7 +311,14 @@ PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& sta
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	// One provider per Lua state: a runtime made after the last one ended gets a new one.
+	if (fStoreProvider == nullptr || fStoreState.Get() == nullptr || fStoreState.state != state.state)
+	{
+		fStoreProvider.reset();
+		fStoreState = state;
+		fStoreProvider = std::make_unique<LocalStoreProvider>(state, fStoreDriver);
+	}
+	return fStoreProvider.get();
 }
 
 // The window has no status bar; the mode is kept so that scripts read back what they set.

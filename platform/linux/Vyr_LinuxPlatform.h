@@ -6,6 +6,7 @@
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "linux/Store/Vyr_LocalStore.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -71,6 +72,11 @@ public:
 	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
+	// The local store's settings and what it was asked; its catalogue is by default the game
+	// folder's and its ledger sits under the data root.
+	LocalStoreDriver& GetStoreDriver() { return fStoreDriver; }
+	// The provider made for the current Lua state, or null.
+	LocalStoreProvider* GetLocalStoreProvider() { return fStoreProvider.get(); }
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -191,6 +197,9 @@ private:
 	std::function<PlatformSurface*()> fWindowSurfaces;
 	LinuxFramePacer* fFramePacer = nullptr;
 	double fTapDelay = 0;
+	LocalStoreDriver fStoreDriver;
+	std::unique_ptr<LocalStoreProvider> fStoreProvider;
+	LuaStateHandle fStoreState{};
 };
 
 } // namespace Vyr
