@@ -111,7 +111,11 @@ void PushSyncError(lua_State* L, const OperationResult& result)
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator),
-	fURLOpener("xdg-open")
+	fURLOpener("xdg-open"),
+	fPopups([this](const char* url)
+		{ return OpenURL(url); },
+		[]
+		{ return LinuxLocale::GetLocalePreference(2).value_or(std::string()); })
 {
 	LinuxAudioSessionManager::InstallFactory();
 	fStoreDriver.cataloguePath = [this]
@@ -388,12 +392,12 @@ PlatformWebPopup* LinuxPlatform::GetWebPopup()
 
 bool LinuxPlatform::CanShowPopup(const char* name)
 {
-	return false;
+	return fPopups.CanShow(name);
 }
 
 bool LinuxPlatform::ShowPopup(lua_State* L, const char* name, int optionsIndex)
 {
-	return false;
+	return fPopups.Show(L, name, optionsIndex);
 }
 
 bool LinuxPlatform::HidePopup(const char* name)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Alerts/Vyr_LinuxPopups.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
 #include "linux/Store/Vyr_LocalStore.h"
@@ -40,6 +41,7 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+	LinuxPopups& GetPopups() { return fPopups; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
@@ -182,6 +184,7 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxPopups fPopups;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
