@@ -138,6 +138,22 @@ TEST(LocalStoreLedgerTest, ADamagedLedgerIsKeptAsItIs)
 	EXPECT_EQ("pro", entries[0].productIdentifier);
 }
 
+TEST(StoreTransactionNamesTest, CodesHaveTheirNamesAndUnknownCodesFallBack)
+{
+	using T = Vyr::PlatformStoreTransaction;
+	const char* const kStates[] = {
+		"undefined", "purchasing", "purchased", "failed", "restored", "cancelled", "refunded", "undefined"};
+	const char* const kErrors[] = {
+		"none", "unknown", "invalidClient", "cancelled", "invalidPayment", "paymentNotAllowed", "restoreFailed", "unknown"};
+	for (int code = 0; code < 8; ++code)
+	{
+		EXPECT_STREQ(kStates[code], T::StringForState(code)) << code;
+		EXPECT_STREQ(kErrors[code], T::StringForErrorType(code)) << code;
+	}
+	EXPECT_STREQ("undefined", T::StringForState(-1));
+	EXPECT_STREQ("unknown", T::StringForErrorType(-1));
+}
+
 // A platform without a store.
 class StorelessPlatform : public Vyr::LinuxPlatform
 {
