@@ -120,14 +120,23 @@ void PushSyncError(lua_State* L, const OperationResult& result)
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator),
-	fURLOpener("xdg-open")
+	fURLOpener("xdg-open"),
+	fPopups([this](const char* url)
+		{ return OpenURL(url); },
+		[]
+		{ return LinuxLocale::GetLocalePreference(2).value_or(std::string()); })
 {
 	LinuxAudioSessionManager::InstallFactory();
+	fStoreDriver.cataloguePath = [this]
+	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
+	fStoreDriver.ledgerPath = [this]
+	{ return fDirectories.GetDataRoot() + "/" + LocalStoreLedger::kFileName; };
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
 	fAudioPlayer.reset();
+	fStoreProvider.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -408,7 +417,14 @@ PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& sta
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	// One provider per Lua state: a runtime made after the last one ended gets a new one.
+	if (fStoreProvider == nullptr || fStoreState.Get() == nullptr || fStoreState.state != state.state)
+	{
+		fStoreProvider.reset();
+		fStoreState = state;
+		fStoreProvider = std::make_unique<LocalStoreProvider>(state, fStoreDriver);
+	}
+	return fStoreProvider.get();
 }
 
 // The window has no status bar; the mode is kept so that scripts read back what they set.
@@ -523,12 +539,12 @@ PlatformWebPopup* LinuxPlatform::GetWebPopup()
 
 bool LinuxPlatform::CanShowPopup(const char* name)
 {
-	return false;
+	return fPopups.CanShow(name);
 }
 
 bool LinuxPlatform::ShowPopup(lua_State* L, const char* name, int optionsIndex)
 {
-	return false;
+	return fPopups.Show(L, name, optionsIndex);
 }
 
 bool LinuxPlatform::HidePopup(const char* name)

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Alerts/Vyr_LinuxPopups.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "linux/Store/Vyr_LocalStore.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -39,6 +41,7 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+	LinuxPopups& GetPopups() { return fPopups; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
@@ -76,6 +79,11 @@ public:
 	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
+	// The local store's settings and what it was asked; its catalogue is by default the game
+	// folder's and its ledger sits under the data root.
+	LocalStoreDriver& GetStoreDriver() { return fStoreDriver; }
+	// The provider made for the current Lua state, or null.
+	LocalStoreProvider* GetLocalStoreProvider() { return fStoreProvider.get(); }
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -189,6 +197,7 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxPopups fPopups;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
@@ -205,6 +214,9 @@ private:
 	LinuxFramePacer* fFramePacer = nullptr;
 	double fTapDelay = 0;
 	std::function<void(int&, int&)> fViewSize;
+	LocalStoreDriver fStoreDriver;
+	std::unique_ptr<LocalStoreProvider> fStoreProvider;
+	LuaStateHandle fStoreState{};
 };
 
 } // namespace Vyr
