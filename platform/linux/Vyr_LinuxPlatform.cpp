@@ -8,6 +8,10 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_LinuxWebPopup.h"
+#include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "Display/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -118,6 +122,7 @@ LinuxPlatform::LinuxPlatform() :
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fWebPopup.reset();
 	fAudioPlayer.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
@@ -369,9 +374,18 @@ void LinuxPlatform::SetActivityIndicator(bool visible)
 	fActivityIndicatorVisible = visible;
 }
 
+LinuxWebPopup& LinuxPlatform::GetLinuxWebPopup()
+{
+	if (!fWebPopup)
+	{
+		fWebPopup = std::make_unique<LinuxWebPopup>();
+	}
+	return *fWebPopup;
+}
+
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
 {
-	return nullptr;
+	return &GetLinuxWebPopup();
 }
 
 bool LinuxPlatform::CanShowPopup(const char* name)
@@ -391,16 +405,18 @@ bool LinuxPlatform::HidePopup(const char* name)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextBox(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kBox, GetStandardFontSize());
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextField(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kField, GetStandardFontSize());
 }
 
 void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 {
+	const bool isText = textObject && (&textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextField() || &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextBox());
+	fNativeViews.SetFocus(isText ? static_cast<LinuxTextObject*>(textObject) : nullptr);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
@@ -410,7 +426,7 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxWebViewObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)

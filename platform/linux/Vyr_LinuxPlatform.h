@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
 #include "linux/Vyr_LinuxCrypto.h"
@@ -23,6 +24,7 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxWebPopup;
 
 class LinuxPlatform : public MPlatform
 {
@@ -40,6 +42,10 @@ public:
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
+	// The native views that live now; the windowed host draws and feeds them.
+	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
+	// The web popup, made on first use.
+	LinuxWebPopup& GetLinuxWebPopup();
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -176,6 +182,8 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxNativeViews fNativeViews;
+	std::unique_ptr<LinuxWebPopup> fWebPopup;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
