@@ -11,6 +11,8 @@
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
 #include "Display/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
@@ -123,6 +125,7 @@ LinuxPlatform::LinuxPlatform() :
 LinuxPlatform::~LinuxPlatform()
 {
 	fWebPopup.reset();
+	fVideoPlayer.reset();
 	fAudioPlayer.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
@@ -296,7 +299,20 @@ PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& s
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPlayer || fVideoPlayer->GetLuaState() != state.Get())
+	{
+		fVideoPlayer = std::make_unique<LinuxVideoPlayer>(state);
+	}
+	return fVideoPlayer.get();
+}
+
+void LinuxPlatform::AdvanceMedia(double seconds)
+{
+	fNativeViews.Advance(seconds);
+	if (fVideoPlayer)
+	{
+		fVideoPlayer->Advance(seconds);
+	}
 }
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
@@ -431,7 +447,7 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxVideoObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 float LinuxPlatform::GetStandardFontSize()

@@ -24,6 +24,7 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxVideoPlayer;
 class LinuxWebPopup;
 
 class LinuxPlatform : public MPlatform
@@ -46,6 +47,10 @@ public:
 	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
 	// The web popup, made on first use.
 	LinuxWebPopup& GetLinuxWebPopup();
+	// The full-screen video player; null until a script plays a video.
+	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
+	// Called by the host once a frame with the time since the last: videos move on.
+	void AdvanceMedia(double seconds);
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -184,6 +189,7 @@ private:
 	LinuxAlerts fAlerts;
 	LinuxNativeViews fNativeViews;
 	std::unique_ptr<LinuxWebPopup> fWebPopup;
+	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;

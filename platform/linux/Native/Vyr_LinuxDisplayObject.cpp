@@ -29,6 +29,18 @@ void LinuxNativeViews::Remove(LinuxDisplayObject& view)
 	Touch();
 }
 
+void LinuxNativeViews::Advance(double seconds)
+{
+	const std::vector<LinuxDisplayObject*> views = fViews;
+	for (LinuxDisplayObject* view : views)
+	{
+		if (std::find(fViews.begin(), fViews.end(), view) != fViews.end())
+		{
+			view->Advance(seconds);
+		}
+	}
+}
+
 void LinuxNativeViews::SetFocus(LinuxTextObject* text)
 {
 	if (text == fFocus)

@@ -46,6 +46,9 @@ public:
 	int ValueForKey(lua_State* L, const char* key) const override;
 	bool SetValueForKey(lua_State* L, const char* key, int valueIndex) override;
 
+	// The host's clock moved on by seconds (video playback).
+	virtual void Advance(double seconds) {}
+
 	const LinuxNativeView& GetView() const { return fView; }
 	bool HasView() const { return fHasView; }
 	LinuxNativeViews& GetViews() const { return fViews; }

@@ -19,6 +19,9 @@ public:
 	void Remove(LinuxDisplayObject& view);
 	const std::vector<LinuxDisplayObject*>& GetViews() const { return fViews; }
 
+	// Moves every view's clock on (views made or removed meanwhile are left alone).
+	void Advance(double seconds);
+
 	// Moves the keyboard to the object (null: nobody); the old one ends editing first.
 	void SetFocus(LinuxTextObject* text);
 	LinuxTextObject* GetFocus() const { return fFocus; }
