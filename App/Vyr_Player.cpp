@@ -186,6 +186,7 @@ int Player::Run(const PlayerOptions& options)
 			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);
 		}
 		platform.PollNetwork();
+		platform.AdvanceMedia(double(interval.count()) / 1e9);
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);

@@ -13,6 +13,12 @@
 #include "linux/Text/Vyr_LinuxFontFace.h"
 #include "linux/Text/Vyr_LinuxFontLibrary.h"
 #include "linux/Text/Vyr_LinuxTextBitmap.h"
+#include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_LinuxWebPopup.h"
+#include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "Display/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -135,6 +141,8 @@ LinuxPlatform::LinuxPlatform() :
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fWebPopup.reset();
+	fVideoPlayer.reset();
 	fAudioPlayer.reset();
 	fStoreProvider.reset();
 	fPreferences.reset();
@@ -402,7 +410,20 @@ PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& s
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPlayer || fVideoPlayer->GetLuaState() != state.Get())
+	{
+		fVideoPlayer = std::make_unique<LinuxVideoPlayer>(state);
+	}
+	return fVideoPlayer.get();
+}
+
+void LinuxPlatform::AdvanceMedia(double seconds)
+{
+	fNativeViews.Advance(seconds);
+	if (fVideoPlayer)
+	{
+		fVideoPlayer->Advance(seconds);
+	}
 }
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
@@ -532,9 +553,18 @@ void LinuxPlatform::SetActivityIndicator(bool visible)
 	fActivityIndicatorVisible = visible;
 }
 
+LinuxWebPopup& LinuxPlatform::GetLinuxWebPopup()
+{
+	if (!fWebPopup)
+	{
+		fWebPopup = std::make_unique<LinuxWebPopup>();
+	}
+	return *fWebPopup;
+}
+
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
 {
-	return nullptr;
+	return &GetLinuxWebPopup();
 }
 
 bool LinuxPlatform::CanShowPopup(const char* name)
@@ -554,16 +584,18 @@ bool LinuxPlatform::HidePopup(const char* name)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextBox(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kBox, GetStandardFontSize());
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextField(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kField, GetStandardFontSize());
 }
 
 void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 {
+	const bool isText = textObject && (&textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextField() || &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextBox());
+	fNativeViews.SetFocus(isText ? static_cast<LinuxTextObject*>(textObject) : nullptr);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
@@ -573,12 +605,12 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxWebViewObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxVideoObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 float LinuxPlatform::GetStandardFontSize()

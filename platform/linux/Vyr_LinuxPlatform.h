@@ -5,6 +5,7 @@
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
 #include "linux/Alerts/Vyr_LinuxPopups.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
 #include "linux/Store/Vyr_LocalStore.h"
@@ -25,6 +26,8 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxVideoPlayer;
+class LinuxWebPopup;
 
 class LinuxPlatform : public MPlatform
 {
@@ -43,6 +46,14 @@ public:
 	LinuxAlerts& GetAlerts() { return fAlerts; }
 	LinuxPopups& GetPopups() { return fPopups; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
+	// The native views that live now; the windowed host draws and feeds them.
+	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
+	// The web popup, made on first use.
+	LinuxWebPopup& GetLinuxWebPopup();
+	// The full-screen video player; null until a script plays a video.
+	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
+	// Called by the host once a frame with the time since the last: videos move on.
+	void AdvanceMedia(double seconds);
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -198,6 +209,9 @@ private:
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
 	LinuxPopups fPopups;
+	LinuxNativeViews fNativeViews;
+	std::unique_ptr<LinuxWebPopup> fWebPopup;
+	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
