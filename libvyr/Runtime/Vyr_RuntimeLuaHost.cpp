@@ -6,6 +6,7 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_LuaLibGraphics.h"
+#include "Display/Vyr_LuaLibNative.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaProxy.h"
@@ -71,6 +72,7 @@ void Runtime::OpenLibraries(lua_State* L)
 	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
 	LuaLibDisplay::Initialize(L, *fDisplay);
 	LuaLibGraphics::Initialize(L, *fDisplay);
+	LuaLibNative::Initialize(L);
 	LuaLibMedia::Initialize(L);
 	LuaLibAudio::Initialize(L);
 }
