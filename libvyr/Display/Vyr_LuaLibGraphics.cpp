@@ -30,6 +30,9 @@ int LuaLibGraphics::Open(lua_State* L)
 	static const luaL_Reg kFunctions[] = {
 		{"newMask", NewMask},
 		{"newImageSheet", NewImageSheet},
+		{"newOutline", NewOutline},
+		{"newTexture", NewTexture},
+		{"releaseTextures", ReleaseTextures},
 		{nullptr, nullptr},
 	};
 	return OrvaneLibraryNew(L, "graphics", "com.orvane", 1, 1, kFunctions, lua_touserdata(L, lua_upvalueindex(1)));
