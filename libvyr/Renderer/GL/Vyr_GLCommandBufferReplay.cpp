@@ -29,12 +29,6 @@ float GLCommandBuffer::Execute(bool)
 	GLExtraUniforms extraUniforms;
 	fExtraUniforms = &extraUniforms;
 	RewindRead();
-	// The screen may be a frame buffer of the host's, bound after the context was set up:
-	// unbinding a render target goes back to what is bound as the frame starts.
-	if (fNumCommands > 0)
-	{
-		InitializeFBO();
-	}
 
 	ReplayState state = {};
 	for (uint32_t i = 0; i < fNumCommands; i++)
