@@ -80,6 +80,21 @@ check(unmasked.isHitTestMasked == false, "a missing mask image leaves no mask")
 check(not pcall(unmasked.setMask, unmasked, {}), "setMask refuses a table")
 unmasked:setMask(nil)
 
+-- Row 5: a composite paint of red and blue added up shows magenta; a composite needs both
+-- paints, and one that holds itself gives none.
+local joined = display.newRect(32, 110, 8, 8)
+joined.fill = {type = "composite", paint1 = {type = "image", filename = "opaque.png"},
+	paint2 = {type = "image", filename = "photo.jpg"}}
+joined.fill.effect = "composite.add"
+check(joined.fill.effect ~= nil, "a composite effect on a composite paint")
+local other = display.newRect(44, 110, 8, 8)
+other.fill = {type = "composite", paint1 = {type = "image", filename = "opaque.png"}}
+check(other.fill == nil, "a composite of one paint is none")
+local looped = {type = "composite"}
+looped.paint1, looped.paint2 = looped, looped
+other.fill = looped
+check(other.fill == nil, "a composite that holds itself is none")
+
 -- Broken files give a warning and no image, or an empty one; bad arguments are logged.
 check(display.newImage("missing.png") == nil, "a missing file gives nothing")
 for _, name in ipairs({"empty.png", "corrupt.png", "truncated.png", "truncated.jpg", "huge.png"}) do
