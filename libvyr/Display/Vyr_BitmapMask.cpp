@@ -4,6 +4,7 @@
 #include "Display/Vyr_PlatformBitmap.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Renderer/Vyr_Texture.h"
+#include "Display/Vyr_TextureResource.h"
 
 namespace Vyr
 {
@@ -44,6 +45,15 @@ BitmapMask::BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWi
 	fPaint(nullptr),
 	fTexture(texture),
 	fBitmap(bitmap),
+	fContentWidth(contentWidth),
+	fContentHeight(contentHeight)
+{
+}
+
+BitmapMask::BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight) :
+	fPaint(paint),
+	fTexture(paint && paint->GetTextureResource().IsValid() ? paint->GetTextureResource()->GetTexture() : nullptr),
+	fBitmap(paint ? paint->GetBitmap() : nullptr),
 	fContentWidth(contentWidth),
 	fContentHeight(contentHeight)
 {

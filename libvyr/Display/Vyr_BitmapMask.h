@@ -25,6 +25,8 @@ public:
 	BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight);
 	// Takes the paint; the mask's size is its image's.
 	explicit BitmapMask(BitmapPaint* paint);
+	// Over the paint's texture and bitmap; the mask takes the paint.
+	BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight);
 	~BitmapMask();
 
 	BitmapMask(const BitmapMask&) = delete;
@@ -44,7 +46,7 @@ public:
 	bool HitTest(int column, int row) const;
 
 private:
-	BitmapPaint* fPaint;
+	BitmapPaint* fPaint = nullptr;
 	Texture* fTexture;
 	PlatformBitmap* fBitmap;
 	Transform fTransform;

@@ -33,6 +33,13 @@ int LuaLibGraphics::Open(lua_State* L)
 		{"newOutline", NewOutline},
 		{"newTexture", NewTexture},
 		{"releaseTextures", ReleaseTextures},
+		{"getFontMetrics", GetFontMetrics},
+		{"newGradient", NewGradient},
+		{"defineEffect", DefineEffect},
+		{"undefineEffect", UndefineEffect},
+		{"listEffects", ListEffects},
+		{"defineShellTransform", DefineShellTransform},
+		{"defineVertexExtension", DefineVertexExtension},
 		{nullptr, nullptr},
 	};
 	return OrvaneLibraryNew(L, "graphics", "com.orvane", 1, 1, kFunctions, lua_touserdata(L, lua_upvalueindex(1)));

@@ -117,6 +117,10 @@ public:
 	void DidAddResource(TextureResource& resource) { fResources.insert(&resource); }
 	void WillRemoveResource(TextureResource& resource) { fResources.erase(&resource); }
 
+	// Which camera camera paints show: the front one, or by default the back one.
+	void SetFrontCameraSource(bool front) { fFrontCamera = front; }
+	bool IsFrontCameraSource() const { return fFrontCamera; }
+
 private:
 	bool IsMainLoaded() const;
 	PlatformBitmap* CreateBitmap(const char* path, unsigned flags, bool isMask);
@@ -140,6 +144,7 @@ private:
 	// This frame's preloads, held until the renderer has created their textures.
 	std::vector<SharedPtr<TextureResource>> fPreloadsInFlight;
 	WeakPtr<TextureResource> fDefaultTexture;
+	bool fFrontCamera = false;
 };
 
 } // namespace Vyr
