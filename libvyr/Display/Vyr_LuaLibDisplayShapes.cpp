@@ -2,6 +2,7 @@
 // newLine, and the readers that turn Lua values into paints.
 #include "Display/Vyr_LuaLibDisplay.h"
 
+#include "Display/Vyr_CompositePaint.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_DisplayObjectLua.h"
@@ -33,6 +34,8 @@ namespace
 {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// Composite paints inside composite paints, as deep as a script can sensibly nest them.
+constexpr int kMaxCompositeDepth = 8;
 
 SharedPtr<TextureResource> DefaultTexture(Display* display)
 {
@@ -131,6 +134,28 @@ Paint* LuaLibDisplay::ToGradientPaint(lua_State* L, int index, Display* display)
 	return GradientPaint::New(display->GetTextureFactory(), colors[0], colors[1], direction, angle);
 }
 
+Paint* LuaLibDisplay::ToCompositePaint(lua_State* L, int index, Display* display)
+{
+	// A table that holds itself as a paint would recurse without end.
+	static int sDepth = 0;
+	if (sDepth >= kMaxCompositeDepth)
+	{
+		return nullptr;
+	}
+	index = Lua::Normalize(L, index);
+	Paint* paints[2] = {nullptr, nullptr};
+	const char* const fields[2] = {"paint1", "paint2"};
+	++sDepth;
+	for (int i = 0; i < 2; i++)
+	{
+		lua_getfield(L, index, fields[i]);
+		paints[i] = lua_istable(L, -1) ? ToPaint(L, -1, display) : nullptr;
+		lua_pop(L, 1);
+	}
+	--sDepth;
+	return CompositePaint::New(paints[0], paints[1]);
+}
+
 Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 {
 	index = Lua::Normalize(L, index);
@@ -144,10 +169,15 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 		lua_getfield(L, index, "type");
 		const char* type = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
 		const bool isImage = type && std::strcmp(type, "image") == 0;
+		const bool isComposite = type && std::strcmp(type, "composite") == 0;
 		lua_pop(L, 1);
 		if (isImage)
 		{
 			return ToImagePaint(L, index, display);
+		}
+		if (isComposite)
+		{
+			return ToCompositePaint(L, index, display);
 		}
 		if (type)
 		{
