@@ -6,6 +6,7 @@
 
 #include "Core/Vyr_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,8 @@ LinuxTextBitmap::LinuxTextBitmap(const char* text, const LinuxFont& font, const 
 		height = 0;
 	}
 	const double wrap = fMultiLine ? (width > 0 ? (double)width : (double)maxTextureSize) : 0.0;
-	fLayout = std::make_unique<LinuxTextLayout>(fText.c_str(), font.GetFace(), font.Size(), wrap);
+	const double tallest = fMultiLine && height > 0 ? std::min((double)height, (double)maxTextureSize) : maxTextureSize;
+	fLayout = std::make_unique<LinuxTextLayout>(fText.c_str(), font.GetFace(), font.Size(), wrap, tallest);
 	if (fMultiLine && height > 0)
 	{
 		fWidth = width;
