@@ -1,6 +1,6 @@
 // Text drawn by the player, headless, read back from its screenshot: colour and size, the
 // three alignments in a box, wrapped lines, right-to-left text, a font file from the game
-// folder found by name and a missing font's warning.
+// folder found by name, a missing font's warning, and text changed before the first frame.
 #include "support/TemporaryFolder.h"
 
 #include <png.h>
@@ -98,6 +98,10 @@ local game = display.newText("from the game", 160, 330, "GameFace", 20)
 print("game font", native.newFont("GameFace") ~= nil)
 local missing = display.newText("missing", 160, 370, "NoSuchFace", 20)
 local hebrew = display.newText("\215\144\215\145", 160, 420, native.systemFont, 30)
+-- Changed after its first bitmap was made and before any frame: the first one is never drawn.
+local score = display.newText("0", 300, 460, native.systemFont, 12)
+print("score", score.width > 0)
+score.text = "1"
 local m = graphics.getFontMetrics("GameFace", 20)
 print("metrics", m.height == m.ascent - m.descent, m.descent < 0)
 )";

@@ -237,3 +237,25 @@ TEST_F(TextObjectTest, NativeFontsAndMetrics)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TextObjectTest, SubtreeWalksDropAndRasteriseEveryTextBelowAGroup)
+{
+	Run("g = display.newGroup(); inner = display.newGroup(); g:insert(inner)\n"
+		"a = display.newText(g, 'a', 0, 0, native.systemFont, 10)\n"
+		"b = display.newText(inner, 'b', 0, 0, native.systemFont, 10)\n"
+		"r = display.newRect(g, 0, 0, 5, 5)");
+	ASSERT_EQ(Requests().size(), 2u);
+	Vyr::TextObject::ResetAll(game.stage());
+	EXPECT_EQ(Global("a").GetMask(), nullptr);
+	EXPECT_EQ(Global("b").GetMask(), nullptr);
+	Vyr::TextObject::RasterizeAll(game.stage());
+	EXPECT_EQ(Requests().size(), 4u);
+	EXPECT_NE(Global("b").GetMask(), nullptr);
+	game.RenderFrame();
+	EXPECT_EQ(Requests().size(), 4u);
+}
+
+} // namespace
