@@ -259,3 +259,21 @@ TEST_F(TextObjectTest, SubtreeWalksDropAndRasteriseEveryTextBelowAGroup)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TextObjectTest, BoxSidesThatAreNoNumberOrNotPositiveGiveNoBox)
+{
+	Run("a = display.newText('a', 0, 0, 0/0, 0/0, native.systemFont, 10)\n"
+		"b = display.newText({text = 'b', width = -20, height = 1/0, fontSize = 10})");
+	ASSERT_EQ(Requests().size(), 2u);
+	for (const VyrTest::TextRequest& request : Requests())
+	{
+		EXPECT_EQ(request.width, 0) << request.text;
+		EXPECT_EQ(request.height, 0) << request.text;
+	}
+	Run("assert(a.width == 10 and a.height == 10 and b.width == 10, a.width)");
+}
+
+} // namespace
