@@ -154,6 +154,11 @@ TEST_F(LinuxTextTest, OversizedTextIsCutToTheLargestTextureWithAWarning)
 	EXPECT_EQ(tall->Height(), (uint32_t)kMax);
 	EXPECT_NE(tall->GetBits(), nullptr);
 	EXPECT_EQ(CountLog("because the height"), 1);
+	EXPECT_EQ(CountLog("lorem ipsum lorem ipsum"), 1);
+	for (const std::string& line : log)
+	{
+		EXPECT_LT(line.size(), 600u) << "a huge text is quoted in part";
+	}
 }
 
 TEST_F(LinuxTextTest, WrapsAtWordsAndInsideWordsTooLongForTheWidth)
