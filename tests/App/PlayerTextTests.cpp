@@ -106,25 +106,36 @@ local m = graphics.getFontMetrics("GameFace", 20)
 print("metrics", m.height == m.ascent - m.descent, m.descent < 0)
 )";
 
-TEST(PlayerTextTest, TextDrawsWhereAndHowTheScriptAsks)
+// Runs the player on a game of that main.lua (with DejaVu Sans Mono as "GameFace.ttf") and
+// reads its screenshot; the log is the player's output.
+bool RunGame(const char* main, const char* config, std::string& log, Image& image)
 {
 	TemporaryFolder folder("vyr-player-text");
-	std::ofstream(folder.PathFor("config.lua")) << "application = { content = { width = 320, height = 480 } }";
-	std::ofstream(folder.PathFor("main.lua")) << kMain;
+	std::ofstream(folder.PathFor("config.lua")) << config;
+	std::ofstream(folder.PathFor("main.lua")) << main;
 	std::filesystem::copy_file(
 		"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", folder.PathFor("GameFace.ttf"));
 	const std::string shot = folder.PathFor("shot.png");
 	const std::string command = std::string(VYR_ORVANE) + " --headless --frames 2 --screenshot " + shot + " " +
 		folder.Path() + " 2>&1";
 	FILE* pipe = popen(command.c_str(), "r");
-	ASSERT_NE(pipe, nullptr);
-	std::string log;
+	if (!pipe)
+	{
+		return false;
+	}
 	std::array<char, 4096> buffer{};
 	while (fgets(buffer.data(), (int)buffer.size(), pipe))
 	{
 		log += buffer.data();
 	}
-	ASSERT_EQ(pclose(pipe), 0) << log;
+	return pclose(pipe) == 0 && ReadPNG(shot, image);
+}
+
+TEST(PlayerTextTest, TextDrawsWhereAndHowTheScriptAsks)
+{
+	std::string log;
+	Image image;
+	ASSERT_TRUE(RunGame(kMain, "application = { content = { width = 320, height = 480 } }", log, image)) << log;
 	EXPECT_NE(log.find("game font\ttrue"), std::string::npos) << log;
 	EXPECT_NE(log.find("metrics\ttrue\ttrue"), std::string::npos) << log;
 	EXPECT_NE(log.find("WARNING: The font (NoSuchFace) could not be found. Using system font instead."),
@@ -133,8 +144,6 @@ TEST(PlayerTextTest, TextDrawsWhereAndHowTheScriptAsks)
 	EXPECT_EQ(log.find("GameFace) could not be found"), std::string::npos) << log;
 	EXPECT_NE(log.find("wrapped\t120\t"), std::string::npos) << log;
 
-	Image image;
-	ASSERT_TRUE(ReadPNG(shot, image));
 	ASSERT_EQ(image.width, 320u);
 	ASSERT_EQ(image.height, 480u);
 
@@ -166,6 +175,40 @@ TEST(PlayerTextTest, TextDrawsWhereAndHowTheScriptAsks)
 	EXPECT_GT(image.Ink(315, 345, 0).second, 0);
 	EXPECT_GT(image.Ink(355, 385, 0).second, 0);
 	EXPECT_GT(image.Ink(400, 440, 0).second, 0);
+}
+
+TEST(PlayerTextTest, EmbossedTextHasItsHighlightBelowRightAndItsShadowAboveLeft)
+{
+	const char main[] = R"(
+display.newRect(80, 40, 160, 80):setFillColor(0.5, 0.5, 0.5)
+local e = display.newEmbossedText("Emboss", 80, 40, native.systemFontBold, 30)
+e:setFillColor(0.5, 0.5, 0.5)
+e:setEmbossColor({highlight = {r = 1, g = 1, b = 0}, shadow = {r = 0, g = 0, b = 1}})
+)";
+	std::string log;
+	Image image;
+	ASSERT_TRUE(RunGame(main, "application = { content = { width = 160, height = 80 } }", log, image)) << log;
+	double yellowX = 0, yellowY = 0, blueX = 0, blueY = 0;
+	int yellow = 0, blue = 0;
+	for (unsigned y = 0; y < image.height; ++y)
+	{
+		for (unsigned x = 0; x < image.width; ++x)
+		{
+			const unsigned char* p = image.At(x, y);
+			if (p[0] > 200 && p[1] > 200 && p[2] < 80)
+			{
+				++yellow, yellowX += x, yellowY += y;
+			}
+			if (p[2] > 200 && p[0] < 80 && p[1] < 80)
+			{
+				++blue, blueX += x, blueY += y;
+			}
+		}
+	}
+	ASSERT_GT(yellow, 20);
+	ASSERT_GT(blue, 20);
+	EXPECT_GT(yellowX / yellow, blueX / blue);
+	EXPECT_GT(yellowY / yellow, blueY / blue);
 }
 
 } // namespace
