@@ -11,6 +11,40 @@
 namespace Vyr
 {
 
+BitmapPaint* BitmapPaint::NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags)
+{
+	SharedPtr<TextureResource> resource =
+		display.GetTextureFactory().FindOrCreate(name ? name : "", directoryKind, flags, false);
+	if (!resource.IsValid())
+	{
+		return nullptr;
+	}
+	// A texture made as a mask is not shown as an image.
+	const PlatformBitmap* bitmap = resource->GetBitmap();
+	if (bitmap && bitmap->GetFormat() == PlatformBitmap::kMask)
+	{
+		return nullptr;
+	}
+	return new BitmapPaint(resource);
+}
+
+BitmapPaint* BitmapPaint::NewBitmap(
+	Display& display, const char* name, int directoryKind, unsigned flags, bool isMask)
+{
+	SharedPtr<TextureResource> resource =
+		display.GetTextureFactory().FindOrCreate(name ? name : "", directoryKind, flags, isMask);
+	if (!resource.IsValid())
+	{
+		return nullptr;
+	}
+	const PlatformBitmap* bitmap = resource->GetBitmap();
+	if (isMask && bitmap && bitmap->GetFormat() != PlatformBitmap::kMask)
+	{
+		return nullptr;
+	}
+	return new BitmapPaint(resource);
+}
+
 BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) :
 	Paint(resource)
 {

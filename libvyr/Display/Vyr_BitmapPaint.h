@@ -14,6 +14,13 @@ class PlatformFont;
 class BitmapPaint : public Paint
 {
 public:
+	// A paint over the display's texture of the file (texture flags of the factory); null
+	// when the file gives no texture or only a mask.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags);
+	// With isMask, the texture of the file as a mask (null when it is not one byte a pixel);
+	// without, any texture of the file.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags, bool isMask);
+
 	explicit BitmapPaint(const SharedPtr<TextureResource>& resource);
 	// The platform rasterises the text into a bitmap that a new texture resource takes; null
 	// when the platform gives no bitmap. Writes the bitmap's baseline offset.

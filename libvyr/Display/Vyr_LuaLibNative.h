@@ -1,6 +1,8 @@
-// Vyr::LuaLibNative: the scripts' "native" library. This unit holds its font half: the font
-// constants, the "native.Font" userdata, newFont and getFontNames, and the font reader that
-// text objects and graphics.getFontMetrics share (Vyr_LuaLibNativeFonts.cpp).
+// Vyr::LuaLibNative: the scripts' "native" library: alerts, the activity indicator, the web
+// popup, native views placed in the display list, keyboard focus, popups and native
+// properties; every call goes to the platform, this unit fixes the argument rules. Its font
+// half (Vyr_LuaLibNativeFonts.cpp): the font constants, the "native.Font" userdata, newFont and
+// getFontNames, and the font reader that text objects and graphics.getFontMetrics share.
 #pragma once
 
 struct lua_State;
@@ -9,6 +11,7 @@ struct luaL_Reg;
 namespace Vyr
 {
 
+class LuaResource;
 class MPlatform;
 class PlatformFont;
 
@@ -16,6 +19,7 @@ class LuaLibNative
 {
 public:
 	static constexpr int kFontKindCount = 2;
+	static constexpr const char kAlertMetatable[] = "native.Alert";
 
 	// Makes the library requirable as "native" and stores it in the global "native"; leaves
 	// the stack as it found it.
@@ -42,6 +46,26 @@ private:
 	static int NewFont(lua_State* L);
 	static int GetFontNames(lua_State* L);
 	static int FinalizeFont(lua_State* L);
+
+	static int ShowAlert(lua_State* L);
+	static int CancelAlert(lua_State* L);
+	static int SetActivityIndicator(lua_State* L);
+	static int ShowWebPopup(lua_State* L);
+	static int CancelWebPopup(lua_State* L);
+	static int NewTextBox(lua_State* L);
+	static int NewTextField(lua_State* L);
+	static int NewMapView(lua_State* L);
+	static int NewWebView(lua_State* L);
+	static int NewVideo(lua_State* L);
+	static int RequestExit(lua_State* L);
+	static int SetKeyboardFocus(lua_State* L);
+	static int SetProperty(lua_State* L);
+	static int GetProperty(lua_State* L);
+	static int CanShowPopup(lua_State* L);
+	static int ShowPopup(lua_State* L);
+	static int HidePopup(lua_State* L);
+	static int SetSync(lua_State* L);
+	static int GetSync(lua_State* L);
 };
 
 } // namespace Vyr
