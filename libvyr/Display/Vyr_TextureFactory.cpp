@@ -137,6 +137,13 @@ void TextureFactory::Preload(Renderer& renderer)
 	preloads.swap(fPreloads);
 	for (const SharedPtr<TextureResource>& resource : preloads)
 	{
+		// A resource only this list still holds dies with it; its texture must not be made
+		// then, since the texture's pixels go with the resource.
+		const UseCount* count = resource.GetCount().GetUseCount();
+		if (!count || count->GetStrongCount() <= 1)
+		{
+			continue;
+		}
 		Texture* texture = resource.IsValid() ? resource->GetTexture() : nullptr;
 		if (texture && !texture->GetGPUResource())
 		{
