@@ -57,13 +57,26 @@ protected:
 		fGame = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, fGame->loadResult);
-		// Every image file is a white 4 x 4 square.
-		fGame->platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+		// "sheet.png" is four 8 x 8 frames, red, green, blue and yellow; every other image
+		// file is a white 4 x 4 square.
+		fGame->platform->makeBitmap = [](const char* path, bool) -> Vyr::PlatformBitmap*
 		{
+			if (std::strstr(path, "sheet.png"))
+			{
+				auto* sheet = new Vyr::BufferBitmap(nullptr, 32, 8, Vyr::PlatformBitmap::kRGBA);
+				const uint32_t bands[4] = {kRed, kGreen, kBlue, kYellow};
+				auto* texels = reinterpret_cast<uint32_t*>(sheet->WriteAccess());
+				for (int i = 0; i < 32 * 8; ++i)
+				{
+					texels[i] = bands[(i % 32) / 8];
+				}
+				return sheet;
+			}
 			auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
 			std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
 			return bitmap;
 		};
+		std::ofstream(fGame->PathFor("sheet.png")) << "image";
 		std::ofstream(fGame->PathFor("spark.png")) << "image";
 	}
 
@@ -268,6 +281,31 @@ TEST_F(ObjectPixels, AnEmittersParticlesAreTexturedColouredQuads)
 		{44, 36, kBlack, "but not taller"},
 	};
 	Expect(samples, "emitters");
+}
+
+TEST_F(ObjectPixels, ASpriteShowsTheFrameOfItsStep)
+{
+	Run(R"(
+		local sheet = graphics.newImageSheet("sheet.png", { width = 8, height = 8, numFrames = 4 })
+		sprite = display.newSprite(sheet, { { name = "all", start = 1, count = 4 }, { name = "back", frames = { 4, 2 } } })
+		sprite.x, sprite.y = 32, 32
+		sprite.xScale, sprite.yScale = 4, 4
+	)");
+	Frame();
+	const Sample first[] = {
+		{32, 32, kRed, "frame 1"},
+		{18, 32, kRed, "its left edge, scaled"},
+		{12, 32, kBlack, "outside"},
+	};
+	Expect(first, "the first frame");
+	Run("sprite:setFrame(3)");
+	Frame();
+	const Sample third[] = {{32, 32, kBlue, "frame 3"}};
+	Expect(third, "after setFrame(3)");
+	Run("sprite:setSequence('back')");
+	Frame();
+	const Sample back[] = {{32, 32, kYellow, "the other sequence's first frame, sheet frame 4"}};
+	Expect(back, "after setSequence");
 }
 
 } // namespace
