@@ -221,7 +221,7 @@ TEST_F(ObjectPixels, ASnapshotRendersItsGroupAndCanvasByMode)
 	Expect(appended, "after an append and a full invalidate");
 }
 
-TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
+TEST_F(ObjectPixels, MeshesDrawInEveryMode)
 {
 	Run(R"(
 		local function mesh(x, y, options, r, g, b)
@@ -233,6 +233,9 @@ TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
 		mesh(48, 16, { mode = "indexed", vertices = { 0, 0, 20, 0, 20, 20, 0, 20 }, indices = { 1, 2, 3, 1, 3, 4 } }, 0, 1, 0)
 		mesh(16, 48, { mode = "strip", vertices = { 0, 0, 20, 0, 0, 20, 20, 20 } }, 0, 0, 1)
 		mesh(48, 48, { mode = "fan", vertices = { 10, 10, 0, 0, 20, 0, 20, 20, 0, 20, 0, 0 } }, 1, 1, 0)
+		-- One-pixel lines along pixel centres: rows 60 and 62.
+		mesh(16, 61.5, { mode = "lines", vertices = { 0, 0, 20, 0, 0, 2, 20, 2 } }, 1, 0, 1)
+		mesh(48, 61.5, { mode = "lineLoop", vertices = { 0, 0, 20, 0, 20, 2, 0, 2 } }, 0, 1, 0)
 	)");
 	Frame();
 	const Sample samples[] = {
@@ -243,8 +246,13 @@ TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
 		{20, 52, kBlue, "strip square"},
 		{52, 52, kYellow, "fan square"},
 		{32, 32, kBlack, "between the meshes"},
+		{16, 60, kMagenta, "the first of two lines"},
+		{16, 61, kBlack, "between the lines"},
+		{16, 62, kMagenta, "the second line"},
+		{48, 60, kGreen, "the loop's top"},
+		{48, 61, kBlack, "inside the loop"},
 	};
-	Expect(samples, "four meshes");
+	Expect(samples, "six meshes");
 }
 
 TEST_F(ObjectPixels, AnEmittersParticlesAreTexturedColouredQuads)
