@@ -380,7 +380,7 @@ void SpriteObject::Play()
 	const uint64_t now = fPlayer.GetTime();
 	if (fPausedFor != 0)
 	{
-		fStartTime = now - uint64_t(fPausedFor);
+		StartAt(now, fPausedFor);
 		fPausedFor = 0;
 	}
 	if (!(fFlags & kPlayingFlag))
@@ -391,6 +391,19 @@ void SpriteObject::Play()
 			fStartTime = now;
 		}
 	}
+}
+
+void SpriteObject::StartAt(uint64_t now, int64_t played)
+{
+	if (played <= int64_t(now))
+	{
+		fStartTime = now - uint64_t(played);
+		return;
+	}
+	// More played than the clock has run (a late frame chosen early): a start before time 0
+	// would wrap and freeze the sprite, so the rest goes into the offset.
+	fStartTime = 0;
+	fTimeOffset = int32_t(std::min<int64_t>(played - int64_t(now), std::numeric_limits<int32_t>::max()));
 }
 
 void SpriteObject::Pause()
@@ -459,7 +472,7 @@ void SpriteObject::SetFrame(int index)
 	const int64_t offset = int64_t(float(int64_t(t)) / scale);
 	if (IsPlaying())
 	{
-		fStartTime = fPlayer.GetTime() - uint64_t(offset);
+		StartAt(fPlayer.GetTime(), offset);
 	}
 	else
 	{

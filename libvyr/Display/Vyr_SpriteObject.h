@@ -106,6 +106,8 @@ private:
 	ImageSheetPaint* CurrentPaint() const;
 	void InstallFill(ImageSheetPaint* paint);
 	float EffectiveTimeScale() const;
+	// Playing as if started played milliseconds before now.
+	void StartAt(uint64_t now, int64_t played);
 
 	ImageSheetPaint* fPaint;
 	SharedPtr<ImageSheet> fSheet;

@@ -160,6 +160,23 @@ TEST_F(SpriteTest, TimedSequencesFollowTheClockAndTheTimeScale)
 	EXPECT_FALSE(listed->IsPlaying());
 }
 
+TEST_F(SpriteTest, ALateFrameChosenEarlyKeepsPlaying)
+{
+	// 750 ms into the sequence (frame 4) when the clock has run only 100 ms.
+	SpriteObject* sprite = Make("{ start = 1, count = 4, time = 1000 }");
+	ASSERT_NE(nullptr, sprite);
+	Step(100);
+	Run("sprite:play()");
+	Step(100);
+	Run("sprite:setFrame(4)");
+	EXPECT_EQ(3, sprite->GetStep());
+	Step(250);
+	EXPECT_EQ(3, sprite->GetStep());
+	Step(360);
+	EXPECT_EQ(0, sprite->GetStep()) << "the loop wraps at 1000 ms of play";
+	EXPECT_NE(std::string::npos, Events().find("loop1"));
+}
+
 TEST_F(SpriteTest, PropertiesWarnAndClamp)
 {
 	SpriteObject* sprite = Make("{ { name = 'a', start = 1, count = 3 }, { name = 'b', frames = { 4, 1 } } }");
