@@ -5,6 +5,9 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
 
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_Runtime.h"
+
 namespace Vyr
 {
 
@@ -49,6 +52,19 @@ BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) :
 }
 
 BitmapPaint::~BitmapPaint() = default;
+
+BitmapPaint* BitmapPaint::NewBitmapFromText(Display& display, const char* text, const PlatformFont& font, float width,
+	float height, const char* alignment, float& baselineOffset)
+{
+	PlatformBitmap* bitmap =
+		display.GetRuntime().GetPlatform().CreateTextBitmap(text, font, width, height, alignment, baselineOffset);
+	if (!bitmap)
+	{
+		return nullptr;
+	}
+	SharedPtr<TextureResource> resource = display.GetTextureFactory().FindOrCreateFromBitmap(bitmap, false);
+	return resource.IsValid() ? new BitmapPaint(resource) : nullptr;
+}
 
 Paint* BitmapPaint::AsPaint(int kind)
 {

@@ -9,6 +9,7 @@ namespace Vyr
 {
 
 class Display;
+class PlatformFont;
 
 class BitmapPaint : public Paint
 {
@@ -21,6 +22,10 @@ public:
 	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags, bool isMask);
 
 	explicit BitmapPaint(const SharedPtr<TextureResource>& resource);
+	// The platform rasterises the text into a bitmap that a new texture resource takes; null
+	// when the platform gives no bitmap. Writes the bitmap's baseline offset.
+	static BitmapPaint* NewBitmapFromText(Display& display, const char* text, const PlatformFont& font, float width,
+		float height, const char* alignment, float& baselineOffset);
 	~BitmapPaint() override;
 
 	Paint* AsPaint(int kind) override;

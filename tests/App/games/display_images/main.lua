@@ -59,6 +59,27 @@ check(framed.fill.frame == 1, "image paint frame 0 shows the first")
 framed.fill.frame = 1000
 check(framed.fill.frame == 4, "image paint frame clamped to the last")
 
+-- Row 4, right: masks from an image file whose left half is opaque; the second is moved
+-- right by 8 units (beyond its edges a mask repeats its edge pixels).
+local mask = graphics.newMask("halfmask.png", system.ResourceDirectory)
+check(type(mask) == "userdata", "newMask gives a FilePath")
+check(graphics.newMask(12) == nil, "newMask needs a file name")
+local masked = display.newRect(80, 96, 32, 32)
+masked:setFillColor(1, 0, 0)
+masked:setMask(mask)
+local moved = display.newRect(112, 96, 32, 32)
+moved:setFillColor(0, 0, 1)
+moved:setMask(graphics.newMask("halfmask.png"))
+moved.maskX = 8
+check(moved.maskX == 8, "maskX reads back")
+moved.isHitTestMasked = true
+check(moved.isHitTestMasked == true, "isHitTestMasked reads back")
+local unmasked = display.newRect(12, 110, 8, 8)
+unmasked:setMask(graphics.newMask("missing.png"))
+check(unmasked.isHitTestMasked == false, "a missing mask image leaves no mask")
+check(not pcall(unmasked.setMask, unmasked, {}), "setMask refuses a table")
+unmasked:setMask(nil)
+
 -- Broken files give a warning and no image, or an empty one; bad arguments are logged.
 check(display.newImage("missing.png") == nil, "a missing file gives nothing")
 for _, name in ipairs({"empty.png", "corrupt.png", "truncated.png", "truncated.jpg", "huge.png"}) do
