@@ -17,6 +17,7 @@ namespace Vyr
 
 class LuaUserdataProxy;
 class MLuaUserdataAdapter;
+class PlatformBitmapTexture;
 class Renderer;
 class Texture;
 class TextureFactory;
@@ -65,6 +66,10 @@ public:
 	void SetName(const std::string& name) { fName = name; }
 	// The factory is going: from now on the texture and the Lua object are let go directly.
 	void ForgetFactory() { fFactory = nullptr; }
+	// The texture (also this resource's) reads its pixels from this resource's bitmap: when
+	// the resource goes first, the bitmap goes with the texture, which the renderer may
+	// still create or draw from in the frames it waits for release.
+	void SetBitmapTexture(PlatformBitmapTexture* texture) { fBitmapTexture = texture; }
 
 protected:
 	// Takes ownership of texture and bitmap (either may be null).
@@ -77,6 +82,7 @@ private:
 	TextureFactory* fFactory;
 	Texture* fTexture;
 	PlatformBitmap* fBitmap;
+	PlatformBitmapTexture* fBitmapTexture = nullptr;
 	_Type fType;
 	LuaUserdataProxy* fProxy;
 };
