@@ -67,6 +67,7 @@ private:
 	static int NewSnapshot(lua_State* L);
 	static int NewMesh(lua_State* L);
 	static int NewEmitter(lua_State* L);
+	static int NewSprite(lua_State* L);
 	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
 	static int NewImage(lua_State* L);
 	static int NewImageRect(lua_State* L);
