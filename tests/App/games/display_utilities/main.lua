@@ -270,6 +270,7 @@ do
 	blue:setFillColor(0, 0, 1, 0.5)
 	display.save(translucent, { filename = "alpha.png", baseDir = system.TemporaryDirectory })
 	check(exists(system.pathForFile("alpha.png", system.TemporaryDirectory)), "PNG in the temporary folder")
+	display.save(translucent, { filename = "background.png", backgroundColor = { 1, 1, 1 } })
 	display.save(group, "../escape.png")
 	check(not exists(documents .. "/../escape.png"), "a name leaving its folder writes nothing")
 	display.save(group, "shot.bmp")
