@@ -18,6 +18,7 @@
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
@@ -70,7 +71,8 @@ Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 
 } // namespace
 
-bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice)
+bool RunWindowed(
+	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
 {
 	if (!HasDisplay())
 	{
@@ -127,7 +129,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate(title);
+	PlayerDelegate delegate(title, &hooks);
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
@@ -157,6 +159,17 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	LinuxEngineView view(runtime, platform);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
+	host.SetFrameHook(hooks.eachFrame);
+	window.MakeCurrent();
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
+	if (hooks.makeOverlays)
+	{
+		overlays = hooks.makeOverlays(window.Get());
+	}
+	for (const auto& overlay : overlays)
+	{
+		host.AddOverlay(overlay.get());
+	}
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
@@ -172,6 +185,11 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
+		// The shot shows what the window shows: the overlays over the game.
+		for (const auto& overlay : overlays)
+		{
+			overlay->Draw(width, height);
+		}
 		std::string error;
 		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
 		{

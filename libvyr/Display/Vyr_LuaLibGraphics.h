@@ -17,6 +17,10 @@ public:
 private:
 	static int Open(lua_State* L);
 	static int NewImageSheet(lua_State* L);
+	// graphics.newMask(filename [, baseDir]): a "FilePath" for setMask; nothing without a name.
+	static int NewMask(lua_State* L);
+	// In Vyr_LuaLibGraphicsFonts.cpp.
+	static int GetFontMetrics(lua_State* L);
 	// Effects and gradients (Vyr_LuaLibGraphicsEffects.cpp).
 	static int NewGradient(lua_State* L);
 	static int DefineEffect(lua_State* L);

@@ -9,6 +9,16 @@
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_ImageFileWriter.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Text/Vyr_LinuxFont.h"
+#include "linux/Text/Vyr_LinuxFontFace.h"
+#include "linux/Text/Vyr_LinuxFontLibrary.h"
+#include "linux/Text/Vyr_LinuxTextBitmap.h"
+#include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_LinuxWebPopup.h"
+#include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "Display/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -116,14 +126,25 @@ void PushSyncError(lua_State* L, const OperationResult& result)
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator),
-	fURLOpener("xdg-open")
+	fURLOpener("xdg-open"),
+	fPopups([this](const char* url)
+		{ return OpenURL(url); },
+		[]
+		{ return LinuxLocale::GetLocalePreference(2).value_or(std::string()); })
 {
 	LinuxAudioSessionManager::InstallFactory();
+	fStoreDriver.cataloguePath = [this]
+	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
+	fStoreDriver.ledgerPath = [this]
+	{ return fDirectories.GetDataRoot() + "/" + LocalStoreLedger::kFileName; };
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fWebPopup.reset();
+	fVideoPlayer.reset();
 	fAudioPlayer.reset();
+	fStoreProvider.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -178,7 +199,16 @@ PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
 PlatformBitmap* LinuxPlatform::CreateTextBitmap(const char* text, const PlatformFont& font, float width, float height,
 	const char* alignment, float& baselineOffset)
 {
-	return nullptr;
+	// Every font this platform hands out is a LinuxFont.
+	const auto& linuxFont = static_cast<const LinuxFont&>(font);
+	return new LinuxTextBitmap(text ? text : "", linuxFont, alignment, baselineOffset, width, height, MaxTextureSize());
+}
+
+int LinuxPlatform::MaxTextureSize() const
+{
+	// GL is only asked once the screen's context exists; before, the least any ES 2 device offers.
+	const int size = fScreenHost ? GLCapabilities::GetMaxTextureSize() : 0;
+	return size > 0 ? size : kDefaultMaxTextureSize;
 }
 
 std::string LinuxPlatform::GetPhotoLibraryFolder() const
@@ -291,7 +321,13 @@ int LinuxPlatform::CanOpenURL(const char* url)
 
 MPlatform::FontMetrics LinuxPlatform::GetFontMetrics(const PlatformFont& font)
 {
-	return FontMetrics();
+	const LinuxFontMetrics metrics = static_cast<const LinuxFont&>(font).GetFace().Metrics(font.Size());
+	FontMetrics result;
+	result["ascent"] = metrics.ascent;
+	result["descent"] = metrics.descent;
+	result["leading"] = metrics.leading;
+	result["height"] = metrics.ascent - metrics.descent;
+	return result;
 }
 
 const MCrypto& LinuxPlatform::GetCrypto()
@@ -374,7 +410,20 @@ PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& s
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPlayer || fVideoPlayer->GetLuaState() != state.Get())
+	{
+		fVideoPlayer = std::make_unique<LinuxVideoPlayer>(state);
+	}
+	return fVideoPlayer.get();
+}
+
+void LinuxPlatform::AdvanceMedia(double seconds)
+{
+	fNativeViews.Advance(seconds);
+	if (fVideoPlayer)
+	{
+		fVideoPlayer->Advance(seconds);
+	}
 }
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
@@ -389,7 +438,14 @@ PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& sta
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	// One provider per Lua state: a runtime made after the last one ended gets a new one.
+	if (fStoreProvider == nullptr || fStoreState.Get() == nullptr || fStoreState.state != state.state)
+	{
+		fStoreProvider.reset();
+		fStoreState = state;
+		fStoreProvider = std::make_unique<LocalStoreProvider>(state, fStoreDriver);
+	}
+	return fStoreProvider.get();
 }
 
 // The window has no status bar; the mode is kept so that scripts read back what they set.
@@ -497,19 +553,28 @@ void LinuxPlatform::SetActivityIndicator(bool visible)
 	fActivityIndicatorVisible = visible;
 }
 
+LinuxWebPopup& LinuxPlatform::GetLinuxWebPopup()
+{
+	if (!fWebPopup)
+	{
+		fWebPopup = std::make_unique<LinuxWebPopup>();
+	}
+	return *fWebPopup;
+}
+
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
 {
-	return nullptr;
+	return &GetLinuxWebPopup();
 }
 
 bool LinuxPlatform::CanShowPopup(const char* name)
 {
-	return false;
+	return fPopups.CanShow(name);
 }
 
 bool LinuxPlatform::ShowPopup(lua_State* L, const char* name, int optionsIndex)
 {
-	return false;
+	return fPopups.Show(L, name, optionsIndex);
 }
 
 bool LinuxPlatform::HidePopup(const char* name)
@@ -519,16 +584,18 @@ bool LinuxPlatform::HidePopup(const char* name)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextBox(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kBox, GetStandardFontSize());
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextField(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kField, GetStandardFontSize());
 }
 
 void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 {
+	const bool isText = textObject && (&textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextField() || &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextBox());
+	fNativeViews.SetFocus(isText ? static_cast<LinuxTextObject*>(textObject) : nullptr);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
@@ -538,12 +605,12 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxWebViewObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxVideoObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 float LinuxPlatform::GetStandardFontSize()
@@ -553,17 +620,39 @@ float LinuxPlatform::GetStandardFontSize()
 
 int LinuxPlatform::PushSystemFontNames(lua_State* L, int tableIndex)
 {
-	return 0;
+	tableIndex = Lua::Normalize(L, tableIndex);
+	int count = 0;
+	for (const auto& family : LinuxFontLibrary::Shared().Families())
+	{
+		for (const std::string& name : family.second)
+		{
+			lua_pushstring(L, name.c_str());
+			lua_rawseti(L, tableIndex, ++count);
+		}
+	}
+	return count;
 }
 
 PlatformFont* LinuxPlatform::CreateFont(int kind, float size)
 {
-	return nullptr;
+	return LinuxFont::CreateSystem(kind, size);
 }
 
 PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 {
-	return nullptr;
+	if (!name)
+	{
+		return nullptr;
+	}
+	// A name that climbs out of the game folder is never read as a file.
+	std::string basePath;
+	std::string contained;
+	const std::string directory = fDirectories.PathForFile(nullptr, kResourceDirectory, 0);
+	if (!directory.empty() && LinuxDirectories::ContainedName(name, contained) && !contained.empty())
+	{
+		basePath = directory + "/" + contained;
+	}
+	return LinuxFont::CreateByName(name, basePath, size);
 }
 
 void LinuxPlatform::SetTapDelay(float seconds)

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Alerts/Vyr_LinuxPopups.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "linux/Store/Vyr_LocalStore.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -23,6 +26,8 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxVideoPlayer;
+class LinuxWebPopup;
 
 class LinuxPlatform : public MPlatform
 {
@@ -39,7 +44,16 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+	LinuxPopups& GetPopups() { return fPopups; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
+	// The native views that live now; the windowed host draws and feeds them.
+	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
+	// The web popup, made on first use.
+	LinuxWebPopup& GetLinuxWebPopup();
+	// The full-screen video player; null until a script plays a video.
+	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
+	// Called by the host once a frame with the time since the last: videos move on.
+	void AdvanceMedia(double seconds);
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -76,6 +90,11 @@ public:
 	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
+	// The local store's settings and what it was asked; its catalogue is by default the game
+	// folder's and its ledger sits under the data root.
+	LocalStoreDriver& GetStoreDriver() { return fStoreDriver; }
+	// The provider made for the current Lua state, or null.
+	LocalStoreProvider* GetLocalStoreProvider() { return fStoreProvider.get(); }
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -170,6 +189,10 @@ public:
 	void Suspend() override;
 	void Resume() override;
 
+	// The largest texture side text bitmaps may have.
+	int MaxTextureSize() const;
+	static constexpr int kDefaultMaxTextureSize = 2048;
+
 private:
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
@@ -185,6 +208,10 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxPopups fPopups;
+	LinuxNativeViews fNativeViews;
+	std::unique_ptr<LinuxWebPopup> fWebPopup;
+	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
@@ -201,6 +228,9 @@ private:
 	LinuxFramePacer* fFramePacer = nullptr;
 	double fTapDelay = 0;
 	std::function<void(int&, int&)> fViewSize;
+	LocalStoreDriver fStoreDriver;
+	std::unique_ptr<LocalStoreProvider> fStoreProvider;
+	LuaStateHandle fStoreState{};
 };
 
 } // namespace Vyr
