@@ -15,6 +15,7 @@
 #include "Display/Vyr_RectPath.h"
 #include "Display/Vyr_ShapeObject.h"
 #include "Display/Vyr_ShapePath.h"
+#include "Display/Vyr_TesselatorMesh.h"
 #include "Display/Vyr_TesselatorPolygon.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
@@ -254,11 +255,18 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 	{
 		return luaL_argerror(L, vertices, "ERROR: display.newPolygon() expected an array of vertices");
 	}
-	const int stride = lua_toboolean(L, vertices + 1) ? 3 : 2;
+	const bool hasZ = lua_toboolean(L, vertices + 1) != 0;
+	const int stride = hasZ ? 3 : 2;
 	ShapePath* path = ShapePath::NewPolygon(display.GetAllocator());
 	auto* tesselator = static_cast<TesselatorPolygon*>(path->GetTesselator());
 	VertexArray& points = tesselator->GetPoints();
 	const int count = (int)lua_objlen(L, vertices) / stride;
+	// The z of each point; the triangulation lists which point each of its vertices came from.
+	Array<float>* zValues = hasZ ? path->GetFillArrays().GetFloatArray(TesselatorMesh::GetCacheKey(), true) : nullptr;
+	if (hasZ)
+	{
+		tesselator->SetIndexList(path->GetFillArrays().GetUInt32Array(TesselatorPolygon::GetCacheKey(), true));
+	}
 	Rect bounds;
 	for (int i = 0; i < count; i++)
 	{
@@ -268,6 +276,12 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 		lua_pop(L, 2);
 		points.Append(point);
 		bounds.Union(point.x, point.y);
+		if (zValues)
+		{
+			lua_rawgeti(L, vertices, stride * i + 3);
+			zValues->Append((float)lua_tonumber(L, -1));
+			lua_pop(L, 1);
+		}
 	}
 	if (!bounds.IsEmpty())
 	{
