@@ -14,10 +14,12 @@
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
 #include "linux/Alerts/Vyr_SDLAlertDriver.h"
+#include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_WindowOverlayStack.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
@@ -27,6 +29,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Vyr
@@ -155,6 +158,29 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	LinuxEngineView view(runtime, platform);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
+	// Native views over the game, with the drawable's pixels per window point.
+	NativeViewsOverlay nativeViews(platform);
+	WindowOverlayStack overlays;
+	overlays.Add(nativeViews);
+	host.SetOverlay(&overlays);
+	{
+		int pixelWidth = 0;
+		int pixelHeight = 0;
+		int pointWidth = 0;
+		int pointHeight = 0;
+		window.GetPixelSize(pixelWidth, pixelHeight);
+		SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
+		const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
+		nativeViews.SetPixelsPerPoint(scale);
+		platform.GetNativeViews().SetContentScaleFactor(scale);
+	}
+	auto lastFrame = std::chrono::steady_clock::now();
+	host.SetFrameHook([&platform, &lastFrame]
+		{
+			const auto now = std::chrono::steady_clock::now();
+			platform.PollNetwork();
+			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
+			lastFrame = now; });
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
@@ -170,6 +196,8 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
+		// The picture the window shows: the overlays over the game.
+		overlays.Draw(width, height);
 		std::string error;
 		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
 		{

@@ -84,6 +84,10 @@ void SDLHost::Present()
 
 void SDLHost::Frame()
 {
+	if (fFrameHook)
+	{
+		fFrameHook();
+	}
 	if (fOverlay && fOverlay->NeedsRedraw())
 	{
 		fView.GetRuntime().GetDisplay().Invalidate();

@@ -4,6 +4,8 @@
 // rate and presents it with any overlay over it.
 #pragma once
 
+#include <functional>
+
 #include <SDL.h>
 
 namespace Vyr
@@ -26,6 +28,8 @@ public:
 
 	void SetControllers(SDLControllerListener* controllers) { fControllers = controllers; }
 	void SetOverlay(MWindowOverlay* overlay) { fOverlay = overlay; }
+	// Runs before each frame is drawn (the host's clock for media, network polling).
+	void SetFrameHook(std::function<void()> hook) { fFrameHook = std::move(hook); }
 
 	// Runs until the window is closed or the process is asked to quit, or, with a frame
 	// limit of 0 or more, until that many frames were drawn.
@@ -48,6 +52,7 @@ private:
 	LinuxEngineView& fView;
 	SDLControllerListener* fControllers;
 	MWindowOverlay* fOverlay;
+	std::function<void()> fFrameHook;
 	long fFrames;
 	bool fMinimized;
 	bool fMouseDown;
