@@ -8,6 +8,7 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Native/Vyr_LinuxMapViewObject.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
@@ -126,6 +127,7 @@ LinuxPlatform::~LinuxPlatform()
 {
 	fWebPopup.reset();
 	fVideoPlayer.reset();
+	fGeocoder.CancelAll();
 	fAudioPlayer.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
@@ -309,6 +311,7 @@ PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 void LinuxPlatform::AdvanceMedia(double seconds)
 {
 	fNativeViews.Advance(seconds);
+	fGeocoder.Advance(seconds);
 	if (fVideoPlayer)
 	{
 		fVideoPlayer->Advance(seconds);
@@ -437,7 +440,7 @@ void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxMapViewObject(fAllocator, fNativeViews, *this, fGeocoder, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)

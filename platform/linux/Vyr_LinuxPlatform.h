@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Native/Vyr_LinuxGeocoder.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
@@ -47,6 +48,8 @@ public:
 	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
 	// The web popup, made on first use.
 	LinuxWebPopup& GetLinuxWebPopup();
+	// The maps' geocoder: its tables, delay and time-out.
+	LinuxGeocoder& GetGeocoder() { return fGeocoder; }
 	// The full-screen video player; null until a script plays a video.
 	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
 	// Called by the host once a frame with the time since the last: videos move on.
@@ -188,6 +191,7 @@ private:
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
 	LinuxNativeViews fNativeViews;
+	LinuxGeocoder fGeocoder;
 	std::unique_ptr<LinuxWebPopup> fWebPopup;
 	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
 	int fStatusBarMode = 1;
