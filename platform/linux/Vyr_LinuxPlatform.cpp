@@ -12,6 +12,7 @@
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxMediaPickers.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
 #include "Display/Vyr_NativeObjectLua.h"
@@ -127,6 +128,8 @@ LinuxPlatform::~LinuxPlatform()
 {
 	fWebPopup.reset();
 	fVideoPlayer.reset();
+	fImagePicker.reset();
+	fVideoPicker.reset();
 	fGeocoder.CancelAll();
 	fAudioPlayer.reset();
 	fPreferences.reset();
@@ -320,12 +323,20 @@ void LinuxPlatform::AdvanceMedia(double seconds)
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fImagePicker || fImagePicker->GetLuaState() != state.Get())
+	{
+		fImagePicker = std::make_unique<LinuxImagePicker>(state);
+	}
+	return fImagePicker.get();
 }
 
 PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPicker || fVideoPicker->GetLuaState() != state.Get())
+	{
+		fVideoPicker = std::make_unique<LinuxVideoPicker>(state);
+	}
+	return fVideoPicker.get();
 }
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
