@@ -7,6 +7,7 @@
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Camera/Vyr_LinuxGLVideoTexture.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 #include "linux/Native/Vyr_LinuxMapViewObject.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
@@ -122,6 +123,7 @@ LinuxPlatform::LinuxPlatform() :
 	fURLOpener("xdg-open")
 {
 	LinuxAudioSessionManager::InstallFactory();
+	LinuxGLVideoTexture::Install();
 }
 
 LinuxPlatform::~LinuxPlatform()
