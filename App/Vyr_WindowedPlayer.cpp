@@ -19,7 +19,7 @@
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
-#include "linux/SDL/Vyr_WindowOverlayStack.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
@@ -30,6 +30,7 @@
 #include <SDL.h>
 
 #include <chrono>
+
 #include <cstdlib>
 
 namespace Vyr
@@ -73,7 +74,8 @@ Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 
 } // namespace
 
-bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice)
+bool RunWindowed(
+	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
 {
 	if (!HasDisplay())
 	{
@@ -119,6 +121,8 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 	LinuxFramePacer pacer;
 	platform.SetFramePacer(&pacer);
+	platform.SetViewSizeSource([&window](int& width, int& height)
+		{ window.GetPixelSize(width, height); });
 	SDLWindowSurface* surface = nullptr;
 	platform.SetWindowSurfaceFactory(
 		[&]
@@ -128,7 +132,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate(title);
+	PlayerDelegate delegate(title, &hooks);
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
@@ -158,12 +162,25 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	LinuxEngineView view(runtime, platform);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
-	// Native views over the game, with the drawable's pixels per window point.
-	NativeViewsOverlay nativeViews(platform);
-	WindowOverlayStack overlays;
-	overlays.Add(nativeViews);
-	host.SetOverlay(&overlays);
+	// Videos and the network move on with the host's clock, before the app's own work.
+	auto lastFrame = std::chrono::steady_clock::now();
+	host.SetFrameHook(
+		[&platform, &lastFrame, eachFrame = hooks.eachFrame]
+		{
+			const auto now = std::chrono::steady_clock::now();
+			platform.PollNetwork();
+			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
+			lastFrame = now;
+			if (eachFrame)
+			{
+				eachFrame();
+			}
+		});
+	window.MakeCurrent();
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
+	// The native views lie on the game, under the app's own overlays.
 	{
+		auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
 		int pixelWidth = 0;
 		int pixelHeight = 0;
 		int pointWidth = 0;
@@ -171,16 +188,21 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		window.GetPixelSize(pixelWidth, pixelHeight);
 		SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
 		const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
-		nativeViews.SetPixelsPerPoint(scale);
+		nativeViews->SetPixelsPerPoint(scale);
 		platform.GetNativeViews().SetContentScaleFactor(scale);
+		overlays.push_back(std::move(nativeViews));
 	}
-	auto lastFrame = std::chrono::steady_clock::now();
-	host.SetFrameHook([&platform, &lastFrame]
+	if (hooks.makeOverlays)
+	{
+		for (auto& overlay : hooks.makeOverlays(window.Get()))
 		{
-			const auto now = std::chrono::steady_clock::now();
-			platform.PollNetwork();
-			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
-			lastFrame = now; });
+			overlays.push_back(std::move(overlay));
+		}
+	}
+	for (const auto& overlay : overlays)
+	{
+		host.AddOverlay(overlay.get());
+	}
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
@@ -196,8 +218,11 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
-		// The picture the window shows: the overlays over the game.
-		overlays.Draw(width, height);
+		// The shot shows what the window shows: the overlays over the game.
+		for (const auto& overlay : overlays)
+		{
+			overlay->Draw(width, height);
+		}
 		std::string error;
 		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
 		{

@@ -8,10 +8,24 @@
 namespace Vyr
 {
 
+class Display;
+class PlatformFont;
+
 class BitmapPaint : public Paint
 {
 public:
+	// A paint over the display's texture of the file (texture flags of the factory); null
+	// when the file gives no texture or only a mask.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags);
+	// With isMask, the texture of the file as a mask (null when it is not one byte a pixel);
+	// without, any texture of the file.
+	static BitmapPaint* NewBitmap(Display& display, const char* name, int directoryKind, unsigned flags, bool isMask);
+
 	explicit BitmapPaint(const SharedPtr<TextureResource>& resource);
+	// The platform rasterises the text into a bitmap that a new texture resource takes; null
+	// when the platform gives no bitmap. Writes the bitmap's baseline offset.
+	static BitmapPaint* NewBitmapFromText(Display& display, const char* text, const PlatformFont& font, float width,
+		float height, const char* alignment, float& baselineOffset);
 	~BitmapPaint() override;
 
 	Paint* AsPaint(int kind) override;

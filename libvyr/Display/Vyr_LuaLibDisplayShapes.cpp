@@ -142,9 +142,14 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 	case LUA_TTABLE:
 	{
 		lua_getfield(L, index, "type");
-		const bool hasType = lua_type(L, -1) == LUA_TSTRING;
+		const char* type = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+		const bool isImage = type && std::strcmp(type, "image") == 0;
 		lua_pop(L, 1);
-		if (hasType)
+		if (isImage)
+		{
+			return ToImagePaint(L, index, display);
+		}
+		if (type)
 		{
 			return ToGradientPaint(L, index, display);
 		}

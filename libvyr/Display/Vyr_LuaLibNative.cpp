@@ -16,12 +16,15 @@
 #include "Lua/Vyr_LuaReference.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_Runtime.h"
+#include "orvane/OrvaneLibrary.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace Vyr
 {
@@ -458,6 +461,16 @@ int LuaLibNative::GetSync(lua_State* L)
 void LuaLibNative::Initialize(lua_State* L)
 {
 	const int top = lua_gettop(L);
+	OrvaneLuaRegisterModuleLoader(L, "native", Open, 0);
+	if (Lua::RequireModule(L, "native"))
+	{
+		lua_setglobal(L, "native");
+	}
+	lua_settop(L, top);
+}
+
+int LuaLibNative::Open(lua_State* L)
+{
 	static const luaL_Reg kFunctions[] = {
 		{"showAlert", ShowAlert},
 		{"cancelAlert", CancelAlert},
@@ -480,10 +493,22 @@ void LuaLibNative::Initialize(lua_State* L)
 		{"getSync", GetSync},
 		{nullptr, nullptr},
 	};
-	// A table registered by another part of the library is extended, not replaced.
-	luaL_register(L, "native", kFunctions);
+	// The font half of the library (Vyr_LuaLibNativeFonts.cpp) joins the same table.
+	static const std::vector<luaL_Reg> kAll = []
+	{
+		std::vector<luaL_Reg> all(std::begin(kFunctions), std::end(kFunctions) - 1);
+		for (const luaL_Reg* font = FontFunctions(); font->name; ++font)
+		{
+			all.push_back(*font);
+		}
+		all.push_back({nullptr, nullptr});
+		return all;
+	}();
+	const int results = OrvaneLibraryNew(L, "native", "com.orvane", 1, 0, kAll.data(), nullptr);
+	InitializeFonts(L, -1);
 	luaL_newmetatable(L, kAlertMetatable);
-	lua_settop(L, top);
+	lua_pop(L, 1);
+	return results;
 }
 
 } // namespace Vyr

@@ -107,6 +107,10 @@ public:
 	void DidAddResource(TextureResource& resource) { fResources.insert(&resource); }
 	void WillRemoveResource(TextureResource& resource) { fResources.erase(&resource); }
 
+	// Which camera camera paints show: the front one, or by default the back one.
+	void SetFrontCameraSource(bool front) { fFrontCamera = front; }
+	bool IsFrontCameraSource() const { return fFrontCamera; }
+
 private:
 	bool IsMainLoaded() const;
 	PlatformBitmap* CreateBitmap(const char* path, unsigned flags, bool isMask);
@@ -128,6 +132,7 @@ private:
 	std::set<std::string> fPendingUpdates;
 	std::vector<SharedPtr<TextureResource>> fPreloads;
 	WeakPtr<TextureResource> fDefaultTexture;
+	bool fFrontCamera = false;
 };
 
 } // namespace Vyr

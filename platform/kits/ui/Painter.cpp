@@ -69,6 +69,41 @@ bool reachesClip(cairo_t* cr, const Node& node)
     return r.intersects({ x1, y1, x2 - x1, y2 - y1 });
 }
 
+// What a node's drawing covers: its frame and what its descendants draw outside it, moved by their
+// offsets and grown by their shadows, short of what a clipping node cuts away.
+Rect drawnBounds(const Node& node)
+{
+    Rect r = node.frame;
+    const auto& m = node.mods;
+    if (m.cornerRadius || m.clipped || node.kind == Kind::scrollView) {
+        return r;
+    }
+    const auto add = [&r](const Node& part) {
+        if (part.hidden || part.offscreen) {
+            return;
+        }
+        Rect drawn = drawnBounds(part);
+        if (part.mods.offset) {
+            drawn = drawn.offsetBy(part.mods.offset->x, part.mods.offset->y);
+        }
+        if (part.mods.shadow) {
+            const double grow = 2 * part.mods.shadow->radius + std::max(std::abs(part.mods.shadow->x), std::abs(part.mods.shadow->y));
+            drawn = drawn.insetBy(-grow, -grow);
+        }
+        r = r.united(drawn);
+    };
+    if (m.background) {
+        add(*m.background);
+    }
+    for (const auto& child : node.children) {
+        add(*child);
+    }
+    if (m.overlay) {
+        add(*m.overlay);
+    }
+    return r;
+}
+
 void shapePath(cairo_t* cr, const Node& node, const Rect& r)
 {
     switch (node.shape) {
@@ -138,7 +173,8 @@ void Painter::paintShadowed(cairo_t* cr, const Node& node)
 {
     const Shadow& s = *node.mods.shadow;
     const double grow = 2 * s.radius + 2;
-    const Rect r = node.frame.insetBy(-grow, -grow);
+    // The layer holds all the node draws, so a child moved outside its frame keeps its part.
+    const Rect r = drawnBounds(node).insetBy(-grow, -grow);
     double x1 = r.x, y1 = r.y, x2 = r.maxX(), y2 = r.maxY();
     cairo_user_to_device(cr, &x1, &y1);
     cairo_user_to_device(cr, &x2, &y2);

@@ -119,7 +119,9 @@ void PaintText(cairo_t* cr, const LinuxTextObject& text, double w, double h, flo
 	cairo_save(cr);
 	cairo_rectangle(cr, -w / 2, -h / 2, w, h);
 	cairo_clip(cr);
-	cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+	const std::string face = text.GetFontName();
+	cairo_select_font_face(cr, face.empty() ? "sans-serif" : face.c_str(), CAIRO_FONT_SLANT_NORMAL,
+		CAIRO_FONT_WEIGHT_NORMAL);
 	const double size = text.GetPointSize() * pixelsPerPoint;
 	cairo_set_font_size(cr, size);
 	cairo_font_extents_t font;

@@ -199,7 +199,9 @@ TEST_F(GalleryScreenTest, PaintsPhoneAndTabletScreens)
         // White background beside the grid; the divider line under the header title.
         EXPECT_EQ(test.pixel({ 2, 300 }), (std::array<int, 4> { 255, 255, 255, 255 }));
         const Node& card = test.findId("Kai--Lighthouse");
-        const auto inside = test.pixel({ card.frame.x + card.frame.width / 2, card.frame.y + 30 });
+        const auto inside = test.pixel({ card.frame.x + card.frame.width / 2, card.frame.y + 60 });
         EXPECT_NE(inside, (std::array<int, 4> { 255, 255, 255, 255 })) << "the card is painted";
+        // The daily date pill, white, near the top of the card.
+        EXPECT_EQ(test.pixel({ card.frame.x + 12, card.frame.y + 22 }), (std::array<int, 4> { 255, 255, 255, 255 }));
     }
 }

@@ -74,6 +74,15 @@ TEST_F(PaintTest, ShadowsBlurAndMaterials)
     EXPECT_GT(material[1], 100) << "the material lightens what lies behind";
 }
 
+TEST_F(PaintTest, AShadowKeepsAChildMovedOutsideItsFrame)
+{
+    auto test = make([] {
+        View pill = ZStack(Fill(Color::rgb(0, 0, 1)).frame(30.0, 10.0).offset(0, -40)).frame(40.0, 40.0).shadow(Color::black(), 2);
+        return ZStack(StackOptions { Alignment::topLeading(), {} }, place(std::move(pill), 100, 100));
+    });
+    expectNear(test.pixel({ 120, 80 }), { 0, 0, 255, 255 }, 2, "the moved child is drawn where it went");
+}
+
 TEST_F(PaintTest, ScrollingMovesPaintedPixelsAndRepaintsOnlyWhatCameIntoView)
 {
     auto test = make([] {

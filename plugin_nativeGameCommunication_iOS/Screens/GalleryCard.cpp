@@ -49,6 +49,7 @@ View GalleryCard::body(Context& context) const
     const bool waiting = model->isWaiting.get();
     const GameLevel level = item.gameLevel;
     const std::string title = level.localizedTitle(language);
+    const std::string dailyDate = showDaily ? level.displayDate(language) : std::string {};
     const double progress = this->progress;
     const bool showDaily = this->showDaily;
     const Color primary = environment.primary();
@@ -68,7 +69,7 @@ View GalleryCard::body(Context& context) const
         if (waiting && !locked)
             layers.push_back(View(ProgressWheel { 0.33 * w }).frame(0.33 * w, 0.33 * w).offset(0, -0.25 * w).id("wheel"));
         if (showDaily)
-            layers.push_back(Text(level->dailyPuzzle).font(Font::custom("Overlock-Black", 14)).foregroundColor(Color::black()).frame(0.88 * w, 24.0).background(Color::whiteColor()).cornerRadius(12).offset(0, -98).shadow(Color::rgb(0, 0, 0, 0.12), 4).id("daily"));
+            layers.push_back(Text(dailyDate).font(Font::custom("Overlock-Black", 14)).foregroundColor(Color::black()).frame(0.88 * w, 24.0).background(Color::whiteColor()).cornerRadius(12).offset(0, -98).shadow(Color::rgb(0, 0, 0, 0.12), 4).id("daily"));
         if (busy) {
             layers.push_back(Fill(withAlpha(accent, 0.8)).frame(w, h).id("busy"));
             layers.push_back(Image(icon).resizable().scaledToFit().frame(0.15 * w, 0.15 * h).offset(0, -36).id("status"));
