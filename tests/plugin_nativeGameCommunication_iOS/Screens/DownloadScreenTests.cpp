@@ -8,6 +8,7 @@
 #include "BridgeMessage.h"
 #include "CloudHttpServer.h"
 #include "DownloadView.h"
+#include "GalleryScreenRules.h"
 #include "HttpDatabase.h"
 #include "Localizer.h"
 #include "MenuServicesFixture.h"
@@ -237,4 +238,36 @@ TEST_F(DownloadScreenTest, ALevelDownloadsFromTheLoopbackServerAndIsSentToTheGam
     EXPECT_EQ(message.id, "AnaNunez--Cafe");
     EXPECT_TRUE(std::filesystem::exists(message.image)) << message.image;
     EXPECT_TRUE(gameMessages().empty());
+}
+
+TEST_F(DownloadScreenTest, PaintsTheDownloadAndErrorLayoutsOnPhoneAndTablet)
+{
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "download-screens";
+    std::filesystem::create_directories(folder);
+    auto level = provider->level(cafe).get();
+    ASSERT_TRUE(level);
+    level->edit().accentColor = "C0392B";
+    for (const auto device : { Device::phone, Device::tablet }) {
+        host.reset();
+        auto held = DownloadViewModel::make(services());
+        DownloadView view { "x", "en", [held] { return held; } };
+        auto& test = show([view] { return UI::View(view).background(UI::Color::whiteColor()); }, device);
+        held->setError(false);
+        held->setGameLevel(level);
+        held->setColor(GalleryScreen::hexColor(level.value()->accentColor));
+        held->updateProgress(0.42);
+        settle();
+        const std::string name = device == Device::phone ? "phone" : "tablet";
+        ASSERT_TRUE(test.writePNG((folder / ("download-" + name + ".png")).string()));
+        const Node& title = test.findId("title");
+        EXPECT_EQ(test.findId("progress").text, "42% complete");
+        EXPECT_LT(title.frame.y, test.findId("progress").frame.y);
+        held->setError(true);
+        settle();
+        ASSERT_TRUE(test.writePNG((folder / ("download-error-" + name + ".png")).string()));
+        const Node& button = test.findId("return");
+        const auto pixel = test.pixel({ button.frame.x + 4, button.frame.y + button.frame.height / 2 });
+        EXPECT_GT(pixel[0], 150) << "the return button is tinted with the level's colour";
+        EXPECT_LT(pixel[2], 100);
+    }
 }
