@@ -61,7 +61,7 @@ void DownloadViewModel::start(const std::string& id)
 
 void DownloadViewModel::download(const std::string& id)
 {
-    const auto level = services_.catalogue ? services_.catalogue->level(id).get() : std::nullopt;
+    const auto level = services_.catalogue && services_.assets ? services_.catalogue->level(id).get() : std::nullopt;
     if (!level) {
         onMain([](DownloadViewModel& model) { model.setError(true); });
         return;

@@ -107,6 +107,8 @@ TEST(DownloadScreenValues, TheLoadLevelMessageIsReadLeniently)
 
 TEST_F(DownloadScreenTest, APatternOnTheDeviceIsPlayedAtOnce)
 {
+    // Known to the assets already, so the screen's lookup does not race the moving clock.
+    ASSERT_TRUE(assets->level("PainterJo--Harbour"));
     auto& test = showDownload(R"({"id": "painter-jo/PainterJo--Harbour"})", services(screenPool));
     ASSERT_TRUE(waitFor([&] { return dismissals > 0; }));
     EXPECT_EQ(bridge->postedSelections(), Lines { "painter-jo/PainterJo--Harbour" });
