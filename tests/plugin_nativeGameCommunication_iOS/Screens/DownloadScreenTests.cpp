@@ -174,9 +174,14 @@ TEST_F(DownloadScreenTest, CancellingADownloadTellsTheGameMenuOnceAndPlaysNothin
     made.catalogue = GameLevelProvider::make({ QDCloudKitResources::make("iCloud.test.quiet", "Assets", quiet), store, bundle(), clock, Kit::TaskPool::makeInline() });
     ASSERT_TRUE(assets->level("AnaNunez--Cafe"));
     ASSERT_TRUE(assets->level(cafe));
-    database->setDelay(std::chrono::seconds(5));
+    const auto before = database->calls();
+    database->setDelay(std::chrono::seconds(60));
     auto& test = showDownload(R"({"id": ")" + cafe + R"("})", made);
-    ASSERT_TRUE(waitFor([&] { return shows("cancel") && database->calls().fetchRecords > 0; }));
+    // The request is under way: its first call to the cloud waits.
+    ASSERT_TRUE(waitFor([&] {
+        const auto calls = database->calls();
+        return shows("cancel") && calls.query + calls.fetchRecords + calls.fetchRecord > before.query + before.fetchRecords + before.fetchRecord;
+    }));
     EXPECT_EQ(model->folder(), cafe);
     test.tapText("Cancel download");
     host->drain();
