@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DailyCalendarView.h"
+#include "GalleryTabs.h"
 #include "DayCellViewModel.h"
 #include "HapticFeedback.h"
 #include "MenuServicesFixture.h"
@@ -265,4 +266,33 @@ TEST_F(DailyCalendarTest, PaintsPhoneAndTabletCalendars)
         const auto inside = test.pixel({ reef.frame.x + reef.frame.width / 2, reef.frame.y + reef.frame.height / 2 });
         EXPECT_NE(inside, (std::array<int, 4> { 255, 255, 255, 255 })) << "the tile is painted";
     }
+}
+
+TEST_F(DailyCalendarTest, TheDailyTabShowsTheCalendar)
+{
+    GalleryPages pages;
+    pages.makeViewModel = [this] { return makeModel(); };
+    pages.makeThumbnails = [](const GalleryViewModel&) { return std::make_shared<GalleryThumbnailProvider>(nullptr, bundle()); };
+    pages.documents = documents;
+    const auto made = calendarServices();
+    pages.services = [made] { return made; };
+    const GalleryTabView root(R"({"tab": "Daily", "language": "en"})", pages);
+    auto& test = show([root] { return root; });
+    EXPECT_NO_THROW(test.findText("8 puzzles sorted by date"));
+    EXPECT_NO_THROW(test.findText("March 2026"));
+    EXPECT_FALSE(documents->fileExists("GalleryTab")) << "nothing is stored until the player picks a tab";
+}
+
+TEST_F(DailyCalendarTest, AWidthChangeBringsBackTheLastMonthSeen)
+{
+    auto& test = showCalendar({});
+    const auto before = test.scrollLog().size();
+    test.host().setSize(600, 844, 1);
+    settle();
+    ASSERT_GT(test.scrollLog().size(), before);
+    const auto& entry = test.scrollLog().back();
+    // The lazy list builds a few months beyond the screen; the last of them to appear is the one.
+    EXPECT_NE(entry.id, "bottom");
+    EXPECT_TRUE(entry.found) << entry.id;
+    EXPECT_EQ(entry.anchor, UI::UnitPoint::center());
 }
