@@ -128,6 +128,7 @@ bool Host::update()
             signal_->dirty = false;
             rebuild();
             layoutAll();
+            addLatePresentations();
             lifecycle();
             fullDamage_ = true;
             changed = true;
@@ -169,6 +170,7 @@ void Host::rebuild()
             presentations_.push_back(resolver_.presentations()[j]);
         }
     }
+    collectedPresentations_ = resolver_.presentations().size();
     menuLayer_.reset();
     menuSource_ = nullptr;
     if (menuIdentity_) {
@@ -184,6 +186,23 @@ void Host::rebuild()
         focusedField_ = 0;
     }
     painter_->focusedField = focusedField_;
+}
+
+void Host::addLatePresentations()
+{
+    // Geometry readers and lazy cells build their content while being laid out; what it presents
+    // is found only then.
+    const Rect all { 0, 0, size_.width, size_.height };
+    while (collectedPresentations_ < resolver_.presentations().size()) {
+        const ActivePresentation late = resolver_.presentations()[collectedPresentations_++];
+        const bool known = std::any_of(presentations_.begin(), presentations_.end(), [&](const ActivePresentation& p) { return p.identity == late.identity; });
+        if (known) {
+            continue;
+        }
+        presentations_.push_back(late);
+        overlays_.push_back(buildOverlay(late, presentations_.size() - 1));
+        layout_->place(*overlays_.back(), all);
+    }
 }
 
 void Host::layoutAll()
