@@ -4,6 +4,7 @@
 // The levels come from a container folder (by default the one generated beside the program),
 // or, with --cloud-url, from a running cloud-server.
 
+#include "Vyr_ControllerGate.h"
 #include "Vyr_PatternsMenu.h"
 
 #include "Core/Vyr_Log.h"
@@ -193,6 +194,9 @@ int main(int argc, char* argv[])
 	hooks.makeOverlays = [&ui, menu](SDL_Window* window)
 	{
 		std::vector<std::unique_ptr<Vyr::MWindowOverlay>> overlays;
+		overlays.push_back(std::make_unique<Vyr::ControllerGate>(
+			[menu]
+			{ return menu->controllerUserInteractionEnabled().value_or(false); }));
 		overlays.push_back(std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
 			{ return menu->IsShown(); }));
 		return overlays;
