@@ -190,19 +190,26 @@ int main(int argc, char* argv[])
 		hooks.willLoadMain = [&app](const Vyr::Runtime&)
 		{ app.WillLoadMain(); };
 		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
-		hooks.eachFrame = [&ui]
+		Vyr::UIWindowOverlay* shown = nullptr;
+		hooks.eachFrame = [&ui, &shown]
 		{
 			Kit::MainQueue::shared().drain();
-			ui.update();
+			// Headless the views still live (appear, load, time out); in a window they are also drawn again.
+			if (ui.update() && shown)
+			{
+				shown->MarkStale();
+			}
 		};
-		hooks.makeOverlays = [&ui, menu](SDL_Window* window)
+		hooks.makeOverlays = [&ui, &shown, menu](SDL_Window* window)
 		{
 			std::vector<std::unique_ptr<Vyr::MWindowOverlay>> overlays;
 			overlays.push_back(std::make_unique<Vyr::ControllerGate>(
 				[menu]
 				{ return menu->controllerUserInteractionEnabled().value_or(false); }));
-			overlays.push_back(std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
-				{ return menu->IsShown(); }));
+			auto overlay = std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
+				{ return menu->IsShown(); });
+			shown = overlay.get();
+			overlays.push_back(std::move(overlay));
 			return overlays;
 		};
 		status = Vyr::Player::Run(options, hooks);
