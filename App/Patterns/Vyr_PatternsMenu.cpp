@@ -1,5 +1,6 @@
 #include "Vyr_PatternsMenu.h"
 
+#include "DownloadView.h"
 #include "Views.h"
 
 namespace Vyr
@@ -19,30 +20,9 @@ UI::View PatternsMenu::Body()
 	const std::string id = "menu-" + std::to_string(fPresentations);
 	if (fShown->kind == MenuScreen::Kind::download)
 	{
-		return DownloadPage().id(id);
+		return UI::View(DownloadView::forScreen(*fShown, fPages.services())).id(id);
 	}
 	return UI::View(*fGallery).id(id);
-}
-
-UI::View PatternsMenu::DownloadPage() const
-{
-	const std::string level = fShown->levelId;
-	const auto post = fPages.post;
-	std::weak_ptr<const PatternsMenu> weak = weak_from_this();
-	return UI::VStack(UI::Text("Level " + level).id("download-title"),
-		UI::Button("Home",
-			[post, weak]
-			{
-				post("", "home");
-				if (auto self = std::const_pointer_cast<PatternsMenu>(weak.lock()))
-				{
-					self->Dismissed();
-				}
-			})
-			.id("download-home"))
-		.padding()
-		.maxFrame()
-		.background(fShown->blackBackground ? UI::Color::black() : UI::Color::whiteColor());
 }
 
 void PatternsMenu::present(std::shared_ptr<const MenuScreen> screen)

@@ -1,6 +1,6 @@
 // Vyr::PatternsMenu: the app's menu host. The presenter puts its screens up here: the gallery
-// menu is the menu's own tab view; a level's download screen is a one-page stand-in until that
-// screen is built. The views are drawn over the game by the UI kit's host.
+// menu (the menu's tab view) and a level's download screen. The views are drawn over the game
+// by the UI kit's host.
 #pragma once
 
 #include "GalleryTabs.h"
@@ -37,7 +37,6 @@ public:
 	void SetControllerFlag(std::optional<bool> flag) { fControllerFlag = flag; }
 
 private:
-	UI::View DownloadPage() const;
 	void Changed();
 
 	GalleryPages fPages;

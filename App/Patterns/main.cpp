@@ -223,5 +223,7 @@ int main(int argc, char* argv[])
 	{
 		Vyr_Log("WARNING: background work still running at exit");
 	}
+	// The window's other overlays hand cairo's font data back at exit; the menus' faces go first.
+	UI::FontLibrary::shared().releaseFaces();
 	return status;
 }

@@ -1,5 +1,5 @@
 // Writes the patterns app's levels: a cloud container in the folder back end's format and the
-// app's bundle. Six patterns without a day and one daily pattern for each of the seven days up
+// app's bundle. Ten patterns without a day and one daily pattern for each of the seven days up
 // to the given day; a catalogue (and its localization) for every day from then to 60 days on,
 // so that a build stays current for two months (later the app shows its shipped catalogue).
 // Each pattern is a 16 x 16 picture of two colours, stored without compression so that the
@@ -169,6 +169,10 @@ int main(int argc, char** argv)
 		{"teo-vance", "Teo Vance", "TeoVance--Fjord", "Fjord", {"places"}, {30, 120, 90, 255}, {200, 220, 240, 255}, waves, 10},
 		{"ines-roa", "Inés Roa", "InesRoa--Meadow", "Meadow", {"flowers"}, {60, 170, 60, 255}, {250, 250, 210, 255}, cross},
 		{"ines-roa", "Inés Roa", "InesRoa--Kite", "Kite", {"toys", "geometric"}, {230, 40, 120, 255}, {255, 255, 255, 255}, diamond, 25},
+		{"mira-holt", "Mira Holt", "MiraHolt--Dunes", "Dunes", {"places"}, {220, 170, 90, 255}, {250, 235, 200, 255}, waves},
+		{"teo-vance", "Teo Vance", "TeoVance--Reef", "Reef", {"fishes"}, {240, 110, 90, 255}, {20, 90, 140, 255}, rings},
+		{"ines-roa", "Inés Roa", "InesRoa--Orchard", "Orchard", {"flowers"}, {50, 130, 50, 255}, {210, 40, 40, 255}, checks},
+		{"teo-vance", "Teo Vance", "TeoVance--Quilt", "Quilt", {"geometric"}, {120, 60, 160, 255}, {250, 210, 90, 255}, diamond},
 	};
 	const std::vector<std::function<bool(int, int)>> motifs = {stripes, checks, rings, cross, waves, diamond};
 	std::vector<std::pair<Pattern, std::string>> daily;

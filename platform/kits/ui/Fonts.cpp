@@ -73,6 +73,12 @@ FontLibrary::~FontLibrary()
     faces_.clear();
 }
 
+void FontLibrary::releaseFaces()
+{
+    requests_.clear();
+    faces_.clear();
+}
+
 FontLibrary& FontLibrary::shared()
 {
     static FontLibrary* library = new FontLibrary();

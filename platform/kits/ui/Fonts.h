@@ -55,6 +55,9 @@ public:
     ShapedRun shape(const FontFace& face, const std::string& text, double size);
     // The family name fontconfig matched for a request, for checking the fall-back.
     std::string matchedFamily(const Font& font);
+    // Lets go of every face made so far (asked for again, they are made anew). An app calls it before it
+    // exits, once its hosts are gone, so that cairo's and fontconfig's data can be handed back at exit.
+    void releaseFaces();
 
     static constexpr const char* systemFamily = "DejaVu Sans";
 

@@ -1,6 +1,6 @@
-// The app's menu road headless, on the real gallery screens: the game opens the menu through the
+// The app's menu road headless, on the real menu screens: the game opens the menu through the
 // bridge, a tap on a card sends the pattern back, the game asks for its levels file, a loadLevel
-// shows the download page, and Home closes the menu; each message the game hears is checked.
+// shows the download screen, and Home closes the menu; each message the game hears is checked.
 #include "GalleryScreenFixture.h"
 #include "PluginHost.h"
 #include "Vyr_CommunicationDelegate.h"
@@ -9,6 +9,7 @@
 
 #include "BridgeMessage.h"
 #include "MenuPresenter.h"
+#include "MenuServices.h"
 #include "PatternMessage.h"
 
 extern "C" int luaopen_plugin_nativeGameCommunication(lua_State* L);
@@ -45,6 +46,20 @@ protected:
 					{BridgeMessage::fromKey, BridgeMessage::fromMenu}});
 		};
 		pages.documents = documents;
+		pages.services = [this]
+		{
+			MenuServices services;
+			services.catalogue = provider;
+			services.assets = assets;
+			services.thumbnails = std::make_shared<GalleryThumbnailProvider>(nullptr, bundle());
+			services.network = network;
+			services.bridge = bridge;
+			services.post = &MenuServices::postToGame;
+			services.mainQueue = &mainQueue;
+			services.clock = clock;
+			services.pool = Kit::TaskPool::makeInline();
+			return services;
+		};
 		menu = std::make_shared<Vyr::PatternsMenu>(pages);
 		menu->SetControllerFlag(false);
 		Vyr::CommunicationDelegate::Shared().SetMenuHost(menu);
@@ -136,7 +151,7 @@ TEST_F(PatternsMenuRoad, APatternChosenInTheGalleryReachesTheGameWithItsLevelsFi
 	EXPECT_NE(answer[0].find("levels_"), std::string::npos) << answer[0];
 }
 
-TEST_F(PatternsMenuRoad, HomeClosesTheMenuOnceAndADownloadPageStandsIn)
+TEST_F(PatternsMenuRoad, HomeClosesTheMenuOnceAndTheDownloadScreenPlaysALevelThatIsHere)
 {
 	send("showMenu", R"({"tab":"allPatterns"})");
 	ASSERT_TRUE(menu->IsShown());
@@ -146,13 +161,12 @@ TEST_F(PatternsMenuRoad, HomeClosesTheMenuOnceAndADownloadPageStandsIn)
 	EXPECT_EQ(heard(), Lines{"=home"});
 	EXPECT_EQ(menu->controllerUserInteractionEnabled(), false);
 
-	send("loadLevel", R"({"id":"Kai--Fjord"})");
-	ASSERT_TRUE(menu->IsShown());
-	EXPECT_EQ(menu->Shown()->kind, MenuScreen::Kind::download);
-	host->tap(host->findId("download-home"));
-	frames();
-	EXPECT_FALSE(menu->IsShown());
-	EXPECT_EQ(heard(), Lines{"=home"});
+	// The download screen of a level that ships with the app plays it at once and closes.
+	send("loadLevel", R"({"id":"painter-jo/PainterJo--Harbour"})");
+	EXPECT_FALSE(menu->IsShown()) << host->host().root();
+	const Lines played = heard();
+	ASSERT_EQ(played.size(), 1u);
+	EXPECT_EQ(played[0].rfind("swiftMenuSelection={\"id\":\"PainterJo--Harbour\"", 0), 0u) << played[0];
 
 	// A close from the game before the queued menu goes up leaves no menu.
 	ASSERT_EQ(game.Run("local bridge = require('plugin.nativeGameCommunication')\n"

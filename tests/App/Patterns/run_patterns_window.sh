@@ -2,8 +2,8 @@
 # The patterns app in a window on a virtual X display, driven by synthesised input: the game
 # opens the menu; a click on a pattern card sends it to the game, which shows it and asks for its
 # levels file; from the game's menu button the menu opens again, the search tab takes a typed
-# name and a found pattern is downloaded and played; the daily tab scrolls with the wheel to its
-# oldest pattern; Home returns to the game. With "cloud" the levels come from a cloud-server.
+# name and a found pattern is downloaded and played; the All tab scrolls with the wheel to its
+# last row; Home returns to the game. With "cloud" the levels come from a cloud-server.
 # usage: run_patterns_window.sh PATTERNS MAKE_LEVELS CLOUD_SERVER X11_CLOSE folder|cloud
 # Exits 77 (skipped) when Xvfb or xdotool cannot run here.
 set -uo pipefail
@@ -85,7 +85,7 @@ wait_for "patterns: opening the menu"
 wait_for "found cloud levels"
 settle
 play 87 110 "patterns: showing MiraHolt--Harbour, 16x16, first cell 20,60,200"
-wait_for "patterns: levels file with 13 levels"
+wait_for "patterns: levels file with 17 levels"
 
 # Search: the field takes the typed name; the one card found is downloaded, then played.
 click 160 48
@@ -100,17 +100,16 @@ sleep 1
 play 87 165 "patterns: showing InesRoa--Kite, 16x16, first cell 230,40,120"
 wait_for "requestLevelAssets: Levels/ines-roa/InesRoa--Kite"
 
-# Daily: five notches of the wheel bring the oldest of the week's patterns into reach.
+# All: five notches of the wheel bring the last row of patterns into reach.
 click 160 48
 wait_for "patterns: opening the menu" 3
 settle
-click 160 460
+click 96 460
 sleep 1
 xdotool mousemove --window "$window" 160 250 click 5 click 5 click 5 click 5 click 5
 sleep 1
-oldest="Daily--$(date -u -d '6 days ago' +%Y%m%d)"
-play 87 380 "patterns: showing $oldest, 16x16"
-wait_for "requestLevelAssets: Levels/daily/$oldest"
+play 87 380 "patterns: showing InesRoa--Orchard, 16x16, first cell 50,130,50"
+wait_for "requestLevelAssets: Levels/ines-roa/InesRoa--Orchard"
 
 # Home closes the menu and tells the game.
 click 160 48
