@@ -5,8 +5,6 @@
 // Each pattern is a 16 x 16 picture of two colours, stored without compression so that the
 // sample game can read its pixels; its thumbnail is the same picture at 8 x 8.
 // Usage: make-patterns-levels <output folder> [yyyy-mm-dd]
-#include <png.h>
-
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +19,7 @@
 
 #include "Asset.h"
 #include "FolderDatabase.h"
+#include "StoredPng.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -28,50 +27,14 @@ using nlohmann::json;
 namespace
 {
 
-struct Pixel
-{
-	unsigned char r, g, b, a;
-};
+using LevelFiles::Pixel;
 
+// A two-colour picture at size x size: second(x, y) on the 16 x 16 grid picks the colour.
 std::string png(int size, const std::function<bool(int, int)>& second, Pixel a, Pixel b)
 {
-	std::string out;
-	png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-	png_infop info = png_create_info_struct(writer);
-	if (setjmp(png_jmpbuf(writer)))
-	{
-		png_destroy_write_struct(&writer, &info);
-		throw std::runtime_error("cannot write a PNG");
-	}
-	png_set_write_fn(
-		writer, &out,
-		[](png_structp p, png_bytep data, png_size_t length)
-		{
-			static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-		},
-		nullptr);
-	png_set_compression_level(writer, 0);
-	png_set_IHDR(writer, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-		PNG_FILTER_TYPE_DEFAULT);
-	png_set_filter(writer, 0, PNG_FILTER_NONE);
-	png_write_info(writer, info);
-	std::vector<unsigned char> row(static_cast<std::size_t>(size) * 4);
 	const int step = 16 / size;
-	for (int y = 0; y < size; ++y)
-	{
-		for (int x = 0; x < size; ++x)
-		{
-			const Pixel p = second(x * step, y * step) ? b : a;
-			row[x * 4] = p.r;
-			row[x * 4 + 1] = p.g;
-			row[x * 4 + 2] = p.b;
-			row[x * 4 + 3] = p.a;
-		}
-		png_write_row(writer, row.data());
-	}
-	png_write_end(writer, nullptr);
-	png_destroy_write_struct(&writer, &info);
-	return out;
+	return LevelFiles::StoredPng(size, size, [&](int x, int y)
+		{ return second(x * step, y * step) ? b : a; });
 }
 
 struct Pattern
