@@ -20,10 +20,11 @@
 namespace
 {
 
+using VyrTest::kBlack;
+using VyrTest::kGreen;
+using VyrTest::kRed;
+
 constexpr int kPixels = 64;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlack = 0xFF000000;
 
 Vyr::EGLHost* Host(std::string& reason)
 {

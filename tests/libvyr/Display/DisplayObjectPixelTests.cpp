@@ -20,21 +20,16 @@
 namespace
 {
 
+using VyrTest::kBlack;
+using VyrTest::kBlue;
+using VyrTest::kGreen;
+using VyrTest::kMagenta;
+using VyrTest::kRed;
+using VyrTest::kYellow;
+using VyrTest::Sample;
+
 constexpr int kSize = 64;
 
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFFFF0000;
-constexpr uint32_t kYellow = 0xFF00FFFF;
-constexpr uint32_t kMagenta = 0xFFFF00FF;
-
-struct Sample
-{
-	int x, y;
-	uint32_t color;
-	const char* where;
-};
 
 class ObjectPixels : public ::testing::Test
 {

@@ -16,9 +16,10 @@
 namespace
 {
 
+using VyrTest::kBlue;
+using VyrTest::kRed;
+
 constexpr int kPixels = 16;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kBlue = 0xFFFF0000;
 
 Vyr::EGLHost* Host(std::string& reason)
 {

@@ -29,6 +29,37 @@ inline Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void
 
 // The colour at content (x, y) of a square surface of the given side, red in the lowest
 // byte; read-back rows run from the bottom up.
+// Colours as PixelAt reads them: red in the lowest byte, alpha in the highest.
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFFFF0000;
+constexpr uint32_t kYellow = 0xFF00FFFF;
+constexpr uint32_t kMagenta = 0xFFFF00FF;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// A pixel a test expects, and where in the scene it lies (for the failure message).
+struct Sample
+{
+	int x, y;
+	uint32_t color;
+	const char* where;
+};
+
+// Every channel within tolerance of the other's.
+inline bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+	for (int shift = 0; shift < 32; shift += 8)
+	{
+		const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+		if (difference > tolerance || -difference > tolerance)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 inline uint32_t PixelAt(Vyr::EGLHost& host, int side, int x, int y)
 {
 	std::vector<unsigned char> rgba = host.ReadPixels(x, side - 1 - y, 1, 1);

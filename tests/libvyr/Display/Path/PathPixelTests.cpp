@@ -14,10 +14,11 @@
 namespace
 {
 
+using VyrTest::kBlack;
+using VyrTest::kGreen;
+using VyrTest::kRed;
+
 constexpr int kSize = 64;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlack = 0xFF000000;
 
 // The least drawable over a shape path: fill and stroke in the colour program.
 class PathObject : public Vyr::DisplayObject

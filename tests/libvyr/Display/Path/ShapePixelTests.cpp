@@ -25,33 +25,16 @@
 namespace
 {
 
+using VyrTest::kBlack;
+using VyrTest::kBlue;
+using VyrTest::kGreen;
+using VyrTest::kRed;
+using VyrTest::kWhite;
+using VyrTest::kYellow;
+using VyrTest::Near;
+using VyrTest::Sample;
+
 constexpr int kSize = 64;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFFFF0000;
-constexpr uint32_t kYellow = 0xFF00FFFF;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-
-struct Sample
-{
-	int x, y;
-	uint32_t color;
-	const char* where;
-};
-
-// Channels within tolerance of each other.
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-	for (int shift = 0; shift < 32; shift += 8)
-	{
-		if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-		{
-			return false;
-		}
-	}
-	return true;
-}
 
 class ShapePixels : public ::testing::Test
 {
