@@ -77,7 +77,7 @@ EGLHost* ScreenHost(int width, int height, std::string& error)
 
 } // namespace
 
-int Player::Run(const PlayerOptions& options)
+int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 {
 	namespace fs = std::filesystem;
 	std::error_code failure;
@@ -121,7 +121,7 @@ int Player::Run(const PlayerOptions& options)
 		WindowedGame game{folder, hasArchive, width, height, profile};
 		int status = 0;
 		std::string notice;
-		if (RunWindowed(options, game, status, notice))
+		if (RunWindowed(options, game, hooks, status, notice))
 		{
 			return status;
 		}
@@ -145,7 +145,7 @@ int Player::Run(const PlayerOptions& options)
 	platform.SetScreenHost(host, 1);
 	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate(folder.filename().string());
+	PlayerDelegate delegate(folder.filename().string(), &hooks);
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	if (host)
@@ -186,6 +186,11 @@ int Player::Run(const PlayerOptions& options)
 			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);
 		}
 		platform.PollNetwork();
+		platform.AdvanceMedia(double(interval.count()) / 1e9);
+		if (hooks.eachFrame)
+		{
+			hooks.eachFrame();
+		}
 		runtime();
 	}
 	Vyr_SetAbsoluteTimeSource(nullptr);

@@ -7,6 +7,7 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "Vyr_OrvaneLuaLibrary.h"
+#include "Vyr_PlayerHooks.h"
 #include "linux/Vyr_LinuxAppSettings.h"
 
 #include <string>
@@ -18,9 +19,17 @@ class PlayerDelegate : public MRuntimeDelegate
 {
 public:
 	// The app's identifier on this host: "org.orvane." and the game folder's name.
-	explicit PlayerDelegate(const std::string& gameName) :
-		fBundleIdentifier("org.orvane." + gameName)
+	explicit PlayerDelegate(const std::string& gameName, const PlayerHooks* hooks = nullptr) :
+		fBundleIdentifier("org.orvane." + gameName),
+		fHooks(hooks)
 	{
+	}
+	void WillLoadMain(const Runtime& sender) const override
+	{
+		if (fHooks && fHooks->willLoadMain)
+		{
+			fHooks->willLoadMain(sender);
+		}
 	}
 	void DidLoadConfig(const Runtime&, lua_State* L) const override
 	{
@@ -34,6 +43,7 @@ public:
 
 private:
 	std::string fBundleIdentifier;
+	const PlayerHooks* fHooks;
 };
 
 // The player steps the frames itself, so a platform timer must never step them too.

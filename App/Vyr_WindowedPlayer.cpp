@@ -14,10 +14,12 @@
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
 #include "linux/Alerts/Vyr_SDLAlertDriver.h"
+#include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
@@ -26,6 +28,8 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include <SDL.h>
+
+#include <chrono>
 
 #include <cstdlib>
 
@@ -70,7 +74,8 @@ Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 
 } // namespace
 
-bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice)
+bool RunWindowed(
+	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
 {
 	if (!HasDisplay())
 	{
@@ -116,6 +121,8 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 	LinuxFramePacer pacer;
 	platform.SetFramePacer(&pacer);
+	platform.SetViewSizeSource([&window](int& width, int& height)
+		{ window.GetPixelSize(width, height); });
 	SDLWindowSurface* surface = nullptr;
 	platform.SetWindowSurfaceFactory(
 		[&]
@@ -125,7 +132,7 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		});
 
 	NoFrameCallback noFrames;
-	PlayerDelegate delegate(title);
+	PlayerDelegate delegate(title, &hooks);
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
@@ -155,6 +162,47 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 	LinuxEngineView view(runtime, platform);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
+	// Videos and the network move on with the host's clock, before the app's own work.
+	auto lastFrame = std::chrono::steady_clock::now();
+	host.SetFrameHook(
+		[&platform, &lastFrame, eachFrame = hooks.eachFrame]
+		{
+			const auto now = std::chrono::steady_clock::now();
+			platform.PollNetwork();
+			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
+			lastFrame = now;
+			if (eachFrame)
+			{
+				eachFrame();
+			}
+		});
+	window.MakeCurrent();
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
+	// The native views lie on the game, under the app's own overlays.
+	{
+		auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
+		int pixelWidth = 0;
+		int pixelHeight = 0;
+		int pointWidth = 0;
+		int pointHeight = 0;
+		window.GetPixelSize(pixelWidth, pixelHeight);
+		SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
+		const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
+		nativeViews->SetPixelsPerPoint(scale);
+		platform.GetNativeViews().SetContentScaleFactor(scale);
+		overlays.push_back(std::move(nativeViews));
+	}
+	if (hooks.makeOverlays)
+	{
+		for (auto& overlay : hooks.makeOverlays(window.Get()))
+		{
+			overlays.push_back(std::move(overlay));
+		}
+	}
+	for (const auto& overlay : overlays)
+	{
+		host.AddOverlay(overlay.get());
+	}
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
@@ -170,6 +218,11 @@ bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& st
 		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
+		// The shot shows what the window shows: the overlays over the game.
+		for (const auto& overlay : overlays)
+		{
+			overlay->Draw(width, height);
+		}
 		std::string error;
 		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
 		{

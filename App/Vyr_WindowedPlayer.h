@@ -1,6 +1,7 @@
 // Vyr::RunWindowed: runs a game in a window with input, at the display's pace.
 #pragma once
 
+#include "Vyr_PlayerHooks.h"
 #include "Vyr_PlayerOptions.h"
 
 #include <filesystem>
@@ -24,6 +25,7 @@ struct WindowedGame
 // False, with the reason in notice, when no window can be had (no display, no window,
 // no OpenGL ES 2 context): the caller then runs the game headless. True once the game ran,
 // with the player's exit status in status.
-bool RunWindowed(const PlayerOptions& options, const WindowedGame& game, int& status, std::string& notice);
+bool RunWindowed(
+	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice);
 
 } // namespace Vyr

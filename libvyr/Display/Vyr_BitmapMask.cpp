@@ -1,13 +1,59 @@
 #include "Display/Vyr_BitmapMask.h"
 
+#include "Display/Vyr_BitmapPaint.h"
 #include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Vyr_TextureFactory.h"
+#include "Renderer/Vyr_Texture.h"
+#include "Display/Vyr_TextureResource.h"
 
 namespace Vyr
 {
 
+BitmapMask* BitmapMask::Create(Display& display, const char* name, int directoryKind)
+{
+	BitmapPaint* paint =
+		BitmapPaint::NewBitmap(display, name, directoryKind, TextureFactory::kFullResolutionFlag, true);
+	if (!paint)
+	{
+		return nullptr;
+	}
+	const PlatformBitmap* bitmap = paint->GetBitmap();
+	// An undecodable file gives a bitmap without pixels, which would mask with nothing.
+	if (!bitmap || bitmap->GetFormat() != PlatformBitmap::kMask || bitmap->NumBytes() == 0)
+	{
+		delete paint;
+		return nullptr;
+	}
+	return new BitmapMask(paint);
+}
+
+BitmapMask::BitmapMask(BitmapPaint* paint) :
+	fPaint(paint),
+	fTexture(paint->GetTexture()),
+	fBitmap(paint->GetBitmap()),
+	fContentWidth(fTexture ? float(fTexture->GetWidth()) : 0.f),
+	fContentHeight(fTexture ? float(fTexture->GetHeight()) : 0.f)
+{
+}
+
+BitmapMask::~BitmapMask()
+{
+	delete fPaint;
+}
+
 BitmapMask::BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight) :
+	fPaint(nullptr),
 	fTexture(texture),
 	fBitmap(bitmap),
+	fContentWidth(contentWidth),
+	fContentHeight(contentHeight)
+{
+}
+
+BitmapMask::BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight) :
+	fPaint(paint),
+	fTexture(paint && paint->GetTextureResource().IsValid() ? paint->GetTextureResource()->GetTexture() : nullptr),
+	fBitmap(paint ? paint->GetBitmap() : nullptr),
 	fContentWidth(contentWidth),
 	fContentHeight(contentHeight)
 {

@@ -1,6 +1,7 @@
 // Vyr::BitmapMask: an alpha image laid over a display object, with its own transform,
-// that hides what lies outside it and can limit hits to its opaque pixels.
-// Carries only a texture and an optional bitmap for hit tests until paints arrive.
+// that hides what lies outside it and can limit hits to its opaque pixels. A mask from an
+// image file owns the bitmap paint that keeps its texture alive; a container's clip mask
+// uses the factory's shared texture.
 #pragma once
 
 #include "Display/Vyr_Transform.h"
@@ -8,14 +9,28 @@
 namespace Vyr
 {
 
+class BitmapPaint;
+class Display;
 class PlatformBitmap;
 class Texture;
 
 class BitmapMask
 {
 public:
+	// The mask of an image file, at the image's size; null when the file gives no image or
+	// one that is not one byte a pixel.
+	static BitmapMask* Create(Display& display, const char* name, int directoryKind);
+
 	// The texture and the bitmap are not owned; either may be null.
 	BitmapMask(Texture* texture, PlatformBitmap* bitmap, float contentWidth, float contentHeight);
+	// Takes the paint; the mask's size is its image's.
+	explicit BitmapMask(BitmapPaint* paint);
+	// Over the paint's texture and bitmap; the mask takes the paint.
+	BitmapMask(BitmapPaint* paint, float contentWidth, float contentHeight);
+	~BitmapMask();
+
+	BitmapMask(const BitmapMask&) = delete;
+	BitmapMask& operator=(const BitmapMask&) = delete;
 
 	Texture* GetTexture() const { return fTexture; }
 	PlatformBitmap* GetBitmap() const { return fBitmap; }
@@ -31,6 +46,7 @@ public:
 	bool HitTest(int column, int row) const;
 
 private:
+	BitmapPaint* fPaint = nullptr;
 	Texture* fTexture;
 	PlatformBitmap* fBitmap;
 	Transform fTransform;

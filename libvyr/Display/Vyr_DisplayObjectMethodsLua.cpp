@@ -2,6 +2,7 @@
 // does nothing when the object is gone.
 #include "Display/Vyr_DisplayObjectLua.h"
 
+#include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayObject.h"
 #include "Display/Vyr_GroupObject.h"
@@ -11,6 +12,8 @@
 
 #include "Lua/Vyr_FilePath.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Runtime/Vyr_Runtime.h"
 
 namespace Vyr
 {
@@ -166,12 +169,18 @@ int DisplayObjectMethodsLua::SetMask(lua_State* L)
 	{
 		return 0;
 	}
+	BitmapMask* mask = nullptr;
 	if (!lua_isnoneornil(L, 2))
 	{
-		// Checked for its kind; mask images are made once images can be loaded.
-		FilePath::Check(L, 2);
+		const FilePath& path = FilePath::Check(L, 2);
+		Runtime* runtime = LuaContext::GetRuntime(L);
+		if (runtime)
+		{
+			mask = BitmapMask::Create(
+				runtime->GetDisplay(), path.GetFileName().c_str(), int(path.GetBaseDirectory()));
+		}
 	}
-	object->SetMask(object->GetAllocator(), nullptr);
+	object->SetMask(object->GetAllocator(), mask);
 	return 0;
 }
 

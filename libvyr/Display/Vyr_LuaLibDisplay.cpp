@@ -83,9 +83,38 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"newRect", NewRect},
 		{"newRoundedRect", NewRoundedRect},
 		{"newLine", NewLine},
+		{"newImage", NewImage},
+		{"newImageRect", NewImageRect},
+		{"newText", NewText},
+		{"newEmbossedText", NewEmbossedText},
 		{"newGroup", NewGroup},
+		{"newContainer", NewContainer},
+		{"_newContainer", NewContainerWithoutWarning},
+		{"newSnapshot", NewSnapshot},
+		{"newMesh", NewMesh},
+		{"newEmitter", NewEmitter},
+		{"newSprite", NewSprite},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},
+		{"getDefault", GetDefault},
+		{"setDefault", SetDefault},
+		{"setStatusBar", SetStatusBar},
+		{"capture", Capture},
+		{"captureBounds", CaptureBounds},
+		{"captureScreen", CaptureScreen},
+		{"save", Save},
+		{"colorSample", ColorSample},
+		{"setDrawMode", SetDrawMode},
+		{"getSafeAreaInsets", GetSafeAreaInsets},
+		{"enableStatistics", EnableStatistics},
+		{"getStatistics", GetStatistics},
+		{"getSums", GetSums},
+		{"getTimings", GetTimings},
+		{"_initProfiling", InitProfiling},
+		{"_allocateProfile", AllocateProfile},
+		{"_beginProfile", BeginProfile},
+		{"_addProfileEntry", AddProfileEntry},
+		{"_endProfile", EndProfile},
 		{nullptr, nullptr},
 	};
 	display->StoreConstructors(L, kFunctions, box);
@@ -107,6 +136,11 @@ int LuaLibDisplay::Open(lua_State* L)
 		lua_pushlightuserdata(L, UserdataForEnum(ReferencePointsBase(), i));
 		lua_setfield(L, library, kReferencePoints[i]);
 	}
+	// The read-only properties (display.contentWidth …) are read through the extension.
+	lua_pushlightuserdata(L, box);
+	lua_pushcclosure(L, ValueForKey, 1);
+	OrvaneLibrarySetExtension(L, library);
+	lua_settop(L, library);
 	return 1;
 }
 

@@ -49,6 +49,10 @@ public:
 	static Paint* ToPaint(lua_State* L, int index, Display* display);
 	static Paint* ToColorPaint(lua_State* L, int index, bool isBytes, Display* display);
 	static Paint* ToGradientPaint(lua_State* L, int index, Display* display);
+	// A "filename" (and "baseDir") table, else a "sheet" and "frame" one (Vyr_LuaLibDisplayImages.cpp).
+	static Paint* ToImagePaint(lua_State* L, int index, Display* display);
+	// A "paint1" and "paint2" table joined for a composite effect; null unless both make paints.
+	static Paint* ToCompositePaint(lua_State* L, int index, Display* display);
 
 private:
 	// The constructors of shapes and lines (Vyr_LuaLibDisplayShapes.cpp).
@@ -57,6 +61,43 @@ private:
 	static int NewRect(lua_State* L);
 	static int NewRoundedRect(lua_State* L);
 	static int NewLine(lua_State* L);
+	// Containers, snapshots, meshes, emitters and sprites (Vyr_LuaLibDisplayObjects.cpp).
+	static int NewContainer(lua_State* L);
+	static int NewContainerWithoutWarning(lua_State* L);
+	static int NewSnapshot(lua_State* L);
+	static int NewMesh(lua_State* L);
+	static int NewEmitter(lua_State* L);
+	static int NewSprite(lua_State* L);
+	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
+	static int NewImage(lua_State* L);
+	static int NewImageRect(lua_State* L);
+	// The text constructors (Vyr_LuaLibDisplayText.cpp).
+	static int NewText(lua_State* L);
+	static int NewEmbossedText(lua_State* L);
+
+	// Defaults and the read-only properties (Vyr_LuaLibDisplayDefaults.cpp).
+	static int GetDefault(lua_State* L);
+	static int SetDefault(lua_State* L);
+	static int ValueForKey(lua_State* L);
+	// Captures, saving and colour samples (Vyr_LuaLibDisplayCaptures.cpp).
+	static int Capture(lua_State* L);
+	static int CaptureBounds(lua_State* L);
+	static int CaptureScreen(lua_State* L);
+	static int Save(lua_State* L);
+	static int ColorSample(lua_State* L);
+	// Screen utilities, statistics and profiling (Vyr_LuaLibDisplayUtilities.cpp).
+	static int SetStatusBar(lua_State* L);
+	static int SetDrawMode(lua_State* L);
+	static int GetSafeAreaInsets(lua_State* L);
+	static int EnableStatistics(lua_State* L);
+	static int GetStatistics(lua_State* L);
+	static int GetSums(lua_State* L);
+	static int GetTimings(lua_State* L);
+	static int InitProfiling(lua_State* L);
+	static int AllocateProfile(lua_State* L);
+	static int BeginProfile(lua_State* L);
+	static int AddProfileEntry(lua_State* L);
+	static int EndProfile(lua_State* L);
 
 	static int Open(lua_State* L);
 	static int NewGroup(lua_State* L);

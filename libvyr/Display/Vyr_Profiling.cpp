@@ -21,7 +21,7 @@ Profiling::Profile::Profile(Vyr_Allocator* allocator, const char* name) :
 	fListB(allocator),
 	fCurrent(&fListA),
 	fPrevious(&fListB),
-	fName(name),
+	fName(name ? name : ""),
 	fParent(nullptr)
 {
 }
@@ -54,7 +54,7 @@ Profiling::Profile* Profiling::FindByName(const char* name) const
 	}
 	for (int i = 0; i < fProfiles.Length(); ++i)
 	{
-		if (fProfiles[i]->fName && std::strcmp(fProfiles[i]->fName, name) == 0)
+		if (fProfiles[i]->fName == name)
 		{
 			return fProfiles[i];
 		}
@@ -72,6 +72,18 @@ bool Profiling::IsActive(const Profile* profile) const
 		}
 	}
 	return false;
+}
+
+Profiling::Profile* Profiling::FindByAddress(const void* address) const
+{
+	for (int i = 0; i < fProfiles.Length(); ++i)
+	{
+		if (fProfiles[i] == address)
+		{
+			return fProfiles[i];
+		}
+	}
+	return nullptr;
 }
 
 Profiling::Profile* Profiling::Begin(int number)
@@ -117,7 +129,7 @@ void Profiling::Close(Profile* profile)
 	profile->fCurrent->Clear();
 	if (profile->fParent)
 	{
-		ProfilingEntry entry = {profile->fName, ProfilingEntry::kName, ProfilingEntry::kNoTime};
+		ProfilingEntry entry = {profile->fName.c_str(), ProfilingEntry::kName, ProfilingEntry::kNoTime};
 		profile->fParent->fCurrent->Append(entry);
 	}
 	// Whatever a script left open above it is dropped from the stack with it.

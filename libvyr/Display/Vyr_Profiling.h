@@ -7,6 +7,7 @@
 #include "Core/Vyr_PtrArray.h"
 
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 
@@ -39,7 +40,7 @@ public:
 	public:
 		Profile(Vyr_Allocator* allocator, const char* name);
 
-		const char* GetName() const { return fName; }
+		const char* GetName() const { return fName.c_str(); }
 		// The entries of the last completed run.
 		const Array<ProfilingEntry>& GetPreviousEntries() const { return *fPrevious; }
 
@@ -50,7 +51,8 @@ public:
 		Array<ProfilingEntry> fListB;
 		Array<ProfilingEntry>* fCurrent;
 		Array<ProfilingEntry>* fPrevious;
-		const char* fName;
+		// A copy: names from scripts may be collected while the profile lives.
+		std::string fName;
 		Profile* fParent;
 	};
 
@@ -65,6 +67,8 @@ public:
 	int Allocate(const char* name);
 	Profile* GetProfile(int index) const;
 	Profile* FindByName(const char* name) const;
+	// The profile at that address, or null: scripts hand profiles back as light userdata.
+	Profile* FindByAddress(const void* address) const;
 	bool IsActive(const Profile* profile) const;
 	// number is 1-based; null when out of range or already open.
 	Profile* Begin(int number);

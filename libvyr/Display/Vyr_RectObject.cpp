@@ -11,6 +11,13 @@ RectObject* RectObject::NewRect(Vyr_Allocator* allocator, float width, float hei
 	return new RectObject(allocator, RectPath::NewRectPath(allocator, width, height));
 }
 
+RectObject* RectObject::NewImage(Vyr_Allocator* allocator, float width, float height)
+{
+	RectObject* image = NewRect(allocator, width, height);
+	image->SetClassName("ImageObject");
+	return image;
+}
+
 RectObject::RectObject(Vyr_Allocator* allocator, RectPath* path) :
 	ShapeObject(allocator, path)
 {

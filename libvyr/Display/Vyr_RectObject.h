@@ -13,6 +13,8 @@ class RectObject : public ShapeObject
 {
 public:
 	static RectObject* NewRect(Vyr_Allocator* allocator, float width, float height);
+	// The rectangle of display.newImage, known to scripts as an "ImageObject".
+	static RectObject* NewImage(Vyr_Allocator* allocator, float width, float height);
 
 	explicit RectObject(Vyr_Allocator* allocator, RectPath* path);
 

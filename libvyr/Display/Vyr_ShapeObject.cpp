@@ -130,6 +130,11 @@ void ShapeObject::Draw(Renderer& renderer) const
 	}
 }
 
+void ShapeObject::DrawFill(Renderer& renderer, const RenderData& data) const
+{
+	fFillShader ? fFillShader->Draw(renderer, data) : renderer.Insert(&data);
+}
+
 void ShapeObject::GetSelfBounds(Rect& rect) const
 {
 	fPath->GetSelfBounds(rect);

@@ -58,6 +58,10 @@ public:
 	const RenderData& GetFillData() const { return fFillData; }
 	const RenderData& GetStrokeData() const { return fStrokeData; }
 
+protected:
+	// A draw made from the fill's, through the fill's effect when it has one.
+	void DrawFill(Renderer& renderer, const RenderData& data) const;
+
 private:
 	void PreparePrograms(const Display& display);
 	static void ClearPaintData(RenderData& data);

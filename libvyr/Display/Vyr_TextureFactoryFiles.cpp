@@ -7,6 +7,7 @@
 #include "Display/Vyr_TextureResourceBitmap.h"
 
 #include "Core/Vyr_Log.h"
+#include "orvane/OrvaneLua.h"
 #include "Core/Vyr_String.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_Runtime.h"
@@ -61,7 +62,8 @@ SharedPtr<TextureResource> TextureFactory::FindOrCreate(
 	}
 	if (path.empty())
 	{
-		Vyr_Log("WARNING: Failed to find image '%s'\n", name.c_str());
+		// With the script's position when a script asked.
+		OrvaneLuaWarning(fRuntime.L(), "Failed to find image '%s'", name.c_str());
 		return SharedPtr<TextureResource>();
 	}
 	std::string key = FileKey(path, isMask);
@@ -126,6 +128,7 @@ SharedPtr<TextureResource> TextureFactory::CreateFromBitmap(
 {
 	auto* texture = new PlatformBitmapTexture(fAllocator, *bitmap, isRetina);
 	SharedPtr<TextureResource> resource(new TextureResourceBitmap(*this, texture, bitmap));
+	resource->SetBitmapTexture(texture);
 	if (fDisplay.GetDefaults().ShouldPreloadTextures())
 	{
 		QueuePreload(resource);

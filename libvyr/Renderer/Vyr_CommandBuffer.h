@@ -33,6 +33,8 @@ struct VertexAttributeSupport
 	bool hasDivisors;
 	bool hasPerInstance;
 	bool suppressAttribute;
+	// What names the instance in shader text ("*EXT"); null without instance IDs.
+	const char* instanceIDSuffix;
 };
 
 class CommandBuffer

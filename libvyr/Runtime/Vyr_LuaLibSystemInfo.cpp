@@ -8,6 +8,7 @@
 #include "Renderer/Vyr_CommandBuffer.h"
 #include "Renderer/Vyr_Renderer.h"
 #include "Runtime/Vyr_LuaLibSystemFunctions.h"
+#include "Runtime/Vyr_PlatformStore.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "orvane/OrvaneLua.h"
 
@@ -231,7 +232,12 @@ int GetInfo(lua_State* L)
 	}
 	if (std::strcmp(key, "targetAppStore") == 0)
 	{
-		lua_pushstring(L, "none");
+		LuaContext* context = LuaContext::GetContext(L);
+		PlatformStoreProvider* provider = platform != nullptr && context != nullptr
+			? platform->GetStoreProvider(context->GetWeakStateHandle())
+			: nullptr;
+		const char* name = provider != nullptr ? provider->GetTargetedStoreName() : nullptr;
+		lua_pushstring(L, name != nullptr && name[0] != '\0' ? name : "none");
 		return 1;
 	}
 	return platform != nullptr ? platform->PushSystemInfo(L, key) : 0;

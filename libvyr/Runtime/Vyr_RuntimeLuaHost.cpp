@@ -6,6 +6,7 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_LuaLibGraphics.h"
+#include "Display/Vyr_LuaLibNative.h"
 #include "Display/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaProxy.h"
@@ -15,16 +16,44 @@
 #include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibCrypto.h"
+#include "Runtime/Vyr_LuaLibStore.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "orvane/OrvaneLibrary.h"
 
+#include "lauxlib.h"
 #include "lua.h"
+
+#include <dlfcn.h>
+
+#include <string>
 
 extern "C" int luaopen_lpeg(lua_State* L);
 
 namespace Vyr
 {
+
+namespace
+{
+
+// "re" and "sqlite3" live in the dependency modules the program links (their openers are
+// exported symbols); the preload finds the opener when the module is required.
+template <const char* kName>
+int OpenLinkedModule(lua_State* L)
+{
+	const std::string symbol = std::string("luaopen_") + kName;
+	void* opener = dlsym(RTLD_DEFAULT, symbol.c_str());
+	if (opener == nullptr)
+	{
+		return luaL_error(L, "module '%s' is not linked into this program", kName);
+	}
+	return reinterpret_cast<lua_CFunction>(opener)(L);
+}
+
+const char kRe[] = "re";
+const char kSQLite3[] = "sqlite3";
+
+} // namespace
 
 void Runtime::OpenLibraries(lua_State* L)
 {
@@ -35,11 +64,15 @@ void Runtime::OpenLibraries(lua_State* L)
 	LuaLibSystem::Initialize(L);
 	static const Lua::ModuleLoader kNativeModules[] = {
 		{"lpeg", luaopen_lpeg},
+		{"re", OpenLinkedModule<kRe>},
 		{"crypto", LuaLibCrypto::Initialize},
+		{"sqlite3", OpenLinkedModule<kSQLite3>},
+		{"store", LuaLibStore::Initialize},
 	};
 	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
 	LuaLibDisplay::Initialize(L, *fDisplay);
 	LuaLibGraphics::Initialize(L, *fDisplay);
+	LuaLibNative::Initialize(L);
 	LuaLibMedia::Initialize(L);
 	LuaLibAudio::Initialize(L);
 }

@@ -7,7 +7,21 @@
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Camera/Vyr_LinuxGLVideoTexture.h"
+#include "linux/Image/Vyr_ImageFileWriter.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Native/Vyr_LinuxMapViewObject.h"
+#include "linux/Text/Vyr_LinuxFont.h"
+#include "linux/Text/Vyr_LinuxFontFace.h"
+#include "linux/Text/Vyr_LinuxFontLibrary.h"
+#include "linux/Text/Vyr_LinuxTextBitmap.h"
+#include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_LinuxWebPopup.h"
+#include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxMediaPickers.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "Display/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"
@@ -26,8 +40,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -111,14 +129,29 @@ void PushSyncError(lua_State* L, const OperationResult& result)
 LinuxPlatform::LinuxPlatform() :
 	fAllocator(Vyr_AllocatorCreate()),
 	fDevice(fAllocator),
-	fURLOpener("xdg-open")
+	fURLOpener("xdg-open"),
+	fPopups([this](const char* url)
+		{ return OpenURL(url); },
+		[]
+		{ return LinuxLocale::GetLocalePreference(2).value_or(std::string()); })
 {
 	LinuxAudioSessionManager::InstallFactory();
+	LinuxGLVideoTexture::Install();
+	fStoreDriver.cataloguePath = [this]
+	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
+	fStoreDriver.ledgerPath = [this]
+	{ return fDirectories.GetDataRoot() + "/" + LocalStoreLedger::kFileName; };
 }
 
 LinuxPlatform::~LinuxPlatform()
 {
+	fWebPopup.reset();
+	fVideoPlayer.reset();
+	fImagePicker.reset();
+	fVideoPicker.reset();
+	fGeocoder.CancelAll();
 	fAudioPlayer.reset();
+	fStoreProvider.reset();
 	fPreferences.reset();
 	Vyr_AllocatorDestroy(fAllocator);
 }
@@ -173,22 +206,109 @@ PlatformBitmap* LinuxPlatform::CreateBitmap(const char* path, bool isMask)
 PlatformBitmap* LinuxPlatform::CreateTextBitmap(const char* text, const PlatformFont& font, float width, float height,
 	const char* alignment, float& baselineOffset)
 {
-	return nullptr;
+	// Every font this platform hands out is a LinuxFont.
+	const auto& linuxFont = static_cast<const LinuxFont&>(font);
+	return new LinuxTextBitmap(text ? text : "", linuxFont, alignment, baselineOffset, width, height, MaxTextureSize());
+}
+
+int LinuxPlatform::MaxTextureSize() const
+{
+	// GL is only asked once the screen's context exists; before, the least any ES 2 device offers.
+	const int size = fScreenHost ? GLCapabilities::GetMaxTextureSize() : 0;
+	return size > 0 ? size : kDefaultMaxTextureSize;
+}
+
+std::string LinuxPlatform::GetPhotoLibraryFolder() const
+{
+	return fDirectories.GetDataRoot() + "/Photos";
+}
+
+std::string LinuxPlatform::NewPhotoPath(const char* extension) const
+{
+	const std::string folder = GetPhotoLibraryFolder();
+	std::error_code failure;
+	std::filesystem::create_directories(folder, failure);
+	for (int i = 1; i < 100000; ++i)
+	{
+		char name[32];
+		std::snprintf(name, sizeof(name), "/IMG_%04d.%s", i, extension);
+		const std::string path = folder + name;
+		// Claimed by creating it: two saves never pick the same name.
+		int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+		if (descriptor >= 0)
+		{
+			close(descriptor);
+			return path;
+		}
+		if (errno != EEXIST)
+		{
+			break;
+		}
+	}
+	Vyr_Log("WARNING: the photo library folder '%s' cannot take another file", folder.c_str());
+	return std::string();
 }
 
 bool LinuxPlatform::SaveImageToPhotoLibrary(const char* path)
 {
-	return false;
+	if (!path)
+	{
+		return false;
+	}
+	// Only a file that decodes as an image goes into the library.
+	LinuxImageFileBitmap image(path, false, BitmapLimits());
+	if (image.Width() == 0)
+	{
+		return false;
+	}
+	const std::string target = NewPhotoPath(ImageFileWriter::IsPNGPath(path) ? "png" : "jpg");
+	std::error_code failure;
+	if (target.empty() ||
+		!std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, failure))
+	{
+		if (!target.empty())
+		{
+			unlink(target.c_str());
+		}
+		return false;
+	}
+	return true;
 }
 
 bool LinuxPlatform::SaveBitmap(PlatformBitmap* bitmap, const char* path, float quality)
 {
-	return false;
+	if (!bitmap || !path)
+	{
+		return false;
+	}
+	std::string error;
+	if (!ImageFileWriter::Write(*bitmap, path, ImageFileWriter::IsPNGPath(path), quality, error))
+	{
+		Vyr_Log("WARNING: could not write the image '%s': %s", path, error.c_str());
+		return false;
+	}
+	return true;
 }
 
 bool LinuxPlatform::AddBitmapToPhotoLibrary(PlatformBitmap* bitmap)
 {
-	return false;
+	if (!bitmap)
+	{
+		return false;
+	}
+	const std::string target = NewPhotoPath("png");
+	std::string error;
+	if (target.empty())
+	{
+		return false;
+	}
+	if (!ImageFileWriter::Write(*bitmap, target, true, 1.0f, error))
+	{
+		unlink(target.c_str());
+		Vyr_Log("WARNING: could not add the image to the photo library: %s", error.c_str());
+		return false;
+	}
+	return true;
 }
 
 bool LinuxPlatform::OpenURL(const char* url)
@@ -208,7 +328,13 @@ int LinuxPlatform::CanOpenURL(const char* url)
 
 MPlatform::FontMetrics LinuxPlatform::GetFontMetrics(const PlatformFont& font)
 {
-	return FontMetrics();
+	const LinuxFontMetrics metrics = static_cast<const LinuxFont&>(font).GetFace().Metrics(font.Size());
+	FontMetrics result;
+	result["ascent"] = metrics.ascent;
+	result["descent"] = metrics.descent;
+	result["leading"] = metrics.leading;
+	result["height"] = metrics.ascent - metrics.descent;
+	return result;
 }
 
 const MCrypto& LinuxPlatform::GetCrypto()
@@ -291,22 +417,51 @@ PlatformStreamSoundPlayer* LinuxPlatform::GetAudioPlayer(const LuaStateHandle& s
 
 PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPlayer || fVideoPlayer->GetLuaState() != state.Get())
+	{
+		fVideoPlayer = std::make_unique<LinuxVideoPlayer>(state);
+	}
+	return fVideoPlayer.get();
+}
+
+void LinuxPlatform::AdvanceMedia(double seconds)
+{
+	fNativeViews.Advance(seconds);
+	fGeocoder.Advance(seconds);
+	if (fVideoPlayer)
+	{
+		fVideoPlayer->Advance(seconds);
+	}
 }
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fImagePicker || fImagePicker->GetLuaState() != state.Get())
+	{
+		fImagePicker = std::make_unique<LinuxImagePicker>(state);
+	}
+	return fImagePicker.get();
 }
 
 PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPicker || fVideoPicker->GetLuaState() != state.Get())
+	{
+		fVideoPicker = std::make_unique<LinuxVideoPicker>(state);
+	}
+	return fVideoPicker.get();
 }
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	// One provider per Lua state: a runtime made after the last one ended gets a new one.
+	if (fStoreProvider == nullptr || fStoreState.Get() == nullptr || fStoreState.state != state.state)
+	{
+		fStoreProvider.reset();
+		fStoreState = state;
+		fStoreProvider = std::make_unique<LocalStoreProvider>(state, fStoreDriver);
+	}
+	return fStoreProvider.get();
 }
 
 // The window has no status bar; the mode is kept so that scripts read back what they set.
@@ -324,17 +479,58 @@ int LinuxPlatform::GetStatusBarMode()
 
 int LinuxPlatform::GetStatusBarHeight()
 {
-	return 0;
+	return 20;
 }
 
 int LinuxPlatform::GetTopStatusBarHeightPixels()
 {
-	return 0;
+	// The posed device's status bar fills the top of its safe area; hidden, it has none.
+	float insets[4];
+	ProfileInsets(insets);
+	return fStatusBarMode == 0 ? 0 : int(insets[0]);
 }
 
 int LinuxPlatform::GetBottomStatusBarHeightPixels()
 {
 	return 0;
+}
+
+void LinuxPlatform::ProfileInsets(float insets[4]) const
+{
+	insets[0] = insets[1] = insets[2] = insets[3] = 0.0f;
+	int width = 0;
+	int height = 0;
+	if (fViewSize)
+	{
+		fViewSize(width, height);
+	}
+	else if (fScreenHost)
+	{
+		width = fScreenHost->GetWidth();
+		height = fScreenHost->GetHeight();
+	}
+	const LinuxDeviceProfile& profile = fDevice.GetProfile();
+	if (width <= 0 || height <= 0 || profile.screenHeight <= 0)
+	{
+		return;
+	}
+	// The profile's insets scaled from its long side to the view's.
+	const float scale = float(width > height ? width : height) / float(profile.screenHeight);
+	if (height >= width)
+	{
+		insets[0] = profile.insetTop * scale;
+		insets[1] = profile.insetLeft * scale;
+		insets[2] = profile.insetBottom * scale;
+		insets[3] = profile.insetRight * scale;
+	}
+	else
+	{
+		// Turned on its side the top inset guards both sides, as the notch may be on either.
+		insets[0] = profile.insetLeft * scale;
+		insets[1] = profile.insetTop * scale;
+		insets[2] = profile.insetBottom * scale;
+		insets[3] = profile.insetTop * scale;
+	}
 }
 
 void LinuxPlatform::SetIdleTimer(bool enabled)
@@ -349,8 +545,12 @@ bool LinuxPlatform::GetIdleTimer()
 
 void LinuxPlatform::GetSafeAreaInsetsPixels(float& top, float& left, float& bottom, float& right)
 {
-	// The profile's insets are the posed device's; a window or pbuffer of another size has none.
-	top = left = bottom = right = 0.0f;
+	float insets[4];
+	ProfileInsets(insets);
+	top = insets[0];
+	left = insets[1];
+	bottom = insets[2];
+	right = insets[3];
 }
 
 MPlatform::NativeAlertHandle LinuxPlatform::ShowNativeAlert(const char* title, const char* message,
@@ -369,19 +569,28 @@ void LinuxPlatform::SetActivityIndicator(bool visible)
 	fActivityIndicatorVisible = visible;
 }
 
+LinuxWebPopup& LinuxPlatform::GetLinuxWebPopup()
+{
+	if (!fWebPopup)
+	{
+		fWebPopup = std::make_unique<LinuxWebPopup>();
+	}
+	return *fWebPopup;
+}
+
 PlatformWebPopup* LinuxPlatform::GetWebPopup()
 {
-	return nullptr;
+	return &GetLinuxWebPopup();
 }
 
 bool LinuxPlatform::CanShowPopup(const char* name)
 {
-	return false;
+	return fPopups.CanShow(name);
 }
 
 bool LinuxPlatform::ShowPopup(lua_State* L, const char* name, int optionsIndex)
 {
-	return false;
+	return fPopups.Show(L, name, optionsIndex);
 }
 
 bool LinuxPlatform::HidePopup(const char* name)
@@ -391,31 +600,33 @@ bool LinuxPlatform::HidePopup(const char* name)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextBox(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kBox, GetStandardFontSize());
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeTextField(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxTextObject(fAllocator, fNativeViews, bounds, LinuxTextObject::kField, GetStandardFontSize());
 }
 
 void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 {
+	const bool isText = textObject && (&textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextField() || &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextBox());
+	fNativeViews.SetFocus(isText ? static_cast<LinuxTextObject*>(textObject) : nullptr);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxMapViewObject(fAllocator, fNativeViews, *this, fGeocoder, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxWebViewObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxVideoObject(fAllocator, fNativeViews, *this, bounds);
 }
 
 float LinuxPlatform::GetStandardFontSize()
@@ -425,17 +636,39 @@ float LinuxPlatform::GetStandardFontSize()
 
 int LinuxPlatform::PushSystemFontNames(lua_State* L, int tableIndex)
 {
-	return 0;
+	tableIndex = Lua::Normalize(L, tableIndex);
+	int count = 0;
+	for (const auto& family : LinuxFontLibrary::Shared().Families())
+	{
+		for (const std::string& name : family.second)
+		{
+			lua_pushstring(L, name.c_str());
+			lua_rawseti(L, tableIndex, ++count);
+		}
+	}
+	return count;
 }
 
 PlatformFont* LinuxPlatform::CreateFont(int kind, float size)
 {
-	return nullptr;
+	return LinuxFont::CreateSystem(kind, size);
 }
 
 PlatformFont* LinuxPlatform::CreateFontByName(const char* name, float size)
 {
-	return nullptr;
+	if (!name)
+	{
+		return nullptr;
+	}
+	// A name that climbs out of the game folder is never read as a file.
+	std::string basePath;
+	std::string contained;
+	const std::string directory = fDirectories.PathForFile(nullptr, kResourceDirectory, 0);
+	if (!directory.empty() && LinuxDirectories::ContainedName(name, contained) && !contained.empty())
+	{
+		basePath = directory + "/" + contained;
+	}
+	return LinuxFont::CreateByName(name, basePath, size);
 }
 
 void LinuxPlatform::SetTapDelay(float seconds)

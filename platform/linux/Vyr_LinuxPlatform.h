@@ -4,8 +4,12 @@
 #pragma once
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
+#include "linux/Alerts/Vyr_LinuxPopups.h"
+#include "linux/Native/Vyr_LinuxGeocoder.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "linux/Store/Vyr_LocalStore.h"
 #include "linux/Vyr_LinuxCrypto.h"
 #include "linux/Vyr_LinuxDevice.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -23,6 +27,10 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxImagePicker;
+class LinuxVideoPicker;
+class LinuxVideoPlayer;
+class LinuxWebPopup;
 
 class LinuxPlatform : public MPlatform
 {
@@ -39,7 +47,21 @@ public:
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }
 	LinuxAlerts& GetAlerts() { return fAlerts; }
+	LinuxPopups& GetPopups() { return fPopups; }
 	bool IsActivityIndicatorVisible() const { return fActivityIndicatorVisible; }
+	// The native views that live now; the windowed host draws and feeds them.
+	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
+	// The web popup, made on first use.
+	LinuxWebPopup& GetLinuxWebPopup();
+	// The maps' geocoder: its tables, delay and time-out.
+	LinuxGeocoder& GetGeocoder() { return fGeocoder; }
+	// The pickers; null until a script shows one.
+	LinuxImagePicker* GetLinuxImagePicker() const { return fImagePicker.get(); }
+	LinuxVideoPicker* GetLinuxVideoPicker() const { return fVideoPicker.get(); }
+	// The full-screen video player; null until a script plays a video.
+	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
+	// Called by the host once a frame with the time since the last: videos move on.
+	void AdvanceMedia(double seconds);
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -66,11 +88,21 @@ public:
 	// host, and frame timers set the rate of the pacer. Neither is owned.
 	void SetWindowSurfaceFactory(std::function<PlatformSurface*()> factory) { fWindowSurfaces = std::move(factory); }
 	void SetFramePacer(LinuxFramePacer* pacer) { fFramePacer = pacer; }
+	// The engine view's size in pixels, for the safe area and the status bar; without a
+	// source the headless host's size is used.
+	void SetViewSizeSource(std::function<void(int& width, int& height)> source) { fViewSize = std::move(source); }
+	// Where captures saved to the photo library go: "Photos" under the data root.
+	std::string GetPhotoLibraryFolder() const;
 	// The device keeps the profile: the window and the game's answers come from the same one.
 	void SetDeviceProfile(const LinuxDeviceProfile& profile) { fDevice.SetProfile(profile); }
 	const LinuxDeviceProfile& GetDeviceProfile() const { return fDevice.GetProfile(); }
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
+	// The local store's settings and what it was asked; its catalogue is by default the game
+	// folder's and its ledger sits under the data root.
+	LocalStoreDriver& GetStoreDriver() { return fStoreDriver; }
+	// The provider made for the current Lua state, or null.
+	LocalStoreProvider* GetLocalStoreProvider() { return fStoreProvider.get(); }
 
 	Vyr_Allocator* GetAllocator() override;
 	MPlatformDevice& GetDevice() override;
@@ -165,10 +197,18 @@ public:
 	void Suspend() override;
 	void Resume() override;
 
+	// The largest texture side text bitmaps may have.
+	int MaxTextureSize() const;
+	static constexpr int kDefaultMaxTextureSize = 2048;
+
 private:
 	// The store for the current data root, made on first use.
 	LinuxPreferenceStore& Preferences();
 	bool StartRequest(lua_State* L, LinuxURLRequests::Request& request, LuaResource* listener, int optionsIndex);
+	// The profile's insets (top, left, bottom, right) in pixels of the view's size.
+	void ProfileInsets(float insets[4]) const;
+	// A new file of the photo library with the extension; empty when none can be made.
+	std::string NewPhotoPath(const char* extension) const;
 
 	Vyr_Allocator* fAllocator;
 	LinuxDirectories fDirectories;
@@ -176,6 +216,13 @@ private:
 	LinuxCrypto fCrypto;
 	std::string fURLOpener;
 	LinuxAlerts fAlerts;
+	LinuxPopups fPopups;
+	LinuxNativeViews fNativeViews;
+	LinuxGeocoder fGeocoder;
+	std::unique_ptr<LinuxWebPopup> fWebPopup;
+	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
+	std::unique_ptr<LinuxImagePicker> fImagePicker;
+	std::unique_ptr<LinuxVideoPicker> fVideoPicker;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;
@@ -191,6 +238,10 @@ private:
 	std::function<PlatformSurface*()> fWindowSurfaces;
 	LinuxFramePacer* fFramePacer = nullptr;
 	double fTapDelay = 0;
+	std::function<void(int&, int&)> fViewSize;
+	LocalStoreDriver fStoreDriver;
+	std::unique_ptr<LocalStoreProvider> fStoreProvider;
+	LuaStateHandle fStoreState{};
 };
 
 } // namespace Vyr

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the player on a game folder and checks its exit status and its log.
 # usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--truncate BYTES]
-#          [--png PNG_CHECK W H RRGGBBAA] [--expect RE]... [--reject RE]... [-- ARGS...]
+#          [--png PNG_CHECK W H RRGGBBAA|-] [--pixel X,Y=RRGGBBAA]... [--expect RE]... [--reject RE]...
+#          [-- ARGS...]
 # --truncate cuts the packed archive to its first BYTES bytes.
-# --png has the player write a screenshot and checks its size and that every pixel is that colour.
+# --png has the player write a screenshot and checks its size and that every pixel is that colour
+# ("-": no colour for every pixel); --pixel, after --png, checks one pixel of it.
 set -uo pipefail
 orvane=$1 status=$2 game=$3
 shift 3
@@ -15,7 +17,8 @@ while [ $# -gt 0 ]; do
             "$2" pack "$game" "$scratch/packed/resource.orvane-archive" || exit 1
             game=$scratch/packed; shift 2 ;;
     --truncate) truncate -s "$2" "$game/resource.orvane-archive" || exit 1; shift 2 ;;
-    --png) png=("$2" "$scratch/screenshot.png" "$3" "$4" "$5"); shift 5 ;;
+    --png) png=("$2" "$scratch/screenshot.png" "$3" "$4" "$5" "${png[@]:5}"); shift 5 ;;
+    --pixel) png+=("$2"); shift 2 ;;
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;
     --) shift; args=("$@"); break ;;

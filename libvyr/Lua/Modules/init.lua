@@ -677,7 +677,9 @@ if native then
 		function native.newTextField(...)
 			local field = newTextField(...)
 			if field then
-				field.isFontSizeScaled = display.getDefault("isNativeTextFieldFontSizeScaled")
+				if display.getDefault then
+					field.isFontSizeScaled = display.getDefault("isNativeTextFieldFontSizeScaled")
+				end
 				registerScaled(field)
 				if not field.resizeFontToFitHeight then
 					field.resizeFontToFitHeight = resizeFontToFitHeight
@@ -685,7 +687,10 @@ if native then
 				if not field.resizeHeightToFitFont then
 					field.resizeHeightToFitFont = resizeHeightToFitFont
 				end
-				field:resizeFontToFitHeight()
+				-- Fitting measures with text objects, which a build without them cannot make.
+				if display.newText then
+					field:resizeFontToFitHeight()
+				end
 			end
 			return field
 		end
@@ -694,7 +699,9 @@ if native then
 		function native.newTextBox(...)
 			local box = newTextBox(...)
 			if box then
-				box.isFontSizeScaled = display.getDefault("isNativeTextBoxFontSizeScaled")
+				if display.getDefault then
+					box.isFontSizeScaled = display.getDefault("isNativeTextBoxFontSizeScaled")
+				end
 				registerScaled(box)
 			end
 			return box

@@ -122,6 +122,7 @@ void GLCommandBuffer::GetVertexAttributes(VertexAttributeSupport& support) const
 	support.hasDivisors = GLGeometry::SupportsDivisors();
 	support.hasPerInstance = support.hasDivisors;
 	support.suppressAttribute = false;
+	support.instanceIDSuffix = GLGeometry::InstanceIDSuffix();
 }
 
 void GLCommandBuffer::Initialize()

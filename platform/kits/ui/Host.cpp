@@ -264,8 +264,9 @@ void Host::lifecycle()
     }
     // State of identities the last build no longer made goes, and with it the models it kept.
     std::vector<std::uint64_t> stale;
+    // A lazy cell left unbuilt this pass keeps its own state without a second look-up.
     store_.forEach([&](std::uint64_t id, Slot& slot) {
-        if (slot.seen != resolver_.pass()) {
+        if (slot.seen != resolver_.pass() && slot.deferredPass != resolver_.pass()) {
             stale.push_back(id);
         }
     });
@@ -289,7 +290,7 @@ void Host::lifecycle()
     };
     std::erase_if(stale, [&](std::uint64_t id) {
         const Slot* slot = store_.find(id);
-        return slot && (slot->deferredPass == resolver_.pass() || underUnbuilt(*slot));
+        return slot && underUnbuilt(*slot);
     });
     for (const auto id : stale) {
         if (Slot* slot = store_.find(id)) {

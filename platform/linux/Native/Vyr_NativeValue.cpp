@@ -63,4 +63,32 @@ const NativeValue* NativeValue::Find(const char* key) const
 	return nullptr;
 }
 
+bool NativeValue::Append(NativeValue element)
+{
+	if (fKind != kArray)
+	{
+		return false;
+	}
+	fArray.push_back(std::move(element));
+	return true;
+}
+
+bool NativeValue::Set(const char* key, NativeValue element)
+{
+	if (fKind != kDictionary || key == nullptr)
+	{
+		return false;
+	}
+	for (auto& [name, value] : fDictionary)
+	{
+		if (name.fKind == kString && name.fText == key)
+		{
+			value = std::move(element);
+			return true;
+		}
+	}
+	fDictionary.emplace_back(String(key), std::move(element));
+	return true;
+}
+
 } // namespace Vyr

@@ -46,6 +46,10 @@ public:
 	const Dictionary& GetDictionary() const { return fDictionary; }
 	// The value of a string key, or null.
 	const NativeValue* Find(const char* key) const;
+	// Adds to an array; false when this is none.
+	bool Append(NativeValue element);
+	// Sets a string key of a dictionary, replacing its value; false when this is none.
+	bool Set(const char* key, NativeValue element);
 
 private:
 	Kind fKind = kNull;

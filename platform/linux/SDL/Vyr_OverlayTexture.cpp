@@ -115,6 +115,27 @@ void OverlayTexture::Upload(const uint8_t* pixels, int width, int height)
 	glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
 	glActiveTexture(GLenum(previousUnit));
 	fHasPixels = true;
+	fWidth = width;
+	fHeight = height;
+}
+
+bool OverlayTexture::UploadRect(const uint8_t* pixels, int x, int y, int width, int height)
+{
+	if (!fHasPixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > fWidth || y + height > fHeight)
+	{
+		return false;
+	}
+	GLint previousTexture = 0;
+	GLint previousUnit = 0;
+	glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+	glActiveTexture(GL_TEXTURE0);
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+	glBindTexture(GL_TEXTURE_2D, fTexture);
+	glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+	glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+	glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+	glActiveTexture(GLenum(previousUnit));
+	return true;
 }
 
 void OverlayTexture::Draw(int pixelWidth, int pixelHeight)

@@ -19,6 +19,9 @@ public:
 
 	// Premultiplied RGBA, rows top first, width × height pixels; kept for later draws.
 	void Upload(const uint8_t* pixels, int width, int height);
+	// Replaces a rectangle of what the last upload gave (same layout, rows of width pixels);
+	// refused (false) before a first upload or outside it.
+	bool UploadRect(const uint8_t* pixels, int x, int y, int width, int height);
 	// Over the drawable of the given size; nothing before the first upload.
 	void Draw(int pixelWidth, int pixelHeight);
 
@@ -30,6 +33,8 @@ private:
 	unsigned fBuffer = 0;
 	int fPositionLocation = -1;
 	bool fHasPixels = false;
+	int fWidth = 0;
+	int fHeight = 0;
 	bool fFailed = false;
 };
 

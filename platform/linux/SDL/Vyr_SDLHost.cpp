@@ -53,7 +53,6 @@ SDLHost::SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& 
 	fPacer(pacer),
 	fView(view),
 	fControllers(nullptr),
-	fOverlay(nullptr),
 	fFrames(0),
 	fMinimized(false),
 	fMouseDown(false),
@@ -66,27 +65,57 @@ SDLHost::SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& 
 {
 }
 
+void SDLHost::AddOverlay(MWindowOverlay* overlay)
+{
+	if (overlay && std::find(fOverlays.begin(), fOverlays.end(), overlay) == fOverlays.end())
+	{
+		fOverlays.push_back(overlay);
+	}
+}
+
+void SDLHost::RemoveOverlay(MWindowOverlay* overlay)
+{
+	fOverlays.erase(std::remove(fOverlays.begin(), fOverlays.end(), overlay), fOverlays.end());
+}
+
+void SDLHost::SetOverlay(MWindowOverlay* overlay)
+{
+	fOverlays.clear();
+	AddOverlay(overlay);
+}
+
 void SDLHost::Present()
 {
 	if (!fSurface.TakeFrameReady())
 	{
 		return;
 	}
-	if (fOverlay)
+	if (!fOverlays.empty())
 	{
 		int width = 0;
 		int height = 0;
 		fWindow.GetPixelSize(width, height);
-		fOverlay->Draw(width, height);
+		for (MWindowOverlay* overlay : fOverlays)
+		{
+			overlay->Draw(width, height);
+		}
 	}
 	fWindow.Swap();
 }
 
 void SDLHost::Frame()
 {
-	if (fOverlay && fOverlay->NeedsRedraw())
+	if (fFrameHook)
 	{
-		fView.GetRuntime().GetDisplay().Invalidate();
+		fFrameHook();
+	}
+	for (MWindowOverlay* overlay : fOverlays)
+	{
+		if (overlay->NeedsRedraw())
+		{
+			fView.GetRuntime().GetDisplay().Invalidate();
+			break;
+		}
 	}
 	fView.Draw();
 	++fFrames;
@@ -169,9 +198,12 @@ void SDLHost::FlushFingers()
 
 bool SDLHost::HandleEvent(const SDL_Event& event)
 {
-	if (fOverlay && fOverlay->HandleEvent(event))
+	for (auto it = fOverlays.rbegin(); it != fOverlays.rend(); ++it)
 	{
-		return true;
+		if ((*it)->HandleEvent(event))
+		{
+			return true;
+		}
 	}
 	if (event.type != fFingerType || fFingerCount == int(std::size(fFingers)))
 	{

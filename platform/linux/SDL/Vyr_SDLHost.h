@@ -1,10 +1,13 @@
 // Vyr::SDLHost: the windowed host's loop. It waits for input until the next frame is
 // due (or, while paused or at a rate of 0, only for input), hands the window's events
-// to the overlay, the controllers and the engine view, draws a frame at the pacer's
-// rate and presents it with any overlay over it.
+// to the overlays (topmost first), the controllers and the engine view, draws a frame at
+// the pacer's rate and presents it with the overlays over it, in the order they were added.
 #pragma once
 
 #include <SDL.h>
+
+#include <functional>
+#include <vector>
 
 namespace Vyr
 {
@@ -25,7 +28,14 @@ public:
 	SDLHost& operator=(const SDLHost&) = delete;
 
 	void SetControllers(SDLControllerListener* controllers) { fControllers = controllers; }
-	void SetOverlay(MWindowOverlay* overlay) { fOverlay = overlay; }
+	// Several overlays may be up at once: each added one is drawn over the ones before it and
+	// hears the window's events before them.
+	void AddOverlay(MWindowOverlay* overlay);
+	void RemoveOverlay(MWindowOverlay* overlay);
+	// Replaces every overlay with this one (none for null).
+	void SetOverlay(MWindowOverlay* overlay);
+	// Runs before each frame is drawn: work of the app that belongs to the frame's turn.
+	void SetFrameHook(std::function<void()> hook) { fFrameHook = std::move(hook); }
 
 	// Runs until the window is closed or the process is asked to quit, or, with a frame
 	// limit of 0 or more, until that many frames were drawn.
@@ -47,7 +57,8 @@ private:
 	LinuxFramePacer& fPacer;
 	LinuxEngineView& fView;
 	SDLControllerListener* fControllers;
-	MWindowOverlay* fOverlay;
+	std::vector<MWindowOverlay*> fOverlays;
+	std::function<void()> fFrameHook;
 	long fFrames;
 	bool fMinimized;
 	bool fMouseDown;

@@ -78,8 +78,14 @@ public:
 		surface = new TestSurface(fWidth, fHeight, fOrientation);
 		return surface;
 	}
+	Vyr::PlatformBitmap* CreateBitmap(const char* path, bool isMask) override
+	{
+		return makeBitmap && path ? makeBitmap(path, isMask) : nullptr;
+	}
 
 	TestSurface* surface = nullptr;
+	// Decodes image files for tests that show images; without it no file gives a bitmap.
+	std::function<Vyr::PlatformBitmap*(const char* path, bool isMask)> makeBitmap;
 
 private:
 	int fWidth;
@@ -144,6 +150,8 @@ public:
 	Vyr::RecordingRenderer& renderer() const { return *static_cast<Vyr::RecordingRenderer*>(display().GetRenderer()); }
 	Vyr_Allocator* allocator() const { return runtime->GetAllocator(); }
 	lua_State* L() const { return runtime->L(); }
+	// Where the game's files are.
+	std::string PathFor(const std::string& name) const { return fFolder.PathFor(name); }
 
 	// One render pass; answers how many commands it replayed (0 when nothing was drawn).
 	int RenderFrame()

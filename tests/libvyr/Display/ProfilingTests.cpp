@@ -62,13 +62,17 @@ TEST(Profiling, TimingsOfTheUpdateProfileListItsSevenMarks)
 
 	game.display().Update();
 	Profiling::PushTimings(update, L);
-	EXPECT_EQ(14, lua_tointeger(L, -1));
+	// The seven marks, and the profile the dispatcher opens around the engine's own
+	// "enterFrame" listeners, closed into the update as one untimed entry.
+	EXPECT_EQ(16, lua_tointeger(L, -1));
 	lua_pop(L, 1);
 	lua_rawgeti(L, 1, 1);
 	EXPECT_STREQ("Display::Update Begin", lua_tostring(L, -1));
 	lua_rawgeti(L, 1, 2);
 	EXPECT_EQ(0, lua_tointeger(L, -1)) << "times count from the first mark";
-	lua_rawgeti(L, 1, 13);
+	lua_rawgeti(L, 1, 9);
+	EXPECT_STREQ("enterFrame (event)", lua_tostring(L, -1));
+	lua_rawgeti(L, 1, 15);
 	EXPECT_STREQ("Display::Update End", lua_tostring(L, -1));
 	lua_settop(L, 0);
 }
@@ -371,11 +375,26 @@ TEST(Profiling, AScriptProfileClosedDuringTheUpdateIsOneUntimedEntryOfIt)
 	Profiling::PushTimings(*profiling.GetProfile(Profiling::kUpdateProfile), L);
 	EXPECT_EQ(16, lua_tointeger(L, -1));
 	lua_rawgeti(L, 1, 9);
-	EXPECT_STREQ("script", lua_tostring(L, -1)) << "after the frame event's preparation";
+	EXPECT_STREQ("enterFrame (event)", lua_tostring(L, -1)) << "after the frame event's preparation";
 	lua_rawgeti(L, 1, 10);
 	EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1));
 	lua_rawgeti(L, 1, 11);
 	EXPECT_STREQ("FrameEvent", lua_tostring(L, -1));
+
+	// The listener ran inside the dispatcher's profile: the script's closed into that one.
+	lua_settop(L, 0);
+	lua_newtable(L);
+	const Profiling::Profile* event = profiling.FindByName("enterFrame (event)");
+	ASSERT_NE(nullptr, event);
+	const int count = int((Profiling::PushTimings(*event, L), lua_tointeger(L, -1)));
+	bool found = false;
+	for (int i = 1; i <= count; i += 2)
+	{
+		lua_rawgeti(L, 1, i);
+		found = found || (lua_type(L, -1) == LUA_TSTRING && std::string("script") == lua_tostring(L, -1));
+		lua_pop(L, 1);
+	}
+	EXPECT_TRUE(found);
 	lua_settop(L, 0);
 }
 
@@ -414,7 +433,7 @@ TEST(Profiling, AScriptProfileLeftOpenDoesNotSilenceTheNextUpdate)
 	lua_settop(L, 0);
 	lua_newtable(L);
 	Profiling::PushTimings(*profiling.GetProfile(Profiling::kUpdateProfile), L);
-	EXPECT_EQ(14, lua_tointeger(L, -1)) << "the seven marks of the update";
+	EXPECT_EQ(16, lua_tointeger(L, -1)) << "the seven marks of the update and the dispatcher's entry";
 	lua_settop(L, 0);
 	EXPECT_NE(nullptr, profiling.Begin(number)) << "the script can open its profile again";
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Vyr_MPlatform.h"
 #include "TestDevice.h"
+#include "TestTextService.h"
 #include "Core/Vyr_OperationResult.h"
 #include "Platform/Vyr_PlatformTimer.h"
 #include "Preferences/Vyr_PreferenceValueResult.h"
@@ -67,17 +68,17 @@ public:
 		return timer;
 	}
 	Vyr::PlatformBitmap* CreateBitmap(const char*, bool) override { return nullptr; }
-	Vyr::PlatformBitmap* CreateTextBitmap(
-		const char*, const Vyr::PlatformFont&, float, float, const char*, float&) override
+	Vyr::PlatformBitmap* CreateTextBitmap(const char* text, const Vyr::PlatformFont& font, float width, float height,
+		const char* alignment, float& baselineOffset) override
 	{
-		return nullptr;
+		return textService.CreateTextBitmap(fAllocator, text, font, width, height, alignment, baselineOffset);
 	}
 	bool SaveImageToPhotoLibrary(const char*) override { return false; }
 	bool SaveBitmap(Vyr::PlatformBitmap*, const char*, float) override { return false; }
 	bool AddBitmapToPhotoLibrary(Vyr::PlatformBitmap*) override { return false; }
 	bool OpenURL(const char*) override { return false; }
 	int CanOpenURL(const char*) override { return -1; }
-	FontMetrics GetFontMetrics(const Vyr::PlatformFont&) override { return {}; }
+	FontMetrics GetFontMetrics(const Vyr::PlatformFont& font) override { return textService.Metrics(font); }
 	const Vyr::MCrypto& GetCrypto() override { std::abort(); }
 	void GetLocalePreference(int, Vyr::String&) override {}
 	Vyr::PreferenceValueResult GetPreference(const char* category, const char* key) override
@@ -135,8 +136,14 @@ public:
 	Vyr::PlatformDisplayObject* CreateNativeVideo(const Vyr::Rect&) override { return nullptr; }
 	float GetStandardFontSize() override { return 17; }
 	int PushSystemFontNames(lua_State*, int) override { return 0; }
-	Vyr::PlatformFont* CreateFont(int, float) override { return nullptr; }
-	Vyr::PlatformFont* CreateFontByName(const char*, float) override { return nullptr; }
+	Vyr::PlatformFont* CreateFont(int kind, float size) override
+	{
+		return new TestFont(kind == 1 ? "TestBold" : "Test", size);
+	}
+	Vyr::PlatformFont* CreateFontByName(const char* name, float size) override
+	{
+		return name ? new TestFont(name, size) : nullptr;
+	}
 	void SetTapDelay(float) override {}
 	NotificationHandle ScheduleNotification(lua_State*, int) override { return nullptr; }
 	void ReleaseNotification(NotificationHandle) override {}
@@ -186,6 +193,8 @@ public:
 	int depth = 0;
 	int suspends = 0;
 	int resumes = 0;
+	// Fonts and text bitmaps, with the text requests they were asked.
+	TestTextService textService;
 
 private:
 	Vyr_Allocator* fAllocator;

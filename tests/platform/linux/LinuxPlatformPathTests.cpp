@@ -216,7 +216,6 @@ TEST_F(LinuxPlatformPathTest, ServicesThisHostLacks)
 	EXPECT_FALSE(fPlatform.HidePopup("mail"));
 	EXPECT_EQ(fPlatform.CreateBitmap(nullptr, false), nullptr);
 	EXPECT_EQ(fPlatform.CreateFontByName(nullptr, 12), nullptr);
-	EXPECT_EQ(fPlatform.GetWebPopup(), nullptr);
 	EXPECT_EQ(&fPlatform.GetDevice(), &fPlatform.GetDevice());
 	EXPECT_EQ(fPlatform.GetDevice().GetOrientation(), 1);
 	EXPECT_STREQ(fPlatform.GetDevice().GetPlatform(), "linux");

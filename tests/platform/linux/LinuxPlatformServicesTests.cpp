@@ -1,5 +1,6 @@
 // Services of the Linux platform beside paths: opening URLs with the desktop's opener (run
 // without a shell), the backup flag behind native.setSync and native.getSync, and the device.
+#include "Display/Vyr_PlatformBitmap.h"
 #include "Events/Vyr_NetworkStatusEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
@@ -122,6 +123,80 @@ TEST_F(LinuxPlatformServicesTest, TheDeviceIdIsKeptAcrossPlatforms)
 	again.GetDirectories().SetDataRoot(fRoot + "/data");
 	EXPECT_EQ(id, again.GetDevice().GetUniqueIdentifier(0));
 	EXPECT_STREQ("Linux Phone", again.GetDevice().GetModel());
+}
+
+// The posed phone's insets (141 above, 102 below on its 2532 rows) follow the view's size
+// and side; the status bar takes the top inset while it shows.
+TEST_F(LinuxPlatformServicesTest, SafeAreaAndStatusBarComeFromTheProfileAtTheViewsSize)
+{
+	float top = -1, left = -1, bottom = -1, right = -1;
+	fPlatform.GetSafeAreaInsetsPixels(top, left, bottom, right);
+	EXPECT_EQ(0, top + left + bottom + right) << "no view, no insets";
+
+	int width = 320, height = 480;
+	fPlatform.SetViewSizeSource(
+		[&](int& w, int& h)
+		{
+			w = width;
+			h = height;
+		});
+	const float scale = 480.0f / 2532.0f;
+	fPlatform.GetSafeAreaInsetsPixels(top, left, bottom, right);
+	EXPECT_FLOAT_EQ(141 * scale, top);
+	EXPECT_FLOAT_EQ(102 * scale, bottom);
+	EXPECT_EQ(0, left + right);
+	fPlatform.SetStatusBarMode(1);
+	EXPECT_EQ(int(141 * scale), fPlatform.GetTopStatusBarHeightPixels());
+	EXPECT_EQ(20, fPlatform.GetStatusBarHeight());
+	fPlatform.SetStatusBarMode(0);
+	EXPECT_EQ(0, fPlatform.GetTopStatusBarHeightPixels());
+
+	width = 480, height = 320;
+	fPlatform.GetSafeAreaInsetsPixels(top, left, bottom, right);
+	EXPECT_EQ(0, top);
+	EXPECT_FLOAT_EQ(141 * scale, left);
+	EXPECT_FLOAT_EQ(141 * scale, right);
+	EXPECT_FLOAT_EQ(102 * scale, bottom);
+}
+
+namespace
+{
+
+class OnePixel : public Vyr::PlatformBitmap
+{
+public:
+	const void* GetBits() const override { return fBytes; }
+	void FreeBits() const override {}
+	uint32_t Width() const override { return 1; }
+	uint32_t Height() const override { return 1; }
+	Format GetFormat() const override { return kRGBA; }
+	uint8_t fBytes[4] = {10, 20, 30, 255};
+};
+
+} // namespace
+
+TEST_F(LinuxPlatformServicesTest, ThePhotoLibraryIsAFolderOfNumberedImages)
+{
+	OnePixel pixel;
+	EXPECT_TRUE(fPlatform.AddBitmapToPhotoLibrary(&pixel));
+	EXPECT_TRUE(fPlatform.AddBitmapToPhotoLibrary(&pixel));
+	const std::string folder = fPlatform.GetPhotoLibraryFolder();
+	EXPECT_EQ(fRoot + "/data/Photos", folder);
+	EXPECT_TRUE(std::filesystem::exists(folder + "/IMG_0001.png"));
+	EXPECT_TRUE(std::filesystem::exists(folder + "/IMG_0002.png"));
+	EXPECT_FALSE(fPlatform.AddBitmapToPhotoLibrary(nullptr));
+
+	EXPECT_TRUE(fPlatform.SaveImageToPhotoLibrary((folder + "/IMG_0001.png").c_str()));
+	EXPECT_TRUE(std::filesystem::exists(folder + "/IMG_0003.png"));
+	const std::string text = fRoot + "/not-an-image.png";
+	std::ofstream(text) << "text";
+	EXPECT_FALSE(fPlatform.SaveImageToPhotoLibrary(text.c_str())) << "only images go in";
+	EXPECT_FALSE(fPlatform.SaveImageToPhotoLibrary((fRoot + "/missing.png").c_str()));
+	EXPECT_FALSE(std::filesystem::exists(folder + "/IMG_0004.png"));
+
+	EXPECT_TRUE(fPlatform.SaveBitmap(&pixel, (fRoot + "/saved.jpg").c_str(), 0.5f));
+	EXPECT_FALSE(fPlatform.SaveBitmap(&pixel, (fRoot + "/no/such/folder.png").c_str(), 1.0f))
+		<< "a failed write is reported";
 }
 
 TEST_F(LinuxPlatformServicesTest, SettingsReadBackAsTheyWereSet)

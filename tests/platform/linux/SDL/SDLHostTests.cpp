@@ -8,12 +8,16 @@
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_UIWindowOverlay.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxEngineView.h"
 #include "Display/Vyr_Display.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 
 #include <GLES2/gl2.h>
+
+#include "Host.h"
+#include "Views.h"
 
 #include <cstdlib>
 
@@ -185,6 +189,84 @@ TEST_F(SDLHostTest, TheOverlayDrawsOverTheEnginesFrameAndLeavesItsStateAlone)
 	EXPECT_EQ(fOverlay.over[0], 0);
 	EXPECT_EQ(fOverlay.over[3], 255);
 	EXPECT_EQ(fHost->GetFrameCount(), 2);
+}
+
+SDL_Event MouseEvent(Uint32 type, int x, int y)
+{
+	SDL_Event event{};
+	event.type = type;
+	if (type == SDL_MOUSEMOTION)
+	{
+		event.motion.x = x;
+		event.motion.y = y;
+	}
+	else
+	{
+		event.button.button = SDL_BUTTON_LEFT;
+		event.button.clicks = 1;
+		event.button.x = x;
+		event.button.y = y;
+	}
+	return event;
+}
+
+// The UI kit over the game: a green page with a blue button in its top third; a second
+// overlay above it reads what the kit drew.
+TEST_F(SDLHostTest, TheUIKitDrawsOverTheGameAndTakesItsInputWhileShown)
+{
+	// Shared, as the kit keeps its state: the first shared control block of the link has type information.
+	auto tapCount = std::make_shared<int>(0);
+	int& taps = *tapCount;
+	UI::Host kit(
+		[&]
+		{
+			return UI::VStack(UI::StackOptions{{}, 0.0},
+				UI::Button([tapCount]
+					{ ++*tapCount; },
+					UI::Fill(UI::Color::rgb(0, 0, 1)).frame(64.0, 32.0)),
+				UI::Spacer())
+				.frame(64.0, 96.0)
+				.background(UI::Color::rgb(0, 1, 0));
+		});
+	bool shown = true;
+	UIWindowOverlay overlay(kit, fWindow->Get(), [&]
+		{ return shown; });
+	fHost->SetOverlay(&overlay);
+	fHost->AddOverlay(&fOverlay);
+	fHost->Run(1);
+	ASSERT_EQ(fOverlay.draws, 1);
+	EXPECT_TRUE(overlay.IsShown());
+	// The middle row of the window is the page's green.
+	EXPECT_EQ(fOverlay.under[0], 0);
+	EXPECT_EQ(fOverlay.under[1], 255);
+	EXPECT_EQ(fOverlay.under[2], 0);
+
+	EXPECT_TRUE(fHost->HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, 20, 10)));
+	EXPECT_TRUE(fHost->HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, 20, 10)));
+	EXPECT_EQ(taps, 1);
+	EXPECT_TRUE(fGame->Heard().empty()) << "the game hears nothing while the kit is shown";
+	SDL_Event text{};
+	text.type = SDL_TEXTINPUT;
+	std::snprintf(text.text.text, sizeof(text.text.text), "hi");
+	EXPECT_TRUE(fHost->HandleEvent(text));
+
+	// Hidden, the kit draws nothing, and the game hears the window again.
+	shown = false;
+	EXPECT_TRUE(overlay.NeedsRedraw());
+	fHost->Run(2);
+	EXPECT_FALSE(overlay.IsShown());
+	EXPECT_EQ(fOverlay.under[1], 0);
+	fHost->HandleEvent(MouseEvent(SDL_MOUSEBUTTONDOWN, 20, 10));
+	EXPECT_EQ(fGame->Heard(), (Lines{"touch began 100,50 from 100,50"}));
+	// The press began in the game: it ends there although the kit came up meanwhile.
+	shown = true;
+	fHost->HandleEvent(MouseEvent(SDL_MOUSEMOTION, 21, 10));
+	fHost->HandleEvent(MouseEvent(SDL_MOUSEBUTTONUP, 21, 10));
+	const Lines rest = fGame->Heard();
+	ASSERT_FALSE(rest.empty());
+	EXPECT_EQ(rest.back(), "tap 1 105,50");
+	EXPECT_EQ(taps, 1);
+	fHost->SetOverlay(nullptr);
 }
 
 } // namespace

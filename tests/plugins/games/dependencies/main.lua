@@ -6,6 +6,11 @@ local function check(condition, what)
 	end
 end
 
+-- The engine's preloads of compiled libraries.
+for _, name in ipairs({ "lpeg", "re", "crypto", "sqlite3", "store" }) do
+	check(type(package.preload[name]) == "function", "package.preload." .. name)
+end
+
 local folder = os.tmpname()
 os.remove(folder)
 

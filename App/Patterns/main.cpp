@@ -1,0 +1,227 @@
+// patterns: the pattern-puzzle app. The engine runs the Lua game (by default the sample in
+// samples/patterns) with the bridge plug-in linked in; the game opens the menus, which the
+// presenter puts up over the game's window, and the menus send the chosen pattern back.
+// The levels come from a container folder (by default the one generated beside the program),
+// or, with --cloud-url, from a running cloud-server.
+
+#include "Vyr_ControllerGate.h"
+#include "Vyr_PatternsMenu.h"
+
+#include "Core/Vyr_Log.h"
+#include "Vyr_AppOrvaneDelegate.h"
+#include "Vyr_CommunicationDelegate.h"
+#include "Vyr_Player.h"
+#include "Vyr_PlayerOptions.h"
+#include "Vyr_Version.h"
+#include "linux/SDL/Vyr_UIWindowOverlay.h"
+
+#include "BridgeMessage.h"
+#include "Bundle.h"
+#include "Container.h"
+#include "Fonts.h"
+#include "FolderDatabase.h"
+#include "Host.h"
+#include "HttpDatabase.h"
+#include "MainQueue.h"
+#include "MenuDocuments.h"
+#include "NotificationCenter.h"
+#include "TaskPool.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern "C" int luaopen_plugin_nativeGameCommunication(struct lua_State* L);
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const char kUsage[] = "Usage: patterns [--levels FOLDER | --cloud-url URL] [player options] [GAME]\n"
+					  "Runs the pattern-puzzle app: the game in GAME (default: the sample game) with the\n"
+					  "menus over it.\n"
+					  "\n"
+					  "  --levels FOLDER    read the levels from FOLDER/container and ship FOLDER/bundle\n"
+					  "                     (default: the levels generated beside this program)\n"
+					  "  --cloud-url URL    fetch the levels from a running cloud-server at URL, for\n"
+					  "                     example http://127.0.0.1:8123 (the bundle still comes from\n"
+					  "                     --levels)\n"
+					  "\n"
+					  "The player's own options follow; see orvane --help.\n";
+
+fs::path ProgramFolder()
+{
+	std::error_code error;
+	const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+	return error ? fs::current_path() : executable.parent_path();
+}
+
+bool IsWebAddress(const std::string& url)
+{
+	return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+	// Keeps the bridge's opener in the program, where require finds it.
+	static volatile auto sOpener = &luaopen_plugin_nativeGameCommunication;
+	(void)sOpener;
+
+	fs::path levels = ProgramFolder() / "patterns-levels";
+	std::string cloudURL;
+	std::vector<const char*> arguments{argv[0]};
+	for (int i = 1; i < argc; ++i)
+	{
+		const bool levelsOption = std::strcmp(argv[i], "--levels") == 0;
+		if (levelsOption || std::strcmp(argv[i], "--cloud-url") == 0)
+		{
+			if (i + 1 >= argc)
+			{
+				std::fprintf(stderr, "patterns: %s needs a value\n\n%s", argv[i], kUsage);
+				return 2;
+			}
+			if (levelsOption)
+			{
+				levels = argv[++i];
+			}
+			else
+			{
+				cloudURL = argv[++i];
+			}
+			continue;
+		}
+		arguments.push_back(argv[i]);
+	}
+	Vyr::PlayerOptions options;
+	std::string error;
+	if (!options.Parse(int(arguments.size()), arguments.data(), error) && options.gamePath.empty() &&
+		error == "no game folder given")
+	{
+		options = {};
+		arguments.push_back(PATTERNS_SAMPLE_GAME);
+		error.clear();
+		options.Parse(int(arguments.size()), arguments.data(), error);
+	}
+	if (!error.empty())
+	{
+		std::fprintf(stderr, "patterns: %s\n\n%s", error.c_str(), kUsage);
+		return 2;
+	}
+	if (options.help)
+	{
+		std::fputs(kUsage, stdout);
+		return 0;
+	}
+	if (options.version)
+	{
+		std::printf("patterns %s\n", VYR_VERSION);
+		return 0;
+	}
+	if (!cloudURL.empty() && !IsWebAddress(cloudURL))
+	{
+		std::fprintf(stderr, "patterns: --cloud-url needs an http:// or https:// address, not '%s'\n", cloudURL.c_str());
+		return 2;
+	}
+	std::error_code missing;
+	if (!fs::is_directory(levels / "bundle", missing) || (cloudURL.empty() && !fs::is_directory(levels / "container", missing)))
+	{
+		Vyr_Log("ERROR: '%s' holds no levels (a container and a bundle folder)", levels.c_str());
+		return 1;
+	}
+
+	// Where the levels come from: the folder, or the server, for every container the menus open.
+	const fs::path container = levels / "container";
+	Cloud::Container::setDatabaseFactory(
+		[container, cloudURL](const std::string&) -> std::shared_ptr<Cloud::PublicDatabase>
+		{
+			if (!cloudURL.empty())
+			{
+				Cloud::HttpDatabaseOptions http;
+				http.baseURL = cloudURL;
+				return std::make_shared<Cloud::HttpDatabase>(http);
+			}
+			return std::make_shared<Cloud::FolderDatabase>(container);
+		});
+	Bundle::setMainResourceURL(levels / "bundle");
+
+	int status = 0;
+	{
+		const fs::path resources = ProgramFolder() / "Resources";
+		UI::FontLibrary::shared().addFontFolder((resources / "Fonts").string());
+		UI::HostOptions hostOptions;
+		hostOptions.assets = std::make_shared<UI::AssetCatalog>();
+		hostOptions.assets->addFolder((resources / "Assets").string());
+
+		GalleryPages pages;
+		pages.post = [](const std::string& type, const std::string& message)
+		{
+			Kit::NotificationCenter::defaultCenter().post(BridgeMessage::notificationName,
+				{{BridgeMessage::messageKey, message}, {BridgeMessage::typeKey, type},
+					{BridgeMessage::fromKey, BridgeMessage::fromMenu}});
+		};
+		pages.documents = documentsStore(std::nullopt);
+		auto menu = std::make_shared<Vyr::PatternsMenu>(pages);
+		// The game's container takes controller input; the flag says whether the menu has it.
+		menu->SetControllerFlag(false);
+
+		UI::Environment environment;
+		if (options.device == "tablet")
+		{
+			environment.idiom = UI::DeviceIdiom::pad;
+		}
+		UI::Host ui([menu]
+			{ return menu->Body(); },
+			environment, hostOptions);
+		ui.setDismissHandler([menu]
+			{ menu->Dismissed(); });
+		menu->SetChangeHandler([&ui]
+			{ ui.markDirty(); });
+		Vyr::CommunicationDelegate::Shared().SetMenuHost(menu);
+
+		Vyr::AppOrvaneDelegate app(options.device == "tablet" ? Vyr::AppOrvaneDelegate::Idiom::kPad
+															  : Vyr::AppOrvaneDelegate::Idiom::kPhone);
+		Vyr::PlayerHooks hooks;
+		hooks.willLoadMain = [&app](const Vyr::Runtime&)
+		{ app.WillLoadMain(); };
+		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
+		Vyr::UIWindowOverlay* shown = nullptr;
+		hooks.eachFrame = [&ui, &shown]
+		{
+			Kit::MainQueue::shared().drain();
+			// Headless the views still live (appear, load, time out); in a window they are also drawn again.
+			if (ui.update() && shown)
+			{
+				shown->MarkStale();
+			}
+		};
+		hooks.makeOverlays = [&ui, &shown, menu](SDL_Window* window)
+		{
+			std::vector<std::unique_ptr<Vyr::MWindowOverlay>> overlays;
+			overlays.push_back(std::make_unique<Vyr::ControllerGate>(
+				[menu]
+				{ return menu->controllerUserInteractionEnabled().value_or(false); }));
+			auto overlay = std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
+				{ return menu->IsShown(); });
+			shown = overlay.get();
+			overlays.push_back(std::move(overlay));
+			return overlays;
+		};
+		status = Vyr::Player::Run(options, hooks);
+		// The presenter may keep the menu; the UI host goes now.
+		menu->SetChangeHandler(nullptr);
+		Vyr::CommunicationDelegate::Shared().SetMenuHost(nullptr);
+	}
+	// The menus' background work (thumbnails, downloads) ends before the process tears its
+	// libraries down under it.
+	if (!Kit::TaskPool::shared()->waitIdle(std::chrono::seconds(10)))
+	{
+		Vyr_Log("WARNING: background work still running at exit");
+	}
+	return status;
+}

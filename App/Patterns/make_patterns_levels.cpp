@@ -1,0 +1,246 @@
+// Writes the patterns app's levels: a cloud container in the folder back end's format and the
+// app's bundle. Six patterns without a day and one daily pattern for each of the seven days up
+// to the given day; a catalogue (and its localization) for every day from then to 60 days on,
+// so that a build stays current for two months (later the app shows its shipped catalogue).
+// Each pattern is a 16 x 16 picture of two colours, stored without compression so that the
+// sample game can read its pixels; its thumbnail is the same picture at 8 x 8.
+// Usage: make-patterns-levels <output folder> [yyyy-mm-dd]
+#include <png.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Asset.h"
+#include "FolderDatabase.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace
+{
+
+struct Pixel
+{
+	unsigned char r, g, b, a;
+};
+
+std::string png(int size, const std::function<bool(int, int)>& second, Pixel a, Pixel b)
+{
+	std::string out;
+	png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(writer);
+	if (setjmp(png_jmpbuf(writer)))
+	{
+		png_destroy_write_struct(&writer, &info);
+		throw std::runtime_error("cannot write a PNG");
+	}
+	png_set_write_fn(
+		writer, &out,
+		[](png_structp p, png_bytep data, png_size_t length)
+		{
+			static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+		},
+		nullptr);
+	png_set_compression_level(writer, 0);
+	png_set_IHDR(writer, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+		PNG_FILTER_TYPE_DEFAULT);
+	png_set_filter(writer, 0, PNG_FILTER_NONE);
+	png_write_info(writer, info);
+	std::vector<unsigned char> row(static_cast<std::size_t>(size) * 4);
+	const int step = 16 / size;
+	for (int y = 0; y < size; ++y)
+	{
+		for (int x = 0; x < size; ++x)
+		{
+			const Pixel p = second(x * step, y * step) ? b : a;
+			row[x * 4] = p.r;
+			row[x * 4 + 1] = p.g;
+			row[x * 4 + 2] = p.b;
+			row[x * 4 + 3] = p.a;
+		}
+		png_write_row(writer, row.data());
+	}
+	png_write_end(writer, nullptr);
+	png_destroy_write_struct(&writer, &info);
+	return out;
+}
+
+struct Pattern
+{
+	std::string artistFolder;
+	std::string artist;
+	std::string id;
+	std::string title;
+	std::vector<std::string> tags;
+	Pixel first;
+	Pixel second;
+	std::function<bool(int, int)> motif;
+	int aowGroup = 0;
+};
+
+json entry(const Pattern& p, const std::string& day)
+{
+	json level = {{"path", p.id}, {"originalPath", p.id}, {"title", p.title}, {"artist", p.artist},
+		{"artistFolder", p.artistFolder}, {"tags", p.tags}, {"dailyPuzzle", day}, {"imageWidth", 16},
+		{"imageHeight", 16}, {"uuid", "uuid-" + p.id}};
+	if (p.aowGroup)
+	{
+		level["aowGroup"] = p.aowGroup;
+	}
+	return level;
+}
+
+bool parseDay(const std::string& text, std::tm& day)
+{
+	day = {};
+	if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &day.tm_year, &day.tm_mon, &day.tm_mday) != 3)
+	{
+		return false;
+	}
+	day.tm_year -= 1900;
+	day.tm_mon -= 1;
+	day.tm_hour = 12;
+	return timegm(&day) != -1;
+}
+
+std::string format(std::time_t time, const char* pattern)
+{
+	std::tm day{};
+	gmtime_r(&time, &day);
+	char text[16];
+	std::strftime(text, sizeof text, pattern, &day);
+	return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2 || argc > 3)
+	{
+		std::cerr << "usage: make-patterns-levels <output folder> [yyyy-mm-dd]" << std::endl;
+		return 2;
+	}
+	std::time_t start = std::time(nullptr);
+	if (argc == 3)
+	{
+		std::tm day{};
+		if (!parseDay(argv[2], day))
+		{
+			std::cerr << "make-patterns-levels: not a day: " << argv[2] << std::endl;
+			return 2;
+		}
+		start = timegm(&day);
+	}
+	constexpr std::time_t oneDay = 24 * 60 * 60;
+	const fs::path out = argv[1];
+	const fs::path container = out / "container";
+	const fs::path bundle = out / "bundle";
+	const fs::path staging = out / ".staging";
+	fs::remove_all(container);
+	fs::remove_all(bundle);
+	fs::create_directories(staging);
+
+	const auto stripes = [](int x, int y)
+	{ return ((x + y) / 4) % 2 == 1; };
+	const auto checks = [](int x, int y)
+	{ return (x / 4 + y / 4) % 2 == 1; };
+	const auto rings = [](int x, int y)
+	{ return (std::max(std::abs(2 * x - 15), std::abs(2 * y - 15)) / 4) % 2 == 1; };
+	const auto cross = [](int x, int y)
+	{ return (x >= 6 && x < 10) || (y >= 6 && y < 10); };
+	const auto waves = [](int x, int y)
+	{ return ((y + (x % 8 < 4 ? x % 4 : 3 - x % 4)) / 3) % 2 == 1; };
+	const auto diamond = [](int x, int y)
+	{ return std::abs(2 * x - 15) + std::abs(2 * y - 15) < 16; };
+	const std::vector<Pattern> patterns = {
+		{"mira-holt", "Mira Holt", "MiraHolt--Harbour", "Harbour", {"boats", "blue"}, {20, 60, 200, 255}, {240, 240, 250, 255}, stripes},
+		{"mira-holt", "Mira Holt", "MiraHolt--Tiles", "Tiles", {"geometric"}, {200, 60, 40, 255}, {250, 230, 200, 255}, checks},
+		{"teo-vance", "Teo Vance", "TeoVance--Lantern", "Lantern", {"night"}, {250, 190, 30, 255}, {30, 30, 70, 255}, rings},
+		{"teo-vance", "Teo Vance", "TeoVance--Fjord", "Fjord", {"places"}, {30, 120, 90, 255}, {200, 220, 240, 255}, waves, 10},
+		{"ines-roa", "Inés Roa", "InesRoa--Meadow", "Meadow", {"flowers"}, {60, 170, 60, 255}, {250, 250, 210, 255}, cross},
+		{"ines-roa", "Inés Roa", "InesRoa--Kite", "Kite", {"toys", "geometric"}, {230, 40, 120, 255}, {255, 255, 255, 255}, diamond, 25},
+	};
+	const std::vector<std::function<bool(int, int)>> motifs = {stripes, checks, rings, cross, waves, diamond};
+	std::vector<std::pair<Pattern, std::string>> daily;
+	for (int i = 6; i >= 0; --i)
+	{
+		const std::time_t day = start - i * oneDay;
+		const std::string text = format(day, "%Y%m%d");
+		Pattern p{"daily", "Daily Studio", "Daily--" + text, "Day " + format(day, "%d %b"), {"daily"},
+			{Pixel{static_cast<unsigned char>(40 + 30 * i), 80, static_cast<unsigned char>(200 - 20 * i), 255}},
+			{250, 250, 250, 255}, motifs[static_cast<std::size_t>(i) % motifs.size()]};
+		daily.emplace_back(p, format(day, "%Y-%m-%d"));
+	}
+
+	std::map<std::string, std::string> files;
+	for (int i = 0; i <= 60; ++i)
+	{
+		const std::time_t day = start + i * oneDay;
+		const std::string text = format(day, "%Y%m%d");
+		json levels = json::array();
+		json localization = json::array();
+		for (const auto& p : patterns)
+		{
+			levels.push_back(entry(p, ""));
+		}
+		for (const auto& [p, key] : daily)
+		{
+			levels.push_back(entry(p, key));
+		}
+		for (const auto& level : levels)
+		{
+			localization.push_back({{"path", level["path"]}, {"loc_fr", "FR " + level["title"].get<std::string>()}});
+		}
+		files["Json/Levels/levels_" + text + ".json"] = levels.dump(2);
+		files["Json/Localization/localization_" + text + ".json"] = localization.dump(2);
+	}
+	std::vector<Pattern> all = patterns;
+	for (const auto& item : daily)
+	{
+		all.push_back(item.first);
+	}
+	for (const auto& p : all)
+	{
+		const std::string folder = "Levels/" + p.artistFolder + "/" + p.id;
+		files[folder + "/tile-assets/pattern.png"] = png(16, p.motif, p.first, p.second);
+		files[folder + "/thumbnail-assets/thumbnail.png"] = png(8, p.motif, p.first, p.second);
+	}
+
+	Assets assets;
+	int index = 0;
+	for (const auto& [path, content] : files)
+	{
+		const fs::path local = staging / std::to_string(index++);
+		std::ofstream(local, std::ios::binary) << content;
+		assets.push_back(std::make_shared<Asset>(local, path, "Assets"));
+	}
+	Cloud::FolderDatabase database(container, [start]
+		{ return Cloud::dateFromUnixSeconds(double(start)); });
+	database.modify(ckRecords(assets), {}, Cloud::SavePolicy::allKeys, true);
+
+	// The shipped catalogue: the patterns without a day, the first one built in.
+	json shipped = json::array();
+	for (const auto& p : patterns)
+	{
+		shipped.push_back(entry(p, ""));
+	}
+	const Pattern& builtIn = patterns.front();
+	fs::create_directories(bundle / "LevelAssets" / builtIn.id / "tile-assets");
+	std::ofstream(bundle / "levels.json", std::ios::binary) << shipped.dump(2);
+	std::ofstream(bundle / "localization.json", std::ios::binary) << json::array().dump(2);
+	std::ofstream(bundle / "LevelAssets" / builtIn.id / "tile-assets" / "pattern.png", std::ios::binary)
+		<< files["Levels/" + builtIn.artistFolder + "/" + builtIn.id + "/tile-assets/pattern.png"];
+	fs::remove_all(staging);
+	std::cout << "wrote " << files.size() << " records to " << container << std::endl;
+	return 0;
+}

@@ -1,0 +1,44 @@
+// Vyr::LinuxNativeViews: the native views of the Linux host that live now, in creation
+// order, and the one that has the keyboard. The windowed host draws them over the game and
+// feeds the focused text object; tests reach them here.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace Vyr
+{
+
+class LinuxDisplayObject;
+class LinuxTextObject;
+
+class LinuxNativeViews
+{
+public:
+	void Add(LinuxDisplayObject& view);
+	void Remove(LinuxDisplayObject& view);
+	const std::vector<LinuxDisplayObject*>& GetViews() const { return fViews; }
+
+	// Moves every view's clock on (views made or removed meanwhile are left alone).
+	void Advance(double seconds);
+
+	// Moves the keyboard to the object (null: nobody); the old one ends editing first.
+	void SetFocus(LinuxTextObject* text);
+	LinuxTextObject* GetFocus() const { return fFocus; }
+
+	// Pixels per point of the window (1 on an ordinary screen).
+	float GetContentScaleFactor() const { return fContentScaleFactor; }
+	void SetContentScaleFactor(float factor) { fContentScaleFactor = factor > 0.0f ? factor : 1.0f; }
+
+	// Bumped on every change a drawing of the views would show.
+	unsigned GetGeneration() const { return fGeneration; }
+	void Touch() { ++fGeneration; }
+
+private:
+	std::vector<LinuxDisplayObject*> fViews;
+	LinuxTextObject* fFocus = nullptr;
+	float fContentScaleFactor = 1.0f;
+	unsigned fGeneration = 0;
+};
+
+} // namespace Vyr

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The patterns app in a window on a virtual X display, driven by synthesised input: the game
+# opens the menu; a click on a pattern card sends it to the game, which shows it and asks for its
+# levels file; from the game's menu button the menu opens again, the search tab takes a typed
+# name and a found pattern is downloaded and played; the daily tab scrolls with the wheel to its
+# oldest pattern; Home returns to the game. With "cloud" the levels come from a cloud-server.
+# usage: run_patterns_window.sh PATTERNS MAKE_LEVELS CLOUD_SERVER X11_CLOSE folder|cloud
+# Exits 77 (skipped) when Xvfb or xdotool cannot run here.
+set -uo pipefail
+app=$1 make_levels=$2 cloud_server=$3 close_tool=$4 mode=$5
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
+done
+scratch=$(mktemp -d)
+xvfb_pid='' app_pid='' server_pid=''
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $1"; cat "$scratch/log"; exit 1; }
+
+# Levels for today, in the app's time zone.
+export TZ=UTC
+"$make_levels" "$scratch/levels" > /dev/null || { echo "FAIL: no levels made"; exit 1; }
+levels=(--levels "$scratch/levels")
+if [ "$mode" = cloud ]; then
+  # Only the server has the records: the app's levels folder keeps its bundle alone.
+  mv "$scratch/levels/container" "$scratch/served"
+  "$cloud_server" --root "$scratch/served" --port 0 > "$scratch/server" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do grep -q "listening on" "$scratch/server" && break; sleep 0.05; done
+  address=$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' "$scratch/server" | head -1)
+  [ -n "$address" ] || { echo "FAIL: the cloud-server did not start"; cat "$scratch/server"; exit 1; }
+  levels+=(--cloud-url "http://$address")
+fi
+
+exec 3> "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+if [ ! -s "$scratch/display" ]; then
+  echo "SKIP: Xvfb could not start:"; cat "$scratch/xvfb.log"; exit 77
+fi
+export DISPLAY=":$(cat "$scratch/display")" SDL_VIDEODRIVER=x11
+export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
+mkdir -p "$XDG_CACHE_HOME"
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/../window/window_lsan.supp:print_suppressions=0"
+
+"$app" "${levels[@]}" > "$scratch/log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^patterns$' | head -1)
+[ -n "$window" ] || fail "no window named patterns"
+# Waits until the log has the line (a fixed string) at least N times (default 1).
+wait_for() {
+  local count=${2:-1}
+  for _ in $(seq 600); do
+    [ "$(grep -cF -- "$1" "$scratch/log")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  fail "the app never said '$1' ($count times)"
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# A menu takes taps on patterns a second after it came up.
+settle() { sleep 1.6; }
+# Taps a card until the game shows its pattern: the first tap of a pattern not yet here
+# downloads it, a tap once it is here plays it.
+play() {
+  local x=$1 y=$2 shown=$3
+  for _ in $(seq 12); do
+    click "$x" "$y"
+    for _ in $(seq 30); do
+      grep -qF -- "$shown" "$scratch/log" && return 0
+      sleep 0.05
+    done
+    sleep 0.5
+  done
+  fail "the game never said '$shown'"
+}
+
+wait_for "patterns: opening the menu"
+wait_for "found cloud levels"
+settle
+play 87 110 "patterns: showing MiraHolt--Harbour, 16x16, first cell 20,60,200"
+wait_for "patterns: levels file with 13 levels"
+
+# Search: the field takes the typed name; the one card found is downloaded, then played.
+click 160 48
+wait_for "patterns: opening the menu" 2
+settle
+click 288 460
+sleep 1
+click 160 70
+sleep 0.6
+xdotool type --delay 50 kite
+sleep 1
+play 87 165 "patterns: showing InesRoa--Kite, 16x16, first cell 230,40,120"
+wait_for "requestLevelAssets: Levels/ines-roa/InesRoa--Kite"
+
+# Daily: five notches of the wheel bring the oldest of the week's patterns into reach.
+click 160 48
+wait_for "patterns: opening the menu" 3
+settle
+click 160 460
+sleep 1
+xdotool mousemove --window "$window" 160 250 click 5 click 5 click 5 click 5 click 5
+sleep 1
+oldest="Daily--$(date -u -d '6 days ago' +%Y%m%d)"
+play 87 380 "patterns: showing $oldest, 16x16"
+wait_for "requestLevelAssets: Levels/daily/$oldest"
+
+# Home closes the menu and tells the game.
+click 160 48
+wait_for "patterns: opening the menu" 4
+settle
+click 32 460
+wait_for "patterns: back from the menu (home)"
+# The game hears the window again: its menu button opens the menu once more.
+sleep 0.3
+click 160 48
+wait_for "patterns: opening the menu" 5
+
+"$close_tool" "$window"
+timeout 20 tail --pid="$app_pid" -f /dev/null
+wait "$app_pid"
+status=$?
+app_pid=''
+[ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+grep -q "ERROR" "$scratch/log" && fail "the log has errors"
+echo "the menu road ran ($mode)"
+exit 0

@@ -1,0 +1,1 @@
+application = { content = { width = 321, height = 480, scale = "letterbox" } }

@@ -1,0 +1,202 @@
+// The Linux host's video: a generated clip (15 red frames, then 15 blue, at 30 frames a
+// second) plays into the native video object's picture with its events once each, seeks at
+// the timescale's precision, and the full-screen player completes exactly once. Bad files
+// fail with the "failed" phase or a completion, never a crash.
+#include "NativeGame.h"
+
+#include "Vyr_TestVideoWriter.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
+
+#include <fstream>
+
+namespace
+{
+
+using VyrTest::Lines;
+using VyrTest::NativeGame;
+
+class NativeVideoTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		folder = game.Run("return system.pathForFile(nil, system.ResourceDirectory)");
+		Vyr::TestVideo clip;
+		clip.colorOfFrame = [](int i)
+		{ return i < 15 ? 0x0000ffu : 0xff0000u; };
+		std::string error;
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder + "/clip.mp4", clip, error)) << error;
+		// An MP4 box header followed by nonsense.
+		static const char kCorrupt[] = "\0\0\0\x18"
+									   "ftypmp42 this is not a video";
+		std::ofstream(folder + "/corrupt.mp4") << std::string(kCorrupt, sizeof(kCorrupt) - 1);
+		std::ofstream(folder + "/notes.mp4") << "plain text, no container at all";
+		game.Run("video = native.newVideo(160, 240, 64, 48)\nvideo:addEventListener('video', record)\n");
+		video = static_cast<Vyr::LinuxVideoObject*>(game.game.platform.GetNativeViews().GetViews().back());
+	}
+
+	void Advance(double seconds, int steps)
+	{
+		for (int i = 0; i < steps; ++i)
+		{
+			game.game.platform.AdvanceMedia(seconds);
+		}
+	}
+
+	// The red and blue of the picture's centre pixel.
+	std::pair<int, int> Centre() const
+	{
+		const auto& frame = video->GetFrame();
+		const size_t at = (size_t(video->GetFrameHeight() / 2) * size_t(video->GetFrameWidth()) +
+							  size_t(video->GetFrameWidth() / 2)) *
+			4;
+		return frame.size() > at ? std::make_pair(int(frame[at]), int(frame[at + 2])) : std::make_pair(-1, -1);
+	}
+
+	NativeGame game;
+	std::string folder;
+	Vyr::LinuxVideoObject* video = nullptr;
+};
+
+TEST_F(NativeVideoTest, AClipPlaysIntoThePictureWithReadyAndEndedOnce)
+{
+	EXPECT_EQ("letterbox", game.Run("return video.fillMode"));
+	game.Run("video:load('clip.mp4')");
+	Advance(0.0, 1);
+	EXPECT_EQ(game.Events(), (Lines{"video phase=ready"}));
+	EXPECT_EQ(64, video->GetFrameWidth());
+	EXPECT_EQ(48, video->GetFrameHeight());
+	EXPECT_NEAR(1.0, std::stod(game.Run("return video.totalTime")), 0.05);
+	EXPECT_EQ("true", game.Run("return video.isPaused"));
+	auto [red, blue] = Centre();
+	EXPECT_GT(red, 200);
+	EXPECT_LT(blue, 60);
+
+	game.Run("video:play()");
+	EXPECT_EQ("false", game.Run("return video.isPaused"));
+	Advance(0.1, 7);
+	std::tie(red, blue) = Centre();
+	EXPECT_LT(red, 60);
+	EXPECT_GT(blue, 200);
+	Advance(0.1, 10);
+	EXPECT_EQ(game.Events(), (Lines{"video phase=ended"}));
+	EXPECT_EQ("true", game.Run("return video.isPaused"));
+	// Neither the end nor a second load of the same file repeats an event.
+	Advance(0.1, 5);
+	game.Run("video:play(); video:load('clip.mp4')");
+	Advance(0.1, 5);
+	EXPECT_TRUE(game.Events().empty());
+}
+
+TEST_F(NativeVideoTest, SeeksUseTheTimescaleAndNoArgumentMeansTheStart)
+{
+	game.Run("video:load('clip.mp4')");
+	Advance(0.0, 1);
+	const struct
+	{
+		const char* seek;
+		double time;
+	} kCases[] = {
+		{"video:seek(0.6)", 0.6},
+		{"video:seek(0.1234)", 74.0 / 600.0},
+		{"video:seek()", 0.0},
+		{"video:seek('soon')", 0.0},
+		{"video:seek(-3)", 0.0},
+	};
+	for (const auto& c : kCases)
+	{
+		game.Run("video:seek(0.3)");
+		game.Run(c.seek);
+		EXPECT_DOUBLE_EQ(c.time, video->GetCurrentTime()) << c.seek;
+	}
+	game.Run("video:seek(0.6)");
+	auto [red, blue] = Centre();
+	EXPECT_GT(blue, 200);
+	EXPECT_LT(red, 60);
+	game.Run("video:seek(5)");
+	EXPECT_NEAR(1.0, video->GetCurrentTime(), 0.05);
+}
+
+TEST_F(NativeVideoTest, PlayFromTheEndedListenerStartsAgain)
+{
+	game.Run("video:addEventListener('video', function(e) if e.phase == 'ended' and not again then again = true "
+			 "video:play() end end)");
+	game.Run("video:load('clip.mp4'); video:play()");
+	Advance(0.1, 12);
+	EXPECT_EQ("false", game.Run("return video.isPaused"));
+	EXPECT_LT(video->GetCurrentTime(), 0.3);
+	Advance(0.1, 12);
+	EXPECT_EQ(game.Events(), (Lines{"video phase=ready", "video phase=ended", "video phase=ended"}));
+}
+
+TEST_F(NativeVideoTest, PropertiesReadBackWhatWasWritten)
+{
+	const struct
+	{
+		const char* write;
+		const char* read;
+		const char* expected;
+	} kCases[] = {
+		{"video.fillMode = 'zoomEven'", "video.fillMode", "zoomEven"},
+		{"video.fillMode = 'zoomStretch'", "video.fillMode", "zoomStretch"},
+		{"video.fillMode = 'sideways'", "video.fillMode", "letterbox"},
+		{"video.fillMode = 3", "video.fillMode", "letterbox"},
+		{"video.isMuted = true", "video.isMuted", "true"},
+		{"video.isToggleEnabled = true", "video.isToggleEnabled", "true"},
+		{"video.isPaused = false", "video.isPaused", "true"},
+		{"", "video.currentTime", "0"},
+		{"", "video.totalTime", "0"},
+		{"", "type(video.seek)", "function"},
+	};
+	for (const auto& c : kCases)
+	{
+		game.Run(c.write);
+		EXPECT_EQ(c.expected, game.Run(std::string("return ") + c.read)) << c.write;
+	}
+	EXPECT_EQ("nil", game.Run("return video.play({})"));
+}
+
+TEST_F(NativeVideoTest, BadFilesFailWithoutACrash)
+{
+	for (const char* name : {"missing.mp4", "corrupt.mp4", "notes.mp4"})
+	{
+		game.Run("video:removeSelf() video = native.newVideo(160, 240, 64, 48)\n"
+				 "video:addEventListener('video', record)");
+		game.Run(std::string("video:load('") + name + "'); video:play()");
+		Advance(0.1, 3);
+		EXPECT_EQ(game.Events(), (Lines{"video phase=failed"})) << name;
+		EXPECT_EQ("true", game.Run("return video.isPaused")) << name;
+	}
+	EXPECT_TRUE(game.Logged("cannot be played"));
+}
+
+TEST_F(NativeVideoTest, TheFullScreenPlayerCompletesExactlyOnce)
+{
+	game.Run("media.playVideo('clip.mp4', system.ResourceDirectory, true, record)");
+	Vyr::LinuxVideoPlayer* player = game.game.platform.GetLinuxVideoPlayer();
+	ASSERT_NE(nullptr, player);
+	EXPECT_TRUE(player->IsPresented());
+	EXPECT_TRUE(player->ShowsControls());
+	Advance(0.1, 5);
+	EXPECT_FALSE(player->GetFrame().empty());
+	Advance(0.1, 10);
+	player->Dismiss();
+	Advance(0.1, 3);
+	EXPECT_EQ(game.Events(), (Lines{"completion"}));
+
+	game.Run("media.playVideo('clip.mp4', system.ResourceDirectory, false, record)");
+	Advance(0.1, 2);
+	player = game.game.platform.GetLinuxVideoPlayer();
+	player->Dismiss();
+	player->Dismiss();
+	Advance(0.1, 12);
+	EXPECT_EQ(game.Events(), (Lines{"completion"}));
+
+	game.Run("media.playVideo('corrupt.mp4', system.ResourceDirectory, false, record)");
+	Advance(0.1, 3);
+	EXPECT_EQ(game.Events(), (Lines{"completion"}));
+	EXPECT_FALSE(game.game.platform.GetLinuxVideoPlayer()->IsPresented());
+}
+
+} // namespace
