@@ -239,6 +239,9 @@ std::optional<DayTap> tapBeforeAvailability(const GameLevel& level, bool locked)
         return DayTap::noBonusAlert;
     if (locked)
         return isCalendarBonus(level) ? DayTap::lockedAlert : DayTap::nothing;
+    // A day without a level has no pattern to open or fetch; its empty folder would name them all.
+    if (level.isPlaceholder() || level.isEmptyPlaceholder())
+        return DayTap::nothing;
     return std::nullopt;
 }
 

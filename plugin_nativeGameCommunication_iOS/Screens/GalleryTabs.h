@@ -24,7 +24,7 @@ struct GalleryPages {
     std::function<UI::View(const Settings&, UI::Binding<bool> showLoad, UI::Binding<std::string> searchText)> dailyPage;
     // What the daily calendar runs on.
     std::function<MenuServices()> services = [] { return MenuServices::shared(); };
-    GameMessagePoster post = [](const std::string&, const std::string&) {};
+    GameMessagePoster post = &MenuServices::postToGame;
     std::shared_ptr<KXFileManager> documents;
 };
 

@@ -210,6 +210,7 @@ TEST_F(DailyCalendarRulesTest, BonusLooksAndTapOutcomes)
     EXPECT_EQ(tapBeforeAvailability(emptyBonus, true), Tap::lockedAlert);
     EXPECT_EQ(tapBeforeAvailability(day, true), Tap::nothing) << "a locked ordinary day does nothing";
     EXPECT_EQ(tapBeforeAvailability(day, false), std::nullopt);
+    EXPECT_EQ(tapBeforeAvailability(dayPlaceholder, false), Tap::nothing) << "a day without a level downloads nothing";
     EXPECT_EQ(tapAfterAvailability(true, false), Tap::open);
     EXPECT_EQ(tapAfterAvailability(true, true), Tap::open);
     EXPECT_EQ(tapAfterAvailability(false, true), Tap::download);

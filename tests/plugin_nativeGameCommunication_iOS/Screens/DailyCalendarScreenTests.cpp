@@ -276,6 +276,7 @@ TEST_F(DailyCalendarTest, TheDailyTabShowsTheCalendar)
     pages.documents = documents;
     const auto made = calendarServices();
     pages.services = [made] { return made; };
+    pages.post = made.post;
     const GalleryTabView root(R"({"tab": "Daily", "language": "en"})", pages);
     auto& test = show([root] { return root; });
     EXPECT_NO_THROW(test.findText("8 puzzles sorted by date"));
