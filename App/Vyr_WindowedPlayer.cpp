@@ -14,6 +14,7 @@
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
 #include "linux/Alerts/Vyr_SDLAlertDriver.h"
+#include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
@@ -27,6 +28,8 @@
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include <SDL.h>
+
+#include <chrono>
 
 #include <cstdlib>
 
@@ -159,12 +162,42 @@ bool RunWindowed(
 	LinuxEngineView view(runtime, platform);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
-	host.SetFrameHook(hooks.eachFrame);
+	// Videos and the network move on with the host's clock, before the app's own work.
+	auto lastFrame = std::chrono::steady_clock::now();
+	host.SetFrameHook(
+		[&platform, &lastFrame, eachFrame = hooks.eachFrame]
+		{
+			const auto now = std::chrono::steady_clock::now();
+			platform.PollNetwork();
+			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
+			lastFrame = now;
+			if (eachFrame)
+			{
+				eachFrame();
+			}
+		});
 	window.MakeCurrent();
 	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
+	// The native views lie on the game, under the app's own overlays.
+	{
+		auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
+		int pixelWidth = 0;
+		int pixelHeight = 0;
+		int pointWidth = 0;
+		int pointHeight = 0;
+		window.GetPixelSize(pixelWidth, pixelHeight);
+		SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
+		const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
+		nativeViews->SetPixelsPerPoint(scale);
+		platform.GetNativeViews().SetContentScaleFactor(scale);
+		overlays.push_back(std::move(nativeViews));
+	}
 	if (hooks.makeOverlays)
 	{
-		overlays = hooks.makeOverlays(window.Get());
+		for (auto& overlay : hooks.makeOverlays(window.Get()))
+		{
+			overlays.push_back(std::move(overlay));
+		}
 	}
 	for (const auto& overlay : overlays)
 	{

@@ -137,7 +137,7 @@ int NewNativeView(lua_State* L, ViewKind kind)
 		return 0;
 	}
 	const ViewInfo& info = kViews[kind];
-	const bool listenerArgument = info.eventName != nullptr && (kind != kWebView || lua_gettop(L) > 5);
+	const bool listenerArgument = info.eventName != nullptr && (kind != kWebView || lua_gettop(L) > 4);
 	if (listenerArgument && Lua::IsListener(L, 5, info.eventName))
 	{
 		OrvaneLuaWarning(L,

@@ -42,6 +42,8 @@ public:
 	virtual void Teardown() {}
 	virtual void ReleaseLuaReferences(lua_State*) {}
 	virtual const MLuaUserdataAdapter& GetAdapter() const = 0;
+	// True when the texture's first row is the bottom of its picture (copies of the screen).
+	virtual bool HasRowsBottomUp() const { return false; }
 
 	// The bitmap's size when there is one, else the texture's.
 	uint32_t GetWidth() const;

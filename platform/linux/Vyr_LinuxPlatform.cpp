@@ -7,8 +7,10 @@
 #include "linux/Audio/Vyr_LinuxStreamSoundPlayer.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
+#include "linux/Camera/Vyr_LinuxGLVideoTexture.h"
 #include "linux/Image/Vyr_ImageFileWriter.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
+#include "linux/Native/Vyr_LinuxMapViewObject.h"
 #include "linux/Text/Vyr_LinuxFont.h"
 #include "linux/Text/Vyr_LinuxFontFace.h"
 #include "linux/Text/Vyr_LinuxFontLibrary.h"
@@ -16,6 +18,7 @@
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Video/Vyr_LinuxMediaPickers.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
 #include "Display/Vyr_NativeObjectLua.h"
@@ -133,6 +136,7 @@ LinuxPlatform::LinuxPlatform() :
 		{ return LinuxLocale::GetLocalePreference(2).value_or(std::string()); })
 {
 	LinuxAudioSessionManager::InstallFactory();
+	LinuxGLVideoTexture::Install();
 	fStoreDriver.cataloguePath = [this]
 	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
 	fStoreDriver.ledgerPath = [this]
@@ -143,6 +147,9 @@ LinuxPlatform::~LinuxPlatform()
 {
 	fWebPopup.reset();
 	fVideoPlayer.reset();
+	fImagePicker.reset();
+	fVideoPicker.reset();
+	fGeocoder.CancelAll();
 	fAudioPlayer.reset();
 	fStoreProvider.reset();
 	fPreferences.reset();
@@ -420,6 +427,7 @@ PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 void LinuxPlatform::AdvanceMedia(double seconds)
 {
 	fNativeViews.Advance(seconds);
+	fGeocoder.Advance(seconds);
 	if (fVideoPlayer)
 	{
 		fVideoPlayer->Advance(seconds);
@@ -428,12 +436,20 @@ void LinuxPlatform::AdvanceMedia(double seconds)
 
 PlatformImageProvider* LinuxPlatform::GetImageProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fImagePicker || fImagePicker->GetLuaState() != state.Get())
+	{
+		fImagePicker = std::make_unique<LinuxImagePicker>(state);
+	}
+	return fImagePicker.get();
 }
 
 PlatformVideoProvider* LinuxPlatform::GetVideoProvider(const LuaStateHandle& state)
 {
-	return nullptr;
+	if (!fVideoPicker || fVideoPicker->GetLuaState() != state.Get())
+	{
+		fVideoPicker = std::make_unique<LinuxVideoPicker>(state);
+	}
+	return fVideoPicker.get();
 }
 
 PlatformStoreProvider* LinuxPlatform::GetStoreProvider(const LuaStateHandle& state)
@@ -600,7 +616,7 @@ void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)
 {
-	return nullptr;
+	return new LinuxMapViewObject(fAllocator, fNativeViews, *this, fGeocoder, bounds);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)

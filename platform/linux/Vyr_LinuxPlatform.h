@@ -5,6 +5,7 @@
 
 #include "linux/Alerts/Vyr_LinuxAlerts.h"
 #include "linux/Alerts/Vyr_LinuxPopups.h"
+#include "linux/Native/Vyr_LinuxGeocoder.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Network/Vyr_LinuxURLRequests.h"
@@ -26,6 +27,8 @@ namespace Vyr
 class EGLHost;
 class LinuxFramePacer;
 class LinuxPreferenceStore;
+class LinuxImagePicker;
+class LinuxVideoPicker;
 class LinuxVideoPlayer;
 class LinuxWebPopup;
 
@@ -50,6 +53,11 @@ public:
 	LinuxNativeViews& GetNativeViews() { return fNativeViews; }
 	// The web popup, made on first use.
 	LinuxWebPopup& GetLinuxWebPopup();
+	// The maps' geocoder: its tables, delay and time-out.
+	LinuxGeocoder& GetGeocoder() { return fGeocoder; }
+	// The pickers; null until a script shows one.
+	LinuxImagePicker* GetLinuxImagePicker() const { return fImagePicker.get(); }
+	LinuxVideoPicker* GetLinuxVideoPicker() const { return fVideoPicker.get(); }
 	// The full-screen video player; null until a script plays a video.
 	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
 	// Called by the host once a frame with the time since the last: videos move on.
@@ -210,8 +218,11 @@ private:
 	LinuxAlerts fAlerts;
 	LinuxPopups fPopups;
 	LinuxNativeViews fNativeViews;
+	LinuxGeocoder fGeocoder;
 	std::unique_ptr<LinuxWebPopup> fWebPopup;
 	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
+	std::unique_ptr<LinuxImagePicker> fImagePicker;
+	std::unique_ptr<LinuxVideoPicker> fVideoPicker;
 	int fStatusBarMode = 1;
 	bool fIdleTimerEnabled = true;
 	bool fActivityIndicatorVisible = false;

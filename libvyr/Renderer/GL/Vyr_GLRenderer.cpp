@@ -19,7 +19,19 @@ GLRenderer::GLRenderer(Vyr_Allocator* allocator) :
 	SetCommandBuffers(front, back);
 }
 
-// Video textures come from the platform layer, which has none on this host yet.
+namespace
+{
+
+GLRenderer::VideoTextureFactory sVideoTextureFactory = nullptr;
+
+} // namespace
+
+void GLRenderer::SetVideoTextureFactory(VideoTextureFactory factory)
+{
+	sVideoTextureFactory = factory;
+}
+
+// Video textures come from the platform layer, through its factory.
 GPUResource*
 GLRenderer::Create(CPUResource* resource)
 {
@@ -33,6 +45,8 @@ GLRenderer::Create(CPUResource* resource)
 		return new GLProgram();
 	case CPUResource::kTexture:
 		return new GLTexture();
+	case CPUResource::kVideoTexture:
+		return sVideoTextureFactory ? sVideoTextureFactory(resource) : nullptr;
 	default:
 		return nullptr;
 	}

@@ -14,6 +14,10 @@ public:
 
 	GPUResource* Create(CPUResource* resource) override;
 
+	// Camera textures are the platform's: it supplies their GPU side (none by default).
+	using VideoTextureFactory = GPUResource* (*)(CPUResource* resource);
+	static void SetVideoTextureFactory(VideoTextureFactory factory);
+
 	int GetMaxTextureSize() const override;
 	const char* GetGlString(const char* name) const override;
 	bool GetGpuSupportsHighPrecisionFragmentShaders() const override;

@@ -4,11 +4,16 @@
 
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Vyr_LuaLibNative.h"
 #include "Display/Vyr_NativeObjectLua.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Platform/Vyr_PlatformFont.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 
+#include "lauxlib.h"
 #include "lua.h"
 
 #include <unicode/uchar.h>
@@ -167,6 +172,14 @@ LinuxTextObject::LinuxTextObject(Vyr_Allocator* allocator, LinuxNativeViews& vie
 	SetClassName(kind == kField ? "TextField" : "TextBox");
 }
 
+LinuxTextObject::~LinuxTextObject() = default;
+
+std::string LinuxTextObject::GetFontName() const
+{
+	const char* name = fFont ? fFont->Name() : nullptr;
+	return name ? name : "";
+}
+
 const LuaProxyVTable& LinuxTextObject::GetProxyVTable() const
 {
 	return IsField() ? static_cast<const LuaProxyVTable&>(LuaNativeObjectProxyVTable::TextField())
@@ -268,6 +281,25 @@ int LinuxTextObject::ReadKey(lua_State* L, const char* key) const
 	else if (std::strcmp(key, "size") == 0)
 	{
 		lua_pushnumber(L, fFontSizeScaled ? fPointSize * ContentScaleX() * ScaleFactor() : fPointSize);
+	}
+	else if (std::strcmp(key, "font") == 0)
+	{
+		// A new font of the view's face, sized as "size" reads.
+		const float size = fFontSizeScaled ? fPointSize * ContentScaleX() * ScaleFactor() : fPointSize;
+		PlatformFont* font = nullptr;
+		if (fFont)
+		{
+			font = fFont->CloneUsing(GetAllocator());
+			font->SetSize(size);
+		}
+		else if (MPlatform* platform = LuaContext::GetPlatform(L))
+		{
+			font = platform->CreateFont(0, size);
+		}
+		if (LuaLibNative::PushFont(L, font) == 0)
+		{
+			lua_pushnil(L);
+		}
 	}
 	else if (std::strcmp(key, "isFontSizeScaled") == 0)
 	{
@@ -390,10 +422,34 @@ bool LinuxTextObject::SetValueForKey(lua_State* L, const char* key, int valueInd
 	}
 	else if (std::strcmp(key, "font") == 0)
 	{
-		// Fonts come from native.newFont; the size is what a font write can change here.
-		if (type == LUA_TUSERDATA)
+		// Only a "native.Font" is taken; any other value changes nothing.
+		bool isFont = false;
+		if (type == LUA_TUSERDATA && lua_getmetatable(L, valueIndex))
 		{
-			return true;
+			luaL_getmetatable(L, "native.Font");
+			isFont = lua_rawequal(L, -1, -2) != 0;
+			lua_pop(L, 2);
+		}
+		if (isFont)
+		{
+			PlatformFont* font = LuaLibNative::ToFont(L, valueIndex);
+			float size = font ? font->Size() : 0.0f;
+			if (size < 1.0f)
+			{
+				size = fStandardFontSize / ScaleFactor();
+			}
+			else if (fFontSizeScaled)
+			{
+				const float scale = ContentScaleX() * ScaleFactor();
+				size = scale != 0.0f ? size / scale : size;
+			}
+			if (font)
+			{
+				fFont.reset(font->CloneUsing(GetAllocator()));
+				fFont->SetSize(size);
+			}
+			fPointSize = size;
+			Changed();
 		}
 	}
 	else if (std::strcmp(key, "isFontSizeScaled") == 0)

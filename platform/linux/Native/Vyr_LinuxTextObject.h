@@ -7,10 +7,13 @@
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Vyr
 {
+
+class PlatformFont;
 
 class LinuxTextObject : public LinuxDisplayObject
 {
@@ -23,6 +26,7 @@ public:
 
 	LinuxTextObject(Vyr_Allocator* allocator, LinuxNativeViews& views, const Rect& bounds, Kind kind,
 		float standardFontSize);
+	~LinuxTextObject() override;
 
 	const LuaProxyVTable& GetProxyVTable() const override;
 	bool Initialize() override;
@@ -41,6 +45,8 @@ public:
 	bool IsSecure() const { return fSecure; }
 	bool IsEditable() const { return fEditable; }
 	float GetPointSize() const { return fPointSize; }
+	// The font's name; empty for the system font.
+	std::string GetFontName() const;
 	int GetAlignment() const { return fAlignment; }
 	// Packed r | g << 8 | b << 16 | a << 24: the colour the text is drawn in now.
 	uint32_t GetTextColor() const;
@@ -89,6 +95,8 @@ private:
 	static LinuxTextObject* MethodReceiver(lua_State* L);
 
 	Kind fKind;
+	// Null for the system font.
+	std::unique_ptr<PlatformFont> fFont;
 	std::u32string fText;
 	std::string fPlaceholder;
 	bool fHasPlaceholder = false;

@@ -53,11 +53,20 @@ bool LinuxVideoDecoder::IsOpen() const
 	return fState != nullptr;
 }
 
-bool LinuxVideoDecoder::Open(const std::string& path, std::string& error)
+bool LinuxVideoDecoder::Open(const std::string& path, std::string& error, bool isRemote)
 {
 	fState.reset();
 	auto state = std::make_unique<State>();
-	int result = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr);
+	// A local path is a file URL: a name such as "concat:" or "pipe:" must not choose another
+	// of FFmpeg's readers.
+	AVDictionary* options = nullptr;
+	if (!isRemote)
+	{
+		av_dict_set(&options, "protocol_whitelist", "file", 0);
+	}
+	const std::string url = isRemote ? path : "file:" + path;
+	int result = avformat_open_input(&state->format, url.c_str(), nullptr, &options);
+	av_dict_free(&options);
 	if (result < 0)
 	{
 		error = "cannot open " + path + ": " + ErrorText(result);

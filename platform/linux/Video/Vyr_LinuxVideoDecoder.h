@@ -19,8 +19,9 @@ public:
 	LinuxVideoDecoder(const LinuxVideoDecoder&) = delete;
 	LinuxVideoDecoder& operator=(const LinuxVideoDecoder&) = delete;
 
-	// False, with the reason in error, for a missing, unreadable or unsupported file.
-	bool Open(const std::string& path, std::string& error);
+	// False, with the reason in error, for a missing, unreadable or unsupported file. A
+	// local path is only ever read as a file; a remote source is a URL.
+	bool Open(const std::string& path, std::string& error, bool isRemote = false);
 	bool IsOpen() const;
 
 	int GetWidth() const { return fWidth; }

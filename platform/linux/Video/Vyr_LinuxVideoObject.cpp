@@ -69,7 +69,7 @@ void LinuxVideoObject::Load(const std::string& source, bool isRemote)
 	fAtEnd = false;
 	fDidEnd = false;
 	std::string error;
-	if (!fDecoder->Open(source, error))
+	if (!fDecoder->Open(source, error, isRemote))
 	{
 		Vyr_Log("WARNING: the video %s cannot be played: %s\n", source.c_str(), error.c_str());
 		fDecoder.reset();

@@ -34,7 +34,7 @@ bool LinuxVideoPlayer::Load(const char* path, bool isRemote)
 	fTime = 0.0;
 	fDecoder = std::make_unique<LinuxVideoDecoder>();
 	std::string error;
-	if (!fDecoder->Open(path ? path : "", error))
+	if (!fDecoder->Open(path ? path : "", error, isRemote))
 	{
 		Vyr_Log("WARNING: media.playVideo() cannot play %s: %s\n", path ? path : "", error.c_str());
 		fDecoder.reset();

@@ -270,3 +270,23 @@ TEST(NativeViewPlacementTest, TheViewFollowsTheStageAndHidesOffScreen)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(NativeTextFieldTest, FontsComeFromNativeFontObjects)
+{
+	VyrTest::NativeGame game("field = native.newTextField(100, 50, 200, 30)\nfield.isFontSizeScaled = false\n");
+	auto* field = static_cast<Vyr::LinuxTextObject*>(game.game.platform.GetNativeViews().GetViews().back());
+	game.Run("field.font = native.newFont(native.systemFontBold, 30)");
+	EXPECT_FLOAT_EQ(30.0f, field->GetPointSize());
+	EXPECT_FALSE(field->GetFontName().empty());
+	EXPECT_EQ("30", game.Run("return field.size"));
+	EXPECT_EQ("userdata", game.Run("return type(field.font)"));
+	game.Run("field.font = 'not a font'; field.font = {}");
+	EXPECT_FLOAT_EQ(30.0f, field->GetPointSize());
+	game.Run("field.font = native.newFont(native.systemFont, 0)");
+	EXPECT_FLOAT_EQ(17.0f, field->GetPointSize());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "linux/SDL/Vyr_NativeViewsOverlay.h"
+
+#include "Display/Vyr_NativeObjectLua.h"
+#include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_NativeViewsPainter.h"
+#include "linux/Video/Vyr_LinuxVideoObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "linux/Vyr_LinuxPlatform.h"
+
+#include <SDL.h>
+
+namespace Vyr
+{
+
+namespace
+{
+
+bool IsText(const LinuxDisplayObject& object)
+{
+	const LuaProxyVTable& table = object.GetProxyVTable();
+	return &table == &LuaNativeObjectProxyVTable::TextField() || &table == &LuaNativeObjectProxyVTable::TextBox();
+}
+
+// What the views show changes with their generation and with every new video picture.
+unsigned VideoSerial(const LinuxPlatform& platform)
+{
+	unsigned serial = 0;
+	for (const LinuxDisplayObject* view : const_cast<LinuxPlatform&>(platform).GetNativeViews().GetViews())
+	{
+		if (&view->GetProxyVTable() == &LuaNativeObjectProxyVTable::Video())
+		{
+			serial += static_cast<const LinuxVideoObject*>(view)->GetFrameSerial();
+		}
+	}
+	if (const LinuxVideoPlayer* player = platform.GetLinuxVideoPlayer())
+	{
+		serial += unsigned(player->GetFrame().size()) + (player->IsPresented() ? 1u : 0u);
+		serial += unsigned(reinterpret_cast<uintptr_t>(player->GetFrame().data()));
+	}
+	return serial;
+}
+
+} // namespace
+
+NativeViewsOverlay::NativeViewsOverlay(LinuxPlatform& platform) :
+	fPlatform(platform)
+{
+}
+
+bool NativeViewsOverlay::HandleEvent(const SDL_Event& event)
+{
+	LinuxNativeViews& views = fPlatform.GetNativeViews();
+	LinuxVideoPlayer* player = fPlatform.GetLinuxVideoPlayer();
+	if (player && player->IsPresented())
+	{
+		if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+		{
+			player->Dismiss();
+		}
+		// The player covers the game: it takes the window's input while it is up.
+		return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+			event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION || event.type == SDL_TEXTINPUT;
+	}
+	switch (event.type)
+	{
+	case SDL_MOUSEBUTTONDOWN:
+	{
+		const float x = float(event.button.x) * fPixelsPerPoint;
+		const float y = float(event.button.y) * fPixelsPerPoint;
+		const auto& all = views.GetViews();
+		for (auto it = all.rbegin(); it != all.rend(); ++it)
+		{
+			if (IsText(**it) && (*it)->ContainsScreenPoint(x, y))
+			{
+				auto* text = static_cast<LinuxTextObject*>(*it);
+				views.SetFocus(text);
+				text->MoveCaretToEnd(true, false);
+				return true;
+			}
+		}
+		// A click elsewhere ends editing and still reaches the game.
+		views.SetFocus(nullptr);
+		return false;
+	}
+	case SDL_MOUSEBUTTONUP:
+	case SDL_MOUSEMOTION:
+		return false;
+	case SDL_TEXTINPUT:
+		if (LinuxTextObject* text = views.GetFocus())
+		{
+			text->ReplaceSelection(event.text.text);
+			return true;
+		}
+		return false;
+	case SDL_KEYDOWN:
+		return HandleKey(event.key);
+	case SDL_KEYUP:
+		return views.GetFocus() != nullptr;
+	default:
+		return false;
+	}
+}
+
+bool NativeViewsOverlay::HandleKey(const SDL_KeyboardEvent& key)
+{
+	LinuxNativeViews& views = fPlatform.GetNativeViews();
+	LinuxTextObject* text = views.GetFocus();
+	if (!text)
+	{
+		return false;
+	}
+	const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+	switch (key.keysym.sym)
+	{
+	case SDLK_BACKSPACE:
+		text->DeleteBackward();
+		break;
+	case SDLK_DELETE:
+		text->DeleteForward();
+		break;
+	case SDLK_LEFT:
+		text->MoveCaret(-1, shift);
+		break;
+	case SDLK_RIGHT:
+		text->MoveCaret(1, shift);
+		break;
+	case SDLK_HOME:
+		text->MoveCaretToEnd(false, shift);
+		break;
+	case SDLK_END:
+		text->MoveCaretToEnd(true, shift);
+		break;
+	case SDLK_RETURN:
+	case SDLK_KP_ENTER:
+		text->Return();
+		break;
+	case SDLK_ESCAPE:
+		views.SetFocus(nullptr);
+		break;
+	default:
+		break;
+	}
+	// Every key belongs to the text while it has the keyboard.
+	return true;
+}
+
+bool NativeViewsOverlay::NeedsRedraw() const
+{
+	return fPlatform.GetNativeViews().GetGeneration() != fDrawnGeneration || VideoSerial(fPlatform) != fDrawnVideoSerial;
+}
+
+void NativeViewsOverlay::Draw(int pixelWidth, int pixelHeight)
+{
+	const unsigned generation = fPlatform.GetNativeViews().GetGeneration();
+	const unsigned serial = VideoSerial(fPlatform);
+	if (generation != fDrawnGeneration || serial != fDrawnVideoSerial)
+	{
+		fDrawnGeneration = generation;
+		fDrawnVideoSerial = serial;
+		fShowing = NativeViewsPainter::Paint(fPlatform.GetNativeViews(), fPlatform.GetLinuxVideoPlayer(), pixelWidth,
+			pixelHeight, fPixels);
+		if (fShowing)
+		{
+			fTexture.Upload(fPixels.data(), pixelWidth, pixelHeight);
+		}
+	}
+	if (fShowing)
+	{
+		fTexture.Draw(pixelWidth, pixelHeight);
+	}
+}
+
+} // namespace Vyr

@@ -1,0 +1,41 @@
+// Vyr::NativeViewsOverlay: the native views drawn over the game's window, and the window's
+// input for them: a click on a text object gives it the keyboard, SDL's text input and the
+// editing keys go to it, and Escape closes the full-screen video player.
+#pragma once
+
+#include "linux/SDL/Vyr_OverlayTexture.h"
+#include "linux/SDL/Vyr_WindowOverlay.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Vyr
+{
+
+class LinuxPlatform;
+
+class NativeViewsOverlay : public MWindowOverlay
+{
+public:
+	explicit NativeViewsOverlay(LinuxPlatform& platform);
+
+	bool HandleEvent(const SDL_Event& event) override;
+	bool NeedsRedraw() const override;
+	void Draw(int pixelWidth, int pixelHeight) override;
+
+	// Window points to the views' pixels (the drawable may be larger than the window).
+	void SetPixelsPerPoint(float scale) { fPixelsPerPoint = scale > 0.0f ? scale : 1.0f; }
+
+private:
+	bool HandleKey(const SDL_KeyboardEvent& key);
+
+	LinuxPlatform& fPlatform;
+	OverlayTexture fTexture;
+	std::vector<uint8_t> fPixels;
+	unsigned fDrawnGeneration = ~0u;
+	unsigned fDrawnVideoSerial = ~0u;
+	bool fShowing = false;
+	float fPixelsPerPoint = 1.0f;
+};
+
+} // namespace Vyr
