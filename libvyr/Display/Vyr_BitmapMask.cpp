@@ -24,7 +24,9 @@ BitmapMask* BitmapMask::Create(Display& display, const char* name, int directory
 		delete paint;
 		return nullptr;
 	}
-	return new BitmapMask(paint);
+	auto* mask = new BitmapMask(paint);
+	mask->fKeepsPixels = true;
+	return mask;
 }
 
 BitmapMask::BitmapMask(BitmapPaint* paint) :
@@ -77,7 +79,29 @@ bool BitmapMask::HitTest(int column, int row) const
 	{
 		return false;
 	}
-	return fBitmap->HitTest(column, row, 0);
+	if (!fKeepsPixels)
+	{
+		return fBitmap->HitTest(column, row, 0);
+	}
+	const uint32_t width = fBitmap->Width();
+	const uint32_t height = fBitmap->Height();
+	if (column < 0 || row < 0 || uint32_t(column) >= width || uint32_t(row) >= height)
+	{
+		return false;
+	}
+	const size_t size = size_t(width) * size_t(height);
+	if (fPixels.size() != size)
+	{
+		// A file bitmap decodes on every GetBits and frees on FreeBits.
+		const auto* bits = static_cast<const uint8_t*>(fBitmap->GetBits());
+		if (!bits)
+		{
+			return false;
+		}
+		fPixels.assign(bits, bits + size);
+		fBitmap->FreeBits();
+	}
+	return fPixels[size_t(row) * width + size_t(column)] > 0;
 }
 
 } // namespace Vyr

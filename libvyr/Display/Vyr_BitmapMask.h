@@ -6,6 +6,9 @@
 
 #include "Display/Vyr_Transform.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace Vyr
 {
 
@@ -42,7 +45,8 @@ public:
 
 	// The mask's area in the masked object's coordinates.
 	void GetSelfBounds(Rect& rect);
-	// True when the bitmap pixel (column, row) has alpha above 0.
+	// True when the bitmap pixel (column, row) has alpha above 0. A mask from an image file
+	// keeps its pixels from the first test on, so touches do not decode the file again.
 	bool HitTest(int column, int row) const;
 
 private:
@@ -52,6 +56,9 @@ private:
 	Transform fTransform;
 	float fContentWidth;
 	float fContentHeight;
+	bool fKeepsPixels = false;
+	// One byte a pixel, filled by the first hit test of a mask that keeps its pixels.
+	mutable std::vector<uint8_t> fPixels;
 };
 
 } // namespace Vyr

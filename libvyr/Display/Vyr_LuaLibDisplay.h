@@ -53,6 +53,8 @@ public:
 	static Paint* ToImagePaint(lua_State* L, int index, Display* display);
 	// A "paint1" and "paint2" table joined for a composite effect; null unless both make paints.
 	static Paint* ToCompositePaint(lua_State* L, int index, Display* display);
+	// A paint over the live camera picture shared by every camera fill.
+	static Paint* ToCameraPaint(lua_State* L, int index, Display* display);
 
 private:
 	// The constructors of shapes and lines (Vyr_LuaLibDisplayShapes.cpp).

@@ -14,6 +14,7 @@
 #include "Platform/Vyr_MPlatform.h"
 #include "Renderer/Vyr_RenderTypes.h"
 #include "Renderer/Vyr_TimeTransform.h"
+#include "Renderer/Vyr_VideoTexture.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "orvane/OrvaneLua.h"
 
@@ -311,7 +312,7 @@ int LuaLibDisplay::SetDefault(lua_State* L)
 	else if (Is(key, "cameraSource"))
 	{
 		const char* source = lua_tostring(L, 2);
-		display.GetTextureFactory().SetFrontCameraSource(source && std::strcmp(source, "front") == 0);
+		display.GetTextureFactory().SetVideoSource(source && std::strcmp(source, "front") == 0 ? kFrontCamera : kCamera);
 	}
 	else if (const BooleanDefault* entry = FindBooleanDefault(key))
 	{

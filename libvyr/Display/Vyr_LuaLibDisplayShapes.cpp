@@ -2,6 +2,7 @@
 // newLine, and the readers that turn Lua values into paints.
 #include "Display/Vyr_LuaLibDisplay.h"
 
+#include "Display/Vyr_CameraPaint.h"
 #include "Display/Vyr_CompositePaint.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
@@ -157,6 +158,16 @@ Paint* LuaLibDisplay::ToCompositePaint(lua_State* L, int index, Display* display
 	return CompositePaint::New(paints[0], paints[1]);
 }
 
+Paint* LuaLibDisplay::ToCameraPaint(lua_State*, int, Display* display)
+{
+	if (!display)
+	{
+		return nullptr;
+	}
+	SharedPtr<TextureResource> texture = display->GetTextureFactory().GetVideoTexture();
+	return texture.IsValid() ? new CameraPaint(texture) : nullptr;
+}
+
 Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 {
 	index = Lua::Normalize(L, index);
@@ -171,6 +182,7 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 		const char* type = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
 		const bool isImage = type && std::strcmp(type, "image") == 0;
 		const bool isComposite = type && std::strcmp(type, "composite") == 0;
+		const bool isCamera = type && std::strcmp(type, "camera") == 0;
 		lua_pop(L, 1);
 		if (isImage)
 		{
@@ -179,6 +191,10 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 		if (isComposite)
 		{
 			return ToCompositePaint(L, index, display);
+		}
+		if (isCamera)
+		{
+			return ToCameraPaint(L, index, display);
 		}
 		if (type)
 		{

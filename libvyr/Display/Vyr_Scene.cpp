@@ -131,8 +131,8 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		fOverlay->Draw(renderer);
 
 		renderer.EndFrame();
-		// Time-dependent effects keep the scene drawing every frame.
-		fDrawn = renderer.GetTimeDependencyCount() == 0;
+		// Time-dependent effects and the live camera picture keep the scene drawing every frame.
+		fDrawn = renderer.GetTimeDependencyCount() == 0 && !textures.HasVideoTexture();
 
 		Mark(profile, "Scene: Issue Draw Commands");
 		renderer.Swap();

@@ -15,6 +15,7 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 #include "Renderer/Vyr_TextureVolatile.h"
+#include "Renderer/Vyr_VideoTexture.h"
 
 #include <cstring>
 
@@ -76,6 +77,34 @@ SharedPtr<TextureResource> TextureFactory::GetDefault()
 		fDefaultTexture = resource;
 	}
 	return resource;
+}
+
+SharedPtr<TextureResource> TextureFactory::GetVideoTexture()
+{
+	SharedPtr<TextureResource> resource(fVideoTexture);
+	if (!resource.IsValid())
+	{
+		auto* texture = new VideoTexture(fAllocator);
+		texture->SetSource(_Source(fCameraSource));
+		resource = SharedPtr<TextureResource>(new TextureResourceBitmap(*this, texture, nullptr));
+		fVideoTexture = resource;
+	}
+	return resource;
+}
+
+bool TextureFactory::HasVideoTexture() const
+{
+	return SharedPtr<TextureResource>(fVideoTexture).IsValid();
+}
+
+void TextureFactory::SetVideoSource(int source)
+{
+	fCameraSource = source;
+	SharedPtr<TextureResource> resource(fVideoTexture);
+	if (resource.IsValid())
+	{
+		static_cast<VideoTexture*>(resource->GetTexture())->SetSource(_Source(source));
+	}
 }
 
 SharedPtr<TextureResource> TextureFactory::CreateVolatile(

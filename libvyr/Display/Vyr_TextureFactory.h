@@ -117,9 +117,13 @@ public:
 	void DidAddResource(TextureResource& resource) { fResources.insert(&resource); }
 	void WillRemoveResource(TextureResource& resource) { fResources.erase(&resource); }
 
-	// Which camera camera paints show: the front one, or by default the back one.
-	void SetFrontCameraSource(bool front) { fFrontCamera = front; }
-	bool IsFrontCameraSource() const { return fFrontCamera; }
+	// The live camera texture that camera paints share, else a new one over the chosen camera.
+	SharedPtr<TextureResource> GetVideoTexture();
+	// Which camera camera paints show (kFrontCamera or by default kCamera), the live texture's too.
+	void SetVideoSource(int source);
+	int GetVideoSource() const { return fCameraSource; }
+	// True while a camera texture lives: its picture changes every frame.
+	bool HasVideoTexture() const;
 
 private:
 	bool IsMainLoaded() const;
@@ -144,7 +148,8 @@ private:
 	// This frame's preloads, held until the renderer has created their textures.
 	std::vector<SharedPtr<TextureResource>> fPreloadsInFlight;
 	WeakPtr<TextureResource> fDefaultTexture;
-	bool fFrontCamera = false;
+	WeakPtr<TextureResource> fVideoTexture;
+	int32_t fCameraSource = 0;
 };
 
 } // namespace Vyr
