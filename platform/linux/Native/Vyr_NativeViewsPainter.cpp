@@ -178,15 +178,19 @@ void PaintPanel(cairo_t* cr, double w, double h, const char* label, double alpha
 	cairo_show_text(cr, label);
 }
 
-// Fontconfig's configuration lives for the process and goes at exit. Cairo's own font
-// caches stay: other painters in the process (the menus) may still hold cairo fonts then,
-// and resetting cairo under them fails its assertions.
+// Cairo's font caches and fontconfig's configuration live for the process; handing them
+// back at exit keeps leak checks clean.
 void ReleaseFontsAtExit()
 {
 	static const bool registered = []
 	{
 		FcInit();
-		std::atexit(FcFini);
+		std::atexit(
+			[]
+			{
+				cairo_debug_reset_static_data();
+				FcFini();
+			});
 		return true;
 	}();
 	(void)registered;
