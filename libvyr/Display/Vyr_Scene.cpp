@@ -136,6 +136,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 
 		Mark(profile, "Scene: Issue Draw Commands");
 		renderer.Swap();
+		textures.ReleasePreloaded();
 		Mark(profile, "Scene: Swap");
 		renderer.Render();
 		Mark(profile, "Scene: Process Render Commands");

@@ -103,10 +103,12 @@ void TextureFactory::QueuePreload(const std::string& name)
 
 void TextureFactory::Preload(Renderer& renderer)
 {
-	// Emptied before the references go: a resource that dies with them reaches the factory.
-	std::vector<SharedPtr<TextureResource>> preloads;
-	preloads.swap(fPreloads);
-	for (const SharedPtr<TextureResource>& resource : preloads)
+	// The resources are held until the renderer has made their textures (DidCreateTextures):
+	// one made and dropped before its first frame, as a text measured and removed, would
+	// otherwise free its bitmap before its texture is made from it.
+	ReleasePreloaded();
+	fPreloading.swap(fPreloads);
+	for (const SharedPtr<TextureResource>& resource : fPreloading)
 	{
 		Texture* texture = resource.IsValid() ? resource->GetTexture() : nullptr;
 		if (texture && !texture->GetGPUResource())
@@ -114,6 +116,13 @@ void TextureFactory::Preload(Renderer& renderer)
 			renderer.QueueCreate(texture);
 		}
 	}
+}
+
+void TextureFactory::ReleasePreloaded()
+{
+	// Emptied before the references go: a resource that dies with them reaches the factory.
+	std::vector<SharedPtr<TextureResource>> preloaded;
+	preloaded.swap(fPreloading);
 }
 
 void TextureFactory::QueueUpdate(const std::string& name)

@@ -65,6 +65,8 @@ public:
 	void QueuePreload(const SharedPtr<TextureResource>& resource);
 	void QueuePreload(const std::string& name);
 	void Preload(Renderer& renderer);
+	// After the renderer made the textures queued by Preload: lets go of their resources.
+	void ReleasePreloaded();
 	// The next render pass redraws the texture of that name.
 	void QueueUpdate(const std::string& name);
 	void UpdateTextures(Renderer& renderer);
@@ -131,6 +133,8 @@ private:
 	std::set<std::string> fExternals;
 	std::set<std::string> fPendingUpdates;
 	std::vector<SharedPtr<TextureResource>> fPreloads;
+	// Those of the running frame, held until their textures exist.
+	std::vector<SharedPtr<TextureResource>> fPreloading;
 	WeakPtr<TextureResource> fDefaultTexture;
 	bool fFrontCamera = false;
 };
