@@ -18,9 +18,11 @@ void mergeLocalizations(const nlohmann::json& document)
     if (found == document.end() || !found->is_object())
         return;
     std::map<std::string, std::string> entries;
+    // One value that is not a text spoils the whole table.
     for (const auto& [key, value] : found->items()) {
-        if (value.is_string())
-            entries.emplace(key, value.get<std::string>());
+        if (!value.is_string())
+            return;
+        entries.emplace(key, value.get<std::string>());
     }
     Localizer::shared().merge(entries);
 }

@@ -81,6 +81,30 @@ STROKES = {
     "·": [[(2, 3), (2, 3)]],
 }
 
+# Accents over (or under) a letter's strokes, for the Latin letters names and places use.
+ACCENTS = {
+    "grave": [[(1.3, 8), (2.5, 7)]],
+    "acute": [[(1.5, 7), (2.7, 8)]],
+    "circumflex": [[(1, 7), (2, 8), (3, 7)]],
+    "tilde": [[(0.8, 7.1), (1.6, 7.8), (2.4, 7.2), (3.2, 7.9)]],
+    "diaeresis": [[(1.2, 7.5), (1.2, 7.5)], [(2.8, 7.5), (2.8, 7.5)]],
+    "ring": [[(2, 7), (1.4, 7.5), (2, 8.1), (2.6, 7.5), (2, 7)]],
+    "caron": [[(1, 8), (2, 7), (3, 8)]],
+    "cedilla": [[(2, 0), (2.3, -0.7), (1.5, -1.2)]],
+    "slash": [[(0, 0), (4, 6)]],
+}
+ACCENTED = {
+    "À": ("A", "grave"), "Á": ("A", "acute"), "Â": ("A", "circumflex"), "Ã": ("A", "tilde"), "Ä": ("A", "diaeresis"),
+    "Å": ("A", "ring"), "Ç": ("C", "cedilla"), "È": ("E", "grave"), "É": ("E", "acute"), "Ê": ("E", "circumflex"),
+    "Ë": ("E", "diaeresis"), "Ì": ("I", "grave"), "Í": ("I", "acute"), "Î": ("I", "circumflex"), "Ï": ("I", "diaeresis"),
+    "Ñ": ("N", "tilde"), "Ò": ("O", "grave"), "Ó": ("O", "acute"), "Ô": ("O", "circumflex"), "Õ": ("O", "tilde"),
+    "Ö": ("O", "diaeresis"), "Ø": ("O", "slash"), "Ù": ("U", "grave"), "Ú": ("U", "acute"), "Û": ("U", "circumflex"),
+    "Ü": ("U", "diaeresis"), "Ý": ("Y", "acute"), "Ÿ": ("Y", "diaeresis"), "Č": ("C", "caron"), "Ě": ("E", "caron"),
+    "Ř": ("R", "caron"), "Š": ("S", "caron"), "Ž": ("Z", "caron"),
+}
+for _letter, (_base, _accent) in ACCENTED.items():
+    STROKES[_letter] = STROKES[_base] + ACCENTS[_accent]
+
 
 def octagon(pen, x, y, r):
     points = [(x + r * math.cos(math.pi / 8 + k * math.pi / 4), y + r * math.sin(math.pi / 8 + k * math.pi / 4)) for k in range(8)]

@@ -4,6 +4,7 @@
 // The levels come from a container folder (by default the one generated beside the program),
 // or, with --cloud-url, from a running cloud-server.
 
+#include "Vyr_ControllerGate.h"
 #include "Vyr_PatternsMenu.h"
 
 #include "Core/Vyr_Log.h"
@@ -24,7 +25,9 @@
 #include "MainQueue.h"
 #include "MenuDocuments.h"
 #include "NotificationCenter.h"
+#include "TaskPool.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -147,57 +150,78 @@ int main(int argc, char* argv[])
 		});
 	Bundle::setMainResourceURL(levels / "bundle");
 
-	const fs::path resources = ProgramFolder() / "Resources";
-	UI::FontLibrary::shared().addFontFolder((resources / "Fonts").string());
-	UI::HostOptions hostOptions;
-	hostOptions.assets = std::make_shared<UI::AssetCatalog>();
-	hostOptions.assets->addFolder((resources / "Assets").string());
-
-	GalleryPages pages;
-	pages.post = [](const std::string& type, const std::string& message)
+	int status = 0;
 	{
-		Kit::NotificationCenter::defaultCenter().post(BridgeMessage::notificationName,
-			{{BridgeMessage::messageKey, message}, {BridgeMessage::typeKey, type},
-				{BridgeMessage::fromKey, BridgeMessage::fromMenu}});
-	};
-	pages.documents = documentsStore(std::nullopt);
-	auto menu = std::make_shared<Vyr::PatternsMenu>(pages);
-	// The game's container takes controller input; the flag says whether the menu has it.
-	menu->SetControllerFlag(false);
+		const fs::path resources = ProgramFolder() / "Resources";
+		UI::FontLibrary::shared().addFontFolder((resources / "Fonts").string());
+		UI::HostOptions hostOptions;
+		hostOptions.assets = std::make_shared<UI::AssetCatalog>();
+		hostOptions.assets->addFolder((resources / "Assets").string());
 
-	UI::Environment environment;
-	if (options.device == "tablet")
-	{
-		environment.idiom = UI::DeviceIdiom::pad;
+		GalleryPages pages;
+		pages.post = [](const std::string& type, const std::string& message)
+		{
+			Kit::NotificationCenter::defaultCenter().post(BridgeMessage::notificationName,
+				{{BridgeMessage::messageKey, message}, {BridgeMessage::typeKey, type},
+					{BridgeMessage::fromKey, BridgeMessage::fromMenu}});
+		};
+		pages.documents = documentsStore(std::nullopt);
+		auto menu = std::make_shared<Vyr::PatternsMenu>(pages);
+		// The game's container takes controller input; the flag says whether the menu has it.
+		menu->SetControllerFlag(false);
+
+		UI::Environment environment;
+		if (options.device == "tablet")
+		{
+			environment.idiom = UI::DeviceIdiom::pad;
+		}
+		UI::Host ui([menu]
+			{ return menu->Body(); },
+			environment, hostOptions);
+		ui.setDismissHandler([menu]
+			{ menu->Dismissed(); });
+		menu->SetChangeHandler([&ui]
+			{ ui.markDirty(); });
+		Vyr::CommunicationDelegate::Shared().SetMenuHost(menu);
+
+		Vyr::AppOrvaneDelegate app(options.device == "tablet" ? Vyr::AppOrvaneDelegate::Idiom::kPad
+															  : Vyr::AppOrvaneDelegate::Idiom::kPhone);
+		Vyr::PlayerHooks hooks;
+		hooks.willLoadMain = [&app](const Vyr::Runtime&)
+		{ app.WillLoadMain(); };
+		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
+		Vyr::UIWindowOverlay* shown = nullptr;
+		hooks.eachFrame = [&ui, &shown]
+		{
+			Kit::MainQueue::shared().drain();
+			// Headless the views still live (appear, load, time out); in a window they are also drawn again.
+			if (ui.update() && shown)
+			{
+				shown->MarkStale();
+			}
+		};
+		hooks.makeOverlays = [&ui, &shown, menu](SDL_Window* window)
+		{
+			std::vector<std::unique_ptr<Vyr::MWindowOverlay>> overlays;
+			overlays.push_back(std::make_unique<Vyr::ControllerGate>(
+				[menu]
+				{ return menu->controllerUserInteractionEnabled().value_or(false); }));
+			auto overlay = std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
+				{ return menu->IsShown(); });
+			shown = overlay.get();
+			overlays.push_back(std::move(overlay));
+			return overlays;
+		};
+		status = Vyr::Player::Run(options, hooks);
+		// The presenter may keep the menu; the UI host goes now.
+		menu->SetChangeHandler(nullptr);
+		Vyr::CommunicationDelegate::Shared().SetMenuHost(nullptr);
 	}
-	UI::Host ui([menu]
-		{ return menu->Body(); },
-		environment, hostOptions);
-	ui.setDismissHandler([menu]
-		{ menu->Dismissed(); });
-	menu->SetChangeHandler([&ui]
-		{ ui.markDirty(); });
-	Vyr::CommunicationDelegate::Shared().SetMenuHost(menu);
-
-	Vyr::AppOrvaneDelegate app(options.device == "tablet" ? Vyr::AppOrvaneDelegate::Idiom::kPad
-														  : Vyr::AppOrvaneDelegate::Idiom::kPhone);
-	Vyr::PlayerHooks hooks;
-	hooks.willLoadMain = [&app](const Vyr::Runtime&)
-	{ app.WillLoadMain(); };
-	// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
-	hooks.eachFrame = [&ui]
+	// The menus' background work (thumbnails, downloads) ends before the process tears its
+	// libraries down under it.
+	if (!Kit::TaskPool::shared()->waitIdle(std::chrono::seconds(10)))
 	{
-		Kit::MainQueue::shared().drain();
-		ui.update();
-	};
-	hooks.makeOverlays = [&ui, menu](SDL_Window* window)
-	{
-		std::vector<std::unique_ptr<Vyr::MWindowOverlay>> overlays;
-		overlays.push_back(std::make_unique<Vyr::UIWindowOverlay>(ui, window, [menu]
-			{ return menu->IsShown(); }));
-		return overlays;
-	};
-	const int status = Vyr::Player::Run(options, hooks);
-	Vyr::CommunicationDelegate::Shared().SetMenuHost(nullptr);
+		Vyr_Log("WARNING: background work still running at exit");
+	}
 	return status;
 }

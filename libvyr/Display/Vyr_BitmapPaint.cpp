@@ -76,6 +76,18 @@ void BitmapPaint::GetTransform(Transform& out) const
 	out = fTextureTransform;
 }
 
+void BitmapPaint::ApplyPaintUVTransformations(VertexArray& coordinates) const
+{
+	if (!GetTextureResource().IsValid() || !GetTextureResource()->HasRowsBottomUp())
+	{
+		return;
+	}
+	for (Vertex2& point : coordinates)
+	{
+		point.y = 1.f - point.y;
+	}
+}
+
 PlatformBitmap* BitmapPaint::GetBitmap() const
 {
 	return GetTextureResource().IsValid() ? GetTextureResource()->GetBitmap() : nullptr;

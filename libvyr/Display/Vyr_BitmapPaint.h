@@ -31,6 +31,8 @@ public:
 	Paint* AsPaint(int kind) override;
 	const MLuaUserdataAdapter& GetAdapter() const override;
 	void GetTransform(Transform& out) const override;
+	// Turns the picture of a texture whose rows run bottom up the right way.
+	void ApplyPaintUVTransformations(VertexArray& coordinates) const override;
 	// The resource's pixels in memory; null when it has none.
 	PlatformBitmap* GetBitmap() const override;
 

@@ -10,7 +10,8 @@ namespace Vyr
 DisplayPath::DisplayPath() :
 	fObserver(nullptr),
 	fAdapter(nullptr),
-	fProxy(nullptr)
+	fProxy(nullptr),
+	fExtensionProxies{nullptr, nullptr}
 {
 }
 
@@ -25,6 +26,19 @@ DisplayPath::~DisplayPath()
 		}
 		// Scripts still holding the path's userdata must find it empty, not dangling.
 		proxy->Detach();
+	}
+	for (LuaUserdataProxy* proxy : fExtensionProxies)
+	{
+		if (proxy)
+		{
+			if (fObserver)
+			{
+				fObserver->QueueReleaseProxy(proxy);
+			}
+			// The object is going too: nothing is left for the adapter to tell.
+			proxy->SetAdapter(nullptr);
+			proxy->Detach();
+		}
 	}
 }
 

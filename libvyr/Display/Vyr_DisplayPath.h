@@ -34,6 +34,9 @@ public:
 	void SetAdapter(const MLuaUserdataAdapter* adapter) { fAdapter = adapter; }
 	LuaUserdataProxy* GetProxy() const { return fProxy; }
 	void SetProxy(LuaUserdataProxy* proxy) { fProxy = proxy; }
+	// The extended-data userdata of the fill or the stroke geometry, made on first read.
+	LuaUserdataProxy* GetExtensionProxy(bool isFill) const { return fExtensionProxies[isFill ? 1 : 0]; }
+	void SetExtensionProxy(bool isFill, LuaUserdataProxy* proxy) { fExtensionProxies[isFill ? 1 : 0] = proxy; }
 
 protected:
 	// Hands the geometry to the observer's scene, which frees it once the renderer is
@@ -44,6 +47,7 @@ protected:
 	DisplayObject* fObserver;
 	const MLuaUserdataAdapter* fAdapter;
 	LuaUserdataProxy* fProxy;
+	LuaUserdataProxy* fExtensionProxies[2];
 };
 
 } // namespace Vyr

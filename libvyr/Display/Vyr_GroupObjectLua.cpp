@@ -127,12 +127,14 @@ bool LuaGroupObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 int LuaGroupObjectProxyVTable::Insert(lua_State* L)
 {
 	GroupObject* group = ToGroup(L, 1);
-	if (!group)
-	{
-		return 0;
-	}
-	lua_Integer i = lua_tointeger(L, 2);
-	int childIndex = i != 0 ? 3 : 2;
+	return group ? InsertInto(L, *group, 2) : 0;
+}
+
+int LuaGroupObjectProxyVTable::InsertInto(lua_State* L, GroupObject& target, int first)
+{
+	GroupObject* group = &target;
+	lua_Integer i = lua_tointeger(L, first);
+	int childIndex = i != 0 ? first + 1 : first;
 	bool resetTransform = lua_toboolean(L, childIndex + 1) != 0;
 	int position = i != 0 ? int(i - 1) : group->NumChildren();
 	DisplayObject* child = LuaDisplayObjectProxyVTable::ToDisplayObject(L, childIndex);

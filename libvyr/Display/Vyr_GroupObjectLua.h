@@ -26,6 +26,8 @@ public:
 	// Takes the child at position out of group into the display's orphanage; pushes its
 	// table (nil when there is no such child) and answers 1.
 	static int RemoveChild(lua_State* L, GroupObject& group, int position);
+	// group:insert([position,] child [, resetTransform]) with its arguments from index first on.
+	static int InsertInto(lua_State* L, GroupObject& group, int first);
 
 private:
 	LuaGroupObjectProxyVTable() = default;

@@ -44,6 +44,7 @@ Paint* ImageSheetPaint::AsPaint(int kind)
 
 void ImageSheetPaint::ApplyPaintUVTransformations(VertexArray& coordinates) const
 {
+	BitmapPaint::ApplyPaintUVTransformations(coordinates);
 	const ImageSheetFrame* frame = GetFrame();
 	if (!frame)
 	{

@@ -4,6 +4,7 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_LineObject.h"
+#include "Display/Vyr_ShapeExtensionLua.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_OpenPath.h"
 #include "Display/Vyr_Paint.h"
@@ -25,8 +26,8 @@ namespace
 {
 
 const char* const kReadKeys[] = {"setColor#", "setStrokeColor", "setStroke", "append", "blendMode", "width#",
-	"strokeWidth", "stroke", "anchorSegments", "setStrokeVertexColor", "strokeVertexCount"};
-constexpr int kReadKeyCount = 11;
+	"strokeWidth", "stroke", "anchorSegments", "setStrokeVertexColor", "strokeVertexCount", "extendedData"};
+constexpr int kReadKeyCount = 12;
 
 enum ReadKey
 {
@@ -41,6 +42,7 @@ enum ReadKey
 	kAnchorSegments,
 	kSetStrokeVertexColor,
 	kStrokeVertexCount,
+	kExtendedData,
 };
 
 const PerfectHash& ReadHash()
@@ -123,6 +125,8 @@ int LuaLineObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& own
 	case kStrokeVertexCount:
 		lua_pushinteger(L, line.GetPath().GetStrokeVertexCount());
 		return 1;
+	case kExtendedData:
+		return ShapeExtensionLua::PushExtendedData(L, const_cast<LineObject&>(line), false);
 	default:
 		break;
 	}
@@ -158,6 +162,10 @@ bool LuaLineObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner
 	else if (std::strcmp(key, "anchorSegments") == 0)
 	{
 		line.SetAnchorSegments(lua_toboolean(L, valueIndex) != 0);
+	}
+	else if (std::strcmp(key, "strokeExtension") == 0)
+	{
+		ShapeExtensionLua::Attach(L, line, false, valueIndex);
 	}
 	else if (std::strcmp(key, "setColor") == 0 || std::strcmp(key, "setStrokeColor") == 0 ||
 		std::strcmp(key, "setStroke") == 0 || std::strcmp(key, "append") == 0 ||
@@ -214,6 +222,7 @@ int LuaLineObjectProxyVTable::Append(lua_State* L)
 	{
 		line->Append((float)luaL_checknumber(L, i), (float)luaL_checknumber(L, i + 1));
 	}
+	ShapeExtensionLua::Resize(*line, false);
 	return 0;
 }
 

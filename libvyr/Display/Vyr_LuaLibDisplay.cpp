@@ -93,6 +93,7 @@ int LuaLibDisplay::Open(lua_State* L)
 		{"newSnapshot", NewSnapshot},
 		{"newMesh", NewMesh},
 		{"newEmitter", NewEmitter},
+		{"newSprite", NewSprite},
 		{"getCurrentStage", GetCurrentStage},
 		{"_collectOrphans", CollectOrphans},
 		{"getDefault", GetDefault},

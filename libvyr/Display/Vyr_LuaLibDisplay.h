@@ -51,6 +51,8 @@ public:
 	static Paint* ToGradientPaint(lua_State* L, int index, Display* display);
 	// A "filename" (and "baseDir") table, else a "sheet" and "frame" one (Vyr_LuaLibDisplayImages.cpp).
 	static Paint* ToImagePaint(lua_State* L, int index, Display* display);
+	// A "paint1" and "paint2" table joined for a composite effect; null unless both make paints.
+	static Paint* ToCompositePaint(lua_State* L, int index, Display* display);
 
 private:
 	// The constructors of shapes and lines (Vyr_LuaLibDisplayShapes.cpp).
@@ -65,6 +67,7 @@ private:
 	static int NewSnapshot(lua_State* L);
 	static int NewMesh(lua_State* L);
 	static int NewEmitter(lua_State* L);
+	static int NewSprite(lua_State* L);
 	// Images from files and image-sheet frames (Vyr_LuaLibDisplayImages.cpp).
 	static int NewImage(lua_State* L);
 	static int NewImageRect(lua_State* L);

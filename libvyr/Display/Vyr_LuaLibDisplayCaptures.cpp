@@ -78,7 +78,7 @@ RectObject* PushCaptureObject(lua_State* L, Display& display, BitmapPaint* paint
 	const SharedPtr<TextureResource>& texture = paint->GetTextureResource();
 	const float width = texture.IsValid() ? float(texture->GetWidth()) : 0.0f;
 	const float height = texture.IsValid() ? float(texture->GetHeight()) : 0.0f;
-	RectObject* object = RectObject::NewRect(display.GetAllocator(), width, height);
+	RectObject* object = RectObject::NewImage(display.GetAllocator(), width, height);
 	if (!LuaLibDisplay::AssignParentAndPush(L, display, object, nullptr))
 	{
 		delete paint;
@@ -89,7 +89,6 @@ RectObject* PushCaptureObject(lua_State* L, Display& display, BitmapPaint* paint
 		object->Translate(width * 0.5f, height * 0.5f);
 	}
 	object->SetFill(paint);
-	object->SetClassName("ImageObject");
 	return object;
 }
 

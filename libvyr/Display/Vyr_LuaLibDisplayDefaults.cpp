@@ -9,6 +9,7 @@
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureFactory.h"
 
+#include "Core/Vyr_Log.h"
 #include "Core/Vyr_PerfectHash.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Renderer/Vyr_RenderTypes.h"
@@ -146,6 +147,20 @@ const char* const kPropertyNames[] = {
 	"safeActualContentHeight",
 };
 constexpr uint32_t kPropertyCount = sizeof(kPropertyNames) / sizeof(kPropertyNames[0]);
+
+// The library's extension runs under the library's own __index function: the script that
+// read the property is one level further up.
+void WarnAtReader(lua_State* L, const char* text)
+{
+	luaL_where(L, 2);
+	std::string where = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+	lua_pop(L, 1);
+	if (!where.empty() && where.back() == ' ')
+	{
+		where.pop_back();
+	}
+	Vyr_Log("WARNING: %s%s", where.c_str(), text);
+}
 
 const PerfectHash& PropertyHash()
 {
@@ -377,13 +392,13 @@ int LuaLibDisplay::ValueForKey(lua_State* L)
 	switch (index)
 	{
 	case 0:
-		OrvaneLuaWarning(L, "display.stageWidth has been deprecated. Use display.contentWidth instead");
+		WarnAtReader(L, "display.stageWidth has been deprecated. Use display.contentWidth instead");
 		[[fallthrough]];
 	case 1:
 		lua_pushinteger(L, display.ContentWidth());
 		break;
 	case 2:
-		OrvaneLuaWarning(L, "display.stageHeight has been deprecated. Use display.contentHeight instead");
+		WarnAtReader(L, "display.stageHeight has been deprecated. Use display.contentHeight instead");
 		[[fallthrough]];
 	case 3:
 		lua_pushinteger(L, display.ContentHeight());

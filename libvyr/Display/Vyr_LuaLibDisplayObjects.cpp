@@ -7,6 +7,8 @@
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_EmitterObject.h"
 #include "Display/Vyr_GroupObject.h"
+#include "Display/Vyr_ImageSheet.h"
+#include "Display/Vyr_ImageSheetLua.h"
 #include "Display/Vyr_Paint.h"
 #include "Display/Vyr_ShapeAdapterMesh.h"
 #include "Display/Vyr_ShapeObject.h"
@@ -15,6 +17,7 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Display/Vyr_SnapshotObject.h"
+#include "Display/Vyr_SpriteObject.h"
 
 #include "orvane/OrvaneLua.h"
 
@@ -166,6 +169,49 @@ int LuaLibDisplay::NewEmitter(lua_State* L)
 		return luaL_error(L, "ERROR: invalid EmitterObject");
 	}
 	return AssignParentAndPush(L, display, emitter, nullptr);
+}
+
+int LuaLibDisplay::NewSprite(lua_State* L)
+{
+	Display& display = GetDisplay(L);
+	display.TakePendingObjectFactory();
+	int a = 1;
+	GroupObject* parent = OptionalParent(L, a);
+	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a);
+	if (!sheet.IsValid())
+	{
+		OrvaneLuaError(L, "display.newSprite() requires argument #%d to be an imageSheet", a);
+		return 0;
+	}
+	const int data = a + 1;
+	if (!lua_istable(L, data))
+	{
+		OrvaneLuaError(L, "display.newSprite() requires argument #%d to a table containing sequence data", data);
+		return 0;
+	}
+	auto* sprite = new SpriteObject(display.GetAllocator(), sheet, display.GetSpritePlayer());
+	// Sequences are read first: a sprite without one would have nothing to show.
+	const int count = int(lua_objlen(L, data));
+	if (count > 0)
+	{
+		for (int i = 1; i <= count; ++i)
+		{
+			lua_rawgeti(L, data, i);
+			sprite->AddSequence(SpriteSequence::New(L, lua_gettop(L)));
+			lua_pop(L, 1);
+		}
+	}
+	else
+	{
+		sprite->AddSequence(SpriteSequence::New(L, data));
+	}
+	if (sprite->GetSequenceCount() == 0 || !sprite->Initialize())
+	{
+		delete sprite;
+		OrvaneLuaError(L, "display.newSprite() failed. Returning 'nil'");
+		return 0;
+	}
+	return AssignParentAndPush(L, display, sprite, parent);
 }
 
 } // namespace Vyr

@@ -2,6 +2,7 @@
 // newLine, and the readers that turn Lua values into paints.
 #include "Display/Vyr_LuaLibDisplay.h"
 
+#include "Display/Vyr_CompositePaint.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_DisplayObjectLua.h"
@@ -14,6 +15,7 @@
 #include "Display/Vyr_RectPath.h"
 #include "Display/Vyr_ShapeObject.h"
 #include "Display/Vyr_ShapePath.h"
+#include "Display/Vyr_TesselatorMesh.h"
 #include "Display/Vyr_TesselatorPolygon.h"
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResource.h"
@@ -33,6 +35,8 @@ namespace
 {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// Composite paints inside composite paints, as deep as a script can sensibly nest them.
+constexpr int kMaxCompositeDepth = 8;
 
 SharedPtr<TextureResource> DefaultTexture(Display* display)
 {
@@ -131,6 +135,28 @@ Paint* LuaLibDisplay::ToGradientPaint(lua_State* L, int index, Display* display)
 	return GradientPaint::New(display->GetTextureFactory(), colors[0], colors[1], direction, angle);
 }
 
+Paint* LuaLibDisplay::ToCompositePaint(lua_State* L, int index, Display* display)
+{
+	// A table that holds itself as a paint would recurse without end.
+	static int sDepth = 0;
+	if (sDepth >= kMaxCompositeDepth)
+	{
+		return nullptr;
+	}
+	index = Lua::Normalize(L, index);
+	Paint* paints[2] = {nullptr, nullptr};
+	const char* const fields[2] = {"paint1", "paint2"};
+	++sDepth;
+	for (int i = 0; i < 2; i++)
+	{
+		lua_getfield(L, index, fields[i]);
+		paints[i] = lua_istable(L, -1) ? ToPaint(L, -1, display) : nullptr;
+		lua_pop(L, 1);
+	}
+	--sDepth;
+	return CompositePaint::New(paints[0], paints[1]);
+}
+
 Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 {
 	index = Lua::Normalize(L, index);
@@ -144,10 +170,15 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 		lua_getfield(L, index, "type");
 		const char* type = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
 		const bool isImage = type && std::strcmp(type, "image") == 0;
+		const bool isComposite = type && std::strcmp(type, "composite") == 0;
 		lua_pop(L, 1);
 		if (isImage)
 		{
 			return ToImagePaint(L, index, display);
+		}
+		if (isComposite)
+		{
+			return ToCompositePaint(L, index, display);
 		}
 		if (type)
 		{
@@ -224,11 +255,18 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 	{
 		return luaL_argerror(L, vertices, "ERROR: display.newPolygon() expected an array of vertices");
 	}
-	const int stride = lua_toboolean(L, vertices + 1) ? 3 : 2;
+	const bool hasZ = lua_toboolean(L, vertices + 1) != 0;
+	const int stride = hasZ ? 3 : 2;
 	ShapePath* path = ShapePath::NewPolygon(display.GetAllocator());
 	auto* tesselator = static_cast<TesselatorPolygon*>(path->GetTesselator());
 	VertexArray& points = tesselator->GetPoints();
 	const int count = (int)lua_objlen(L, vertices) / stride;
+	// The z of each point; the triangulation lists which point each of its vertices came from.
+	Array<float>* zValues = hasZ ? path->GetFillArrays().GetFloatArray(TesselatorMesh::GetCacheKey(), true) : nullptr;
+	if (hasZ)
+	{
+		tesselator->SetIndexList(path->GetFillArrays().GetUInt32Array(TesselatorPolygon::GetCacheKey(), true));
+	}
 	Rect bounds;
 	for (int i = 0; i < count; i++)
 	{
@@ -238,6 +276,12 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 		lua_pop(L, 2);
 		points.Append(point);
 		bounds.Union(point.x, point.y);
+		if (zValues)
+		{
+			lua_rawgeti(L, vertices, stride * i + 3);
+			zValues->Append((float)lua_tonumber(L, -1));
+			lua_pop(L, 1);
+		}
 	}
 	if (!bounds.IsEmpty())
 	{

@@ -30,6 +30,9 @@ int LuaLibGraphics::Open(lua_State* L)
 	static const luaL_Reg kFunctions[] = {
 		{"newMask", NewMask},
 		{"newImageSheet", NewImageSheet},
+		{"newOutline", NewOutline},
+		{"newTexture", NewTexture},
+		{"releaseTextures", ReleaseTextures},
 		{"getFontMetrics", GetFontMetrics},
 		{"newGradient", NewGradient},
 		{"defineEffect", DefineEffect},

@@ -19,6 +19,10 @@ private:
 	static int NewImageSheet(lua_State* L);
 	// graphics.newMask(filename [, baseDir]): a "FilePath" for setMask; nothing without a name.
 	static int NewMask(lua_State* L);
+	// Textures scripts own and the outline of an image (Vyr_LuaLibGraphicsTextures.cpp).
+	static int NewTexture(lua_State* L);
+	static int ReleaseTextures(lua_State* L);
+	static int NewOutline(lua_State* L);
 	// In Vyr_LuaLibGraphicsFonts.cpp.
 	static int GetFontMetrics(lua_State* L);
 	// Effects and gradients (Vyr_LuaLibGraphicsEffects.cpp).

@@ -14,6 +14,14 @@ PlatformBitmapTexture::PlatformBitmapTexture(Vyr_Allocator* allocator, PlatformB
 {
 }
 
+PlatformBitmapTexture::~PlatformBitmapTexture()
+{
+	if (fOwnsBitmap)
+	{
+		delete fBitmap;
+	}
+}
+
 Texture::_Format PlatformBitmapTexture::ConvertBitmapFormat(int bitmapFormat)
 {
 	switch (bitmapFormat)

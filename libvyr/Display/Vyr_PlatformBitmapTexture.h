@@ -25,8 +25,13 @@ public:
 	const unsigned char* GetData() const override;
 	void ReleaseData() override;
 
+	~PlatformBitmapTexture() override;
+
 	// The bitmap is going before the texture: from now on the texture is empty.
 	void ForgetBitmap() { fBitmap = nullptr; }
+	// The owner of the bitmap is going while the texture still waits to be drawn or
+	// released: the texture keeps the bitmap and frees it with itself.
+	void AdoptBitmap() { fOwnsBitmap = fBitmap != nullptr; }
 	PlatformBitmap* GetBitmap() const { return fBitmap; }
 	bool IsRetina() const { return fIsRetina; }
 
@@ -36,6 +41,7 @@ public:
 private:
 	PlatformBitmap* fBitmap;
 	bool fIsRetina;
+	bool fOwnsBitmap = false;
 };
 
 } // namespace Vyr

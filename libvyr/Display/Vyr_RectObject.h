@@ -23,9 +23,6 @@ public:
 	bool IsProjective() const override;
 
 	RectPath& GetRectPath() const;
-
-	// Rectangles over a capture's texture answer to scripts as image objects.
-	using DisplayObject::SetClassName;
 };
 
 } // namespace Vyr

@@ -136,9 +136,9 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 
 		Mark(profile, "Scene: Issue Draw Commands");
 		renderer.Swap();
-		textures.ReleasePreloaded();
 		Mark(profile, "Scene: Swap");
 		renderer.Render();
+		textures.DidRenderFrame();
 		Mark(profile, "Scene: Process Render Commands");
 		surface.Flush();
 		Mark(profile, "Scene: Flush");

@@ -6,6 +6,7 @@
 #include "Display/Vyr_DisplayObjectLua.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "Display/Vyr_Paint.h"
+#include "Display/Vyr_ShapeExtensionLua.h"
 #include "Display/Vyr_ShapeObject.h"
 #include "Display/Vyr_ShapePath.h"
 #include "Display/Vyr_StageObject.h"
@@ -27,8 +28,9 @@ namespace
 {
 
 const char* const kReadKeys[] = {"path", "fill", "stroke", "blendMode", "setFillColor", "setStrokeColor", "strokeWidth",
-	"innerstrokeWidth", "setFillVertexColor", "fillVertexCount", "setStrokeVertexColor", "strokeVertexCount"};
-constexpr int kReadKeyCount = 12;
+	"innerstrokeWidth", "setFillVertexColor", "fillVertexCount", "setStrokeVertexColor", "strokeVertexCount",
+	"fillExtendedData", "strokeExtendedData"};
+constexpr int kReadKeyCount = 14;
 
 enum ReadKey
 {
@@ -44,6 +46,8 @@ enum ReadKey
 	kFillVertexCount,
 	kSetStrokeVertexColor,
 	kStrokeVertexCount,
+	kFillExtendedData,
+	kStrokeExtendedData,
 };
 
 const PerfectHash& ReadHash()
@@ -144,7 +148,8 @@ Display* LuaShapeObjectProxyVTable::DisplayOf(const DisplayObject& object)
 int LuaShapeObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const
 {
 	const auto& shape = static_cast<const ShapeObject&>(static_cast<const DisplayObject&>(owner));
-	switch (key ? ReadHash().Lookup(key) : -1)
+	const int index = key ? ReadHash().Lookup(key) : -1;
+	switch (index)
 	{
 	case kPath:
 		shape.GetPath().PushProxy(L);
@@ -182,6 +187,9 @@ int LuaShapeObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& ow
 	case kStrokeVertexCount:
 		lua_pushinteger(L, shape.GetPath().GetStrokeVertexCount());
 		return 1;
+	case kFillExtendedData:
+	case kStrokeExtendedData:
+		return ShapeExtensionLua::PushExtendedData(L, const_cast<ShapeObject&>(shape), kFillExtendedData == index);
 	default:
 		break;
 	}
@@ -228,6 +236,10 @@ bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 	{
 		shape.SetInnerStrokeWidth((uint8_t)(lua_tointeger(L, valueIndex) & 0xFF));
 		ApplyDefaultStroke(shape);
+	}
+	else if (std::strcmp(key, "fillExtension") == 0 || std::strcmp(key, "strokeExtension") == 0)
+	{
+		ShapeExtensionLua::Attach(L, shape, key[0] == 'f', valueIndex);
 	}
 	else
 	{

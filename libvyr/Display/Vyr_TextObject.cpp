@@ -37,15 +37,27 @@ bool SameText(const char* a, const char* b)
 
 } // namespace
 
+namespace
+{
+
+// A box side that is no number or not above 0 gives no box on that side.
+float BoxSide(float side)
+{
+	return side > 0 && std::isfinite(side) ? side : 0.f;
+}
+
+} // namespace
+
 TextObject::TextObject(Display& display, const char* text, PlatformFont* font, const char* alignment,
 	float wrapWidth, float wrapHeight) :
-	RectObject(display.GetAllocator(), RectPath::NewRectPath(display.GetAllocator(), wrapWidth, wrapHeight)),
+	RectObject(display.GetAllocator(),
+		RectPath::NewRectPath(display.GetAllocator(), BoxSide(wrapWidth), BoxSide(wrapHeight))),
 	fDisplay(display),
 	fText(display.GetAllocator()),
 	fFont(font),
 	fScaledFont(nullptr),
-	fWrapWidth(wrapWidth),
-	fWrapHeight(wrapHeight),
+	fWrapWidth(BoxSide(wrapWidth)),
+	fWrapHeight(BoxSide(wrapHeight)),
 	fBaselineOffset(0),
 	fAlignment(display.GetAllocator())
 {

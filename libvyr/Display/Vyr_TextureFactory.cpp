@@ -7,6 +7,8 @@
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureResource.h"
 #include "Display/Vyr_TextureResourceBitmap.h"
+#include "Display/Vyr_TextureResourceCanvas.h"
+#include "Display/Vyr_TextureResourceCapture.h"
 #include "Display/Vyr_TextureResourceExternal.h"
 
 #include "Renderer/Vyr_Renderer.h"
@@ -88,6 +90,33 @@ SharedPtr<TextureResource> TextureFactory::CreateVolatile(
 	return SharedPtr<TextureResource>(new TextureResourceBitmap(*this, texture, bitmap));
 }
 
+SharedPtr<TextureResource> TextureFactory::CreateCanvas(
+	const std::string& name, int32_t pixelWidth, int32_t pixelHeight, bool isMask, float width, float height)
+{
+	SharedPtr<TextureResource> resource = Find(name);
+	if (!resource.IsValid())
+	{
+		resource = SharedPtr<TextureResource>(
+			new TextureResourceCanvas(*this, pixelWidth, pixelHeight, isMask, width, height));
+		Remember(name, resource);
+	}
+	return resource;
+}
+
+SharedPtr<TextureResource> TextureFactory::CreateCapture(
+	const std::string& name, int32_t pixelWidth, int32_t pixelHeight, float width, float height)
+{
+	SharedPtr<TextureResource> resource = Find(name);
+	if (!resource.IsValid())
+	{
+		auto* capture = new TextureResourceCapture(*this, pixelWidth, pixelHeight, width, height);
+		resource = SharedPtr<TextureResource>(capture);
+		capture->SetSelf(WeakPtr<TextureResource>(resource));
+		Remember(name, resource);
+	}
+	return resource;
+}
+
 void TextureFactory::QueuePreload(const SharedPtr<TextureResource>& resource)
 {
 	if (resource.IsValid())
@@ -103,26 +132,33 @@ void TextureFactory::QueuePreload(const std::string& name)
 
 void TextureFactory::Preload(Renderer& renderer)
 {
-	// The resources are held until the renderer has made their textures (DidCreateTextures):
-	// one made and dropped before its first frame, as a text measured and removed, would
-	// otherwise free its bitmap before its texture is made from it.
-	ReleasePreloaded();
-	fPreloading.swap(fPreloads);
-	for (const SharedPtr<TextureResource>& resource : fPreloading)
+	// Emptied before the references go: a resource that dies with them reaches the factory.
+	std::vector<SharedPtr<TextureResource>> preloads;
+	preloads.swap(fPreloads);
+	for (const SharedPtr<TextureResource>& resource : preloads)
 	{
+		// A resource only this list still holds dies with it; its texture must not be made
+		// then, since the texture's pixels go with the resource.
+		const UseCount* count = resource.GetCount().GetUseCount();
+		if (!count || count->GetStrongCount() <= 1)
+		{
+			continue;
+		}
 		Texture* texture = resource.IsValid() ? resource->GetTexture() : nullptr;
 		if (texture && !texture->GetGPUResource())
 		{
 			renderer.QueueCreate(texture);
 		}
 	}
+	// The renderer reads the bitmaps of the textures it creates when this frame is swapped:
+	// a resource only this list still holds must live until the frame is rendered.
+	fPreloadsInFlight.swap(preloads);
 }
 
-void TextureFactory::ReleasePreloaded()
+void TextureFactory::DidRenderFrame()
 {
-	// Emptied before the references go: a resource that dies with them reaches the factory.
-	std::vector<SharedPtr<TextureResource>> preloaded;
-	preloaded.swap(fPreloading);
+	std::vector<SharedPtr<TextureResource>> rendered;
+	rendered.swap(fPreloadsInFlight);
 }
 
 void TextureFactory::QueueUpdate(const std::string& name)

@@ -61,12 +61,20 @@ public:
 	SharedPtr<TextureResource> CreateVolatile(
 		uint32_t width, uint32_t height, TextureFormat format, TextureFilter filter, TextureWrap wrap, bool withBitmap);
 
+	// The live texture cached under name, else a new canvas entered under name.
+	SharedPtr<TextureResource> CreateCanvas(
+		const std::string& name, int32_t pixelWidth, int32_t pixelHeight, bool isMask, float width, float height);
+
+	// The live texture cached under name, else a new capture texture entered under name.
+	SharedPtr<TextureResource> CreateCapture(
+		const std::string& name, int32_t pixelWidth, int32_t pixelHeight, float width, float height);
+
 	// The next render pass gives these textures their GPU objects before it draws.
 	void QueuePreload(const SharedPtr<TextureResource>& resource);
 	void QueuePreload(const std::string& name);
 	void Preload(Renderer& renderer);
-	// After the renderer made the textures queued by Preload: lets go of their resources.
-	void ReleasePreloaded();
+	// The frame that created the preloaded textures is rendered: the list lets go of them.
+	void DidRenderFrame();
 	// The next render pass redraws the texture of that name.
 	void QueueUpdate(const std::string& name);
 	void UpdateTextures(Renderer& renderer);
@@ -133,8 +141,8 @@ private:
 	std::set<std::string> fExternals;
 	std::set<std::string> fPendingUpdates;
 	std::vector<SharedPtr<TextureResource>> fPreloads;
-	// Those of the running frame, held until their textures exist.
-	std::vector<SharedPtr<TextureResource>> fPreloading;
+	// This frame's preloads, held until the renderer has created their textures.
+	std::vector<SharedPtr<TextureResource>> fPreloadsInFlight;
 	WeakPtr<TextureResource> fDefaultTexture;
 	bool fFrontCamera = false;
 };

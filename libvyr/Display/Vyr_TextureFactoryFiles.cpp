@@ -128,6 +128,7 @@ SharedPtr<TextureResource> TextureFactory::CreateFromBitmap(
 {
 	auto* texture = new PlatformBitmapTexture(fAllocator, *bitmap, isRetina);
 	SharedPtr<TextureResource> resource(new TextureResourceBitmap(*this, texture, bitmap));
+	resource->SetBitmapTexture(texture);
 	if (fDisplay.GetDefaults().ShouldPreloadTextures())
 	{
 		QueuePreload(resource);

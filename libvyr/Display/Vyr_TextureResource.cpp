@@ -3,6 +3,7 @@
 #include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Display/Vyr_TextureFactory.h"
 
+#include "Display/Vyr_PlatformBitmapTexture.h"
 #include "Renderer/Vyr_Texture.h"
 
 namespace Vyr
@@ -29,7 +30,14 @@ TextureResource::~TextureResource()
 	{
 		fFactory->WillRemoveTexture(*this);
 	}
-	delete fBitmap;
+	if (fBitmapTexture && fBitmapTexture == fTexture)
+	{
+		fBitmapTexture->AdoptBitmap();
+	}
+	else
+	{
+		delete fBitmap;
+	}
 	fBitmap = nullptr;
 	if (fFactory)
 	{

@@ -17,6 +17,7 @@ namespace Vyr
 
 class LuaUserdataProxy;
 class MLuaUserdataAdapter;
+class PlatformBitmapTexture;
 class Renderer;
 class Texture;
 class TextureFactory;
@@ -41,6 +42,8 @@ public:
 	virtual void Teardown() {}
 	virtual void ReleaseLuaReferences(lua_State*) {}
 	virtual const MLuaUserdataAdapter& GetAdapter() const = 0;
+	// True when the texture's first row is the bottom of its picture (copies of the screen).
+	virtual bool HasRowsBottomUp() const { return false; }
 
 	// The bitmap's size when there is one, else the texture's.
 	uint32_t GetWidth() const;
@@ -65,6 +68,10 @@ public:
 	void SetName(const std::string& name) { fName = name; }
 	// The factory is going: from now on the texture and the Lua object are let go directly.
 	void ForgetFactory() { fFactory = nullptr; }
+	// The texture (also this resource's) reads its pixels from this resource's bitmap: when
+	// the resource goes first, the bitmap goes with the texture, which the renderer may
+	// still create or draw from in the frames it waits for release.
+	void SetBitmapTexture(PlatformBitmapTexture* texture) { fBitmapTexture = texture; }
 
 protected:
 	// Takes ownership of texture and bitmap (either may be null).
@@ -77,6 +84,7 @@ private:
 	TextureFactory* fFactory;
 	Texture* fTexture;
 	PlatformBitmap* fBitmap;
+	PlatformBitmapTexture* fBitmapTexture = nullptr;
 	_Type fType;
 	LuaUserdataProxy* fProxy;
 };

@@ -3,6 +3,8 @@
 #include "Display/Vyr_TextureResource.h"
 
 #include "Core/Vyr_PerfectHash.h"
+#include "Lua/Vyr_Lua.h"
+#include "Platform/Vyr_MPlatform.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -46,13 +48,20 @@ int TextureResourceAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State
 		lua_pushstring(L, StringForType(resource->GetType()));
 		return 1;
 	}
+	if (std::strcmp(key, "baseDir") == 0)
+	{
+		// Script-made textures are found by their filename in the virtual-textures directory.
+		lua_pushlightuserdata(
+			L, UserdataForEnum(Lua::DirectoryConstantsBase(), MPlatform::kVirtualTexturesDirectory));
+		return 1;
+	}
 	return 0;
 }
 
 const PerfectHash* TextureResourceAdapter::PropertyNames() const
 {
-	static const char* const kKeys[] = {"filename", "type"};
-	static const PerfectHash sHash(nullptr, kKeys, 2, 0, 1);
+	static const char* const kKeys[] = {"filename", "baseDir", "type"};
+	static const PerfectHash sHash(nullptr, kKeys, 3, 0, 1);
 	return &sHash;
 }
 

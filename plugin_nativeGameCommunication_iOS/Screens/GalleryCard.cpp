@@ -4,7 +4,6 @@
 #include "GalleryScreenRules.h"
 #include "GameLevel.h"
 #include "ProgressWheel.h"
-#include "QDColor.h"
 #include "TemplateImageButton.h"
 #include "Views.h"
 
@@ -16,11 +15,7 @@ constexpr const char* displayFace = "Overlock Black";
 
 Color accentOf(const GameLevel& level)
 {
-    const auto color = CGColor::hex(level->accentColor);
-    const auto rgba = color ? color->rgba() : std::nullopt;
-    if (!rgba)
-        return Color::black();
-    return Color::rgb(rgba->red, rgba->green, rgba->blue, rgba->alpha);
+    return GalleryScreen::hexColor(level->accentColor).value_or(Color::black());
 }
 
 Color withAlpha(Color color, double alpha)

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "MenuText.h"
+#include "QDColor.h"
 
 namespace GalleryScreen {
 
@@ -124,6 +126,19 @@ std::string lockedAlertMessage(const GalleryOption& option)
 {
     return option.value == GalleryOption::dailyPatterns ? "Complete previous 7 patterns to unlock this weekly bonus!"
                                                         : "Complete the previous region to unlock this pattern!";
+}
+
+std::optional<UI::Color> hexColor(const std::string& text)
+{
+    // The package reads stray characters as 0; a level's colour is only what its digits say.
+    const std::size_t digits = text.size() >= 8 ? 8 : 6;
+    if (text.size() < 6 || !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    const auto color = CGColor::hex(text);
+    const auto rgba = color ? color->rgba() : std::nullopt;
+    if (!rgba)
+        return std::nullopt;
+    return UI::Color::rgb(rgba->red, rgba->green, rgba->blue, rgba->alpha);
 }
 
 std::string downloadRingName(double fraction)

@@ -38,6 +38,9 @@ double progress(const Settings& settings, const std::string& itemId);
 std::string lockedAlertTitle(const GalleryOption& option);
 std::string lockedAlertMessage(const GalleryOption& option);
 
+// The colour of a hexadecimal "RRGGBB" or "RRGGBBAA" text; none when it is not one.
+std::optional<UI::Color> hexColor(const std::string& text);
+
 // "progress-0" … "progress-90" for a download fraction; a fraction that is not a number gives 0.
 std::string downloadRingName(double fraction);
 // The card's download icon; empty where the card shows none.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Context.h"
+#include "DailyCalendarView.h"
 #include "GalleryOptionWords.h"
 #include "GalleryScreenRules.h"
 #include "Localizer.h"
@@ -57,8 +58,11 @@ View MainTabView::body(Context& context) const
     const auto page = [&](GalleryOption option) -> View {
         if (option.value == GalleryOption::home)
             return Text("");
-        if (option.value == GalleryOption::dailyPatterns && pages.dailyPage)
-            return pages.dailyPage(settings, loading.binding(), searchText);
+        if (option.value == GalleryOption::dailyPatterns) {
+            if (pages.dailyPage)
+                return pages.dailyPage(settings, loading.binding(), searchText);
+            return View(DailyCalendarView { settings, loading.binding(), pages.services }).id("page-dailyPatterns");
+        }
         return View(GalleryView { option, settings, loading.binding(), searchText, false, { 20, 20, 40, 20 }, pages.makeViewModel, pages.makeThumbnails, pages.documents })
             .id("page-" + GalleryOptionWords::textForm(option));
     };

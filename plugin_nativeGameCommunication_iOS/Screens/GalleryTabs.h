@@ -10,6 +10,7 @@
 #include "Binding.h"
 #include "GalleryView.h"
 #include "KXFileManager.h"
+#include "MenuServices.h"
 #include "View.h"
 
 // How the menu sends a message to the game: type, then message.
@@ -19,8 +20,10 @@ using GameMessagePoster = std::function<void(const std::string& type, const std:
 struct GalleryPages {
     std::function<std::shared_ptr<GalleryViewModel>()> makeViewModel = [] { return GalleryViewModel::make(); };
     std::function<std::shared_ptr<GalleryThumbnailProvider>(const GalleryViewModel&)> makeThumbnails;
-    // The page of the Daily tab.
+    // The page of the Daily tab; the daily calendar over `services` unless given.
     std::function<UI::View(const Settings&, UI::Binding<bool> showLoad, UI::Binding<std::string> searchText)> dailyPage;
+    // What the daily calendar runs on.
+    std::function<MenuServices()> services = [] { return MenuServices::shared(); };
     GameMessagePoster post = [](const std::string&, const std::string&) {};
     std::shared_ptr<KXFileManager> documents;
 };

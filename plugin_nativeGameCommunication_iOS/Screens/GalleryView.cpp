@@ -5,6 +5,7 @@
 #include "GalleryItemTap.h"
 #include "GalleryScreenRules.h"
 #include "GalleryToolbar.h"
+#include "HapticFeedback.h"
 #include "MenuText.h"
 #include "SectionedGalleryView.h"
 #include "Views.h"
@@ -66,6 +67,9 @@ View GalleryView::body(Context& context) const
                 return std::make_shared<GalleryThumbnailModel>(thumbnails, *model->environment().mainQueue, model->environment().pool);
             } };
         return View(GalleryItemButton { std::move(card), [model, settings, item, showLockedAlert, showOfflineAlert] {
+                                           if (!model->galleryActive.get())
+                                               return;
+                                           playHapticImpact();
                                            switch (GalleryScreen::itemTapped(*model, settings, item)) {
                                            case GalleryScreen::TapOutcome::lockedAlert:
                                                showLockedAlert.set(true);

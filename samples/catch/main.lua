@@ -1,6 +1,7 @@
 -- Catch: stars fall from the sky; move the basket with the mouse (drag or click) or the
 -- left and right arrow keys and catch them. Each catch lights a lamp in the row at the
--- top; a missed star puts one out. Light all ten to win; the game then starts over.
+-- top; a missed star puts one out; the line below counts catches and wins. Light all ten
+-- to win; the game then starts over.
 local width, height = 320, 480
 local lampCount = 10
 
@@ -34,6 +35,14 @@ end
 local stars = {}
 local lit = 0
 local speed = 2
+local caughtCount, wins = 0, 0
+
+local score = display.newText({ text = "", x = width / 2, y = 56, font = native.systemFont, fontSize = 14 })
+score:setFillColor(0.85, 0.85, 1)
+local function showScore()
+  score.text = string.format("caught %d   won %d", caughtCount, wins)
+end
+showScore()
 
 local function showLamps()
   for i, lamp in ipairs(lamps) do
@@ -55,6 +64,8 @@ end
 
 local function win()
   print("all " .. lampCount .. " lamps lit: you win")
+  wins = wins + 1
+  showScore()
   for _, lamp in ipairs(lamps) do
     transition.to(lamp, { xScale = 1.6, yScale = 1.6, time = 200, iterations = 4, transition = easing.continuousLoop })
   end
@@ -78,6 +89,8 @@ Runtime:addEventListener("enterFrame", function()
       if caught then
         lit = lit + 1
         speed = speed + 0.2
+        caughtCount = caughtCount + 1
+        showScore()
       elseif lit > 0 then
         lit = lit - 1
       end

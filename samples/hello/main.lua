@@ -1,6 +1,6 @@
 -- The hello sample: prints a line, catches an error with pcall and prints it, counts
 -- frames, uses the dependency modules and the timer and transition libraries, and draws
--- shapes that move; a tap (or a click) sends the ball there, the arrow keys move it.
+-- text and shapes that move; a tap (or a click) sends the ball there, the arrow keys move it.
 print("Hello from Orvane")
 
 local ok, message = pcall(function()
@@ -88,8 +88,8 @@ do
   })
 end
 
--- The display list: a gradient sky, a group of shapes that turns and breathes, a line
--- drawn point by point, and a ball that follows taps and the arrow keys.
+-- The display list: a gradient sky, a title, a group of shapes that turns and breathes, a
+-- line drawn point by point, and a ball that follows taps and the arrow keys.
 do
   local width, height = 320, 480
   local sky = display.newRect(width / 2, height / 2, width, height)
@@ -119,6 +119,11 @@ do
   end
   wave:setStrokeColor(0.6, 1, 0.7)
   wave.strokeWidth = 4
+
+  local title = display.newText({ text = "Hello from Orvane", x = width / 2, y = 40, font = native.systemFontBold, fontSize = 26 })
+  title:setFillColor(1, 0.95, 0.8)
+  local hint = display.newText("Tap, click or use the arrow keys to move the ball", width / 2, 460, width - 20, 0, native.systemFont, 12)
+  hint:setFillColor(0.85, 0.85, 1)
 
   local ball = display.newCircle(width / 2, 410, 18)
   ball:setFillColor(0.95, 0.35, 0.3)

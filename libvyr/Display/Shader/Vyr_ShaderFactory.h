@@ -5,6 +5,7 @@
 // Also keeps the effect data types, shell transforms and vertex extensions of plug-ins.
 
 #include "Display/Shader/Vyr_ShaderName.h"
+#include "Core/Vyr_SharedPtr.h"
 #include "Renderer/Vyr_ShaderResource.h"
 
 #include <set>
@@ -64,7 +65,8 @@ public:
 	bool UnregisterShellTransform(const char* name);
 	bool RegisterVertexExtension(const char* name, const OrvaneVertexExtension* record);
 	bool UnregisterVertexExtension(const char* name);
-	FormatExtensionList* FindVertexExtension(const char* name);
+	// The registered list, shared; empty when none has that name.
+	SharedPtr<FormatExtensionList> FindVertexExtension(const char* name);
 
 	// Keeps (or drops) the value on top of L alive under the kind and name; Set pops it.
 	static void SetExternalInfo(lua_State* L, const char* name, const char* kind);

@@ -209,22 +209,22 @@ bool ShaderFactory::UnregisterVertexExtension(const char* name)
 	return Unregister(&kVertexExtensionsKey, name);
 }
 
-FormatExtensionList*
+SharedPtr<FormatExtensionList>
 ShaderFactory::FindVertexExtension(const char* name)
 {
+	SharedExtensionList result;
 	if (!name)
 	{
-		return nullptr;
+		return result;
 	}
 	lua_pushlightuserdata(fL, const_cast<char*>(&kVertexExtensionsKey));
 	lua_rawget(fL, LUA_REGISTRYINDEX);
-	FormatExtensionList* result = nullptr;
 	if (lua_istable(fL, -1))
 	{
 		lua_getfield(fL, -1, name);
 		if (lua_isuserdata(fL, -1))
 		{
-			result = static_cast<SharedExtensionList*>(lua_touserdata(fL, -1))->Get();
+			result = *static_cast<SharedExtensionList*>(lua_touserdata(fL, -1));
 		}
 		lua_pop(fL, 1);
 	}

@@ -47,7 +47,8 @@ RecordingCommandBuffer::RecordingCommandBuffer(Vyr_Allocator* allocator) :
 	fCustomCommands(allocator),
 	fInitializeCount(0),
 	fExecuteCount(0),
-	fHasBlit(false)
+	fHasBlit(false),
+	fVertexAttributes{16, true, true, true, false, nullptr}
 {
 }
 
@@ -62,7 +63,7 @@ bool RecordingCommandBuffer::HasFramebufferBlit(bool* canScale) const
 
 void RecordingCommandBuffer::GetVertexAttributes(VertexAttributeSupport& support) const
 {
-	support = VertexAttributeSupport{16, true, true, true, false};
+	support = fVertexAttributes;
 }
 
 RecordedCommand&

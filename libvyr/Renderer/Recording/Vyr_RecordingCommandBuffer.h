@@ -96,6 +96,8 @@ public:
 
 public:
 	void SetHasFramebufferBlit(bool value) { fHasBlit = value; }
+	// What GetVertexAttributes answers, for tests of the capability rules.
+	void SetVertexAttributes(const VertexAttributeSupport& support) { fVertexAttributes = support; }
 
 	// What was recorded since the last Execute, and what that Execute replayed.
 	const Array<RecordedCommand>& GetCommands() const { return fCommands; }
@@ -114,6 +116,7 @@ private:
 	int fInitializeCount;
 	int fExecuteCount;
 	bool fHasBlit;
+	VertexAttributeSupport fVertexAttributes;
 };
 
 } // namespace Vyr

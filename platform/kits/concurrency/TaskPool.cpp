@@ -65,6 +65,15 @@ void TaskPool::post(std::function<void()> job)
     state_->wake.notify_one();
 }
 
+bool TaskPool::waitIdle(std::chrono::steady_clock::duration limit)
+{
+    if (inline_) {
+        return true;
+    }
+    std::unique_lock lock(state_->mutex);
+    return state_->idled.wait_for(lock, limit, [&] { return state_->jobs.empty() && state_->idle == state_->workers.size(); });
+}
+
 void TaskPool::addWorkerLocked()
 {
     ++state_->idle;
@@ -87,6 +96,9 @@ void TaskPool::work(const std::shared_ptr<State>& state)
         job = nullptr;
         lock.lock();
         ++state->idle;
+        if (state->jobs.empty() && state->idle == state->workers.size()) {
+            state->idled.notify_all();
+        }
     }
 }
 

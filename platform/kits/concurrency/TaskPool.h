@@ -3,6 +3,7 @@
 
 #include "Task.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +28,9 @@ public:
 
     bool isInline() const { return inline_; }
     void post(std::function<void()> job);
+    // Waits until no task is queued or running, for at most `limit`; true when the pool went idle. An app
+    // calls it before it exits, so that no task still runs while the process tears its libraries down.
+    bool waitIdle(std::chrono::steady_clock::duration limit);
 
     template <class F>
     auto spawn(F&& body) -> Task<std::invoke_result_t<F>>
@@ -44,6 +48,7 @@ private:
     struct State {
         std::mutex mutex;
         std::condition_variable wake;
+        std::condition_variable idled;
         std::deque<std::function<void()>> jobs;
         std::vector<std::thread> workers;
         std::size_t idle = 0;

@@ -128,6 +128,7 @@ bool Host::update()
             signal_->dirty = false;
             rebuild();
             layoutAll();
+            addLatePresentations();
             lifecycle();
             fullDamage_ = true;
             changed = true;
@@ -169,6 +170,7 @@ void Host::rebuild()
             presentations_.push_back(resolver_.presentations()[j]);
         }
     }
+    collectedPresentations_ = resolver_.presentations().size();
     menuLayer_.reset();
     menuSource_ = nullptr;
     if (menuIdentity_) {
@@ -184,6 +186,23 @@ void Host::rebuild()
         focusedField_ = 0;
     }
     painter_->focusedField = focusedField_;
+}
+
+void Host::addLatePresentations()
+{
+    // Geometry readers and lazy cells build their content while being laid out; what it presents
+    // is found only then.
+    const Rect all { 0, 0, size_.width, size_.height };
+    while (collectedPresentations_ < resolver_.presentations().size()) {
+        const ActivePresentation late = resolver_.presentations()[collectedPresentations_++];
+        const bool known = std::any_of(presentations_.begin(), presentations_.end(), [&](const ActivePresentation& p) { return p.identity == late.identity; });
+        if (known) {
+            continue;
+        }
+        presentations_.push_back(late);
+        overlays_.push_back(buildOverlay(late, presentations_.size() - 1));
+        layout_->place(*overlays_.back(), all);
+    }
 }
 
 void Host::layoutAll()
@@ -245,8 +264,9 @@ void Host::lifecycle()
     }
     // State of identities the last build no longer made goes, and with it the models it kept.
     std::vector<std::uint64_t> stale;
+    // A lazy cell left unbuilt this pass keeps its own state without a second look-up.
     store_.forEach([&](std::uint64_t id, Slot& slot) {
-        if (slot.seen != resolver_.pass()) {
+        if (slot.seen != resolver_.pass() && slot.deferredPass != resolver_.pass()) {
             stale.push_back(id);
         }
     });
@@ -270,7 +290,7 @@ void Host::lifecycle()
     };
     std::erase_if(stale, [&](std::uint64_t id) {
         const Slot* slot = store_.find(id);
-        return slot && (slot->deferredPass == resolver_.pass() || underUnbuilt(*slot));
+        return slot && underUnbuilt(*slot);
     });
     for (const auto id : stale) {
         if (Slot* slot = store_.find(id)) {

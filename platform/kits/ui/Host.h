@@ -108,6 +108,7 @@ public:
 private:
     void rebuild();
     void layoutAll();
+    void addLatePresentations();
     void lifecycle();
     void runScrollRequests();
     void setScrollOffset(Node& scrollView, double offset);
@@ -140,6 +141,7 @@ private:
     NodePtr root_;
     std::vector<ActivePresentation> presentations_;
     std::vector<NodePtr> overlays_;
+    std::size_t collectedPresentations_ = 0;
     NodePtr menuLayer_;
     const Node* menuSource_ = nullptr;
     std::uint64_t menuIdentity_ = 0;

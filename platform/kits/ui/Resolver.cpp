@@ -17,7 +17,12 @@ Resolver::Resolver(StateStore& store, std::shared_ptr<DirtySignal> signal, Kit::
 std::uint64_t Resolver::typed(std::uint64_t identity, const Node& node)
 {
     // A view struct of another type in the same place is another view.
-    return node.typeTag ? combine(identity, std::to_string(reinterpret_cast<std::uintptr_t>(node.typeTag))) : identity;
+    if (!node.typeTag) {
+        return identity;
+    }
+    std::uint64_t hash = (identity ^ 0x9e3779b97f4a7c15ull) + static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node.typeTag)) * 0xbf58476d1ce4e5b9ull;
+    hash = (hash ^ (hash >> 31)) * 0x94d049bb133111ebull;
+    return hash ^ (hash >> 29);
 }
 
 std::uint64_t Resolver::combine(std::uint64_t parent, const std::string& part)

@@ -4,10 +4,12 @@
 #include "Context.h"
 #include "Views.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Kit {
@@ -23,7 +25,58 @@ struct ActivePresentation {
 };
 
 // How often each explicit id (by its hash: a clash only changes a repeat's count) came up among one parent's children.
-using IdCounts = std::unordered_map<std::uint64_t, int>;
+// An open-addressed table in one block: a grid of thousands of ids costs no allocation per id.
+class IdCounts {
+public:
+    void reserve(std::size_t count) { wanted_ = count; }
+    int& operator[](std::uint64_t key)
+    {
+        if (key == 0) {
+            return zero_;
+        }
+        if ((used_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(key ^ (key >> 32)) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].first == key) {
+                return slots_[i].second;
+            }
+            if (slots_[i].first == 0) {
+                ++used_;
+                slots_[i].first = key;
+                return slots_[i].second;
+            }
+        }
+    }
+
+private:
+    void grow()
+    {
+        std::size_t size = 16;
+        while (size < 2 * std::max(wanted_, used_ + 1)) {
+            size *= 2;
+        }
+        std::vector<std::pair<std::uint64_t, int>> old(size);
+        old.swap(slots_);
+        const std::size_t mask = size - 1;
+        for (const auto& entry : old) {
+            if (entry.first == 0) {
+                continue;
+            }
+            std::size_t i = static_cast<std::size_t>(entry.first ^ (entry.first >> 32)) & mask;
+            while (slots_[i].first != 0) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = entry;
+        }
+    }
+
+    std::vector<std::pair<std::uint64_t, int>> slots_;
+    std::size_t used_ = 0;
+    std::size_t wanted_ = 0;
+    int zero_ = 0;
+};
 
 class Resolver {
 public:

@@ -1,5 +1,9 @@
-// Line setting: paragraphs split at newlines, words at spaces; a word wider than the line stands alone on it.
+// Line setting: paragraphs split at newlines, then at ICU's line-break opportunities; a piece wider than the line
+// stands alone on it. Trailing spaces hang past the line's end, so they never push a piece to the next line.
 #include "TextLayout.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include <cmath>
 
@@ -19,6 +23,59 @@ std::vector<std::string> split(const std::string& text, char separator)
         start = end + 1;
     }
 }
+}
+
+std::vector<std::string> TextSystem::breakPieces(const std::string& paragraph)
+{
+    std::vector<std::string> pieces;
+    if (paragraph.empty()) {
+        return pieces;
+    }
+    if (!breaker_) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::shared_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !made) {
+            // Without ICU's data, spaces alone break lines.
+            std::string::size_type start = 0;
+            while (start < paragraph.size()) {
+                auto end = paragraph.find_first_not_of(' ', paragraph.find(' ', start));
+                end = end == std::string::npos ? paragraph.size() : end;
+                pieces.push_back(paragraph.substr(start, end - start));
+                start = end;
+            }
+            return pieces;
+        }
+        breaker_ = made;
+    }
+    auto& breaker = *std::static_pointer_cast<icu::BreakIterator>(breaker_);
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(paragraph);
+    breaker.setText(text);
+    // UTF-16 offsets back to bytes of the UTF-8 text, walking both in step.
+    std::size_t byte = 0;
+    int32_t unit = 0;
+    const auto advanceTo = [&](int32_t target) {
+        while (unit < target && byte < paragraph.size()) {
+            const auto lead = static_cast<unsigned char>(paragraph[byte]);
+            const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2
+                : lead < 0xF0                                ? 3
+                                                             : 4;
+            byte = std::min(paragraph.size(), byte + length);
+            unit += length == 4 ? 2 : 1;
+        }
+        return byte;
+    };
+    std::size_t start = 0;
+    for (int32_t end = breaker.next(); end != icu::BreakIterator::DONE; end = breaker.next()) {
+        const std::size_t stop = advanceTo(end);
+        if (stop > start) {
+            pieces.push_back(paragraph.substr(start, stop - start));
+        }
+        start = stop;
+    }
+    if (start < paragraph.size()) {
+        pieces.push_back(paragraph.substr(start));
+    }
+    return pieces;
 }
 
 double TextSystem::wordWidth(const FontFace& face, const std::string& word, double size)
@@ -68,22 +125,29 @@ std::shared_ptr<const TextBlock> TextSystem::layout(const std::string& text, con
             }
             const double space = wordWidth(*block->face, " ", font.size);
             std::string line;
-            double lineWidth = 0;
-            for (const auto& word : split(paragraph, ' ')) {
-                const double w = wordWidth(*block->face, word, font.size);
-                if (!line.empty() && lineWidth + space + w > *width + 0.01) {
-                    lines.push_back(line);
+            double lineWidth = 0; // up to the end of the last piece's visible part
+            double hanging = 0; // the spaces after it
+            for (const auto& piece : breakPieces(paragraph)) {
+                const auto visible = piece.find_last_not_of(' ');
+                const std::string word = visible == std::string::npos ? std::string() : piece.substr(0, visible + 1);
+                const double w = word.empty() ? 0 : wordWidth(*block->face, word, font.size);
+                const double trailing = space * static_cast<double>(piece.size() - word.size());
+                if (!line.empty() && !word.empty() && lineWidth + hanging + w > *width + 0.01) {
+                    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
                     line.clear();
                     lineWidth = 0;
+                    hanging = 0;
                 }
-                if (!line.empty()) {
-                    line += ' ';
-                    lineWidth += space;
+                line += piece;
+                if (!word.empty()) {
+                    lineWidth += hanging + w;
+                    hanging = trailing;
+                } else {
+                    hanging += trailing;
                 }
-                line += word;
-                lineWidth += w;
             }
-            lines.push_back(line);
+            const auto visible = line.find_last_not_of(' ');
+            lines.push_back(visible == std::string::npos ? std::string() : line.substr(0, visible + 1));
         }
         if (lineLimit && *lineLimit > 0 && static_cast<int>(lines.size()) > *lineLimit) {
             lines.resize(*lineLimit);

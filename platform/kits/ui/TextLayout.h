@@ -1,9 +1,11 @@
-// Text set in lines: words wrapped greedily at spaces to a width, each line shaped as one run.
+// Text set in lines: wrapped greedily to a width at the line-break opportunities ICU finds (spaces,
+// after hyphens, between ideographs), each line shaped as one run.
 #pragma once
 
 #include "Fonts.h"
 #include "Geometry.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +38,16 @@ public:
     std::shared_ptr<const TextBlock> layout(const std::string& text, const Font& font, std::optional<double> width, std::optional<int> lineLimit);
     FontLibrary& fonts() { return fonts_; }
 
+    // The paragraph cut at its line-break opportunities; each piece keeps its trailing spaces.
+    std::vector<std::string> breakPieces(const std::string& paragraph);
+
 private:
     double wordWidth(const FontFace& face, const std::string& word, double size);
 
     FontLibrary& fonts_;
     std::unordered_map<std::string, std::shared_ptr<const TextBlock>> blocks_;
     std::unordered_map<std::string, double> words_;
+    std::shared_ptr<void> breaker_;
 };
 
 } // namespace UI

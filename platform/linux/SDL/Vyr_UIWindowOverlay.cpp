@@ -36,14 +36,14 @@ bool UIWindowOverlay::HandleEvent(const SDL_Event& event)
 		{
 			fPressInKit = true;
 			fHost.pointerDown(event.button.x * scale, event.button.y * scale);
-			fInputSinceDraw = true;
+			fStale = true;
 		}
 		return true;
 	case SDL_MOUSEMOTION:
 		if (fPressInKit)
 		{
 			fHost.pointerMove(event.motion.x * scale, event.motion.y * scale);
-			fInputSinceDraw = true;
+			fStale = true;
 			return true;
 		}
 		return active && !fPressInGame;
@@ -56,7 +56,7 @@ bool UIWindowOverlay::HandleEvent(const SDL_Event& event)
 		{
 			fPressInKit = false;
 			fHost.pointerUp(event.button.x * scale, event.button.y * scale);
-			fInputSinceDraw = true;
+			fStale = true;
 			return true;
 		}
 		if (fPressInGame)
@@ -72,14 +72,14 @@ bool UIWindowOverlay::HandleEvent(const SDL_Event& event)
 			SDL_GetMouseState(&x, &y);
 			const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
 			fHost.wheel(flip * event.wheel.x, flip * event.wheel.y, x * scale, y * scale);
-			fInputSinceDraw = true;
+			fStale = true;
 		}
 		return active;
 	case SDL_TEXTINPUT:
 		if (active)
 		{
 			fHost.textInput(event.text.text);
-			fInputSinceDraw = true;
+			fStale = true;
 		}
 		return active;
 	case SDL_KEYDOWN:
@@ -100,7 +100,7 @@ bool UIWindowOverlay::HandleEvent(const SDL_Event& event)
 			default:
 				break;
 			}
-			fInputSinceDraw = true;
+			fStale = true;
 		}
 		return active;
 	case SDL_KEYUP:
@@ -117,12 +117,12 @@ bool UIWindowOverlay::HandleEvent(const SDL_Event& event)
 bool UIWindowOverlay::NeedsRedraw() const
 {
 	const bool active = IsActive();
-	return active != fShown || (active && (fInputSinceDraw || fHost.isDirty()));
+	return active != fShown || (active && (fStale || fHost.isDirty()));
 }
 
 void UIWindowOverlay::Draw(int pixelWidth, int pixelHeight)
 {
-	fInputSinceDraw = false;
+	fStale = false;
 	if (!IsActive())
 	{
 		fShown = false;

@@ -28,6 +28,8 @@ public:
 	void Draw(int pixelWidth, int pixelHeight) override;
 
 	bool IsShown() const { return fShown; }
+	// The host changed outside the overlay's input (its owner updated it): draw again.
+	void MarkStale() { fStale = true; }
 
 private:
 	bool IsActive() const { return !fActive || fActive(); }
@@ -39,7 +41,7 @@ private:
 	std::function<bool()> fActive;
 	OverlayTexture fTexture;
 	bool fShown = false;
-	bool fInputSinceDraw = false;
+	bool fStale = false;
 	bool fPressInKit = false;
 	bool fPressInGame = false;
 	int fWidth = 0;

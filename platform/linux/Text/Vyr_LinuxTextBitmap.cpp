@@ -6,6 +6,7 @@
 
 #include "Core/Vyr_Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,23 @@ double RoundUpToFour(double value)
 	return whole;
 }
 
+// The text quoted in a warning: a long one is cut (at a character's start) so that a huge
+// string does not flood the log every time it is drawn.
+std::string Quoted(const std::string& text)
+{
+	constexpr size_t kLimit = 256;
+	if (text.size() <= kLimit)
+	{
+		return text;
+	}
+	size_t end = kLimit;
+	while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+	{
+		--end;
+	}
+	return text.substr(0, end) + "...";
+}
+
 // A side above the largest texture is cut to it with the warning; sides that are no number
 // count as too large too, so that no bitmap is ever unbounded.
 double Clamp(double side, int maxTextureSize, const char* what, const std::string& text)
@@ -38,7 +56,7 @@ double Clamp(double side, int maxTextureSize, const char* what, const std::strin
 	{
 		Vyr_Log("WARNING: The text object containing the following text will not render correctly because the %s (%g) "
 				"exceeds max texture dimensions (%ld): %s\n",
-			what, side, (long)maxTextureSize, text.c_str());
+			what, side, (long)maxTextureSize, Quoted(text).c_str());
 		return maxTextureSize;
 	}
 	return side;
@@ -82,7 +100,8 @@ LinuxTextBitmap::LinuxTextBitmap(const char* text, const LinuxFont& font, const 
 		height = 0;
 	}
 	const double wrap = fMultiLine ? (width > 0 ? (double)width : (double)maxTextureSize) : 0.0;
-	fLayout = std::make_unique<LinuxTextLayout>(fText.c_str(), font.GetFace(), font.Size(), wrap);
+	const double tallest = fMultiLine && height > 0 ? std::min((double)height, (double)maxTextureSize) : maxTextureSize;
+	fLayout = std::make_unique<LinuxTextLayout>(fText.c_str(), font.GetFace(), font.Size(), wrap, tallest);
 	if (fMultiLine && height > 0)
 	{
 		fWidth = width;

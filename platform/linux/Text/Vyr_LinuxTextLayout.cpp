@@ -245,12 +245,12 @@ public:
 		auto place = [&](int32_t from, int32_t to, bool rightToLeft)
 		{
 			std::vector<const ShapedRun*> runs;
-			for (const ShapedRun& run : fRuns)
+			auto first = std::partition_point(
+				fRuns.begin(), fRuns.end(), [&](const ShapedRun& run)
+				{ return run.end <= from; });
+			for (auto run = first; run != fRuns.end() && run->start < to; ++run)
 			{
-				if (run.end > from && run.start < to)
-				{
-					runs.push_back(&run);
-				}
+				runs.push_back(&*run);
 			}
 			if (rightToLeft)
 			{
@@ -258,13 +258,32 @@ public:
 			}
 			for (const ShapedRun* run : runs)
 			{
-				for (const ShapedGlyph& glyph : run->glyphs)
+				// A run's clusters rise in logical order, and fall when HarfBuzz reversed it.
+				const auto& glyphs = run->glyphs;
+				auto begin = glyphs.begin();
+				auto end = glyphs.end();
+				if (run->rightToLeft)
 				{
-					if (glyph.cluster >= from && glyph.cluster < to)
-					{
-						line.glyphs.push_back({run->face, glyph.glyph, x + glyph.offsetX, -glyph.offsetY});
-						x += glyph.advance;
-					}
+					begin = std::partition_point(glyphs.begin(), glyphs.end(),
+						[&](const ShapedGlyph& glyph)
+						{ return glyph.cluster >= to; });
+					end = std::partition_point(
+						begin, glyphs.end(), [&](const ShapedGlyph& glyph)
+						{ return glyph.cluster >= from; });
+				}
+				else
+				{
+					begin = std::partition_point(glyphs.begin(), glyphs.end(),
+						[&](const ShapedGlyph& glyph)
+						{ return glyph.cluster < from; });
+					end = std::partition_point(
+						begin, glyphs.end(), [&](const ShapedGlyph& glyph)
+						{ return glyph.cluster < to; });
+				}
+				for (auto glyph = begin; glyph != end; ++glyph)
+				{
+					line.glyphs.push_back({run->face, glyph->glyph, x + glyph->offsetX, -glyph->offsetY});
+					x += glyph->advance;
 				}
 			}
 		};
@@ -367,12 +386,18 @@ private:
 
 } // namespace
 
-LinuxTextLayout::LinuxTextLayout(const char* utf8, LinuxFontFace& face, double size, double wrapWidth) :
+LinuxTextLayout::LinuxTextLayout(
+	const char* utf8, LinuxFontFace& face, double size, double wrapWidth, double maxHeight) :
 	fSize(LinuxFontFace::ClampSize(size))
 {
 	const LinuxFontMetrics metrics = face.Metrics(fSize);
 	fAscent = (float)metrics.ascent;
 	fLineHeight = (float)metrics.LineHeight();
+	// Lines below the tallest possible bitmap are never seen; one more tells that there were more.
+	if (maxHeight > 0 && fLineHeight > 0)
+	{
+		fMaxLines = (size_t)(maxHeight / fLineHeight) + 1;
+	}
 	const std::u16string text = ToUTF16(utf8);
 	size_t start = 0;
 	while (true)
@@ -389,7 +414,7 @@ LinuxTextLayout::LinuxTextLayout(const char* utf8, LinuxFontFace& face, double s
 			--length;
 		}
 		LayParagraph(text.substr(start, length), face, wrapWidth);
-		if (last)
+		if (last || fLines.size() >= fMaxLines)
 		{
 			break;
 		}
@@ -424,7 +449,7 @@ void LinuxTextLayout::LayParagraph(const std::u16string& text, LinuxFontFace& fa
 		return;
 	}
 	int32_t start = 0;
-	while (start < length)
+	while (start < length && fLines.size() < fMaxLines)
 	{
 		int32_t fit = -1;
 		int32_t over = length;
@@ -495,6 +520,11 @@ void LinuxTextLayout::Draw(unsigned char* pixels, int width, int height, int ali
 		}
 		for (const LinuxPlacedGlyph& placed : line.glyphs)
 		{
+			// Far past the right edge nothing of the glyph can show.
+			if (offset + placed.x > (float)width + (float)fSize)
+			{
+				continue;
+			}
 			const GlyphImage& image = CachedGlyph(*placed.face, fSize, placed.glyph);
 			const long x0 = std::lround(offset + placed.x) + image.left;
 			const long y0 = std::lround(baseline + placed.y) - image.top;

@@ -4,6 +4,7 @@
 // and shaped with HarfBuzz; code points the font lacks come from a fall-back face.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ struct LinuxTextLine
 class LinuxTextLayout
 {
 public:
-	// wrapWidth 0 or less lays every paragraph on one line.
-	LinuxTextLayout(const char* utf8, LinuxFontFace& face, double size, double wrapWidth);
+	// wrapWidth 0 or less lays every paragraph on one line; lines past maxHeight (when above
+	// 0) but one are not laid out.
+	LinuxTextLayout(const char* utf8, LinuxFontFace& face, double size, double wrapWidth, double maxHeight = 0);
 
 	const std::vector<LinuxTextLine>& Lines() const { return fLines; }
 	float Width() const { return fWidth; }
@@ -50,6 +52,7 @@ private:
 
 	std::vector<LinuxTextLine> fLines;
 	double fSize;
+	size_t fMaxLines = (size_t)-1;
 	float fWidth = 0;
 	float fLineHeight = 0;
 	float fAscent = 0;

@@ -4,6 +4,7 @@
 #include "GalleryScreenFixture.h"
 #include "PluginHost.h"
 #include "Vyr_CommunicationDelegate.h"
+#include "Vyr_ControllerGate.h"
 #include "Vyr_PatternsMenu.h"
 
 #include "BridgeMessage.h"
@@ -160,6 +161,32 @@ TEST_F(PatternsMenuRoad, HomeClosesTheMenuOnceAndADownloadPageStandsIn)
 		"");
 	frames();
 	EXPECT_FALSE(menu->IsShown());
+}
+
+TEST_F(PatternsMenuRoad, WhileTheMenuHasTheControllersTheGameHearsNoPressesButAllReleases)
+{
+	Vyr::ControllerGate gate([this]
+		{ return menu->controllerUserInteractionEnabled().value_or(false); });
+	const auto event = [](Uint32 type)
+	{
+		SDL_Event e{};
+		e.type = type;
+		return e;
+	};
+	EXPECT_FALSE(gate.HandleEvent(event(SDL_CONTROLLERBUTTONDOWN))) << "the game has them before any menu";
+	send("showMenu", R"({"tab":"allPatterns"})");
+	ASSERT_EQ(menu->controllerUserInteractionEnabled(), true);
+	for (const Uint32 kept : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERAXISMOTION, SDL_JOYBUTTONDOWN, SDL_JOYHATMOTION})
+	{
+		EXPECT_TRUE(gate.HandleEvent(event(kept))) << kept;
+	}
+	for (const Uint32 passed : {SDL_CONTROLLERBUTTONUP, SDL_JOYBUTTONUP, SDL_CONTROLLERDEVICEADDED, SDL_MOUSEBUTTONDOWN})
+	{
+		EXPECT_FALSE(gate.HandleEvent(event(passed))) << passed;
+	}
+	host->selectTab("Home");
+	frames();
+	EXPECT_FALSE(gate.HandleEvent(event(SDL_CONTROLLERBUTTONDOWN))) << "Home gives the game its controllers back";
 }
 
 } // namespace

@@ -84,8 +84,7 @@ play() {
 wait_for "patterns: opening the menu"
 wait_for "found cloud levels"
 settle
-click 87 110
-wait_for "patterns: showing MiraHolt--Harbour, 16x16, first cell 20,60,200"
+play 87 110 "patterns: showing MiraHolt--Harbour, 16x16, first cell 20,60,200"
 wait_for "patterns: levels file with 13 levels"
 
 # Search: the field takes the typed name; the one card found is downloaded, then played.
@@ -93,11 +92,11 @@ click 160 48
 wait_for "patterns: opening the menu" 2
 settle
 click 288 460
-sleep 0.5
+sleep 1
 click 160 70
-sleep 0.3
+sleep 0.6
 xdotool type --delay 50 kite
-sleep 0.5
+sleep 1
 play 87 165 "patterns: showing InesRoa--Kite, 16x16, first cell 230,40,120"
 wait_for "requestLevelAssets: Levels/ines-roa/InesRoa--Kite"
 
@@ -106,9 +105,9 @@ click 160 48
 wait_for "patterns: opening the menu" 3
 settle
 click 160 460
-sleep 0.5
+sleep 1
 xdotool mousemove --window "$window" 160 250 click 5 click 5 click 5 click 5 click 5
-sleep 0.5
+sleep 1
 oldest="Daily--$(date -u -d '6 days ago' +%Y%m%d)"
 play 87 380 "patterns: showing $oldest, 16x16"
 wait_for "requestLevelAssets: Levels/daily/$oldest"

@@ -57,13 +57,26 @@ protected:
 		fGame = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, fGame->loadResult);
-		// Every image file is a white 4 x 4 square.
-		fGame->platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+		// "sheet.png" is four 8 x 8 frames, red, green, blue and yellow; every other image
+		// file is a white 4 x 4 square.
+		fGame->platform->makeBitmap = [](const char* path, bool) -> Vyr::PlatformBitmap*
 		{
+			if (std::strstr(path, "sheet.png"))
+			{
+				auto* sheet = new Vyr::BufferBitmap(nullptr, 32, 8, Vyr::PlatformBitmap::kRGBA);
+				const uint32_t bands[4] = {kRed, kGreen, kBlue, kYellow};
+				auto* texels = reinterpret_cast<uint32_t*>(sheet->WriteAccess());
+				for (int i = 0; i < 32 * 8; ++i)
+				{
+					texels[i] = bands[(i % 32) / 8];
+				}
+				return sheet;
+			}
 			auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
 			std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
 			return bitmap;
 		};
+		std::ofstream(fGame->PathFor("sheet.png")) << "image";
 		std::ofstream(fGame->PathFor("spark.png")) << "image";
 	}
 
@@ -208,7 +221,7 @@ TEST_F(ObjectPixels, ASnapshotRendersItsGroupAndCanvasByMode)
 	Expect(appended, "after an append and a full invalidate");
 }
 
-TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
+TEST_F(ObjectPixels, MeshesDrawInEveryMode)
 {
 	Run(R"(
 		local function mesh(x, y, options, r, g, b)
@@ -220,6 +233,9 @@ TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
 		mesh(48, 16, { mode = "indexed", vertices = { 0, 0, 20, 0, 20, 20, 0, 20 }, indices = { 1, 2, 3, 1, 3, 4 } }, 0, 1, 0)
 		mesh(16, 48, { mode = "strip", vertices = { 0, 0, 20, 0, 0, 20, 20, 20 } }, 0, 0, 1)
 		mesh(48, 48, { mode = "fan", vertices = { 10, 10, 0, 0, 20, 0, 20, 20, 0, 20, 0, 0 } }, 1, 1, 0)
+		-- One-pixel lines along pixel centres: rows 60 and 62.
+		mesh(16, 61.5, { mode = "lines", vertices = { 0, 0, 20, 0, 0, 2, 20, 2 } }, 1, 0, 1)
+		mesh(48, 61.5, { mode = "lineLoop", vertices = { 0, 0, 20, 0, 20, 2, 0, 2 } }, 0, 1, 0)
 	)");
 	Frame();
 	const Sample samples[] = {
@@ -230,8 +246,13 @@ TEST_F(ObjectPixels, MeshesDrawInEveryFillMode)
 		{20, 52, kBlue, "strip square"},
 		{52, 52, kYellow, "fan square"},
 		{32, 32, kBlack, "between the meshes"},
+		{16, 60, kMagenta, "the first of two lines"},
+		{16, 61, kBlack, "between the lines"},
+		{16, 62, kMagenta, "the second line"},
+		{48, 60, kGreen, "the loop's top"},
+		{48, 61, kBlack, "inside the loop"},
 	};
-	Expect(samples, "four meshes");
+	Expect(samples, "six meshes");
 }
 
 TEST_F(ObjectPixels, AnEmittersParticlesAreTexturedColouredQuads)
@@ -268,6 +289,31 @@ TEST_F(ObjectPixels, AnEmittersParticlesAreTexturedColouredQuads)
 		{44, 36, kBlack, "but not taller"},
 	};
 	Expect(samples, "emitters");
+}
+
+TEST_F(ObjectPixels, ASpriteShowsTheFrameOfItsStep)
+{
+	Run(R"(
+		local sheet = graphics.newImageSheet("sheet.png", { width = 8, height = 8, numFrames = 4 })
+		sprite = display.newSprite(sheet, { { name = "all", start = 1, count = 4 }, { name = "back", frames = { 4, 2 } } })
+		sprite.x, sprite.y = 32, 32
+		sprite.xScale, sprite.yScale = 4, 4
+	)");
+	Frame();
+	const Sample first[] = {
+		{32, 32, kRed, "frame 1"},
+		{18, 32, kRed, "its left edge, scaled"},
+		{12, 32, kBlack, "outside"},
+	};
+	Expect(first, "the first frame");
+	Run("sprite:setFrame(3)");
+	Frame();
+	const Sample third[] = {{32, 32, kBlue, "frame 3"}};
+	Expect(third, "after setFrame(3)");
+	Run("sprite:setSequence('back')");
+	Frame();
+	const Sample back[] = {{32, 32, kYellow, "the other sequence's first frame, sheet frame 4"}};
+	Expect(back, "after setSequence");
 }
 
 } // namespace

@@ -319,6 +319,38 @@ TEST_F(EmitterTest, RandomTermsComeFromTheSeamAndVariancesSpreadThem)
 	}
 }
 
+TEST_F(EmitterTest, GravityAndRadialModesMoveParticles)
+{
+	FixedRandom still;
+	EmitterObject* gravity = Make(R"(return display.newEmitter({ textureFileName = "spark.png", maxParticles = 1,
+		particleLifespan = 10, duration = -1, speed = 10, angle = 0, gravityy = 20, radialAcceleration = 0 }))");
+	ASSERT_NE(nullptr, gravity);
+	gravity->SetRandom(&still);
+	ASSERT_TRUE(gravity->SpawnParticle(Matrix()));
+	gravity->Step(0.5f);
+	const EmitterObject::Particle& g = gravity->GetParticle(0);
+	EXPECT_FLOAT_EQ(10, g.vx);
+	EXPECT_FLOAT_EQ(10, g.vy) << "gravity 20 for half a second";
+	EXPECT_FLOAT_EQ(5, g.x);
+	EXPECT_FLOAT_EQ(5, g.y);
+
+	// Radial: the particle turns about the emitter at 90 degrees a second while its radius
+	// shrinks from 10 towards 0 over its life.
+	EmitterObject* radial = Make(R"(return display.newEmitter({ textureFileName = "spark.png", maxParticles = 1,
+		particleLifespan = 2, duration = -1, emitterType = 1, maxRadius = 10, minRadius = 0, angle = 0,
+		rotatePerSecond = 90 }))");
+	ASSERT_NE(nullptr, radial);
+	radial->SetRandom(&still);
+	ASSERT_TRUE(radial->SpawnParticle(Matrix()));
+	radial->Step(1.f);
+	const EmitterObject::Particle& r = radial->GetParticle(0);
+	EXPECT_NEAR(5, r.radius, 1e-4);
+	EXPECT_NEAR(0, r.x, 1e-4) << "a quarter turn from angle 0";
+	EXPECT_NEAR(-5, r.y, 1e-4);
+	gravity->SetRandom(nullptr);
+	radial->SetRandom(nullptr);
+}
+
 TEST_F(EmitterTest, AllParticlesOfAnEmitterAreOneDraw)
 {
 	EmitterObject* e = Make(R"(local e = display.newEmitter({ textureFileName = "spark.png", maxParticles = 300,

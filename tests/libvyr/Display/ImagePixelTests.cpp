@@ -285,3 +285,84 @@ TEST_F(ImagePixels, ManyImagesOfOneFileDecodeOnceAndDrawInOneCall)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ImagePixels, CanvasTexturesDrawTheirObjectsAndRedrawTheirCache)
+{
+	Start("application = { content = { width = 64, height = 64 } }");
+	Run(R"(
+		canvas = graphics.newTexture({type = "canvas", width = 16, height = 16})
+		assert(canvas.type == "canvas" and canvas.pixelWidth == 16 and canvas.height == 16)
+		canvas:setBackground(0, 0, 1)
+		left = display.newRect(-4, 0, 8, 16)
+		left:setFillColor(1, 0, 0)
+		canvas:draw(left)
+		canvas:invalidate()
+		local shown = display.newImageRect(canvas.filename, canvas.baseDir, 16, 16)
+		shown.x, shown.y = 16, 16
+	)");
+	const Sample first[] = {
+		{12, 16, kRed, "the drawn rectangle, left half"},
+		{20, 16, kBlue, "the background, right half"},
+		{40, 16, kBlack, "outside the image"},
+	};
+	Check(first, sizeof(first) / sizeof(first[0]));
+
+	// Accumulating: a second object is drawn over what is there, without clearing.
+	Run(R"(
+		canvas:setBackground(0, 1, 0)
+		local right = display.newRect(4, 0, 8, 8)
+		right:setFillColor(1, 1, 0)
+		canvas:draw(right)
+		canvas:invalidate()
+		assert(canvas.cache.numChildren == 1)
+	)");
+	const Sample accumulated[] = {
+		{12, 16, kRed, "the first rectangle stays"},
+		{20, 16, kYellow, "the second rectangle"},
+		{20, 22, kBlue, "the old background stays"},
+	};
+	Check(accumulated, sizeof(accumulated) / sizeof(accumulated[0]));
+
+	// The cache redrawn on a cleared texture: the new background shows where nothing is.
+	Run(R"(
+		assert(canvas.cache.numChildren == 2)
+		left.isVisible = false
+		canvas:invalidate("cache")
+	)");
+	const Sample redrawn[] = {
+		{12, 16, kGreen, "the hidden rectangle is gone"},
+		{20, 16, kYellow, "the second rectangle again"},
+		{20, 22, kGreen, "cleared to the new background"},
+	};
+	Check(redrawn, sizeof(redrawn) / sizeof(redrawn[0]));
+}
+
+TEST_F(ImagePixels, CaptureTexturesCopyTheScreenUpright)
+{
+	Start("application = { content = { width = 64, height = 64 } }");
+	Run(R"(
+		local top = display.newRect(16, 12, 16, 8)
+		top:setFillColor(1, 0, 0)
+		local bottom = display.newRect(16, 20, 16, 8)
+		bottom:setFillColor(0, 0, 1)
+		capture = graphics.newTexture({type = "capture", width = 16, height = 16})
+		assert(capture.type == "capture" and capture.pixelWidth == 16)
+		capture:newCaptureEvent(16, 16)
+		local copy = display.newImageRect(capture.filename, capture.baseDir, 16, 16)
+		copy.x, copy.y = 48, 16
+	)");
+	game->display().Render();
+	// The copy is made as the frame draws the capture rectangle: the next frame shows it.
+	game->display().Invalidate();
+	const Sample samples[] = {
+		{48, 11, kRed, "copied top"},
+		{48, 21, kBlue, "copied bottom"},
+		{16, 11, kRed, "the original top"},
+	};
+	Check(samples, sizeof(samples) / sizeof(samples[0]), 4);
+}
+
+} // namespace

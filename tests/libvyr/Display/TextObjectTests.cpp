@@ -237,3 +237,43 @@ TEST_F(TextObjectTest, NativeFontsAndMetrics)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TextObjectTest, SubtreeWalksDropAndRasteriseEveryTextBelowAGroup)
+{
+	Run("g = display.newGroup(); inner = display.newGroup(); g:insert(inner)\n"
+		"a = display.newText(g, 'a', 0, 0, native.systemFont, 10)\n"
+		"b = display.newText(inner, 'b', 0, 0, native.systemFont, 10)\n"
+		"r = display.newRect(g, 0, 0, 5, 5)");
+	ASSERT_EQ(Requests().size(), 2u);
+	Vyr::TextObject::ResetAll(game.stage());
+	EXPECT_EQ(Global("a").GetMask(), nullptr);
+	EXPECT_EQ(Global("b").GetMask(), nullptr);
+	Vyr::TextObject::RasterizeAll(game.stage());
+	EXPECT_EQ(Requests().size(), 4u);
+	EXPECT_NE(Global("b").GetMask(), nullptr);
+	game.RenderFrame();
+	EXPECT_EQ(Requests().size(), 4u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TextObjectTest, BoxSidesThatAreNoNumberOrNotPositiveGiveNoBox)
+{
+	Run("a = display.newText('a', 0, 0, 0/0, 0/0, native.systemFont, 10)\n"
+		"b = display.newText({text = 'b', width = -20, height = 1/0, fontSize = 10})");
+	ASSERT_EQ(Requests().size(), 2u);
+	for (const VyrTest::TextRequest& request : Requests())
+	{
+		EXPECT_EQ(request.width, 0) << request.text;
+		EXPECT_EQ(request.height, 0) << request.text;
+	}
+	Run("assert(a.width == 10 and a.height == 10 and b.width == 10, a.width)");
+}
+
+} // namespace

@@ -75,7 +75,7 @@ protected:
 	VyrTest::DisplayGame game{""};
 };
 
-TEST_F(TextureFactoryFrameTest, AQueuedTextureIsCreatedOnTheGPUByTheNextFrameAndTheListLetsGoOfIt)
+TEST_F(TextureFactoryFrameTest, AQueuedTextureIsCreatedOnTheGPUByTheNextFrameUnlessOnlyTheListHeldIt)
 {
 	SharedPtr<TextureResource> byPointer = NewTarget();
 	SharedPtr<TextureResource> byName = NewTarget();
@@ -92,8 +92,9 @@ TEST_F(TextureFactoryFrameTest, AQueuedTextureIsCreatedOnTheGPUByTheNextFrameAnd
 
 	DrawFrame();
 	EXPECT_FALSE(watch.IsValid()) << "the list is emptied by the frame";
-	// The released texture waits in the scene's release lists for a few more frames.
-	EXPECT_TRUE(IsCreatedOnGPU(first));
+	// A texture that only the list still held dies with it: it is not made, since its
+	// pixels (a text's or an image's bitmap) go with the resource.
+	EXPECT_FALSE(IsCreatedOnGPU(first));
 	EXPECT_TRUE(IsCreatedOnGPU(second));
 }
 

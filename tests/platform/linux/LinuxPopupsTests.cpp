@@ -131,6 +131,21 @@ TEST_F(LinuxPopupsTest, StorePagesOpenThroughTheURLOpenerAndReportItsAnswer)
 	std::filesystem::remove_all(folder);
 }
 
+TEST_F(LinuxPopupsTest, ScriptsShowPopupsThroughTheNativeLibrary)
+{
+	lua_State* L = fGame.runtime->L();
+	ASSERT_EQ(0, luaL_dostring(L, "return tostring(native.canShowPopup('mail')) .. ' ' .. "
+								  "tostring(native.showPopup('mail', { to = 'a@example.com', subject = 'Level 3' })) .. ' ' .. "
+								  "tostring(native.showPopup('sms')) .. ' ' .. "
+								  "tostring(native.showPopup('appStore', { iOSAppId = 5 }))"))
+		<< lua_tostring(L, -1);
+	EXPECT_STREQ("true true false false", lua_tostring(L, -1));
+	const Vyr::PopupRequest* mail = fGame.platform.GetPopups().GetOpenComposer();
+	ASSERT_NE(nullptr, mail);
+	EXPECT_EQ("Level 3", mail->subject);
+	EXPECT_EQ((std::vector<std::string>{"a@example.com"}), mail->to);
+}
+
 TEST(LinuxPopupsURLTest, TheCountryComesFromTheLocaleOrFallsBack)
 {
 	EXPECT_EQ("https://apps.apple.com/de/app/id42", LinuxPopups::StorePageURL("42", "DE", false));

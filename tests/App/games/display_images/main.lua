@@ -80,6 +80,21 @@ check(unmasked.isHitTestMasked == false, "a missing mask image leaves no mask")
 check(not pcall(unmasked.setMask, unmasked, {}), "setMask refuses a table")
 unmasked:setMask(nil)
 
+-- Row 5: a composite paint of red and blue added up shows magenta; a composite needs both
+-- paints, and one that holds itself gives none.
+local joined = display.newRect(32, 110, 8, 8)
+joined.fill = {type = "composite", paint1 = {type = "image", filename = "opaque.png"},
+	paint2 = {type = "image", filename = "photo.jpg"}}
+joined.fill.effect = "composite.add"
+check(joined.fill.effect ~= nil, "a composite effect on a composite paint")
+local other = display.newRect(44, 110, 8, 8)
+other.fill = {type = "composite", paint1 = {type = "image", filename = "opaque.png"}}
+check(other.fill == nil, "a composite of one paint is none")
+local looped = {type = "composite"}
+looped.paint1, looped.paint2 = looped, looped
+other.fill = looped
+check(other.fill == nil, "a composite that holds itself is none")
+
 -- Broken files give a warning and no image, or an empty one; bad arguments are logged.
 check(display.newImage("missing.png") == nil, "a missing file gives nothing")
 for _, name in ipairs({"empty.png", "corrupt.png", "truncated.png", "truncated.jpg", "huge.png"}) do
@@ -92,6 +107,46 @@ check(display.newImage({}) == nil, "a table is neither a file nor a sheet")
 check(display.newImageRect("opaque.png", 10) == nil, "newImageRect without a height")
 check(display.newImageRect(sheet, 1, "wide", 10) == nil, "newImageRect with a text width")
 check(display.newImageRect(true, 1, 1) == nil, "newImageRect of a boolean")
+
+-- Textures scripts own: names from counters, sizes, the virtual directory, release by kind.
+local memoryBefore = system.getInfo("textureMemoryUsed")
+local canvas = graphics.newTexture({type = "canvas", pixelWidth = 256, pixelHeight = 128})
+local memoryWith = system.getInfo("textureMemoryUsed")
+check(memoryWith - memoryBefore == 256 * 128 * 4, "a canvas counts its texture memory: " .. (memoryWith - memoryBefore))
+check(canvas.width == 256 and canvas.height == 128 and canvas.pixelWidth == 256, "canvas sizes from pixel sizes")
+local number = tonumber(string.match(canvas.filename, "^orvane://FBOgo_(%d+)$"))
+check(number ~= nil, "canvas name " .. canvas.filename)
+local second = graphics.newTexture({type = "maskCanvas", width = 10, height = 10})
+check(second.filename == "orvane://FBOgo_" .. (number + 1), "the next canvas takes the next number")
+local capture = graphics.newTexture({type = "capture", width = 8, height = 8})
+check(capture.type == "capture" and string.find(capture.filename, "^orvane://FBOcap_%d+$"), "capture texture")
+local image = graphics.newTexture({type = "image", filename = "opaque.png"})
+check(image.type == "image" and image.wrapX == "clampToEdge", "image texture " .. tostring(image.wrapX))
+local shown = display.newImage(canvas.filename, canvas.baseDir)
+check(shown ~= nil and shown.width == 256, "a canvas is found in the virtual directory")
+shown:removeSelf()
+graphics.releaseTextures({type = "capture"})
+check(capture.type == nil, "capture textures released by kind")
+check(second.type == "canvas", "other kinds stay")
+graphics.releaseTextures()
+check(second.type == nil, "every kind released")
+collectgarbage()
+check(canvas.type == nil, "the canvas went with them")
+check(graphics.newTexture({type = "canvas", width = -1}) == nil, "a canvas needs a size")
+check(graphics.newTexture("canvas") == nil and graphics.newTexture({}) == nil, "newTexture needs a typed table")
+check(graphics.newTexture({type = "film"}) == nil, "unknown texture type")
+check(not pcall(graphics.newTexture, {type = "image"}), "an image texture needs a filename")
+local huge = graphics.newTexture({type = "canvas", pixelWidth = 1e12, pixelHeight = 4})
+check(huge and huge.pixelWidth <= 16384, "a huge canvas is clamped to the largest texture")
+huge:releaseSelf()
+
+-- Outlines of an image's opaque area; the image read for it alone is let go at once, while
+-- the next frame still creates its texture.
+local outline = graphics.newOutline(1, "halfmask.png")
+check(outline and #outline >= 8 and #outline % 2 == 0, "the outline of a square")
+check(graphics.newOutline(1, sheet, 2) ~= nil, "the outline of a frame")
+check(graphics.newOutline(1, true) == nil and graphics.newOutline(1, {}) == nil, "no outline of a boolean or a table")
+check(graphics.newOutline(1, "missing.png") == nil, "no outline of a missing file")
 
 local frames = 0
 Runtime:addEventListener("enterFrame", function()

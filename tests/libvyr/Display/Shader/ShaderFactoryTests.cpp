@@ -376,7 +376,7 @@ TEST_F(ShaderFactoryTest, VertexExtensionsMustFitTheDevice)
 
 	EXPECT_TRUE(factory->RegisterVertexExtension("weight", &extension));
 	EXPECT_FALSE(factory->RegisterVertexExtension("weight", &extension));
-	Vyr::FormatExtensionList* list = factory->FindVertexExtension("weight");
+	Vyr::FormatExtensionList* list = factory->FindVertexExtension("weight").Get();
 	ASSERT_NE(nullptr, list);
 	EXPECT_EQ(1u, list->GetAttributeCount());
 
@@ -385,7 +385,7 @@ TEST_F(ShaderFactoryTest, VertexExtensionsMustFitTheDevice)
 	ASSERT_TRUE(weighted);
 	EXPECT_EQ(list, weighted->GetResource()->GetExtensionList());
 	EXPECT_TRUE(factory->UnregisterVertexExtension("weight"));
-	EXPECT_EQ(nullptr, factory->FindVertexExtension("weight"));
+	EXPECT_EQ(nullptr, factory->FindVertexExtension("weight").Get());
 	EXPECT_EQ(1u, weighted->GetResource()->GetExtensionList()->GetAttributeCount()) << "the resource shares the list";
 }
 

@@ -96,7 +96,7 @@ TEST_F(EffectRegistrationTest, EveryRegistrationAnswersZeroWithoutAFactoryARecor
 	EXPECT_EQ(0, OrvaneShaderUnregisterShellTransform(L, nullptr));
 	EXPECT_EQ(0, OrvaneShaderUnregisterEffectDataType(L, nullptr));
 	EXPECT_EQ(0, game.CountLogLines("invalid binary version")) << "nothing reached the factory";
-	EXPECT_EQ(nullptr, effects().FindVertexExtension("weight"));
+	EXPECT_EQ(nullptr, effects().FindVertexExtension("weight").Get());
 }
 
 TEST_F(EffectRegistrationTest, AVertexExtensionIsRegisteredOnceAndUsedByEffectsThatNameIt)
@@ -111,11 +111,11 @@ TEST_F(EffectRegistrationTest, AVertexExtensionIsRegisteredOnceAndUsedByEffectsT
 	EXPECT_EQ(0, OrvaneGeometryRegisterVertexExtension(game.L(), "weight", &extension)) << "the first registration stays";
 	std::unique_ptr<Vyr::Shader> weighted = Load("weighted", "vertexExtension = 'weight'");
 	ASSERT_TRUE(weighted);
-	EXPECT_EQ(effects().FindVertexExtension("weight"), weighted->GetResource()->GetExtensionList());
+	EXPECT_EQ(effects().FindVertexExtension("weight").Get(), weighted->GetResource()->GetExtensionList());
 
 	EXPECT_EQ(1, OrvaneGeometryUnregisterVertexExtension(game.L(), "weight"));
 	EXPECT_EQ(0, OrvaneGeometryUnregisterVertexExtension(game.L(), "weight"));
-	EXPECT_EQ(nullptr, effects().FindVertexExtension("weight"));
+	EXPECT_EQ(nullptr, effects().FindVertexExtension("weight").Get());
 }
 
 TEST_F(EffectRegistrationTest, UnregisteringAShellTransformClearsItFromEffectsAndDropsTheScriptsObject)

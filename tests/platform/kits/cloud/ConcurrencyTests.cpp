@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <thread>
 
 using namespace Kit;
 using namespace std::chrono_literals;
@@ -86,6 +88,23 @@ TEST(TaskPool, BlockedTasksDoNotStarveLaterOnes)
     EXPECT_EQ(later.get(), 7);
     gate.set_value();
     blocked.wait();
+}
+
+TEST(TaskPool, WaitIdleReturnsOnceEveryTaskEndedOrTheLimitPassed)
+{
+    TaskPool pool(2);
+    EXPECT_TRUE(pool.waitIdle(1s)) << "a new pool is idle";
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    std::atomic<int> done { 0 };
+    pool.post([gate, &done] { gate.wait(); ++done; });
+    pool.post([&done] { std::this_thread::sleep_for(20ms); ++done; });
+    EXPECT_FALSE(pool.waitIdle(100ms)) << "one task is still blocked";
+    EXPECT_EQ(done.load(), 1);
+    release.set_value();
+    EXPECT_TRUE(pool.waitIdle(10s));
+    EXPECT_EQ(done.load(), 2);
+    EXPECT_TRUE(TaskPool::makeInline()->waitIdle(0ms));
 }
 
 TEST(SerialExecutor, CallsRunOneAtATime)

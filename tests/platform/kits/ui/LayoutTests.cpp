@@ -150,6 +150,24 @@ TEST(TextLayout, MeasuresWithTheSameShaperThatPaints)
     EXPECT_EQ(text.layout("Pattern title", font, one->size.width - 1, 1)->lines.size(), 1u);
 }
 
+TEST(TextLayout, LinesBreakWhereTheTextAllowsIt)
+{
+    TextSystem text;
+    const Font font = Font::system(14);
+    // Ideographs break between any two; the old space-only rule kept them on one overflowing line.
+    const std::string ideographs = "\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8";
+    const double one = text.layout("\u65E5", font, std::nullopt, std::nullopt)->size.width;
+    const auto cjk = text.layout(ideographs, font, one * 3.5, std::nullopt);
+    EXPECT_GE(cjk->lines.size(), 3u);
+    EXPECT_LE(cjk->size.width, one * 3.5 + 0.5);
+    // A hyphen is a break opportunity; spaces at a line's end hang and are not set.
+    const double whole = text.layout("well-known", font, std::nullopt, std::nullopt)->size.width;
+    EXPECT_EQ(text.layout("well-known", font, whole - 1, std::nullopt)->lines.size(), 2u);
+    const auto spaced = text.layout("Pattern   ", font, text.layout("Pattern", font, std::nullopt, std::nullopt)->size.width, std::nullopt);
+    EXPECT_EQ(spaced->lines.size(), 1u);
+    EXPECT_EQ(spaced->lines[0].run.glyphs.size(), 7u);
+}
+
 TEST(TextLayout, AMissingNamedFaceFallsBackToTheSystemFace)
 {
     FontLibrary& fonts = FontLibrary::shared();

@@ -214,3 +214,30 @@ TEST(MenuModifiers, MapToTheKitsOwnFacilities)
 }
 
 } // namespace
+
+namespace {
+
+// An alert raised by content that is built only while the host lays it out.
+struct MeasuredPresenter {
+    View body(Context& context) const
+    {
+        auto alert = context.state(false);
+        return GeometryReader([alert](const GeometryProxy&) {
+            return Button("Measured alert", [alert] { alert.set(true); }).alert("Weekly Bonus", alert.binding(), { AlertButton { "Continue", ButtonRole::cancel, {} } });
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(PresentationTest, AlertsOfContentBuiltDuringLayoutArePresented)
+{
+    auto test = make([] { return View(MeasuredPresenter {}); });
+    test.tapText("Measured alert");
+    test.drain();
+    ASSERT_EQ(test.alerts().size(), 1u);
+    EXPECT_EQ(test.alerts()[0].title, "Weekly Bonus");
+    test.dismissAlert("Continue");
+    test.drain();
+    EXPECT_TRUE(test.alerts().empty());
+}

@@ -397,3 +397,21 @@ TEST_F(LocalStoreGameTest, WithoutAListenerNoEventsArriveAndStopObservingKeepsPu
 }
 
 } // namespace
+
+namespace
+{
+
+// This test program links no dependency modules: their preloads say so instead of failing quietly.
+TEST(EnginePreloadTest, AModuleTheProgramDoesNotLinkIsAClearError)
+{
+	VyrTest::LinuxHostGame game;
+	game.Start();
+	lua_State* L = game.runtime->L();
+	ASSERT_EQ(0, luaL_dostring(L, "local ok, message = pcall(require, 'sqlite3')\n"
+								  "return type(package.preload.re), ok, message"));
+	EXPECT_STREQ("function", lua_tostring(L, -3));
+	EXPECT_FALSE(lua_toboolean(L, -2));
+	EXPECT_NE(nullptr, std::strstr(lua_tostring(L, -1), "module 'sqlite3' is not linked into this program"));
+}
+
+} // namespace

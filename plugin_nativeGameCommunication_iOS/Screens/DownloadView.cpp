@@ -1,0 +1,91 @@
+#include "DownloadView.h"
+
+#include <iostream>
+
+#include "Context.h"
+#include "MenuText.h"
+#include "Views.h"
+
+using namespace UI;
+
+namespace {
+
+constexpr const char* displayFace = "Overlock-Black";
+
+} // namespace
+
+DownloadView DownloadView::fromJSON(const std::string& json, MenuServices services)
+{
+    return forScreen(MenuScreen::download(json), std::move(services));
+}
+
+DownloadView DownloadView::forScreen(const MenuScreen& screen, MenuServices services)
+{
+    return { screen.levelId, screen.language, [services = std::move(services)] { return DownloadViewModel::make(services); } };
+}
+
+std::string DownloadView::progressLine(const std::string& percent)
+{
+    std::string line = localized("100% complete");
+    for (std::size_t at = line.find("100"); at != std::string::npos; at = line.find("100", at + percent.size()))
+        line.replace(at, 3, percent);
+    return line;
+}
+
+View DownloadView::body(Context& context) const
+{
+    auto model = context.stateObject<DownloadViewModel>(makeViewModel);
+    context.observe(model->p);
+    context.observe(model->gameLevel);
+    context.observe(model->color);
+    context.observe(model->error);
+    context.observe(model->dismiss);
+    const Environment& environment = context.environment();
+    const auto presentation = environment.presentationMode;
+    const Color color = model->color.get().value_or(environment.primary());
+    const auto level = model->gameLevel.get();
+
+    std::vector<View> rows;
+    if (model->error.get()) {
+        rows.push_back(Spacer());
+        if (level)
+            rows.push_back(Text(localized("\"" + (*level)->title + "\"")).font(Font::custom(displayFace, 24)).foregroundColor(color).id("title"));
+        rows.push_back(Text(localized("Sorry, but there has been an error downloading this pattern.  This could be due to network connectivity issues or other download interruptions.  Please return to the main menu to try again."))
+                           .font(Font::custom(displayFace, 28))
+                           .foregroundColor(color)
+                           .multilineTextAlignment(TextAlignment::center)
+                           .id("message"));
+        // Leaving through the error tells the game "menu", as a cancel does, so it does not wait on.
+        rows.push_back(Button([model, presentation] {
+            model->cancel();
+            presentation.dismiss();
+        },
+            Text(localized("Return to main menu")).font(Font::custom(displayFace, 24)).foregroundColor(Color::whiteColor()).padding(EdgeInsets { 7, 14, 7, 14 }).background(RoundedRectangle(8).fill(color)))
+                           .buttonStyle(ButtonStyle::plain)
+                           .id("return"));
+        rows.push_back(Spacer());
+    } else if (level) {
+        rows.push_back(Spacer());
+        rows.push_back(Text("\"" + level->localizedTitle(language) + "\"").font(Font::custom(displayFace, 24)).foregroundColor(color).id("title"));
+        rows.push_back(Text(localized("Play will automatically begin when the download completes."))
+                           .font(Font::custom(displayFace, 18))
+                           .foregroundColor(color)
+                           .multilineTextAlignment(TextAlignment::center)
+                           .id("message"));
+        rows.push_back(Text(progressLine(model->p.get())).font(Font::custom(displayFace, 16)).foregroundColor(color).id("progress"));
+        rows.push_back(Button(localized("Cancel download"), [model, presentation] {
+            std::cout << "cancel" << std::endl;
+            model->cancel();
+            presentation.dismiss();
+        }).id("cancel"));
+        rows.push_back(Spacer());
+    }
+    const std::string id = this->id;
+    return VStack(StackOptions { {}, 30.0 }, std::move(rows))
+        .onAppear([model, id] { model->start(id); })
+        .onChange(model->dismiss.get(), std::function<void(const bool&)>([presentation](const bool& dismissed) {
+            if (dismissed)
+                presentation.dismiss();
+        }))
+        .id("download");
+}

@@ -1,0 +1,1 @@
+application = { content = { width = 64, height = 64 } }

@@ -1,0 +1,1 @@
+application = { content = { width = 80, height = 60 } }
