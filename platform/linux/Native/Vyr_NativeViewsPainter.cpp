@@ -12,7 +12,6 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -178,25 +177,13 @@ void PaintPanel(cairo_t* cr, double w, double h, const char* label, double alpha
 	cairo_show_text(cr, label);
 }
 
-// Cairo's font caches and fontconfig's configuration live for the process; handing them
-// back at exit keeps leak checks clean.
-void ReleaseFontsAtExit()
-{
-	static const bool registered = []
-	{
-		FcInit();
-		std::atexit(
-			[]
-			{
-				cairo_debug_reset_static_data();
-				FcFini();
-			});
-		return true;
-	}();
-	(void)registered;
-}
-
 } // namespace
+
+void NativeViewsPainter::ReleaseFontCaches()
+{
+	cairo_debug_reset_static_data();
+	FcFini();
+}
 
 bool NativeViewsPainter::Paint(const LinuxNativeViews& views, const LinuxVideoPlayer* player, int width, int height,
 	std::vector<uint8_t>& pixels)
@@ -206,7 +193,6 @@ bool NativeViewsPainter::Paint(const LinuxNativeViews& views, const LinuxVideoPl
 	{
 		return false;
 	}
-	ReleaseFontsAtExit();
 	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 	cairo_t* cr = cairo_create(surface);
 	bool painted = false;

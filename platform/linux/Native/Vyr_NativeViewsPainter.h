@@ -20,6 +20,9 @@ public:
 	// and the picture is then fully transparent.
 	static bool Paint(const LinuxNativeViews& views, const LinuxVideoPlayer* player, int width, int height,
 		std::vector<uint8_t>& pixels);
+	// Hands Cairo's and fontconfig's font caches back, for a process that paints no more and
+	// holds no other Cairo fonts (tests, before their leak check).
+	static void ReleaseFontCaches();
 };
 
 } // namespace Vyr

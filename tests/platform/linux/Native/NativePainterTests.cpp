@@ -12,6 +12,14 @@ namespace
 
 using VyrTest::NativeGame;
 
+class FontCaches : public ::testing::Environment
+{
+public:
+	void TearDown() override { Vyr::NativeViewsPainter::ReleaseFontCaches(); }
+};
+
+const auto* const sFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+
 struct Picture
 {
 	std::vector<uint8_t> pixels;
