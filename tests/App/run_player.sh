@@ -28,6 +28,17 @@ done
 if [ ${#png[@]} -gt 0 ]; then args+=(--screenshot "${png[1]}"); fi
 log=$("$orvane" "${args[@]}" "$game" 2>&1)
 actual=$?
+# LeakSanitizer's own thread tracer now and then crashes while it stops the player's
+# threads at exit (it says so and reports no leak): such a run tells nothing, so it runs
+# again, up to twice.
+for retry in 1 2; do
+  if [ "$actual" -eq 0 ] || ! grep -q "LeakSanitizer has encountered a fatal error" <<<"$log"; then
+    break
+  fi
+  echo "run_player.sh: the leak checker failed at exit; running again ($retry)"
+  log=$("$orvane" "${args[@]}" "$game" 2>&1)
+  actual=$?
+done
 printf '%s\n' "$log"
 failed=0
 if [ "$actual" -ne "$status" ]; then
