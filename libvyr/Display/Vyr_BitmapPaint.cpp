@@ -66,6 +66,21 @@ BitmapPaint* BitmapPaint::NewBitmapFromText(Display& display, const char* text, 
 	return resource.IsValid() ? new BitmapPaint(resource) : nullptr;
 }
 
+BitmapPaint* BitmapPaint::NewBitmapFromPlatformBitmap(Display& display, PlatformBitmap* bitmap)
+{
+	if (!bitmap)
+	{
+		return nullptr;
+	}
+	SharedPtr<TextureResource> resource = display.GetTextureFactory().FindOrCreateFromBitmap(bitmap, false);
+	if (!resource.IsValid())
+	{
+		delete bitmap;
+		return nullptr;
+	}
+	return new BitmapPaint(resource);
+}
+
 Paint* BitmapPaint::AsPaint(int kind)
 {
 	return kBitmap == kind ? this : nullptr;

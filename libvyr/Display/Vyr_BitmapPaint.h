@@ -26,6 +26,9 @@ public:
 	// when the platform gives no bitmap. Writes the bitmap's baseline offset.
 	static BitmapPaint* NewBitmapFromText(Display& display, const char* text, const PlatformFont& font, float width,
 		float height, const char* alignment, float& baselineOffset);
+	// A paint over a new texture resource that takes the bitmap; null (the bitmap deleted)
+	// when no resource could be made.
+	static BitmapPaint* NewBitmapFromPlatformBitmap(Display& display, PlatformBitmap* bitmap);
 	~BitmapPaint() override;
 
 	Paint* AsPaint(int kind) override;

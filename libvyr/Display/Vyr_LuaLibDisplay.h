@@ -14,6 +14,7 @@ class Display;
 class DisplayObject;
 class GroupObject;
 class Paint;
+class PlatformBitmap;
 
 class LuaLibDisplay
 {
@@ -35,6 +36,9 @@ public:
 	// display defaults and pushes its table; answers 1. An object that cannot be inserted
 	// is deleted and nothing is pushed (0).
 	static int AssignParentAndPush(lua_State* L, Display& display, DisplayObject* object, GroupObject* parent);
+	// Pushes a new image of the bitmap's upright size at the origin of the current stage;
+	// takes the bitmap. 0, with nothing pushed, when no paint could be made of it.
+	static int PushBitmapImage(lua_State* L, Display& display, PlatformBitmap* bitmap);
 
 	// The packed colour (r | g << 8 | b << 16 | a << 24) of the colour arguments at index:
 	// gray[, alpha] or r, g, b[, alpha]; components in 0 to 1, or bytes when isBytes.

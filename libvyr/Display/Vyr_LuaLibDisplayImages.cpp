@@ -263,6 +263,20 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 	return PushImage(L, display, RectObject::NewRect(display.GetAllocator(), width, height), parent, paint);
 }
 
+int LuaLibDisplay::PushBitmapImage(lua_State* L, Display& display, PlatformBitmap* bitmap)
+{
+	BitmapPaint* paint = BitmapPaint::NewBitmapFromPlatformBitmap(display, bitmap);
+	if (!paint)
+	{
+		return 0;
+	}
+	float width, height;
+	ImageSize(*paint, width, height);
+	RectObject* image = RectObject::NewImage(display.GetAllocator(), width, height);
+	PlaceImage(display, *image, 0.f, 0.f, width, height);
+	return PushImage(L, display, image, nullptr, paint);
+}
+
 Paint* LuaLibDisplay::ToImagePaint(lua_State* L, int index, Display* display)
 {
 	index = Lua::Normalize(L, index);

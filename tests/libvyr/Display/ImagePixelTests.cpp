@@ -1,7 +1,8 @@
 // Images that scripts show with display.newImage and display.newImageRect, decoded by the
 // Linux loader from files the tests write and drawn by the OpenGL ES back end: each kind of
 // PNG and JPEG, image-sheet frames, stretched rectangles, the image-suffix choice under
-// content scaling, image paints, and the batching of many images of one texture.
+// content scaling, image paints, the batching of many images of one texture, and the
+// Cairo surfaces that plug-ins push as images.
 
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
@@ -13,11 +14,15 @@
 #include "linux/Image/Vyr_ImageDecoder.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 #include "Renderer/Vyr_Renderer.h"
+#include "orvane/OrvaneImage.h"
+
+#include <cairo.h>
 
 #include "lauxlib.h"
 #include "lua.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -350,3 +355,125 @@ TEST_F(ImagePixels, CaptureTexturesCopyTheScreenUpright)
 }
 
 } // namespace
+
+namespace
+{
+
+// A 4 x 4 Cairo surface of four 2 x 2 quadrants: red, green / blue, and a bottom right of
+// the given pixel word, written as is.
+cairo_surface_t* Quadrants(cairo_format_t format, uint32_t corner)
+{
+	cairo_surface_t* surface = cairo_image_surface_create(format, 4, 4);
+	cairo_t* cr = cairo_create(surface);
+	const double colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+	for (int i = 0; i < 3; i++)
+	{
+		cairo_set_source_rgb(cr, colours[i][0], colours[i][1], colours[i][2]);
+		cairo_rectangle(cr, (i % 2) * 2, (i / 2) * 2, 2, 2);
+		cairo_fill(cr);
+	}
+	cairo_destroy(cr);
+	cairo_surface_flush(surface);
+	unsigned char* data = cairo_image_surface_get_data(surface);
+	const int stride = cairo_image_surface_get_stride(surface);
+	for (int y = 2; y < 4; y++)
+	{
+		for (int x = 2; x < 4; x++)
+		{
+			std::memcpy(data + y * stride + x * 4, &corner, sizeof(corner));
+		}
+	}
+	cairo_surface_mark_dirty(surface);
+	return surface;
+}
+
+} // namespace
+
+TEST_F(ImagePixels, APluginsCairoSurfaceShowsItsColours)
+{
+	Start("application = { content = { width = 64, height = 64 } }");
+	lua_State* L = game->L();
+	// A premultiplied half-transparent white over a blue backdrop; a surface without alpha
+	// whose unused top byte is 0 still shows its gray opaque.
+	const struct
+	{
+		cairo_format_t format;
+		uint32_t word;
+		uint32_t corner;
+		const char* name;
+	} cases[] = {
+		{CAIRO_FORMAT_ARGB32, 0x80808080, 0xFFFF8080, "ARGB32"},
+		{CAIRO_FORMAT_RGB24, 0x00808080, 0xFF808080, "RGB24"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Run(R"(
+			for i = display.currentStage.numChildren, 1, -1 do display.currentStage[i]:removeSelf() end
+			display.newRect(32, 32, 64, 64):setFillColor(0, 0, 1)
+		)");
+		cairo_surface_t* surface = Quadrants(c.format, c.word);
+		const int top = lua_gettop(L);
+		ASSERT_EQ(1, OrvaneLuaPushImage(L, surface));
+		// The image owns a copy: the plug-in may free its surface at once.
+		cairo_surface_destroy(surface);
+		ASSERT_EQ(top + 1, lua_gettop(L));
+		ASSERT_TRUE(lua_istable(L, -1));
+		lua_setglobal(L, "pushed");
+		Run(R"(
+			assert(pushed.width == 4 and pushed.height == 4, pushed.width .. " x " .. pushed.height)
+			assert(pushed.parent == display.currentStage)
+			assert(pushed.x == 0 and pushed.y == 0)
+			pushed.x, pushed.y, pushed.xScale, pushed.yScale = 32, 32, 8, 8
+		)");
+		const Sample samples[] = {
+			{24, 24, kRed, "top left"},
+			{40, 24, kGreen, "top right"},
+			{24, 40, kBlue, "bottom left"},
+			{40, 40, c.corner, "bottom right"},
+			{8, 8, kBlue, "outside"},
+		};
+		Check(samples, sizeof(samples) / sizeof(samples[0]), 3);
+	}
+}
+
+TEST_F(ImagePixels, APluginImageThatCannotBeShownPushesNothing)
+{
+	Start("application = { content = { width = 64, height = 64 } }");
+	lua_State* L = game->L();
+	cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+	cairo_surface_t* broken = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, -1, 4);
+	cairo_surface_t* empty = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+	cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+	ASSERT_NE(CAIRO_STATUS_SUCCESS, cairo_surface_status(broken));
+	struct Case
+	{
+		void* image;
+		const char* name;
+	} cases[] = {
+		{nullptr, "null"},
+		{mask, "an 8-bit mask format"},
+		{broken, "a surface in an error state"},
+		{empty, "an empty surface"},
+		{recording, "not an image surface"},
+	};
+	const int top = lua_gettop(L);
+	for (const Case& c : cases)
+	{
+		EXPECT_EQ(0, OrvaneLuaPushImage(L, c.image)) << c.name;
+		EXPECT_EQ(top, lua_gettop(L)) << c.name;
+	}
+	Run("assert(display.currentStage.numChildren == 0)");
+
+	// A state that no running engine owns.
+	cairo_surface_t* good = Quadrants(CAIRO_FORMAT_ARGB32, 0xFFFFFFFF);
+	lua_State* bare = luaL_newstate();
+	EXPECT_EQ(0, OrvaneLuaPushImage(bare, good));
+	EXPECT_EQ(0, lua_gettop(bare));
+	lua_close(bare);
+	EXPECT_EQ(0, OrvaneLuaPushImage(nullptr, good));
+	for (cairo_surface_t* surface : {mask, broken, empty, recording, good})
+	{
+		cairo_surface_destroy(surface);
+	}
+}
