@@ -53,6 +53,8 @@ std::string WithoutUnknownPositions(const char* message)
 struct LinuxAlerts::OpenAlert
 {
 	std::unique_ptr<LuaResource> listener;
+	// The alert's handle: a serial number, never an address a later alert could have again.
+	uintptr_t serial = 0;
 };
 
 LinuxAlerts::LinuxAlerts() :
@@ -79,7 +81,8 @@ void* LinuxAlerts::Show(const char* title, const char* message, const char** but
 	}
 	fOpen = std::make_unique<OpenAlert>();
 	fOpen->listener = std::move(owned);
-	void* handle = fOpen.get();
+	fOpen->serial = ++fSerial;
+	void* handle = reinterpret_cast<void*>(fOpen->serial);
 	fDriver->Present(request);
 	// A driver that answered at once has closed it already; the script still gets a handle.
 	return handle;
@@ -87,7 +90,7 @@ void* LinuxAlerts::Show(const char* title, const char* message, const char** but
 
 void LinuxAlerts::Cancel(void* alert, int buttonIndex)
 {
-	if (alert != nullptr && alert == fOpen.get())
+	if (alert != nullptr && fOpen != nullptr && reinterpret_cast<uintptr_t>(alert) == fOpen->serial)
 	{
 		Complete(buttonIndex, true);
 	}

@@ -4,6 +4,7 @@
 
 #include "linux/Alerts/Vyr_HeadlessAlertDriver.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Vyr
@@ -38,6 +39,7 @@ private:
 	HeadlessAlertDriver fHeadless;
 	MAlertDriver* fDriver;
 	std::unique_ptr<OpenAlert> fOpen;
+	uintptr_t fSerial = 0;
 };
 
 } // namespace Vyr
