@@ -5,6 +5,7 @@
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_DisplayDefaults.h"
 #include "Display/Vyr_DisplayObjectLua.h"
+#include "Display/Vyr_EmitterObject.h"
 #include "Display/Vyr_GLRenderingStream.h"
 #include "Display/Vyr_StageObject.h"
 #include "Display/Vyr_TextureFactory.h"
@@ -83,20 +84,6 @@ void PushColor(lua_State* L, uint32_t color, bool isBytes)
 		lua_Number byte = lua_Number((color >> shift) & 0xFF);
 		lua_pushnumber(L, isBytes ? byte : byte / 255.0);
 	}
-}
-
-uint8_t EmitterScalingForString(const char* name)
-{
-	static const char* const kModes[] = {"legacy", "rescale", "rescaleX", "rescaleY", "rescaleMin", "rescaleMax",
-		"rescaleMean"};
-	for (uint8_t i = 0; i < sizeof(kModes) / sizeof(kModes[0]); ++i)
-	{
-		if (name && std::strcmp(kModes[i], name) == 0)
-		{
-			return i;
-		}
-	}
-	return 0;
 }
 
 uint8_t WrapForString(const char* name)
@@ -303,7 +290,7 @@ int LuaLibDisplay::SetDefault(lua_State* L)
 	}
 	else if (Is(key, "emitterMapping"))
 	{
-		defaults.SetEmitterScaling(EmitterScalingForString(lua_tostring(L, 2)));
+		defaults.SetEmitterScaling(uint8_t(EmitterObject::ScalingForString(lua_tostring(L, 2), 0)));
 	}
 	else if (Is(key, "preloadTextures"))
 	{

@@ -11,6 +11,8 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 
+#include "GameRuntime.h"
+
 #include <png.h>
 
 #include <chrono>
@@ -28,22 +30,9 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kFrames = 600;
 
-class NoFrames : public Vyr::MCallback
-{
-public:
-	void operator()() override {}
-};
-
-class LoadingDelegate : public Vyr::MRuntimeDelegate
-{
-public:
-	bool ShouldLoadMain(const Vyr::Runtime&) const override { return true; }
-};
-
-Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
-{
-	return new Vyr::GLRenderer(allocator);
-}
+using VyrBench::LoadingDelegate;
+using VyrBench::MakeGLRenderer;
+using VyrBench::NoFrames;
 
 // An RGBA PNG of bands of colour, each band one frame of a sheet.
 bool WriteBands(const std::string& path, int frameSide, int frames)

@@ -17,6 +17,8 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 
+#include "GameRuntime.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,22 +37,9 @@ constexpr int kObjects = 10000;
 constexpr int kFrames = 50;
 constexpr float kSide = 8.f;
 
-class NoFrames : public Vyr::MCallback
-{
-public:
-	void operator()() override {}
-};
-
-class LoadingDelegate : public Vyr::MRuntimeDelegate
-{
-public:
-	bool ShouldLoadMain(const Vyr::Runtime&) const override { return true; }
-};
-
-Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
-{
-	return new Vyr::GLRenderer(allocator);
-}
+using VyrBench::LoadingDelegate;
+using VyrBench::MakeGLRenderer;
+using VyrBench::NoFrames;
 
 // Average milliseconds of a frame, waiting for the GPU by reading one pixel back.
 template <class Frame>

@@ -4,6 +4,8 @@
 
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 
+#include "MedianTime.h"
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -19,18 +21,7 @@ namespace
 
 const uint32_t kSize = 2048;
 
-double MedianMilliseconds(const std::function<void()>& work, int runs)
-{
-	std::vector<double> times;
-	for (int i = 0; i < runs; ++i)
-	{
-		auto start = std::chrono::steady_clock::now();
-		work();
-		times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-	}
-	std::sort(times.begin(), times.end());
-	return times[times.size() / 2];
-}
+using VyrBench::MedianMilliseconds;
 
 // A picture with smooth gradients, edges and translucent areas, like game art.
 std::vector<uint8_t> MakePicture(int channels)

@@ -5,6 +5,8 @@
 #include "linux/Text/Vyr_LinuxFontFace.h"
 #include "linux/Text/Vyr_LinuxTextBitmap.h"
 
+#include "MedianTime.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,18 +26,7 @@ constexpr int kLabels = 100;
 constexpr int kFrames = 60;
 constexpr float kSize = 24;
 
-double MedianMilliseconds(const std::function<void()>& work, int runs)
-{
-	std::vector<double> times;
-	for (int i = 0; i < runs; ++i)
-	{
-		auto start = std::chrono::steady_clock::now();
-		work();
-		times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-	}
-	std::sort(times.begin(), times.end());
-	return times[times.size() / 2];
-}
+using VyrBench::MedianMilliseconds;
 
 std::string Label(int frame, int label)
 {
