@@ -138,7 +138,6 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		renderer.Swap();
 		Mark(profile, "Scene: Swap");
 		renderer.Render();
-		textures.DidRenderFrame();
 		Mark(profile, "Scene: Process Render Commands");
 		surface.Flush();
 		Mark(profile, "Scene: Flush");

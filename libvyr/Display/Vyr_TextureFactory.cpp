@@ -179,15 +179,6 @@ void TextureFactory::Preload(Renderer& renderer)
 			renderer.QueueCreate(texture);
 		}
 	}
-	// The renderer reads the bitmaps of the textures it creates when this frame is swapped:
-	// a resource only this list still holds must live until the frame is rendered.
-	fPreloadsInFlight.swap(preloads);
-}
-
-void TextureFactory::DidRenderFrame()
-{
-	std::vector<SharedPtr<TextureResource>> rendered;
-	rendered.swap(fPreloadsInFlight);
 }
 
 void TextureFactory::QueueUpdate(const std::string& name)

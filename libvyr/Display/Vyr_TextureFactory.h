@@ -73,8 +73,6 @@ public:
 	void QueuePreload(const SharedPtr<TextureResource>& resource);
 	void QueuePreload(const std::string& name);
 	void Preload(Renderer& renderer);
-	// The frame that created the preloaded textures is rendered: the list lets go of them.
-	void DidRenderFrame();
 	// The next render pass redraws the texture of that name.
 	void QueueUpdate(const std::string& name);
 	void UpdateTextures(Renderer& renderer);
@@ -145,8 +143,6 @@ private:
 	std::set<std::string> fExternals;
 	std::set<std::string> fPendingUpdates;
 	std::vector<SharedPtr<TextureResource>> fPreloads;
-	// This frame's preloads, held until the renderer has created their textures.
-	std::vector<SharedPtr<TextureResource>> fPreloadsInFlight;
 	WeakPtr<TextureResource> fDefaultTexture;
 	WeakPtr<TextureResource> fVideoTexture;
 	int32_t fCameraSource = 0;
