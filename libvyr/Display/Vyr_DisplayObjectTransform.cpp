@@ -11,7 +11,7 @@
 
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include "Core/Vyr_PerfectHash.h"
 

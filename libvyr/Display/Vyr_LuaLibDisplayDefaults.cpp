@@ -16,7 +16,7 @@
 #include "Renderer/Vyr_RenderTypes.h"
 #include "Renderer/Vyr_TimeTransform.h"
 #include "Renderer/Vyr_VideoTexture.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"

@@ -10,7 +10,7 @@
 
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Renderer/Vyr_CPUResource.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr

@@ -8,7 +8,7 @@
 #include "Display/Vyr_ImageSheetPaint.h"
 #include "Display/Vyr_RectPath.h"
 
-#include "Events/Vyr_SpriteEvent.h"
+#include "Display/Vyr_SpriteEvent.h"
 
 #include "orvane/OrvaneLua.h"
 

@@ -47,6 +47,8 @@ public:
 	// The base of the directory constants: the constant of directory kind k is base + k
 	// (Vyr::UserdataForEnum), for the 12 kinds of MPlatform::Directory.
 	static const char* DirectoryConstantsBase();
+	// The kind of the directory constant at index, else defaultKind.
+	static int ToDirectory(lua_State* L, int index, int defaultKind = 0);
 
 	static lua_State* New(bool openStandardLibraries);
 	static void Delete(lua_State* L);

@@ -9,7 +9,7 @@
 #include "Display/Vyr_GroupObjectLua.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "ShapeFixture.h"
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 #include "Lua/Vyr_Lua.h"
 
 #include "lauxlib.h"
