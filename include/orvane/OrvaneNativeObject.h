@@ -20,8 +20,8 @@ extern "C"
 		void* context;
 		// Paints the view into cairo (a cairo_t*) whose origin is the view's top-left corner,
 		// width x height pixels; the host clips to the frame and applies the object's alpha.
-		// Called whenever the host repaints: after the object moved, resized, was shown or
-		// hidden, or a key write was handled.
+		// Called whenever the host repaints its native views: after one of them moved,
+		// resized, was shown or hidden, or after a key write this view handled.
 		void (*paint)(void* cairo, double width, double height, void* context);
 		// The view's size in pixels: once when the view is placed, then on each change.
 		void (*resize)(double width, double height, void* context);
