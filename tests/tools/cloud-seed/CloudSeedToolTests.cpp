@@ -1,6 +1,6 @@
 // The cloud-seed program: a folder of files into a container folder, and over the cloud server with
 // the write token; options it does not know are refused.
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include "FolderDatabase.h"
 

@@ -1,5 +1,5 @@
 // The cloud-server program: its help, its root folder, and requests refused before their bodies.
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
