@@ -71,12 +71,7 @@ protected:
 			GTEST_SKIP() << "no OpenGL ES context: " << reason;
 		}
 		host->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kPixels;
-		screen.height = kPixels;
-		Vyr::EGLHost* target = host;
-		screen.makeSurface = [target]
-		{ return new Vyr::PbufferSurface(*target, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kPixels);
 		game = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 32, height = 32 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);

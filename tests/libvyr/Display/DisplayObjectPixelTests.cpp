@@ -43,12 +43,7 @@ protected:
 			GTEST_SKIP() << "no OpenGL ES context: " << reason;
 		}
 		fHost->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kSize;
-		screen.height = kSize;
-		Vyr::EGLHost* host = fHost;
-		screen.makeSurface = [host]
-		{ return new Vyr::PbufferSurface(*host, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*fHost, kSize);
 		fGame = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, fGame->loadResult);

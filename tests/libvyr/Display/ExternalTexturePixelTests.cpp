@@ -109,11 +109,7 @@ TEST(ExternalTexturePixels, AFrameShowsThePluginsPixelsAndFetchesThemAgainAfterI
 		GTEST_SKIP() << "no OpenGL ES context: " << reason;
 	}
 	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	Plugin plugin = {{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}};
 	{
 		VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);

@@ -65,12 +65,7 @@ protected:
 
 	void Start(const std::string& config)
 	{
-		VyrTest::Screen screen;
-		screen.width = kSize;
-		screen.height = kSize;
-		Vyr::EGLHost* surfaceHost = host;
-		screen.makeSurface = [surfaceHost]
-		{ return new Vyr::PbufferSurface(*surfaceHost, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 		game = std::make_unique<VyrTest::DisplayGame>(config, screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
 		game->platform->makeBitmap = [](const char* path, bool isMask) -> Vyr::PlatformBitmap*

@@ -1,7 +1,11 @@
-// The headless OpenGL ES context of the pixel tests and the read-back of one pixel.
+// The headless OpenGL ES context of the pixel tests, the screen that draws into it and the
+// read-back of one pixel.
 #pragma once
 
+#include "DisplayFixture.h"
+
 #include "linux/EGL/Vyr_EGLHost.h"
+#include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 
 #include <cstdint>
@@ -25,6 +29,18 @@ Vyr::EGLHost* PixelHost(std::string& reason)
 inline Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
 {
 	return new Vyr::GLRenderer(allocator);
+}
+
+// A square screen of the given side whose surface is a pbuffer of the host's context.
+inline Screen PbufferScreen(Vyr::EGLHost& host, int side)
+{
+	Screen screen;
+	screen.width = side;
+	screen.height = side;
+	Vyr::EGLHost* target = &host;
+	screen.makeSurface = [target]
+	{ return new Vyr::PbufferSurface(*target, 1); };
+	return screen;
 }
 
 // The colour at content (x, y) of a square surface of the given side, red in the lowest

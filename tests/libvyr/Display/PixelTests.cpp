@@ -35,11 +35,7 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 		GTEST_SKIP() << "no OpenGL ES context: " << reason;
 	}
 	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);
 	ASSERT_EQ(0, game.loadResult);
 

@@ -48,12 +48,7 @@ protected:
 			GTEST_SKIP() << "no OpenGL ES context: " << reason;
 		}
 		host->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kSize;
-		screen.height = kSize;
-		Vyr::EGLHost* surfaceHost = host;
-		screen.makeSurface = [surfaceHost]
-		{ return new Vyr::PbufferSurface(*surfaceHost, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 		game = std::make_unique<VyrTest::DisplayGame>("application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
 	}
