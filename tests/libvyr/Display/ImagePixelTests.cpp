@@ -83,13 +83,7 @@ protected:
 	void Check(const Sample* samples, size_t count, int tolerance = 2) const
 	{
 		game->display().Render();
-		for (size_t i = 0; i < count; i++)
-		{
-			const Sample& s = samples[i];
-			const uint32_t seen = VyrTest::PixelAt(*host, kSize, s.x, s.y);
-			EXPECT_TRUE(Near(s.color, seen, tolerance)) << s.where << " at " << s.x << ", " << s.y << ": " << std::hex
-														<< seen << " instead of " << s.color;
-		}
+		VyrTest::ExpectSamples(*host, kSize, samples, count, tolerance);
 	}
 
 	Vyr::EGLHost* host = nullptr;

@@ -82,4 +82,24 @@ inline uint32_t PixelAt(Vyr::EGLHost& host, int side, int x, int y)
 	return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
 }
 
+// Expects each sample's colour at its place, every channel within tolerance; when begins
+// each failure message.
+inline void ExpectSamples(
+	Vyr::EGLHost& host, int side, const Sample* samples, size_t count, int tolerance, const std::string& when = "")
+{
+	for (size_t i = 0; i < count; i++)
+	{
+		const Sample& s = samples[i];
+		const uint32_t seen = PixelAt(host, side, s.x, s.y);
+		EXPECT_TRUE(Near(s.color, seen, tolerance)) << when << s.where << " at " << s.x << ", " << s.y << ": "
+													<< std::hex << seen << " instead of " << s.color << std::dec;
+	}
+}
+
+template <size_t N>
+void ExpectSamples(Vyr::EGLHost& host, int side, const Sample (&samples)[N], int tolerance, const std::string& when = "")
+{
+	ExpectSamples(host, side, samples, N, tolerance, when);
+}
+
 } // namespace VyrTest

@@ -21,11 +21,6 @@ Vyr::EGLHost* Host(std::string& reason)
 
 using VyrTest::MakeGLRenderer;
 
-uint32_t Pixel(Vyr::EGLHost& host, int x, int y)
-{
-	return VyrTest::PixelAt(host, kSize, x, y);
-}
-
 TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 {
 	std::string reason;
@@ -50,14 +45,9 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 	container->Insert(-1, child, false);
 	game.display().Render();
 
-	const uint32_t kRed = 0xFF0000FF;
-	const uint32_t kBlack = 0xFF000000;
-	const struct
-	{
-		int x, y;
-		uint32_t color;
-		const char* where;
-	} samples[] = {
+	using VyrTest::kBlack;
+	using VyrTest::kRed;
+	const VyrTest::Sample samples[] = {
 		{32, 32, kRed, "centre"},
 		{42, 42, kRed, "along the turned box"},
 		{22, 22, kRed, "along the turned box, the other way"},
@@ -66,10 +56,7 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 		{58, 58, kBlack, "past the end of the box"},
 		{5, 60, kBlack, "far from the box"},
 	};
-	for (const auto& s : samples)
-	{
-		EXPECT_EQ(s.color, Pixel(*host, s.x, s.y)) << s.where << " at " << s.x << ", " << s.y;
-	}
+	VyrTest::ExpectSamples(*host, kSize, samples, 0);
 }
 
 } // namespace

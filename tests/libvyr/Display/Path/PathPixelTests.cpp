@@ -119,12 +119,7 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 	rounded->Translate(50, 10);
 	game.display().Render();
 
-	const struct
-	{
-		int x, y;
-		uint32_t color;
-		const char* where;
-	} samples[] = {
+	const VyrTest::Sample samples[] = {
 		{20, 20, kRed, "circle centre"},
 		{20, 10, kRed, "inside the rim"},
 		{20 + 14, 20, kGreen, "in the ring"},
@@ -142,10 +137,7 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 		{29, 34, kGreen, "upper left arm"},
 		{59, 34, kGreen, "upper right arm"},
 	};
-	for (const auto& s : samples)
-	{
-		EXPECT_EQ(s.color, VyrTest::PixelAt(*host, kSize, s.x, s.y)) << s.where << " at " << s.x << ", " << s.y;
-	}
+	VyrTest::ExpectSamples(*host, kSize, samples, 0);
 }
 
 } // namespace
