@@ -32,13 +32,7 @@ local function fail(text)
 	error("Transition 2.0: " .. text, 3)
 end
 
-local function copy(t)
-	local result = {}
-	for k, v in pairs(t) do
-		result[k] = v
-	end
-	return result
-end
+local copy = shared.copy
 
 local callListener = shared.callListener
 

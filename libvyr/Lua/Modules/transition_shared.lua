@@ -11,6 +11,15 @@ function shared.set(...)
 	return result
 end
 
+-- A shallow copy of a table.
+function shared.copy(t)
+	local result = {}
+	for k, v in pairs(t) do
+		result[k] = v
+	end
+	return result
+end
+
 -- The keys whose values must be numbers (a NaN is refused).
 shared.numberKeys = shared.set("x", "y", "xScale", "yScale", "rotation", "width", "height", "alpha", "xReference",
 	"yReference", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "delta")

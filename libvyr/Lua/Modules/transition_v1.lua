@@ -35,11 +35,7 @@ function lib.to(target, params)
 	}
 	if type(params.delay) == "number" then
 		tween._delay = params.delay
-		local saved = {}
-		for k, v in pairs(params) do
-			saved[k] = v
-		end
-		tween._delayParams = saved
+		tween._delayParams = shared.copy(params)
 	else
 		initialize(tween, params)
 	end
