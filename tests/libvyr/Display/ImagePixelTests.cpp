@@ -54,13 +54,11 @@ class ImagePixels : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		host = VyrTest::PixelHost<kSize>(reason);
+		host = VyrTest::CurrentPixelHost<kSize>();
 		if (!host)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		host->MakeCurrent();
 	}
 
 	void Start(const std::string& config)

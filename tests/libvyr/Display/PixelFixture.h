@@ -26,6 +26,23 @@ Vyr::EGLHost* PixelHost(std::string& reason)
 	return sHost;
 }
 
+// The context of that side, made current; null where there is none, with the test marked
+// skipped: the caller returns at once.
+template <int kSide>
+Vyr::EGLHost* CurrentPixelHost()
+{
+	std::string reason;
+	Vyr::EGLHost* host = PixelHost<kSide>(reason);
+	if (!host)
+	{
+		[&]
+		{ GTEST_SKIP() << "no OpenGL ES context: " << reason; }();
+		return nullptr;
+	}
+	host->MakeCurrent();
+	return host;
+}
+
 inline Vyr::Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
 {
 	return new Vyr::GLRenderer(allocator);

@@ -41,13 +41,11 @@ class ShapePixels : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		host = VyrTest::PixelHost<kSize>(reason);
+		host = VyrTest::CurrentPixelHost<kSize>();
 		if (!host)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		host->MakeCurrent();
 		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 		game = std::make_unique<VyrTest::DisplayGame>("application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
