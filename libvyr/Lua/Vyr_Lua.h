@@ -79,6 +79,12 @@ public:
 	static void RegisterModuleLoader(lua_State* L, const char* name, lua_CFunction loader, int nupvalues);
 	static void RegisterModuleLoaders(lua_State* L, const ModuleLoader loaders[], int count, int nupvalues);
 	static int OpenModule(lua_State* L, lua_CFunction chunkLoader);
+	// The module opener of one embedded chunk, for a preload table: OpenModule with Loader.
+	template <ChunkLoader Loader>
+	static int OpenEmbedded(lua_State* L)
+	{
+		return OpenModule(L, Loader);
+	}
 	static void InsertPackageLoader(lua_State* L, lua_CFunction loader, int position, void* upvalue);
 	static bool RequireModule(lua_State* L, const char* name);
 

@@ -22,18 +22,7 @@ class ProxyLife : public ::testing::Test
 protected:
 	void SetUp() override { ASSERT_EQ(0, game.loadResult); }
 
-	// Runs the chunk; answers its error text, empty on success.
-	std::string Run(const char* chunk)
-	{
-		lua_State* L = game.L();
-		if (luaL_dostring(L, chunk) == 0)
-		{
-			return std::string();
-		}
-		std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-		lua_pop(L, 1);
-		return message;
-	}
+	std::string Run(const char* chunk) { return game.Run(chunk); }
 
 	void Collect() { lua_gc(game.L(), LUA_GCCOLLECT, 0); }
 
