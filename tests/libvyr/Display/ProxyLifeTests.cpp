@@ -37,6 +37,15 @@ protected:
 
 	void Collect() { lua_gc(game.L(), LUA_GCCOLLECT, 0); }
 
+	// Frames of the scene's collection: orphans and queued proxies go every 32nd.
+	void RunCadence(int frames = 64)
+	{
+		for (int frame = 0; frame < frames; ++frame)
+		{
+			game.runtime->GetDisplay().GetScene().Collect(game.L());
+		}
+	}
+
 	VyrTest::DisplayGame game{""};
 };
 
@@ -216,6 +225,112 @@ TEST_F(ProxyLife, AUserdataProxyCollectedWhileLiveTellsItsObjectOnce)
 	Collect();
 	Collect();
 	EXPECT_EQ(1, adapter.finalized);
+}
+
+// Effect proxies are userdata proxies that Lua's collector ends: an effect reaches no
+// scene, so none is anchored; either side may go first.
+TEST_F(ProxyLife, AnEffectProxyKeptAfterItsObjectIsRemovedGoesInertThenLuaCollectsIt)
+{
+	ASSERT_EQ("", Run(R"(
+		weak = setmetatable({}, { __mode = "v" })
+		local rect = display.newRect(0, 0, 10, 10)
+		rect.fill.effect = "filter.bloom"
+		kept = rect.fill.effect
+		bright = kept.bright
+		rect.strokeWidth = 2
+		rect:setStrokeColor(1, 0, 0)
+		rect.stroke.effect = "filter.brightness"
+		stroke = rect.stroke.effect
+		stroke.intensity = 0.5
+		assert(stroke.intensity == 0.5 and math.abs(bright.white - 0.8431372549) < 1e-6)
+		weak.kept, weak.bright, weak.stroke = kept, bright, stroke
+		rect:removeSelf()
+		assert(stroke.intensity == 0.5, "an orphan's effect still answers")
+		rect.fill.effect = "filter.invert"
+		orphanEffect = rect.fill.effect
+		weak.orphanEffect = orphanEffect
+	)"));
+	RunCadence();
+	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
+	EXPECT_EQ("", Run(R"(
+		assert(stroke.intensity == nil, "a gone effect reads nil")
+		stroke.intensity = 1
+		assert(stroke.intensity == nil, "and ignores writes")
+		assert(kept.bright == nil and bright.white == nil, "node proxies go with their effect")
+		bright.white = 3
+		assert(orphanEffect.anything == nil)
+		kept, bright, stroke, orphanEffect = nil, nil, nil, nil
+	)"));
+	Collect();
+	Collect();
+	EXPECT_EQ("", Run("assert(next(weak) == nil, 'the released proxies were collected')"));
+}
+
+TEST_F(ProxyLife, AnEffectProxyCollectedWhileItsObjectLivesIsMadeAgainWithTheSameValues)
+{
+	ASSERT_EQ("", Run(R"(
+		weak = setmetatable({}, { __mode = "v" })
+		live = display.newRect(0, 0, 10, 10)
+		live.fill.effect = "filter.bloom"
+		live.fill.effect.bright.white = 0.5
+		weak.nodes = live.fill.effect
+		weak.bright = live.fill.effect.bright
+		live.stroke = { 1, 0, 0 }
+		live.strokeWidth = 2
+		live.stroke.effect = "filter.brightness"
+		live.stroke.effect.intensity = 0.25
+		weak.stroke = live.stroke.effect
+		assert(rawequal(weak.stroke, live.stroke.effect), "while a script holds it, every read gives the same proxy")
+	)"));
+	Collect();
+	Collect();
+	RunCadence();
+	EXPECT_EQ("", Run(R"(
+		assert(next(weak) == nil, "no script held them: Lua collected them")
+		assert(live.stroke.effect.intensity == 0.25, "a new proxy reads the values the effect kept")
+		assert(live.fill.effect.bright.white == 0.5)
+		live.stroke.effect.intensity = 0.75
+		weak.again = live.stroke.effect
+	)"));
+	Collect();
+	EXPECT_EQ("", Run(R"(
+		assert(live.stroke.effect.intensity == 0.75, "writes through the new proxy reach the effect")
+		-- A script running the collector itself frees the record once; the box it leaves reads nil.
+		local early = live.stroke.effect
+		getmetatable(early).__gc(early)
+		getmetatable(early).__gc(early)
+		assert(early.intensity == nil)
+		early.intensity = 1
+		assert(live.stroke.effect.intensity == 0.75, "the effect makes a new proxy")
+		live:removeSelf()
+		live = nil
+	)"));
+	RunCadence();
+	Collect();
+}
+
+TEST_F(ProxyLife, AReassignedEffectGivesANewProxyAndTheOldOneGoesInert)
+{
+	ASSERT_EQ("", Run(R"(
+		local rect = display.newRect(0, 0, 10, 10)
+		rect.fill.effect = "filter.brightness"
+		old = rect.fill.effect
+		old.intensity = 0.5
+		rect.fill.effect = "filter.brightness"
+		assert(old.intensity == nil, "the replaced effect's proxy is detached at once")
+		old.intensity = 2
+		assert(not rawequal(old, rect.fill.effect))
+		assert(rect.fill.effect.intensity == 0, "the new effect starts from its defaults")
+		rect.fill.effect.intensity = 0.75
+		rect.fill.effect = nil
+		assert(rect.fill.effect == nil and old.intensity == nil)
+		rect.fill.effect = "filter.brightness"
+		assert(rect.fill.effect.intensity == 0)
+	)"));
+	RunCadence();
+	Collect();
+	EXPECT_EQ("", Run("assert(old.intensity == nil); old = nil"));
+	Collect();
 }
 
 } // namespace
