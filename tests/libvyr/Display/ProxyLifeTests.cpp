@@ -309,6 +309,38 @@ TEST_F(ProxyLife, AnEffectProxyCollectedWhileItsObjectLivesIsMadeAgainWithTheSam
 	Collect();
 }
 
+TEST_F(ProxyLife, AnEffectReadBetweenTheCollectorsPhasesLeavesTheOldProxyNothingToReach)
+{
+	// Lua clears a weak cache before it runs the finalizers: a read in between finds no
+	// cached userdata while the effect still points at the record waiting for its "__gc".
+	ASSERT_EQ("", Run("collectgarbage('stop')"));
+	for (int round = 1; round <= 40; ++round)
+	{
+		ASSERT_EQ("", Run(("local steps = " + std::to_string(round % 10) + R"(
+			local rects = {}
+			for i = 1, 20 do
+				local rect = display.newRect(i, i, 4, 4)
+				rect.fill.effect = "filter.brightness"
+				rect.fill.effect.intensity = i / 100
+				rects[i] = rect
+			end
+			for step = 1, steps do
+				collectgarbage("step", 1)
+			end
+			for i = 1, #rects do
+				assert(math.abs(rects[i].fill.effect.intensity - i / 100) < 1e-6)
+				rects[i]:removeSelf()
+			end
+		)")
+							  .c_str()));
+		// The effects go now, while some of their old proxies may still wait for "__gc".
+		RunCadence(32);
+	}
+	ASSERT_EQ("", Run("collectgarbage('restart')"));
+	Collect();
+	Collect();
+}
+
 TEST_F(ProxyLife, AReassignedEffectGivesANewProxyAndTheOldOneGoesInert)
 {
 	ASSERT_EQ("", Run(R"(
