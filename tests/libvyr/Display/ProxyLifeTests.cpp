@@ -227,6 +227,27 @@ TEST_F(ProxyLife, AUserdataProxyCollectedWhileLiveTellsItsObjectOnce)
 	EXPECT_EQ(1, adapter.finalized);
 }
 
+TEST_F(ProxyLife, TheSceneTakesNoCollectedProxyIntoItsReleaseList)
+{
+	lua_State* L = game.L();
+	int object = 0;
+	CountingAdapter adapter;
+	Vyr::LuaUserdataProxy* proxy = Vyr::LuaUserdataProxy::PushCollected(L, nullptr, &object, adapter);
+	EXPECT_TRUE(proxy->IsCollected());
+	EXPECT_FALSE(proxy->HasRef());
+	lua_setglobal(L, "effect");
+	ASSERT_EQ("", Run("assert(effect.value == 42)"));
+	EXPECT_EQ(proxy, Vyr::LuaUserdataProxy::PushCollected(L, proxy, &object, adapter)) << "held by Lua: the same proxy";
+	lua_pop(L, 1);
+	game.runtime->GetDisplay().GetScene().QueueReleaseProxy(proxy);
+	// Lua deletes the record before the scene's next release, which must not see it.
+	ASSERT_EQ("", Run("effect = nil"));
+	Collect();
+	EXPECT_EQ(1, adapter.finalized);
+	RunCadence();
+	EXPECT_EQ(1, adapter.finalized);
+}
+
 // Effect proxies are userdata proxies that Lua's collector ends: an effect reaches no
 // scene, so none is anchored; either side may go first.
 TEST_F(ProxyLife, AnEffectProxyKeptAfterItsObjectIsRemovedGoesInertThenLuaCollectsIt)
