@@ -194,7 +194,9 @@ void Scene::ReleaseProxies(lua_State* L)
 
 void Scene::QueueReleaseProxy(LuaUserdataProxy* proxy)
 {
-	if (proxy)
+	// A collected proxy has no reference to drop, and Lua may delete it before the next
+	// release: the list must never hold one.
+	if (proxy && !proxy->IsCollected())
 	{
 		fProxies.Append(proxy);
 	}
