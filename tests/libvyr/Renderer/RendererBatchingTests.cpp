@@ -251,26 +251,28 @@ TEST_F(RendererBatchingTest, MergingQuadsGrowTheBatchInsteadOfSplittingTheDraw)
 
 TEST_F(RendererBatchingTest, IndexedDrawsSplitWhereSixteenBitIndicesEnd)
 {
-	// After 70,000 line vertices, 16,384 quads reach the last 16-bit index; the next one
-	// starts a draw whose indices count from a vertex format recorded where it begins.
+	// After 70,000 line vertices, 16,383 quads leave the draw's 16-bit indices too few for a
+	// strip of six: it starts a draw whose indices count from a vertex format where it begins.
 	renderer.SetStatisticsEnabled(true);
 	BeginFrame();
 	Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
 	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
+	Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
 	renderer.Insert(&lines);
-	for (int i = 0; i < 16385; i++)
+	for (int i = 0; i < 16383; i++)
 	{
 		renderer.Insert(&quad);
 	}
+	renderer.Insert(&six);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "BindVertexFormat 0 44 70000", "DrawIndexed 0 98304 3", "BindVertexFormat 0 44 135536", "DrawIndexed 98304 6 3"}));
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "BindVertexFormat 0 44 70000", "DrawIndexed 0 98298 3", "BindVertexFormat 0 44 135532", "DrawIndexed 98298 12 3"}));
 	EXPECT_EQ(3u, renderer.GetFrameStatistics().fDrawCallCount);
 	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
-	EXPECT_EQ(65535u, batch->GetIndexData()[98303]);
-	EXPECT_EQ(0u, batch->GetIndexData()[98304]);
-	EXPECT_EQ(3u, batch->GetIndexData()[98309]);
-	EXPECT_EQ(1.f, batch->GetVertexData()[135537].x) << "the quads' vertices follow the lines'";
+	EXPECT_EQ(65531u, batch->GetIndexData()[98297]);
+	const Geometry::Index strip[] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+	EXPECT_TRUE(std::equal(strip, strip + 12, batch->GetIndexData() + 98298)) << "counted from the new vertex format";
+	EXPECT_EQ(1.f, batch->GetVertexData()[135533].x) << "the quads' vertices follow the lines'";
 }
 
 TEST_F(RendererBatchingTest, ATriangleGeometryTooLargeForIndicesIsDrawnOnItsOwn)
