@@ -52,13 +52,14 @@ VYR_NATIVE_TABLE(TextBox)
 VYR_NATIVE_TABLE(MapView)
 VYR_NATIVE_TABLE(WebView)
 VYR_NATIVE_TABLE(Video)
+VYR_NATIVE_TABLE(PluginView)
 
 #undef VYR_NATIVE_TABLE
 
 bool LuaNativeObjectProxyVTable::IsNative(const LuaProxyVTable& table)
 {
 	return &table == &TextField() || &table == &TextBox() || &table == &MapView() || &table == &WebView() ||
-		&table == &Video();
+		&table == &Video() || &table == &PluginView();
 }
 
 const LuaProxyVTable& LuaNativeObjectProxyVTable::Parent() const

@@ -1,4 +1,4 @@
-// Vyr::LuaNativeObjectProxyVTable: the property tables of the five native view kinds. They
+// Vyr::LuaNativeObjectProxyVTable: the property tables of the native view kinds. They
 // behave alike (the object's own keys, then the DisplayObject table, then the native-property
 // methods); only their identity differs, so that an argument can be checked to be, say, a
 // text field.
@@ -19,8 +19,10 @@ public:
 	static const LuaNativeObjectProxyVTable& MapView();
 	static const LuaNativeObjectProxyVTable& WebView();
 	static const LuaNativeObjectProxyVTable& Video();
+	// Views that a compiled plug-in supplies (OrvanePushNativeObject).
+	static const LuaNativeObjectProxyVTable& PluginView();
 
-	// True for any of the five tables.
+	// True for any of the tables.
 	static bool IsNative(const LuaProxyVTable& table);
 
 	int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const override;

@@ -8,6 +8,7 @@
 #include <string>
 
 struct lua_State;
+struct OrvaneNativeView;
 
 namespace Vyr
 {
@@ -137,6 +138,11 @@ public:
 	virtual PlatformDisplayObject* CreateNativeMapView(const Rect& bounds) = 0;
 	virtual PlatformDisplayObject* CreateNativeWebView(const Rect& bounds) = 0;
 	virtual PlatformDisplayObject* CreateNativeVideo(const Rect& bounds) = 0;
+	// A view of a compiled plug-in (the record is copied); null where the platform places none.
+	virtual PlatformDisplayObject* CreateNativeObject(const Rect& bounds, const OrvaneNativeView& view)
+	{
+		return nullptr;
+	}
 
 	virtual float GetStandardFontSize() = 0;
 	virtual int PushSystemFontNames(lua_State* L, int tableIndex) = 0;

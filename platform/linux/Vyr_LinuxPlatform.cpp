@@ -11,6 +11,7 @@
 #include "linux/Image/Vyr_ImageFileWriter.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 #include "linux/Native/Vyr_LinuxMapViewObject.h"
+#include "linux/Native/Vyr_LinuxNativeObject.h"
 #include "linux/Text/Vyr_LinuxFont.h"
 #include "linux/Text/Vyr_LinuxFontFace.h"
 #include "linux/Text/Vyr_LinuxFontLibrary.h"
@@ -627,6 +628,11 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeWebView(const Rect& bounds)
 PlatformDisplayObject* LinuxPlatform::CreateNativeVideo(const Rect& bounds)
 {
 	return new LinuxVideoObject(fAllocator, fNativeViews, *this, bounds);
+}
+
+PlatformDisplayObject* LinuxPlatform::CreateNativeObject(const Rect& bounds, const OrvaneNativeView& view)
+{
+	return new LinuxNativeObject(fAllocator, fNativeViews, bounds, view);
 }
 
 float LinuxPlatform::GetStandardFontSize()

@@ -165,6 +165,7 @@ public:
 	PlatformDisplayObject* CreateNativeMapView(const Rect& bounds) override;
 	PlatformDisplayObject* CreateNativeWebView(const Rect& bounds) override;
 	PlatformDisplayObject* CreateNativeVideo(const Rect& bounds) override;
+	PlatformDisplayObject* CreateNativeObject(const Rect& bounds, const OrvaneNativeView& view) override;
 
 	float GetStandardFontSize() override;
 	int PushSystemFontNames(lua_State* L, int tableIndex) override;

@@ -1,5 +1,6 @@
 // Writes the small videos the tests play: MPEG-4 pictures in an MP4 file, each frame one
-// solid colour chosen by the caller, encoded with FFmpeg's libraries.
+// solid colour chosen by the caller, and on request a sine tone in AAC for as long as the
+// pictures last, encoded with FFmpeg's libraries.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct TestVideo
 	// Packed r | g << 8 | b << 16 of frame i.
 	std::function<uint32_t(int)> colorOfFrame = [](int)
 	{ return 0x0000ffu; };
+	// A mono tone of this pitch at half full scale; 0 for a video without sound.
+	int toneHz = 0;
+	int sampleRate = 22050;
 };
 
 // False, with the reason in error, when the file cannot be written.

@@ -5,6 +5,7 @@
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "linux/Native/Vyr_LuaNativeValue.h"
 
 #include "lua.h"
 
@@ -76,6 +77,36 @@ bool LinuxWebViewObject::SetValueForKey(lua_State* L, const char* key, int value
 	return LinuxDisplayObject::SetValueForKey(L, key, valueIndex);
 }
 
+int LinuxWebViewObject::GetNativeProperty(lua_State* L, const char* key)
+{
+	if (fConfiguration)
+	{
+		if (const NativeValue* value = fConfiguration->Find(key))
+		{
+			if (int n = LuaNativeValue::PushValue(L, *value))
+			{
+				return n;
+			}
+		}
+	}
+	return LinuxDisplayObject::GetNativeProperty(L, key);
+}
+
+bool LinuxWebViewObject::SetNativeProperty(lua_State* L, const char* key, int valueIndex)
+{
+	if (fConfiguration)
+	{
+		// As a value set by key: one that has no native form (nil, a function) sets nothing.
+		NativeValue value = LuaNativeValue::ToValue(L, valueIndex);
+		if (!value.IsNull())
+		{
+			fConfiguration->Set(key, std::move(value));
+			return true;
+		}
+	}
+	return LinuxDisplayObject::SetNativeProperty(L, key, valueIndex);
+}
+
 std::string LinuxWebViewObject::BaseFrom(lua_State* L, int index) const
 {
 	if (lua_type(L, index) == LUA_TSTRING)
@@ -122,6 +153,7 @@ void LinuxWebViewObject::Open(const std::string& resolved, int type)
 	const std::string current = fContent.GetUrl();
 	const bool fragmentOnly = !current.empty() && resolved != current &&
 		LinuxWebContent::WithoutFragment(resolved) == LinuxWebContent::WithoutFragment(current);
+	UseConfiguration();
 	DispatchEvent(UrlRequestEvent(resolved.c_str(), type));
 	if (type == kLink || type == kHistory || type == kReload)
 	{
@@ -161,6 +193,7 @@ int LinuxWebViewObject::Load(lua_State* L)
 	if (view && lua_type(L, 2) == LUA_TSTRING)
 	{
 		const std::string base = view->BaseFrom(L, 3);
+		view->UseConfiguration();
 		view->fLoading = true;
 		const LinuxWebContent::Result result = view->fContent.LoadHtml(lua_tostring(L, 2), base);
 		view->Finish(view->fContent.GetUrl(), result);

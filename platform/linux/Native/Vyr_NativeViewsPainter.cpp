@@ -3,6 +3,7 @@
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 
 #include "Display/Vyr_NativeObjectLua.h"
+#include "linux/Native/Vyr_LinuxNativeObject.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
@@ -177,6 +178,31 @@ void PaintPanel(cairo_t* cr, double w, double h, const char* label, double alpha
 	cairo_show_text(cr, label);
 }
 
+// The plug-in paints with a context of its own, so that a state it leaves behind (or an error)
+// stays there, into a group, so that the object's alpha applies to all of it.
+void PaintPlugin(cairo_t* cr, const LinuxNativeObject& object, double w, double h, double alpha)
+{
+	cairo_rectangle(cr, -w / 2, -h / 2, w, h);
+	cairo_clip(cr);
+	if (object.GetView().hasBackground)
+	{
+		cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+		cairo_paint(cr);
+	}
+	cairo_push_group(cr);
+	cairo_t* own = cairo_create(cairo_get_group_target(cr));
+	cairo_matrix_t matrix;
+	cairo_get_matrix(cr, &matrix);
+	cairo_set_matrix(own, &matrix);
+	cairo_rectangle(own, -w / 2, -h / 2, w, h);
+	cairo_clip(own);
+	cairo_translate(own, -w / 2, -h / 2);
+	object.Paint(own, w, h);
+	cairo_destroy(own);
+	cairo_pop_group_to_source(cr);
+	cairo_paint_with_alpha(cr, alpha);
+}
+
 } // namespace
 
 void NativeViewsPainter::ReleaseFontCaches()
@@ -226,6 +252,10 @@ bool NativeViewsPainter::Paint(const LinuxNativeViews& views, const LinuxVideoPl
 		{
 			const auto& web = static_cast<const LinuxWebViewObject&>(*object);
 			PaintPanel(cr, view.width, view.height, web.GetContent().GetUrl().c_str(), alpha);
+		}
+		else if (&table == &LuaNativeObjectProxyVTable::PluginView())
+		{
+			PaintPlugin(cr, static_cast<const LinuxNativeObject&>(*object), view.width, view.height, alpha);
 		}
 		else
 		{

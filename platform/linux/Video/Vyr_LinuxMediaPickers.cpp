@@ -1,8 +1,16 @@
 #include "linux/Video/Vyr_LinuxMediaPickers.h"
 
 #include "Core/Vyr_Log.h"
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Vyr_PlatformBitmap.h"
 #include "Events/Vyr_EventFields.h"
 #include "Events/Vyr_ServiceEvent.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_Runtime.h"
+#include "linux/Image/Vyr_ImageFileWriter.h"
+#include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 #include "linux/Video/Vyr_LinuxVideoDecoder.h"
 
 #include "lua.h"
@@ -31,7 +39,12 @@ public:
 	int Push(lua_State* L) const override
 	{
 		const int n = CompletionEvent::Push(L);
-		SetBoolean(L, "completed", fCompleted);
+		bool completed = fCompleted;
+		if (!image.empty())
+		{
+			completed = PushTarget(L);
+		}
+		SetBoolean(L, "completed", completed);
 		if (!url.empty())
 		{
 			SetString(L, "url", url.c_str());
@@ -50,8 +63,36 @@ public:
 	std::string url;
 	int duration = 0;
 	uintmax_t fileSize = 0;
+	// The picked image file that becomes the event's "target" image object.
+	std::string image;
 
 private:
+	// Sets "target" on the event table on top; false when the file is no picture.
+	bool PushTarget(lua_State* L) const
+	{
+		Runtime* runtime = LuaContext::GetRuntime(L);
+		PlatformBitmap* bitmap =
+			runtime && runtime->HasDisplay() ? runtime->GetPlatform().CreateBitmap(image.c_str(), false) : nullptr;
+		if (bitmap && bitmap->Width() == 0)
+		{
+			delete bitmap;
+			bitmap = nullptr;
+		}
+		if (!bitmap)
+		{
+			Vyr_Log("WARNING: the picked file %s could not be read as an image\n", image.c_str());
+			return false;
+		}
+		const int top = lua_gettop(L);
+		if (LuaLibDisplay::PushBitmapImage(L, runtime->GetDisplay(), bitmap) == 0)
+		{
+			lua_settop(L, top);
+			return false;
+		}
+		lua_setfield(L, top, "target");
+		return true;
+	}
+
 	bool fCompleted;
 };
 
@@ -97,39 +138,53 @@ void LinuxImagePicker::Pick(const std::string& path)
 	{
 		return;
 	}
-	if (!fDestination.empty())
+	if (fDestination.empty())
 	{
-		const std::string suffix = LowerSuffix(fDestination);
-		const std::string wanted = suffix == "png" ? "png" : (suffix == "jpg" || suffix == "jpeg") ? "jpeg"
-																								   : "";
-		const std::string kind = KindOfFile(path);
-		std::error_code error;
-		if (wanted.empty())
-		{
-			// An unknown suffix writes nothing; the pick is still reported.
-		}
-		else if (kind != wanted)
-		{
-			Vyr_Log("WARNING: the picked image %s is not %s and was not saved to %s\n", path.c_str(), wanted.c_str(),
-				fDestination.c_str());
-		}
-		else
-		{
-			// Written beside the destination and moved over it, so a reader never sees half a file.
-			const std::string partial = fDestination + ".partial";
-			std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing, error);
-			if (!error)
-			{
-				std::filesystem::rename(partial, fDestination, error);
-			}
-			if (error)
-			{
-				std::filesystem::remove(partial, error);
-				Vyr_Log("WARNING: the picked image could not be saved to %s\n", fDestination.c_str());
-			}
-		}
+		Complete(true, path);
+		return;
 	}
+	const std::string suffix = LowerSuffix(fDestination);
+	const std::string wanted = suffix == "png" ? "png" : (suffix == "jpg" || suffix == "jpeg") ? "jpeg"
+																							   : "";
+	if (!wanted.empty())
+	{
+		Save(path, KindOfFile(path) == wanted, wanted == "png");
+	}
+	// An unknown suffix writes nothing; the pick is still reported.
 	Complete(true);
+}
+
+void LinuxImagePicker::Save(const std::string& path, bool sameKind, bool asPNG) const
+{
+	std::error_code error;
+	if (sameKind)
+	{
+		// Written beside the destination and moved over it, so a reader never sees half a file.
+		const std::string partial = fDestination + ".partial";
+		std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing, error);
+		if (!error)
+		{
+			std::filesystem::rename(partial, fDestination, error);
+		}
+		if (error)
+		{
+			std::filesystem::remove(partial, error);
+			Vyr_Log("WARNING: the picked image could not be saved to %s\n", fDestination.c_str());
+		}
+		return;
+	}
+	// Another kind: the picture is decoded whole and encoded as the destination's kind.
+	LinuxImageFileBitmap picture(path.c_str(), false, BitmapLimits());
+	std::string reason;
+	if (picture.Width() == 0)
+	{
+		Vyr_Log("WARNING: the picked file %s could not be read as an image and was not saved to %s\n", path.c_str(),
+			fDestination.c_str());
+	}
+	else if (!ImageFileWriter::Write(picture, fDestination, asPNG, 1.0f, reason))
+	{
+		Vyr_Log("WARNING: the picked image could not be saved to %s: %s\n", fDestination.c_str(), reason.c_str());
+	}
 }
 
 void LinuxImagePicker::Cancel()
@@ -140,12 +195,14 @@ void LinuxImagePicker::Cancel()
 	}
 }
 
-void LinuxImagePicker::Complete(bool picked)
+void LinuxImagePicker::Complete(bool picked, const std::string& image)
 {
 	fShowing = false;
 	if (GetLuaState() && HasListener())
 	{
-		Notify("completion", PickerCompletionEvent(picked));
+		PickerCompletionEvent event(picked);
+		event.image = image;
+		Notify("completion", event);
 	}
 	EndSession();
 }

@@ -23,13 +23,17 @@ public:
 	int GetSource() const { return fSource; }
 	const std::string& GetDestination() const { return fDestination; }
 
-	// The user chose the image file at path; with a destination of the same kind (PNG or
-	// JPEG by its suffix, in any case) the file is copied there.
+	// The user chose the image file at path. Without a destination the event's "target" is
+	// a new image object of it. With a PNG or JPEG destination (by its suffix, in any case)
+	// the file is copied there, or converted when it is of the other kind; other suffixes
+	// write nothing.
 	void Pick(const std::string& path);
 	void Cancel();
 
 private:
-	void Complete(bool picked);
+	// image: the picked file that becomes the event's "target"; empty for none.
+	void Complete(bool picked, const std::string& image = std::string());
+	void Save(const std::string& path, bool sameKind, bool asPNG) const;
 
 	bool fShowing = false;
 	int fSource = 0;

@@ -8,6 +8,7 @@
 #include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "linux/Video/Vyr_LinuxVideoDecoder.h"
+#include "linux/Video/Vyr_LinuxVideoSound.h"
 
 #include "lua.h"
 
@@ -61,6 +62,7 @@ void LinuxVideoObject::Load(const std::string& source, bool isRemote)
 		return;
 	}
 	fSource = source;
+	fSound.reset();
 	fDecoder = std::make_unique<LinuxVideoDecoder>();
 	fFrame.clear();
 	fNextFrameTime = -1.0;
@@ -83,6 +85,19 @@ void LinuxVideoObject::Load(const std::string& source, bool isRemote)
 		fDecoder.reset();
 		fPendingStatus = kFailedStatus;
 		return;
+	}
+	if (fDecoder->HasAudio())
+	{
+		fSound = std::make_unique<LinuxVideoSound>();
+		if (!fSound->Open(source, isRemote, error))
+		{
+			Vyr_Log("WARNING: the video %s plays without sound: %s\n", source.c_str(), error.c_str());
+			fSound.reset();
+		}
+		else
+		{
+			fSound->SetMuted(fMuted);
+		}
 	}
 	fPendingStatus = kReadyStatus;
 }
@@ -136,6 +151,11 @@ void LinuxVideoObject::Advance(double seconds)
 	if (!DecodeUntil(fTime))
 	{
 		End();
+		return;
+	}
+	if (fSound)
+	{
+		fSound->Update(fTime, true);
 	}
 }
 
@@ -144,6 +164,10 @@ void LinuxVideoObject::End()
 	const double total = GetTotalTime();
 	fTime = total > 0.0 ? total : fTime;
 	fPlaying = false;
+	if (fSound)
+	{
+		fSound->Stop();
+	}
 	if (fAtEnd || fInEnded)
 	{
 		return;
@@ -164,11 +188,19 @@ void LinuxVideoObject::Play()
 		Seek(0.0);
 	}
 	fPlaying = fDecoder != nullptr && !fAtEnd;
+	if (fSound)
+	{
+		fSound->Update(fTime, fPlaying);
+	}
 }
 
 void LinuxVideoObject::Pause()
 {
 	fPlaying = false;
+	if (fSound)
+	{
+		fSound->Update(fTime, false);
+	}
 }
 
 void LinuxVideoObject::Seek(double seconds)
@@ -195,6 +227,11 @@ void LinuxVideoObject::Seek(double seconds)
 	if (!DecodeUntil(time))
 	{
 		fAtEnd = true;
+	}
+	if (fSound)
+	{
+		fSound->Restart(time);
+		fSound->Update(fTime, fPlaying);
 	}
 }
 
@@ -248,8 +285,12 @@ bool LinuxVideoObject::SetValueForKey(lua_State* L, const char* key, int valueIn
 {
 	if (std::strcmp(key, "isMuted") == 0)
 	{
-		// The host plays no video sound; the flag is kept for the script.
+		// Kept for a video loaded later, too.
 		fMuted = lua_toboolean(L, valueIndex) != 0;
+		if (fSound)
+		{
+			fSound->SetMuted(fMuted);
+		}
 	}
 	else if (std::strcmp(key, "fillMode") == 0)
 	{

@@ -1,6 +1,7 @@
 // Vyr::LinuxVideoObject: the native video object of the Linux host. A file is decoded with
-// FFmpeg's libraries into the object's current frame, which the windowed host draws; the
-// host's clock moves playback on (Advance), and "video" events report ready, ended and failed.
+// FFmpeg's libraries into the object's current frame, which the windowed host draws, and its
+// sound plays in step with it; the host's clock moves playback on (Advance), and "video"
+// events report ready, ended and failed.
 #pragma once
 
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
@@ -14,6 +15,7 @@ namespace Vyr
 {
 
 class LinuxVideoDecoder;
+class LinuxVideoSound;
 class MPlatform;
 
 class LinuxVideoObject : public LinuxDisplayObject
@@ -54,6 +56,8 @@ public:
 	int GetFrameHeight() const;
 	// Bumped with every new picture.
 	unsigned GetFrameSerial() const { return fFrameSerial; }
+	// The sound of the video; null for a video without one (or without an audio device).
+	const LinuxVideoSound* GetSound() const { return fSound.get(); }
 
 private:
 	enum Status
@@ -75,6 +79,7 @@ private:
 
 	MPlatform& fPlatform;
 	std::unique_ptr<LinuxVideoDecoder> fDecoder;
+	std::unique_ptr<LinuxVideoSound> fSound;
 	std::string fSource;
 	Status fPendingStatus = kNoStatus;
 	std::vector<uint8_t> fFrame;

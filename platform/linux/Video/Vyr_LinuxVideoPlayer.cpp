@@ -3,6 +3,7 @@
 #include "Core/Vyr_Log.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "linux/Video/Vyr_LinuxVideoDecoder.h"
+#include "linux/Video/Vyr_LinuxVideoSound.h"
 
 namespace Vyr
 {
@@ -32,6 +33,7 @@ bool LinuxVideoPlayer::Load(const char* path, bool isRemote)
 	fFrame.clear();
 	fNextFrameTime = -1.0;
 	fTime = 0.0;
+	fSound.reset();
 	fDecoder = std::make_unique<LinuxVideoDecoder>();
 	std::string error;
 	if (!fDecoder->Open(path ? path : "", error, isRemote))
@@ -41,12 +43,25 @@ bool LinuxVideoPlayer::Load(const char* path, bool isRemote)
 		fPendingDone = true;
 		return false;
 	}
+	if (fDecoder->HasAudio())
+	{
+		fSound = std::make_unique<LinuxVideoSound>();
+		if (!fSound->Open(path, isRemote, error))
+		{
+			Vyr_Log("WARNING: media.playVideo() plays %s without sound: %s\n", path, error.c_str());
+			fSound.reset();
+		}
+	}
 	return true;
 }
 
 void LinuxVideoPlayer::Play()
 {
 	fPresented = true;
+	if (fSound && fDecoder)
+	{
+		fSound->Update(fTime, true);
+	}
 }
 
 void LinuxVideoPlayer::Advance(double seconds)
@@ -61,6 +76,10 @@ void LinuxVideoPlayer::Advance(double seconds)
 		return;
 	}
 	fTime += seconds;
+	if (fSound)
+	{
+		fSound->Update(fTime, true);
+	}
 	for (;;)
 	{
 		if (fNextFrameTime < 0.0)
@@ -96,6 +115,7 @@ void LinuxVideoPlayer::Done()
 	fPresented = false;
 	fPendingDone = false;
 	fDecoder.reset();
+	fSound.reset();
 	if (GetLuaState() && HasListener())
 	{
 		Notify("completion", CompletionEvent());

@@ -1,6 +1,6 @@
 // Vyr::LinuxVideoPlayer: the full-screen video player of the Linux host (media.playVideo).
-// It plays the file over the game and sends one "completion" event when the video ends,
-// fails or is dismissed.
+// It plays the file over the game, with its sound, and sends one "completion" event when the
+// video ends, fails or is dismissed.
 #pragma once
 
 #include "Media/Vyr_PlatformMediaProvider.h"
@@ -14,6 +14,7 @@ namespace Vyr
 {
 
 class LinuxVideoDecoder;
+class LinuxVideoSound;
 
 class LinuxVideoPlayer : public PlatformVideoPlayer
 {
@@ -34,11 +35,14 @@ public:
 	const std::vector<uint8_t>& GetFrame() const { return fFrame; }
 	int GetFrameWidth() const;
 	int GetFrameHeight() const;
+	// The video's sound; null without one.
+	const LinuxVideoSound* GetSound() const { return fSound.get(); }
 
 private:
 	void Done();
 
 	std::unique_ptr<LinuxVideoDecoder> fDecoder;
+	std::unique_ptr<LinuxVideoSound> fSound;
 	std::vector<uint8_t> fFrame;
 	double fTime = 0.0;
 	double fNextFrameTime = -1.0;

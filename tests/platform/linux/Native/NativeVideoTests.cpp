@@ -1,12 +1,16 @@
 // The Linux host's video: a generated clip (15 red frames, then 15 blue, at 30 frames a
 // second) plays into the native video object's picture with its events once each, seeks at
 // the timescale's precision, and the full-screen player completes exactly once. Bad files
-// fail with the "failed" phase or a completion, never a crash.
+// fail with the "failed" phase or a completion, never a crash. A clip with a tone plays its
+// sound on the mixing kit's loopback device, in step with the picture.
 #include "NativeGame.h"
 
+#include "../../kits/mixer/TestSounds.h"
 #include "Vyr_TestVideoWriter.h"
+#include "kits/mixer/Vyr_MixerKit.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "linux/Video/Vyr_LinuxVideoSound.h"
 
 #include <fstream>
 
@@ -197,6 +201,133 @@ TEST_F(NativeVideoTest, TheFullScreenPlayerCompletesExactlyOnce)
 	Advance(0.1, 3);
 	EXPECT_EQ(game.Events(), (Lines{"completion"}));
 	EXPECT_FALSE(game.game.platform.GetLinuxVideoPlayer()->IsPresented());
+}
+
+} // namespace
+
+namespace
+{
+
+using VyrTest::NativeGame;
+
+// The mixing kit on its loopback device, kept open by the test so that what the video's
+// sound queues can be rendered and measured.
+class NativeVideoSoundTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Vyr::MixerKit::UseLoopbackDevice(true);
+		kit = Vyr::MixerKit::Init(44100, 0);
+		ASSERT_NE(nullptr, kit);
+		game = std::make_unique<NativeGame>();
+		folder = game->Run("return system.pathForFile(nil, system.ResourceDirectory)");
+		Vyr::TestVideo clip;
+		clip.frameCount = 60;
+		clip.toneHz = 440;
+		std::string error;
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder + "/tone.mp4", clip, error)) << error;
+		clip.toneHz = 0;
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder + "/silent.mp4", clip, error)) << error;
+	}
+	void TearDown() override
+	{
+		game.reset();
+		Vyr::MixerKit::Quit();
+		Vyr::MixerKit::UseLoopbackDevice(false);
+	}
+
+	// The mean level of the left channel over ms rendered now.
+	double Heard(int ms)
+	{
+		return VyrTest::Level(VyrTest::Render(*kit, ms), 0, ms, kit->GetFrequency());
+	}
+	// The picture and the device move on together.
+	void Play(int steps, int ms = 40)
+	{
+		for (int i = 0; i < steps; ++i)
+		{
+			VyrTest::Render(*kit, ms);
+			game->game.platform.AdvanceMedia(ms / 1000.0);
+		}
+	}
+
+	Vyr::MixerKit* kit = nullptr;
+	std::unique_ptr<NativeGame> game;
+	std::string folder;
+};
+
+TEST_F(NativeVideoSoundTest, TheSoundPlaysInStepWithThePictureAndFollowsMutePauseAndSeek)
+{
+	// Muted before the video is loaded: the sound starts muted.
+	game->Run("video = native.newVideo(160, 240, 64, 48); video.isMuted = true; video:load('tone.mp4')");
+	auto* video = static_cast<Vyr::LinuxVideoObject*>(game->game.platform.GetNativeViews().GetViews().back());
+	const Vyr::LinuxVideoSound* sound = video->GetSound();
+	ASSERT_NE(nullptr, sound);
+	EXPECT_EQ(22050, sound->GetSampleRate());
+	EXPECT_EQ(0.0f, sound->GetGain());
+	EXPECT_EQ(0, sound->GetQueuedFrames()) << "nothing is queued before play";
+
+	game->Run("video.isMuted = false; video:play()");
+	EXPECT_EQ(1.0f, sound->GetGain());
+	EXPECT_TRUE(sound->IsSounding());
+	EXPECT_GE(sound->GetQueuedFrames(), int64_t(22050 * Vyr::LinuxVideoSound::kLead));
+	// The tone at half full scale: a mean level of about 10000 on the 16-bit scale.
+	Play(10);
+	EXPECT_GT(Heard(100), 5000.0);
+	game->game.platform.AdvanceMedia(0.1);
+	EXPECT_EQ(0, sound->GetResyncCount());
+	EXPECT_NEAR(video->GetCurrentTime(), sound->GetPosition(), 0.05);
+	// Sound stays queued ahead of the picture as it moves on.
+	Play(20);
+	EXPECT_GE(sound->GetQueuedFrames(), int64_t(22050 * (video->GetCurrentTime() + Vyr::LinuxVideoSound::kLead)) - 2205);
+
+	// The device fades a change of gain in over its next mix; after that, silence.
+	game->Run("video.isMuted = true");
+	Heard(20);
+	EXPECT_EQ(0.0, Heard(50));
+	game->Run("video.isMuted = false; video:pause()");
+	EXPECT_FALSE(sound->IsSounding());
+	Heard(20);
+	EXPECT_EQ(0.0, Heard(50));
+
+	game->Run("video:seek(1.5); video:play()");
+	EXPECT_NEAR(1.5, sound->GetPosition(), 0.03);
+	Play(5);
+	EXPECT_GT(Heard(50), 5000.0);
+
+	// A picture that runs away from the sound takes it along.
+	const int resyncs = sound->GetResyncCount();
+	game->Run("video:seek(0.2)");
+	game->game.platform.AdvanceMedia(0.5);
+	EXPECT_EQ(resyncs + 1, sound->GetResyncCount());
+	EXPECT_NEAR(video->GetCurrentTime(), sound->GetPosition(), 0.03);
+
+	// At the end the sound stops with the picture.
+	Play(60);
+	EXPECT_EQ("true", game->Run("return video.isPaused"));
+	EXPECT_FALSE(sound->IsSounding());
+	Heard(20);
+	EXPECT_EQ(0.0, Heard(50));
+
+	game->Run("video:load('silent.mp4')");
+	EXPECT_EQ(nullptr, video->GetSound()) << "a video without sound has none";
+}
+
+TEST_F(NativeVideoSoundTest, TheFullScreenPlayerPlaysTheSoundUntilItIsDone)
+{
+	game->Run("media.playVideo('tone.mp4', system.ResourceDirectory, false, record)");
+	Vyr::LinuxVideoPlayer* player = game->game.platform.GetLinuxVideoPlayer();
+	ASSERT_NE(nullptr, player);
+	ASSERT_NE(nullptr, player->GetSound());
+	Play(5);
+	EXPECT_TRUE(player->GetSound()->IsSounding());
+	EXPECT_GT(Heard(50), 5000.0);
+	player->Dismiss();
+	EXPECT_EQ(nullptr, player->GetSound());
+	Heard(20);
+	EXPECT_EQ(0.0, Heard(50)) << "the sound goes with the player";
+	EXPECT_EQ(game->Events(), (VyrTest::Lines{"completion"}));
 }
 
 } // namespace

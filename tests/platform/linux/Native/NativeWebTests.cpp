@@ -141,6 +141,31 @@ TEST(NativeWebViewTest, AJumpInsideThePageLoadsNothing)
 	EXPECT_FALSE(web->Bounces());
 }
 
+TEST(NativeWebViewTest, ConfigurationKeysAreNativePropertiesUntilTheFirstLoad)
+{
+	NativeGame game("web = native.newWebView(160, 240, 300, 400)\n");
+	EXPECT_EQ("true", game.Run("return web:setNativeProperty('mediaPlaysInline', true)"));
+	EXPECT_EQ("true", game.Run("return web:setNativeProperty('agentName', 'Game')"));
+	EXPECT_EQ("true", game.Run("return web:getNativeProperty('mediaPlaysInline')"));
+	EXPECT_EQ("Game", game.Run("return web:getNativeProperty('agentName')"));
+	// A value without a native form sets nothing; a key never set reads nothing.
+	game.ClearLog();
+	EXPECT_EQ("false", game.Run("return web:setNativeProperty('agentName', print)"));
+	EXPECT_TRUE(game.Logged("[object.setNativeProperty()] The native object does not support the key (agentName)"));
+	EXPECT_EQ("Game", game.Run("return web:getNativeProperty('agentName')"));
+	EXPECT_EQ("nil", game.Run("return web:getNativeProperty('neverSet')"));
+	EXPECT_TRUE(game.Logged("[object.getNativeProperty()] The native object does not support the key (neverSet)"));
+
+	// The first load makes the page, which takes the configuration: its keys fall through.
+	game.Run("web:load('<p>hi</p>')");
+	game.ClearLog();
+	EXPECT_EQ("nil", game.Run("return web:getNativeProperty('agentName')"));
+	EXPECT_TRUE(game.Logged("[object.getNativeProperty()] The native object does not support the key (agentName)"));
+	EXPECT_EQ("false", game.Run("return web:setNativeProperty('mediaPlaysInline', false)"));
+	EXPECT_TRUE(
+		game.Logged("[object.setNativeProperty()] The native object does not support the key (mediaPlaysInline)"));
+}
+
 TEST(LinuxWebContentTest, ResolvesRelativeUrls)
 {
 	const struct

@@ -1,0 +1,45 @@
+// The plug-in interface's native views: the platform makes the object, which joins the
+// display list as the native library's views do and is initialized only once it has a proxy.
+#include "orvane/OrvaneNativeObject.h"
+
+#include "Core/Vyr_Rect.h"
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Vyr_PlatformDisplayObject.h"
+#include "Lua/Vyr_LuaContext.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_Runtime.h"
+
+extern "C"
+{
+	int OrvanePushNativeObject(lua_State* L, const OrvaneNativeView* view, float x, float y, float width,
+		float height)
+	{
+		if (!(width > 0.0f) || !(height > 0.0f) || L == nullptr || view == nullptr ||
+			view->size != sizeof(OrvaneNativeView))
+		{
+			return 0;
+		}
+		Vyr::LuaContext* context = Vyr::LuaContext::GetContext(L);
+		Vyr::Runtime* runtime = Vyr::LuaContext::GetRuntime(L);
+		if (context == nullptr || runtime == nullptr || !runtime->HasDisplay())
+		{
+			return 0;
+		}
+		Vyr::Display& display = runtime->GetDisplay();
+		Vyr::PlatformDisplayObject* object =
+			runtime->GetPlatform().CreateNativeObject(Vyr::Rect(x, y, x + width, y + height), *view);
+		if (object == nullptr)
+		{
+			return 0;
+		}
+		object->Preinitialize(display);
+		object->SetLuaStateHandle(context->GetWeakStateHandle());
+		const int pushed = Vyr::LuaLibDisplay::AssignParentAndPush(L, display, object, nullptr);
+		if (pushed > 0)
+		{
+			object->Initialize();
+		}
+		return pushed;
+	}
+}
