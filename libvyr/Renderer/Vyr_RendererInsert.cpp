@@ -615,12 +615,14 @@ void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsign
 	switch (geometry->GetPrimitiveType())
 	{
 	case Geometry::kTriangleStrip:
-		// Every other triangle of a strip turns, so its first two vertices swap.
+		// Every other triangle of a strip turns, so two of its vertices swap. The first one
+		// swaps, as it did when strips were joined by degenerate triangles: the same vertex
+		// order rasterises to the same pixels.
 		for (unsigned k = 0; k + 2 < n; k++)
 		{
-			const unsigned odd = k & 1;
-			*out++ = (Geometry::Index)(first + k + odd);
-			*out++ = (Geometry::Index)(first + k + 1 - odd);
+			const unsigned even = 1 - (k & 1);
+			*out++ = (Geometry::Index)(first + k + even);
+			*out++ = (Geometry::Index)(first + k + 1 - even);
 			*out++ = (Geometry::Index)(first + k + 2);
 		}
 		break;

@@ -34,7 +34,8 @@ TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneIndexedDraw)
 	EXPECT_EQ(1u, renderer.GetFrameStatistics().fDrawCallCount);
 	EXPECT_EQ(5u, renderer.GetFrameStatistics().fTriangleCount);
 
-	// Each vertex is copied once; every other triangle of a strip swaps its first two vertices.
+	// Each vertex is copied once; every other triangle of a strip, from the first on, swaps its
+	// first two vertices.
 	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
 	const float positions[] = {0, 1, 2, 3, 0, 1, 2, 3, 4};
 	ASSERT_EQ(9u, batch->GetVerticesUsed());
@@ -42,7 +43,7 @@ TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneIndexedDraw)
 	{
 		EXPECT_EQ(positions[i], batch->GetVertexData()[i].x) << "vertex " << i;
 	}
-	const Geometry::Index indices[] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 6, 7, 8};
+	const Geometry::Index indices[] = {1, 0, 2, 1, 2, 3, 5, 4, 6, 5, 6, 7, 7, 6, 8};
 	ASSERT_EQ(15u, batch->GetIndicesUsed());
 	EXPECT_TRUE(std::equal(indices, indices + 15, batch->GetIndexData()));
 }
@@ -270,7 +271,7 @@ TEST_F(RendererBatchingTest, IndexedDrawsSplitWhereSixteenBitIndicesEnd)
 	EXPECT_EQ(3u, renderer.GetFrameStatistics().fDrawCallCount);
 	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
 	EXPECT_EQ(65531u, batch->GetIndexData()[98297]);
-	const Geometry::Index strip[] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5};
+	const Geometry::Index strip[] = {1, 0, 2, 1, 2, 3, 3, 2, 4, 3, 4, 5};
 	EXPECT_TRUE(std::equal(strip, strip + 12, batch->GetIndexData() + 98298)) << "counted from the new vertex format";
 	EXPECT_EQ(1.f, batch->GetVertexData()[135533].x) << "the quads' vertices follow the lines'";
 }
