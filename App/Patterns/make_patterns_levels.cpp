@@ -17,8 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Asset.h"
-#include "FolderDatabase.h"
+#include "LevelRecords.h"
 #include "StoredPng.h"
 
 namespace fs = std::filesystem;
@@ -52,9 +51,7 @@ struct Pattern
 
 json entry(const Pattern& p, const std::string& day)
 {
-	json level = {{"path", p.id}, {"originalPath", p.id}, {"title", p.title}, {"artist", p.artist},
-		{"artistFolder", p.artistFolder}, {"tags", p.tags}, {"dailyPuzzle", day}, {"imageWidth", 16},
-		{"imageHeight", 16}, {"uuid", "uuid-" + p.id}};
+	json level = LevelFiles::CatalogueEntry(p.artistFolder, p.id, p.title, p.artist, p.tags, day);
 	if (p.aowGroup)
 	{
 		level["aowGroup"] = p.aowGroup;
@@ -183,17 +180,7 @@ int main(int argc, char** argv)
 		files[folder + "/thumbnail-assets/thumbnail.png"] = png(8, p.motif, p.first, p.second);
 	}
 
-	Assets assets;
-	int index = 0;
-	for (const auto& [path, content] : files)
-	{
-		const fs::path local = staging / std::to_string(index++);
-		std::ofstream(local, std::ios::binary) << content;
-		assets.push_back(std::make_shared<Asset>(local, path, "Assets"));
-	}
-	Cloud::FolderDatabase database(container, [start]
-		{ return Cloud::dateFromUnixSeconds(double(start)); });
-	database.modify(ckRecords(assets), {}, Cloud::SavePolicy::allKeys, true);
+	LevelFiles::SaveAssets(container, staging, files, double(start));
 
 	// The shipped catalogue: the patterns without a day, the first one built in.
 	json shipped = json::array();

@@ -4,7 +4,7 @@
 
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 
 namespace VyrBench
 {

@@ -6,7 +6,7 @@
 #include "Display/Vyr_TextureResource.h"
 
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 namespace Vyr
 {

@@ -25,12 +25,12 @@
 #include "Renderer/Vyr_RGBA.h"
 #include "Renderer/Vyr_RenderTypes.h"
 #include "Renderer/Vyr_Renderer.h"
-#include "Runtime/Vyr_Runtime.h"
-#include "Runtime/Vyr_RuntimeGuard.h"
+#include "Lua/Vyr_MRuntime.h"
+#include "Lua/Vyr_RuntimeGuard.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Renderer/Vyr_CommandBuffer.h"
 #include "Core/Vyr_String.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 #include "Core/Vyr_Time.h"
 
 #include "lauxlib.h"
@@ -44,7 +44,7 @@
 namespace Vyr
 {
 
-Display::Display(Runtime& runtime) :
+Display::Display(MRuntime& runtime) :
 	fRuntime(runtime),
 	fFrameDelegate(nullptr),
 	fDefaults(new DisplayDefaults()),
@@ -237,7 +237,7 @@ void Display::ResetGPUResources()
 
 void Display::OnOrientationChanged(int orientation)
 {
-	if (fRuntime.IsProperty(Runtime::kFixedOrientationProperty))
+	if (fRuntime.IsProperty(MRuntime::kFixedOrientationProperty))
 	{
 		return;
 	}
@@ -271,7 +271,7 @@ bool Display::HasWindowSizeChanged() const
 void Display::SetOrientationWithFlag(int orientation, bool autoRotate)
 {
 	fRuntime.Begin();
-	fStream->DeviceOrientationChanged(orientation, autoRotate && !fRuntime.IsProperty(Runtime::kFixedOrientationProperty));
+	fStream->DeviceOrientationChanged(orientation, autoRotate && !fRuntime.IsProperty(MRuntime::kFixedOrientationProperty));
 	fScene->Invalidate();
 	fRuntime.End();
 }

@@ -28,7 +28,7 @@ class Profiling;
 class Program;
 class ProgramHeader;
 class Renderer;
-class Runtime;
+class MRuntime;
 class Scene;
 class ShaderFactory;
 class SpritePlayer;
@@ -52,7 +52,7 @@ public:
 	// Makes the renderer of the chosen back end; null when it cannot.
 	using RendererFactory = Renderer* (*)(Vyr_Allocator* allocator, const char* backend, void* parameter);
 
-	explicit Display(Runtime& runtime);
+	explicit Display(MRuntime& runtime);
 	~Display();
 
 	Display(const Display&) = delete;
@@ -143,7 +143,7 @@ public:
 	Program* GetColorProgram() const { return fColorProgram; }
 	TextureFactory& GetTextureFactory() const { return *fTextureFactory; }
 	SpritePlayer& GetSpritePlayer() const { return *fSpritePlayer; }
-	Runtime& GetRuntime() const { return fRuntime; }
+	MRuntime& GetRuntime() const { return fRuntime; }
 	Profiling& GetProfiling() const { return *fProfiling; }
 	DisplayDefaults& GetDefaults() const { return *fDefaults; }
 	GLRenderingStream& GetStream() const { return *fStream; }
@@ -216,7 +216,7 @@ private:
 	// False when no suffix applies (content scale 1, no suffix table).
 	bool GetImageSuffixThreshold(float& threshold) const;
 
-	Runtime& fRuntime;
+	MRuntime& fRuntime;
 	MFrameDelegate* fFrameDelegate;
 	DisplayDefaults* fDefaults;
 	float fDeltaSeconds;

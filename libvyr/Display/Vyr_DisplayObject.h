@@ -268,6 +268,8 @@ protected:
 private:
 	// Places the physics body where the transform now is, when the world may be changed.
 	void MoveBody(bool withRotation);
+	// Either anchor: offset is fAnchorOffsetX or fAnchorOffsetY.
+	void SetAnchorOffset(float& offset, float value);
 
 	Vyr_Allocator* fAllocator;
 	GroupObject* fParent;

@@ -13,7 +13,7 @@
 #include "Lua/Vyr_FilePath.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 namespace Vyr
 {
@@ -173,7 +173,7 @@ int DisplayObjectMethodsLua::SetMask(lua_State* L)
 	if (!lua_isnoneornil(L, 2))
 	{
 		const FilePath& path = FilePath::Check(L, 2);
-		Runtime* runtime = LuaContext::GetRuntime(L);
+		MRuntime* runtime = LuaContext::GetRuntime(L);
 		if (runtime)
 		{
 			mask = BitmapMask::Create(

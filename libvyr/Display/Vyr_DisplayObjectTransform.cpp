@@ -11,7 +11,7 @@
 
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include "Core/Vyr_PerfectHash.h"
 
@@ -136,25 +136,23 @@ bool DisplayObject::ShouldOffsetWithAnchor() const
 
 void DisplayObject::SetAnchorX(float value)
 {
-	float offset = value - 0.5f;
-	if (IsTiny(offset - fAnchorOffsetX))
-	{
-		return;
-	}
-	fAnchorOffsetX = offset;
-	// The cached local matrix holds the old anchor offset.
-	fTransform.Invalidate();
-	Invalidate(kStageMatrixFlag | kStageBoundsFlag);
+	SetAnchorOffset(fAnchorOffsetX, value);
 }
 
 void DisplayObject::SetAnchorY(float value)
 {
-	float offset = value - 0.5f;
-	if (IsTiny(offset - fAnchorOffsetY))
+	SetAnchorOffset(fAnchorOffsetY, value);
+}
+
+void DisplayObject::SetAnchorOffset(float& offset, float value)
+{
+	const float newOffset = value - 0.5f;
+	if (IsTiny(newOffset - offset))
 	{
 		return;
 	}
-	fAnchorOffsetY = offset;
+	offset = newOffset;
+	// The cached local matrix holds the old anchor offset.
 	fTransform.Invalidate();
 	Invalidate(kStageMatrixFlag | kStageBoundsFlag);
 }

@@ -8,6 +8,8 @@
 #include "Core/Vyr_SharedPtr.h"
 #include "Renderer/Vyr_RenderData.h"
 
+#include <string>
+
 struct lua_State;
 
 namespace Vyr
@@ -100,6 +102,9 @@ public:
 		float timeToLive;
 	};
 
+	// The shortest particle life, in seconds: shorter or missing lifespans are raised to it.
+	static constexpr float kMinimumLifespan = 0.05f;
+
 	explicit EmitterObject(Vyr_Allocator* allocator);
 	~EmitterObject() override;
 
@@ -152,6 +157,9 @@ public:
 	void RemoveParticle(int index);
 
 private:
+	// After the parameters were read: the texture, the geometry at full capacity, the draw
+	// data; false (with everything released) when the texture cannot be found.
+	bool Build(Display& display, const std::string& textureName, int directory);
 	float Random();
 	void UpdateParticle(Particle& p, float dt) const;
 	void WriteQuad(int slot, const Particle& p);

@@ -6,19 +6,38 @@
 #include "Display/Vyr_GroupObject.h"
 
 #include "Core/Vyr_PerfectHash.h"
+#include "Display/Vyr_Display.h"
+#include "Display/Vyr_DisplayDefaults.h"
+#include "Platform/Vyr_MPlatform.h"
 #include "Lua/Vyr_Lua.h"
 
 #include "orvane/OrvaneLua.h"
 
 #include "lua.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Vyr
 {
 
 namespace
 {
+
+// The Lua keys of the numeric parameters, in Param order.
+const char* const kParamKeys[EmitterObject::kParamCount] = {"gravityx", "gravityy", "startColorRed", "startColorGreen",
+	"startColorBlue", "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
+	"startColorVarianceAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
+	"finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
+	"startParticleSize", "startParticleSizeVariance", "finishParticleSize", "finishParticleSizeVariance", "maxRadius",
+	"maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond", "rotatePerSecondVariance",
+	"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance", "speed", "speedVariance",
+	"emissionRateInParticlesPerSeconds", "radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
+	"tangentialAccelVariance", "sourcePositionVariancex", "sourcePositionVariancey", "angle", "angleVariance",
+	"particleLifespan", "particleLifespanVariance", "duration"};
+
 
 const char* const kKeys[] = {"absolutePosition", "gravityx", "gravityy", "startColorRed", "startColorGreen",
 	"startColorBlue", "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
@@ -196,6 +215,100 @@ int LuaEmitterObjectProxyVTable::Pause(lua_State* L)
 		emitter->Pause();
 	}
 	return 0;
+}
+
+bool EmitterObject::Initialize(lua_State* L, Display& display)
+{
+	if (!lua_istable(L, 1))
+	{
+		OrvaneLuaError(L, "emitter initialization: the parameters must be a table (got %s)", lua_typename(L, lua_type(L, 1)));
+		return false;
+	}
+	auto number = [L](const char* key) -> lua_Number
+	{
+		lua_getfield(L, 1, key);
+		const lua_Number v = lua_tonumber(L, -1);
+		lua_pop(L, 1);
+		return v;
+	};
+	for (int i = 0; i < kParamCount; ++i)
+	{
+		float v = (float)number(kParamKeys[i]);
+		if (!std::isfinite(v))
+		{
+			OrvaneLuaWarning(L, "emitter parameter \"%s\" is not a finite number; using 0", kParamKeys[i]);
+			v = 0.f;
+		}
+		fParams[i] = v;
+	}
+	fAbsolutePosition = intptr_t(lua_Integer(number("absolutePosition"))) - 1;
+	fAbsolutePosition = fAbsolutePosition == kRelative ? kRelative : kAllAbsolute;
+	fEmitterType = int(number("emitterType"));
+	fBlendSource = int(number("blendFuncSource"));
+	fBlendDestination = int(number("blendFuncDestination"));
+
+	const lua_Number maxParticles = number("maxParticles");
+	if (!(maxParticles >= 1))
+	{
+		OrvaneLuaWarning(L, "Invalid Particle Designer file - \"maxParticles\" MUST be non-zero. We'll set this to 1 for now. Please adjust this value in Particle Designer and re-export the effect");
+		fMaxParticles = 1;
+	}
+	else if (maxParticles > kMaxParticleLimit)
+	{
+		OrvaneLuaWarning(L, "emitter \"maxParticles\" %g is more than an emitter holds; using %d", maxParticles, kMaxParticleLimit);
+		fMaxParticles = kMaxParticleLimit;
+	}
+	else
+	{
+		fMaxParticles = int(maxParticles);
+	}
+	if (!(fParams[kLifespan] > 0.f))
+	{
+		OrvaneLuaWarning(L, "Invalid Particle Designer file - \"particleLifespan\" MUST be non-zero. We'll set this to %g for now. Please adjust this value in Particle Designer and re-export the effect", kMinimumLifespan);
+		fParams[kLifespan] = kMinimumLifespan;
+	}
+	fParams[kLifespan] = std::max(fParams[kLifespan], kMinimumLifespan);
+	if (fParams[kDuration] < 0.f && fParams[kDuration] != -1.f)
+	{
+		OrvaneLuaWarning(L, "emitter \"duration\" %g is negative; the emitter runs until stopped", fParams[kDuration]);
+		fParams[kDuration] = -1.f;
+	}
+	fParams[kEmissionRate] = float(fMaxParticles) / fParams[kLifespan];
+	fAccumulator = 0.f;
+	fParticles = new Particle[size_t(fMaxParticles)]();
+
+	lua_getfield(L, 1, "emitterMapping");
+	if (lua_type(L, -1) == LUA_TSTRING)
+	{
+		fMapping = ScalingForString(lua_tostring(L, -1), 1);
+	}
+	else
+	{
+		fMapping = lua_toboolean(L, -1) ? 1 : display.GetDefaults().GetEmitterScaling();
+	}
+	lua_pop(L, 1);
+
+	lua_getfield(L, 1, "textureFileName");
+	const std::string textureName = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+	lua_pop(L, 1);
+	if (textureName.empty())
+	{
+		Release();
+		OrvaneLuaError(L, "emitter initialization: textureFileName hasn't been specified");
+		return false;
+	}
+	int directory = MPlatform::kResourceDirectory;
+	if (lua_type(L, 2) == LUA_TLIGHTUSERDATA)
+	{
+		directory = EnumForUserdata(Lua::DirectoryConstantsBase(), lua_touserdata(L, 2), MPlatform::kDirectoryKindCount,
+			MPlatform::kResourceDirectory);
+	}
+	if (!Build(display, textureName, directory))
+	{
+		OrvaneLuaError(L, "emitter initialization: can't find texture name: %s", textureName.c_str());
+		return false;
+	}
+	return true;
 }
 
 } // namespace Vyr

@@ -150,6 +150,14 @@ int LuaLibDisplay::FinalizeBox(lua_State*)
 	return 0;
 }
 
+GroupObject* LuaLibDisplay::OptionalParent(lua_State* L, int& next)
+{
+	DisplayObject* object = lua_istable(L, 1) ? LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1) : nullptr;
+	GroupObject* group = object ? object->AsGroupObject() : nullptr;
+	next = group ? 2 : 1;
+	return group;
+}
+
 int LuaLibDisplay::AssignParentAndPush(lua_State* L, Display& display, DisplayObject* object, GroupObject* parent)
 {
 	if (!parent)

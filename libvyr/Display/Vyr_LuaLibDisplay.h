@@ -32,6 +32,9 @@ public:
 	// The display of the running library function, from its first upvalue.
 	static Display& GetDisplay(lua_State* L);
 
+	// The group given as argument 1 of a constructor, else null; next becomes the index of
+	// the first argument after it (2 with a group, 1 without).
+	static GroupObject* OptionalParent(lua_State* L, int& next);
 	// Appends object to parent (the current stage when null), makes its proxy, applies the
 	// display defaults and pushes its table; answers 1. An object that cannot be inserted
 	// is deleted and nothing is pushed (0).

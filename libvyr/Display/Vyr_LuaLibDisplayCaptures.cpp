@@ -18,8 +18,7 @@
 #include "Lua/Vyr_LuaReference.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Renderer/Vyr_RGBA.h"
-#include "Runtime/Vyr_LuaLibSystem.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
@@ -299,7 +298,7 @@ int LuaLibDisplay::Save(lua_State* L)
 			return luaL_error(L, "ERROR: display.save() requires a 'filename' string in its options table");
 		}
 		lua_getfield(L, 2, "baseDir");
-		baseDirectory = LuaLibSystem::ToDirectory(L, -1, MPlatform::kDocumentsDirectory);
+		baseDirectory = Lua::ToDirectory(L, -1, MPlatform::kDocumentsDirectory);
 		lua_pop(L, 1);
 		crop = ReadCropToScreen(L, 2);
 		lua_getfield(L, 2, "backgroundColor");
@@ -322,9 +321,9 @@ int LuaLibDisplay::Save(lua_State* L)
 	else
 	{
 		filename = luaL_checkstring(L, 2);
-		baseDirectory = LuaLibSystem::ToDirectory(L, 3, MPlatform::kDocumentsDirectory);
+		baseDirectory = Lua::ToDirectory(L, 3, MPlatform::kDocumentsDirectory);
 	}
-	if (!LuaLibSystem::IsWritableDirectory(baseDirectory))
+	if (!MPlatform::IsWritableDirectory(baseDirectory))
 	{
 		baseDirectory = MPlatform::kDocumentsDirectory;
 	}

@@ -16,7 +16,7 @@
 #include "Renderer/Vyr_RenderTypes.h"
 #include "Renderer/Vyr_TimeTransform.h"
 #include "Renderer/Vyr_VideoTexture.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
@@ -32,15 +32,18 @@ namespace Vyr
 namespace
 {
 
-// Boolean defaults, each with its getter and setter.
-struct BooleanDefault
+// A default of one kind, with its getter and setter: getDefault and setDefault find the
+// key in the table of its kind and convert the value the same way for every key in it.
+template <typename T>
+struct Default
 {
 	const char* key;
-	bool (DisplayDefaults::*get)() const;
-	void (DisplayDefaults::*set)(bool);
+	T (DisplayDefaults::*get)
+	() const;
+	void (DisplayDefaults::*set)(T);
 };
 
-const BooleanDefault kBooleanDefaults[] = {
+const Default<bool> kBooleanDefaults[] = {
 	{"isNativeTextFieldFontSizeScaled", &DisplayDefaults::IsNativeTextFieldFontSizeScaled,
 		&DisplayDefaults::SetNativeTextFieldFontSizeScaled},
 	{"isNativeTextBoxFontSizeScaled", &DisplayDefaults::IsNativeTextBoxFontSizeScaled,
@@ -60,9 +63,42 @@ const BooleanDefault kBooleanDefaults[] = {
 	{"addStencilComponent", &DisplayDefaults::ShouldAddStencilComponent, &DisplayDefaults::SetAddStencilComponent},
 };
 
-const BooleanDefault* FindBooleanDefault(const char* key)
+const Default<float> kNumberDefaults[] = {
+	{"anchorX", &DisplayDefaults::GetAnchorX, &DisplayDefaults::SetAnchorX},
+	{"anchorY", &DisplayDefaults::GetAnchorY, &DisplayDefaults::SetAnchorY},
+	{"depthClearValue", &DisplayDefaults::GetDepthClearValue, &DisplayDefaults::SetDepthClearValue},
+	{"depthComponentClearValue", &DisplayDefaults::GetDepthComponentClearValue,
+		&DisplayDefaults::SetDepthComponentClearValue},
+};
+
+const Default<uint32_t> kIntegerDefaults[] = {
+	{"stencilClearValue", &DisplayDefaults::GetStencilClearValue, &DisplayDefaults::SetStencilClearValue},
+	{"stencilComponentClearValue", &DisplayDefaults::GetStencilComponentClearValue,
+		&DisplayDefaults::SetStencilComponentClearValue},
+};
+
+// Four components on reading; colour arguments on setting.
+const Default<uint32_t> kColorDefaults[] = {
+	{"fillColor", &DisplayDefaults::GetFillColor, &DisplayDefaults::SetFillColor},
+	{"strokeColor", &DisplayDefaults::GetStrokeColor, &DisplayDefaults::SetStrokeColor},
+	{"lineColor", &DisplayDefaults::GetLineColor, &DisplayDefaults::SetLineColor},
+	{"background", &DisplayDefaults::GetBackgroundColor, &DisplayDefaults::SetBackgroundColor},
+};
+
+const Default<uint8_t> kFilterDefaults[] = {
+	{"magTextureFilter", &DisplayDefaults::GetMagTextureFilter, &DisplayDefaults::SetMagTextureFilter},
+	{"minTextureFilter", &DisplayDefaults::GetMinTextureFilter, &DisplayDefaults::SetMinTextureFilter},
+};
+
+const Default<uint8_t> kWrapDefaults[] = {
+	{"textureWrapX", &DisplayDefaults::GetTextureWrapX, &DisplayDefaults::SetTextureWrapX},
+	{"textureWrapY", &DisplayDefaults::GetTextureWrapY, &DisplayDefaults::SetTextureWrapY},
+};
+
+template <typename T, size_t N>
+const Default<T>* Find(const Default<T> (&table)[N], const char* key)
 {
-	for (const BooleanDefault& entry : kBooleanDefaults)
+	for (const Default<T>& entry : table)
 	{
 		if (std::strcmp(entry.key, key) == 0)
 		{
@@ -168,30 +204,24 @@ int LuaLibDisplay::GetDefault(lua_State* L)
 	}
 	const char* key = luaL_checkstring(L, 1);
 	const bool isBytes = defaults.IsV1Compatibility();
-	if (Is(key, "anchorX") || Is(key, "anchorY"))
+	if (const auto* number = Find(kNumberDefaults, key))
 	{
-		lua_pushnumber(L, Is(key, "anchorX") ? defaults.GetAnchorX() : defaults.GetAnchorY());
+		lua_pushnumber(L, (defaults.*number->get)());
 		return 1;
 	}
-	if (Is(key, "fillColor") || Is(key, "strokeColor") || Is(key, "lineColor") || Is(key, "background"))
+	if (const auto* color = Find(kColorDefaults, key))
 	{
-		uint32_t color = Is(key, "fillColor") ? defaults.GetFillColor()
-			: Is(key, "strokeColor")          ? defaults.GetStrokeColor()
-			: Is(key, "lineColor")            ? defaults.GetLineColor()
-											  : defaults.GetBackgroundColor();
-		PushColor(L, color, isBytes);
+		PushColor(L, (defaults.*color->get)(), isBytes);
 		return 4;
 	}
-	if (Is(key, "magTextureFilter") || Is(key, "minTextureFilter"))
+	if (const auto* filter = Find(kFilterDefaults, key))
 	{
-		uint8_t filter = Is(key, "magTextureFilter") ? defaults.GetMagTextureFilter() : defaults.GetMinTextureFilter();
-		lua_pushstring(L, filter == RenderTypes::kNearestTextureFilter ? "nearest" : "linear");
+		lua_pushstring(L, (defaults.*filter->get)() == RenderTypes::kNearestTextureFilter ? "nearest" : "linear");
 		return 1;
 	}
-	if (Is(key, "textureWrapX") || Is(key, "textureWrapY"))
+	if (const auto* wrap = Find(kWrapDefaults, key))
 	{
-		uint8_t wrap = Is(key, "textureWrapX") ? defaults.GetTextureWrapX() : defaults.GetTextureWrapY();
-		lua_pushstring(L, RenderTypes::StringForTextureWrap(RenderTypes::_TextureWrap(wrap)));
+		lua_pushstring(L, RenderTypes::StringForTextureWrap(RenderTypes::_TextureWrap((defaults.*wrap->get)())));
 		return 1;
 	}
 	if (Is(key, "emitterScaling"))
@@ -209,9 +239,9 @@ int LuaLibDisplay::GetDefault(lua_State* L)
 		lua_pushboolean(L, isBytes);
 		return 1;
 	}
-	if (const BooleanDefault* entry = FindBooleanDefault(key))
+	if (const auto* flag = Find(kBooleanDefaults, key))
 	{
-		lua_pushboolean(L, (defaults.*entry->get)());
+		lua_pushboolean(L, (defaults.*flag->get)());
 		return 1;
 	}
 	if (Is(key, "timeTransform"))
@@ -219,19 +249,9 @@ int LuaLibDisplay::GetDefault(lua_State* L)
 		defaults.GetTimeTransform()->Push(L);
 		return 1;
 	}
-	if (Is(key, "depthClearValue"))
+	if (const auto* integer = Find(kIntegerDefaults, key))
 	{
-		lua_pushnumber(L, defaults.GetDepthClearValue());
-		return 1;
-	}
-	if (Is(key, "depthComponentClearValue"))
-	{
-		lua_pushnumber(L, defaults.GetDepthComponentClearValue());
-		return 1;
-	}
-	if (Is(key, "stencilClearValue") || Is(key, "stencilComponentClearValue"))
-	{
-		lua_pushinteger(L, lua_Integer(Is(key, "stencilClearValue") ? defaults.GetStencilClearValue() : defaults.GetStencilComponentClearValue()));
+		lua_pushinteger(L, lua_Integer((defaults.*integer->get)()));
 		return 1;
 	}
 	return luaL_error(L, "ERROR: display.getDefault() given invalid key (%s)", key);
@@ -247,46 +267,25 @@ int LuaLibDisplay::SetDefault(lua_State* L)
 	}
 	const char* key = luaL_checkstring(L, 1);
 	const bool isBytes = defaults.IsV1Compatibility();
-	if (Is(key, "anchorX"))
+	if (const auto* number = Find(kNumberDefaults, key))
 	{
-		defaults.SetAnchorX(float(luaL_checknumber(L, 2)));
+		(defaults.*number->set)(float(luaL_checknumber(L, 2)));
 	}
-	else if (Is(key, "anchorY"))
+	else if (const auto* color = Find(kColorDefaults, key))
 	{
-		defaults.SetAnchorY(float(luaL_checknumber(L, 2)));
+		(defaults.*color->set)(ToColorArg(L, 2, isBytes));
+		if (Is(key, "background"))
+		{
+			display.Invalidate();
+		}
 	}
-	else if (Is(key, "fillColor"))
+	else if (const auto* filter = Find(kFilterDefaults, key))
 	{
-		defaults.SetFillColor(ToColorArg(L, 2, isBytes));
+		(defaults.*filter->set)(FilterForString(lua_tostring(L, 2)));
 	}
-	else if (Is(key, "strokeColor"))
+	else if (const auto* wrap = Find(kWrapDefaults, key))
 	{
-		defaults.SetStrokeColor(ToColorArg(L, 2, isBytes));
-	}
-	else if (Is(key, "lineColor"))
-	{
-		defaults.SetLineColor(ToColorArg(L, 2, isBytes));
-	}
-	else if (Is(key, "background"))
-	{
-		defaults.SetBackgroundColor(ToColorArg(L, 2, isBytes));
-		display.Invalidate();
-	}
-	else if (Is(key, "magTextureFilter"))
-	{
-		defaults.SetMagTextureFilter(FilterForString(lua_tostring(L, 2)));
-	}
-	else if (Is(key, "minTextureFilter"))
-	{
-		defaults.SetMinTextureFilter(FilterForString(lua_tostring(L, 2)));
-	}
-	else if (Is(key, "textureWrapX"))
-	{
-		defaults.SetTextureWrapX(WrapForString(lua_tostring(L, 2)));
-	}
-	else if (Is(key, "textureWrapY"))
-	{
-		defaults.SetTextureWrapY(WrapForString(lua_tostring(L, 2)));
+		(defaults.*wrap->set)(WrapForString(lua_tostring(L, 2)));
 	}
 	else if (Is(key, "emitterMapping"))
 	{
@@ -301,9 +300,9 @@ int LuaLibDisplay::SetDefault(lua_State* L)
 		const char* source = lua_tostring(L, 2);
 		display.GetTextureFactory().SetVideoSource(source && std::strcmp(source, "front") == 0 ? kFrontCamera : kCamera);
 	}
-	else if (const BooleanDefault* entry = FindBooleanDefault(key))
+	else if (const auto* flag = Find(kBooleanDefaults, key))
 	{
-		(defaults.*entry->set)(lua_toboolean(L, 2) != 0);
+		(defaults.*flag->set)(lua_toboolean(L, 2) != 0);
 	}
 	else if (Is(key, "timeTransform"))
 	{
@@ -333,21 +332,9 @@ int LuaLibDisplay::SetDefault(lua_State* L)
 			}
 		}
 	}
-	else if (Is(key, "depthClearValue"))
+	else if (const auto* integer = Find(kIntegerDefaults, key))
 	{
-		defaults.SetDepthClearValue(float(luaL_checknumber(L, 2)));
-	}
-	else if (Is(key, "depthComponentClearValue"))
-	{
-		defaults.SetDepthComponentClearValue(float(luaL_checknumber(L, 2)));
-	}
-	else if (Is(key, "stencilClearValue"))
-	{
-		defaults.SetStencilClearValue(uint32_t(luaL_checkinteger(L, 2)));
-	}
-	else if (Is(key, "stencilComponentClearValue"))
-	{
-		defaults.SetStencilComponentClearValue(uint32_t(luaL_checkinteger(L, 2)));
+		(defaults.*integer->set)(uint32_t(luaL_checkinteger(L, 2)));
 	}
 	else
 	{

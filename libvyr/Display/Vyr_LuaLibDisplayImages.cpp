@@ -31,15 +31,6 @@ namespace Vyr
 namespace
 {
 
-// The group given as argument 1, which shifts the other arguments by one.
-GroupObject* ImageParent(lua_State* L, int& next)
-{
-	DisplayObject* object = lua_istable(L, 1) ? LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1) : nullptr;
-	GroupObject* group = object ? object->AsGroupObject() : nullptr;
-	next = group ? 2 : 1;
-	return group;
-}
-
 // A frame number from a script, kept inside int (NaN reads as 0).
 int FrameNumber(lua_State* L, int index)
 {
@@ -145,7 +136,7 @@ int LuaLibDisplay::NewImage(lua_State* L)
 	Display& display = GetDisplay(L);
 	display.TakePendingObjectFactory();
 	int a = 1;
-	GroupObject* parent = ImageParent(L, a);
+	GroupObject* parent = OptionalParent(L, a);
 	if (lua_isstring(L, a))
 	{
 		const char* name = lua_tostring(L, a);
@@ -215,7 +206,7 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 	Display& display = GetDisplay(L);
 	display.TakePendingObjectFactory();
 	int a = 1;
-	GroupObject* parent = ImageParent(L, a);
+	GroupObject* parent = OptionalParent(L, a);
 	Paint* paint = nullptr;
 	float width = 0.f, height = 0.f;
 	if (lua_isstring(L, a))

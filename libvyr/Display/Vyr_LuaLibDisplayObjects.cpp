@@ -30,14 +30,6 @@ namespace Vyr
 namespace
 {
 
-GroupObject* OptionalParent(lua_State* L, int& next)
-{
-	DisplayObject* object = lua_istable(L, 1) ? LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1) : nullptr;
-	GroupObject* group = object ? object->AsGroupObject() : nullptr;
-	next = group ? 2 : 1;
-	return group;
-}
-
 bool IsLegacy(Display& display)
 {
 	return display.GetDefaults().IsV1Compatibility();

@@ -44,15 +44,6 @@ SharedPtr<TextureResource> DefaultTexture(Display* display)
 	return display ? display->GetTextureFactory().GetDefault() : SharedPtr<TextureResource>();
 }
 
-// The group given as argument 1, which shifts the other arguments by one.
-GroupObject* OptionalParent(lua_State* L, int& next)
-{
-	DisplayObject* object = lua_istable(L, 1) ? LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1) : nullptr;
-	GroupObject* group = object ? object->AsGroupObject() : nullptr;
-	next = group ? 2 : 1;
-	return group;
-}
-
 float CheckFloat(lua_State* L, int index)
 {
 	return (float)luaL_checknumber(L, index);
@@ -69,15 +60,40 @@ int PushFilled(lua_State* L, Display& display, ShapeObject* shape, GroupObject* 
 	return 1;
 }
 
-// Legacy positions name the top-left corner.
-void PlaceBox(Display& display, DisplayObject& object, float x, float y, float width, float height)
+// [parent,] x, y, width, height of newRect and newRoundedRect; next is the argument after them.
+struct BoxArguments
 {
+	GroupObject* parent;
+	float x, y, width, height;
+	int next;
+};
+
+BoxArguments ReadBox(lua_State* L)
+{
+	BoxArguments box;
+	int next = 1;
+	box.parent = LuaLibDisplay::OptionalParent(L, next);
+	box.x = CheckFloat(L, next);
+	box.y = CheckFloat(L, next + 1);
+	box.width = CheckFloat(L, next + 2);
+	box.height = CheckFloat(L, next + 3);
+	box.next = next + 4;
+	return box;
+}
+
+// Places the new shape at the box (legacy positions name the top-left corner), inserts it
+// and gives it the default fill.
+int PushBox(lua_State* L, Display& display, ShapeObject* shape, const BoxArguments& box)
+{
+	float x = box.x;
+	float y = box.y;
 	if (display.GetDefaults().IsV1Compatibility())
 	{
-		x += width * 0.5f;
-		y += height * 0.5f;
+		x += box.width * 0.5f;
+		y += box.height * 0.5f;
 	}
-	object.Translate(x, y);
+	shape->Translate(x, y);
+	return PushFilled(L, display, shape, box.parent);
 }
 
 int GradientDirection(lua_State* L, int index, float& angle)
@@ -231,31 +247,20 @@ int LuaLibDisplay::NewRect(lua_State* L)
 {
 	Display& display = GetDisplay(L);
 	display.TakePendingObjectFactory();
-	int next = 1;
-	GroupObject* parent = OptionalParent(L, next);
-	const float x = CheckFloat(L, next);
-	const float y = CheckFloat(L, next + 1);
-	const float width = CheckFloat(L, next + 2);
-	const float height = CheckFloat(L, next + 3);
-	RectObject* rect = RectObject::NewRect(display.GetAllocator(), width, height);
-	PlaceBox(display, *rect, x, y, width, height);
-	return PushFilled(L, display, rect, parent);
+	const BoxArguments box = ReadBox(L);
+	RectObject* rect = RectObject::NewRect(display.GetAllocator(), box.width, box.height);
+	return PushBox(L, display, rect, box);
 }
 
 int LuaLibDisplay::NewRoundedRect(lua_State* L)
 {
 	Display& display = GetDisplay(L);
 	display.TakePendingObjectFactory();
-	int next = 1;
-	GroupObject* parent = OptionalParent(L, next);
-	const float x = CheckFloat(L, next);
-	const float y = CheckFloat(L, next + 1);
-	const float width = CheckFloat(L, next + 2);
-	const float height = CheckFloat(L, next + 3);
-	const float radius = CheckFloat(L, next + 4);
-	auto* shape = new ShapeObject(display.GetAllocator(), ShapePath::NewRoundedRect(display.GetAllocator(), width, height, radius));
-	PlaceBox(display, *shape, x, y, width, height);
-	return PushFilled(L, display, shape, parent);
+	const BoxArguments box = ReadBox(L);
+	const float radius = CheckFloat(L, box.next);
+	auto* shape = new ShapeObject(
+		display.GetAllocator(), ShapePath::NewRoundedRect(display.GetAllocator(), box.width, box.height, radius));
+	return PushBox(L, display, shape, box);
 }
 
 int LuaLibDisplay::NewPolygon(lua_State* L)

@@ -14,7 +14,7 @@
 
 #include "Core/Vyr_Rect.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"

@@ -8,7 +8,7 @@
 #include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Renderer/Vyr_Renderer.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLibrary.h"
 #include "orvane/OrvaneLua.h"
 

@@ -121,6 +121,24 @@ bool ReadAttribute(lua_State* L, int index, const VertexAttributeSupport& suppor
 	return true;
 }
 
+// The "name" of the definition table at argument 1 (shell transforms, vertex extensions);
+// false without a table, a text name or a shader factory to register it with.
+bool ReadDefinitionName(lua_State* L, const ShaderFactory* factory, std::string& name)
+{
+	if (!lua_istable(L, 1))
+	{
+		return false;
+	}
+	lua_getfield(L, 1, "name");
+	const bool named = lua_type(L, -1) == LUA_TSTRING && factory;
+	if (named)
+	{
+		name = lua_tostring(L, -1);
+	}
+	lua_pop(L, 1);
+	return named;
+}
+
 } // namespace
 
 int LuaLibGraphics::NewGradient(lua_State* L)
@@ -183,19 +201,12 @@ int LuaLibGraphics::ListEffects(lua_State* L)
 int LuaLibGraphics::DefineShellTransform(lua_State* L)
 {
 	ShaderFactory* factory = DisplayOf(L).GetShaderFactory();
-	if (!lua_istable(L, 1))
+	std::string name;
+	if (!ReadDefinitionName(L, factory, name))
 	{
 		lua_pushboolean(L, 0);
 		return 1;
 	}
-	lua_getfield(L, 1, "name");
-	if (lua_type(L, -1) != LUA_TSTRING || !factory)
-	{
-		lua_pushboolean(L, 0);
-		return 1;
-	}
-	const std::string name = lua_tostring(L, -1);
-	lua_pop(L, 1);
 
 	auto* rules = new (lua_newuserdata(L, sizeof(ShellTransformRules))) ShellTransformRules();
 	if (luaL_newmetatable(L, kShellTransformsMetatable))
@@ -234,19 +245,12 @@ int LuaLibGraphics::DefineVertexExtension(lua_State* L)
 {
 	Display& display = DisplayOf(L);
 	ShaderFactory* factory = display.GetShaderFactory();
-	if (!lua_istable(L, 1))
+	std::string name;
+	if (!ReadDefinitionName(L, factory, name))
 	{
 		lua_pushboolean(L, 0);
 		return 1;
 	}
-	lua_getfield(L, 1, "name");
-	if (lua_type(L, -1) != LUA_TSTRING || !factory)
-	{
-		lua_pushboolean(L, 0);
-		return 1;
-	}
-	const std::string name = lua_tostring(L, -1);
-	lua_pop(L, 1);
 
 	VertexAttributeSupport support = {};
 	display.GetVertexAttributes(support);

@@ -6,7 +6,7 @@
 
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_PlatformFont.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lua.h"

@@ -15,7 +15,7 @@
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaReference.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLibrary.h"
 #include "orvane/OrvaneLua.h"
 
@@ -41,7 +41,7 @@ MPlatform* PlatformOf(lua_State* L)
 
 Display* DisplayOf(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	return runtime ? &runtime->GetDisplay() : nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_PlatformFont.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
@@ -25,7 +25,7 @@ const char kFontConstants[] = "01";
 
 float ContentScaleX(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	return runtime ? runtime->GetDisplay().ContentScaleX() : 1.f;
 }
 
@@ -126,7 +126,7 @@ int LuaLibNative::FinalizeFont(lua_State* L)
 
 int LuaLibNative::NewFont(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	if (!runtime)
 	{
 		return 0;
@@ -137,7 +137,7 @@ int LuaLibNative::NewFont(lua_State* L)
 
 int LuaLibNative::GetFontNames(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	lua_newtable(L);
 	const int count = runtime ? runtime->GetPlatform().PushSystemFontNames(L, lua_gettop(L)) : 0;
 	if (count < 1)

@@ -10,7 +10,7 @@
 
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Renderer/Vyr_CPUResource.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Renderer/Vyr_Renderer.h"
 
 namespace Vyr
@@ -194,7 +194,9 @@ void Scene::ReleaseProxies(lua_State* L)
 
 void Scene::QueueReleaseProxy(LuaUserdataProxy* proxy)
 {
-	if (proxy)
+	// A collected proxy has no reference to drop, and Lua may delete it before the next
+	// release: the list must never hold one.
+	if (proxy && !proxy->IsCollected())
 	{
 		fProxies.Append(proxy);
 	}

@@ -1,18 +1,13 @@
-// Sprites: the sequence reader, the play, pause, sequence and frame operations, and the
+// Sprites: the sequences (read from Lua in Vyr_SpriteObjectLua.cpp), the play, pause, sequence and frame operations, and the
 // per-frame update that the sprite player calls. Steps and totals are computed in 64 bits
 // and clamped, so long loops and large frame counts cannot overflow.
 #include "Display/Vyr_SpriteObject.h"
 
 #include "Display/Vyr_ImageSheet.h"
-#include "Display/Vyr_ImageSheetLua.h"
 #include "Display/Vyr_ImageSheetPaint.h"
 #include "Display/Vyr_RectPath.h"
 
-#include "Events/Vyr_SpriteEvent.h"
-
-#include "orvane/OrvaneLua.h"
-
-#include "lua.h"
+#include "Display/Vyr_SpriteEvent.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -26,122 +21,12 @@ namespace Vyr
 namespace
 {
 
-constexpr int32_t kMaxFrames = std::numeric_limits<int16_t>::max();
-
 int32_t ClampTo32(int64_t v)
 {
 	return int32_t(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
 }
 
-lua_Integer IntegerField(lua_State* L, int table, const char* key)
-{
-	lua_getfield(L, table, key);
-	const lua_Integer v = lua_type(L, -1) == LUA_TNUMBER ? lua_tointeger(L, -1) : 0;
-	lua_pop(L, 1);
-	return v;
-}
-
 } // namespace
-
-SpriteSequence* SpriteSequence::New(lua_State* L, int index)
-{
-	if (!lua_istable(L, index))
-	{
-		return nullptr;
-	}
-	auto* s = new SpriteSequence();
-	lua_getfield(L, index, "name");
-	s->fName = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-	lua_pop(L, 1);
-	const lua_Integer startFrame = IntegerField(L, index, "start");
-	const lua_Integer loopCount = IntegerField(L, index, "loopCount");
-	s->fLoopCount = ClampTo32(loopCount < 0 ? -int64_t(loopCount) : int64_t(loopCount));
-	lua_getfield(L, index, "loopDirection");
-	s->fLoopDirection = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "bounce" ? 1 : 0;
-	lua_pop(L, 1);
-
-	if (startFrame < 1)
-	{
-		lua_getfield(L, index, "frames");
-		const size_t length = lua_istable(L, -1) ? lua_objlen(L, -1) : 0;
-		if (length == 0)
-		{
-			lua_pop(L, 1);
-			OrvaneLuaWarning(L, "display.newSprite() sequence '%s' needs a 'start' frame or a 'frames' array", s->fName.c_str());
-			delete s;
-			return nullptr;
-		}
-		if (length > size_t(kMaxFrames))
-		{
-			OrvaneLuaWarning(L, "display.newSprite() sequence '%s' lists %zu frames; using the first %d", s->fName.c_str(), length, kMaxFrames);
-		}
-		s->fCount = int16_t(std::min(length, size_t(kMaxFrames)));
-		s->fFrames = new int16_t[size_t(s->fCount)];
-		for (int i = 0; i < s->fCount; ++i)
-		{
-			lua_rawgeti(L, -1, i + 1);
-			const lua_Integer frame = lua_type(L, -1) == LUA_TNUMBER ? lua_tointeger(L, -1) - 1 : 0;
-			s->fFrames[i] = int16_t(std::clamp<lua_Integer>(frame, 0, kMaxFrames));
-			lua_pop(L, 1);
-		}
-		lua_pop(L, 1);
-		s->fStart = -1;
-	}
-	else
-	{
-		const lua_Integer count = std::max<lua_Integer>(1, IntegerField(L, index, "count"));
-		if (count > kMaxFrames || startFrame > kMaxFrames)
-		{
-			OrvaneLuaWarning(L, "display.newSprite() sequence '%s' runs past frame %d; it is cut there", s->fName.c_str(), kMaxFrames);
-		}
-		s->fStart = int16_t(std::min<lua_Integer>(startFrame - 1, kMaxFrames - 1));
-		s->fCount = int16_t(std::min<lua_Integer>(count, kMaxFrames - s->fStart));
-	}
-
-	lua_getfield(L, index, "time");
-	if (lua_type(L, -1) == LUA_TNUMBER)
-	{
-		const float time = float(lua_tonumber(L, -1));
-		s->fTime = std::isfinite(time) ? time : 0.f;
-	}
-	else if (lua_istable(L, -1))
-	{
-		const int length = int(std::min(lua_objlen(L, -1), size_t(kMaxFrames)));
-		if (length == 0)
-		{
-			lua_pop(L, 1);
-			OrvaneLuaWarning(L, "display.newSprite() sequence '%s' has an empty 'time' table", s->fName.c_str());
-			delete s;
-			return nullptr;
-		}
-		s->fFrameTimes = new float[size_t(s->fCount)];
-		for (int i = 0; i < s->fCount; ++i)
-		{
-			lua_rawgeti(L, -1, std::min(i, length - 1) + 1);
-			const lua_Integer ms = lua_type(L, -1) == LUA_TNUMBER ? lua_tointeger(L, -1) : 1;
-			s->fFrameTimes[i] = float(std::clamp<lua_Integer>(ms, 1, std::numeric_limits<int32_t>::max()));
-			lua_pop(L, 1);
-		}
-		s->fTime = 0.f;
-	}
-	lua_pop(L, 1);
-	s->fTimePerFrame = std::trunc(s->fTime) / float(s->fCount);
-	if (s->fTime > 0.f && s->fTimePerFrame < 1.f)
-	{
-		// Less than a millisecond a frame would divide by zero: one frame a millisecond.
-		s->fTimePerFrame = 1.f;
-	}
-
-	lua_getfield(L, index, "sheet");
-	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, -1);
-	lua_pop(L, 1);
-	if (sheet.IsValid() && sheet->GetFrameCount() > 0)
-	{
-		s->fSheet = sheet;
-		s->fPaint = ImageSheetPaint::NewImageSheetPaint(sheet);
-	}
-	return s;
-}
 
 SpriteSequence::~SpriteSequence()
 {

@@ -7,7 +7,7 @@
 #include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_MPlatformDevice.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include <cstring>
 

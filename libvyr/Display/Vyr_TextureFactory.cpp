@@ -12,7 +12,7 @@
 #include "Display/Vyr_TextureResourceExternal.h"
 
 #include "Renderer/Vyr_Renderer.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 #include "Renderer/Vyr_TextureVolatile.h"
 #include "Renderer/Vyr_VideoTexture.h"
@@ -22,7 +22,7 @@
 namespace Vyr
 {
 
-TextureFactory::TextureFactory(Runtime& runtime, Display& display) :
+TextureFactory::TextureFactory(MRuntime& runtime, Display& display) :
 	fRuntime(runtime),
 	fDisplay(display),
 	fAllocator(runtime.GetAllocator()),
@@ -205,7 +205,7 @@ void TextureFactory::UpdateTextures(Renderer& renderer)
 
 bool TextureFactory::IsMainLoaded() const
 {
-	return fRuntime.IsProperty(Runtime::kMainLoadedProperty);
+	return fRuntime.IsProperty(MRuntime::kMainLoadedProperty);
 }
 
 void TextureFactory::DidAddTexture(const TextureResource& resource)

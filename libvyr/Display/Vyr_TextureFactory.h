@@ -24,7 +24,7 @@ class Display;
 class LuaUserdataProxy;
 class PlatformBitmap;
 class Renderer;
-class Runtime;
+class MRuntime;
 class Texture;
 class TextureBitmap;
 class TextureResource;
@@ -32,7 +32,7 @@ class TextureResource;
 class TextureFactory
 {
 public:
-	TextureFactory(Runtime& runtime, Display& display);
+	TextureFactory(MRuntime& runtime, Display& display);
 	// Resources that outlive the factory forget it: they let go of their texture directly.
 	~TextureFactory();
 
@@ -129,7 +129,7 @@ private:
 	SharedPtr<TextureResource> CreateFromBitmap(
 		const std::string& key, PlatformBitmap* bitmap, bool enterInCache, bool isRetina);
 
-	Runtime& fRuntime;
+	MRuntime& fRuntime;
 	Display& fDisplay;
 	Vyr_Allocator* fAllocator;
 	TextureBitmap* fContainerMask;

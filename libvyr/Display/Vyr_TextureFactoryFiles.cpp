@@ -10,7 +10,7 @@
 #include "orvane/OrvaneLua.h"
 #include "Core/Vyr_String.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include "lua.h"
 
@@ -43,7 +43,7 @@ bool MEvent::CallRuntimeDispatch(lua_State* L, int nresults) const
 	return true;
 }
 
-void MEvent::Dispatch(lua_State* L, Runtime&) const
+void MEvent::Dispatch(lua_State* L, MRuntime&) const
 {
 	int top = lua_gettop(L);
 	CallRuntimeDispatch(L, 0);
@@ -71,7 +71,7 @@ const FrameEvent& FrameEvent::Constant()
 int FrameEvent::Push(lua_State* L) const
 {
 	int n = MEvent::Push(L);
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	if (runtime)
 	{
 		SetNumber(L, "frame", lua_Number(runtime->GetFrame()));

@@ -10,7 +10,7 @@ struct lua_State;
 namespace Vyr
 {
 
-class Runtime;
+class MRuntime;
 
 class MEvent
 {
@@ -19,7 +19,7 @@ public:
 	// Pushes a new table {name = Name()}; returns the number of values pushed.
 	virtual int Push(lua_State* L) const;
 	// Calls Runtime:dispatchEvent(event).
-	virtual void Dispatch(lua_State* L, Runtime& runtime) const;
+	virtual void Dispatch(lua_State* L, MRuntime& runtime) const;
 	virtual ~MEvent() = default;
 
 	// The name at code in a table of count names, or null outside it.

@@ -21,7 +21,7 @@ int InputDeviceStatusEvent::Push(lua_State* L) const
 	return n;
 }
 
-void HandledEvent::Dispatch(lua_State* L, Runtime&) const
+void HandledEvent::Dispatch(lua_State* L, MRuntime&) const
 {
 	int top = lua_gettop(L);
 	// A failed call leaves its error message in place of the result, which counts as true.

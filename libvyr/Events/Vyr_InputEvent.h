@@ -32,7 +32,7 @@ private:
 class HandledEvent : public MEvent
 {
 public:
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 	bool IsHandled() const { return fHandled; }
 
 private:

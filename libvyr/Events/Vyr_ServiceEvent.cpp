@@ -4,7 +4,7 @@
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaReference.h"
-#include "Platform/Vyr_MPlatform.h"
+#include "Lua/Vyr_MRuntime.h"
 
 namespace Vyr
 {
@@ -129,13 +129,12 @@ void NetworkRequestEvent::DispatchToListener(const LuaResource& listener) const
 	}
 	lua_State* L = listener.GetLuaState();
 	int top = lua_gettop(L) - count - 1;
-	Runtime* runtime = LuaContext::GetRuntime(L);
-	MPlatform* platform = LuaContext::GetPlatform(L);
-	if (runtime && platform)
+	// The runtime's bracket is its platform's begin and end hooks.
+	if (MRuntime* runtime = LuaContext::GetRuntime(L))
 	{
-		platform->BeginRuntime(*runtime);
+		runtime->Begin();
 		Lua::DoCallWithTraceback(L, count, 0);
-		platform->EndRuntime(*runtime);
+		runtime->End();
 	}
 	else
 	{

@@ -17,21 +17,6 @@ namespace
 constexpr const char kLibraryModule[] = "OrvaneLibrary";
 constexpr const char kProviderModule[] = "OrvaneProvider";
 
-int OpenPrototype(lua_State* L)
-{
-	return OrvaneLuaOpenModule(L, OrvanePluginLuaLoad_OrvanePrototype);
-}
-
-int OpenLibrary(lua_State* L)
-{
-	return OrvaneLuaOpenModule(L, OrvanePluginLuaLoad_OrvaneLibrary);
-}
-
-int OpenProvider(lua_State* L)
-{
-	return OrvaneLuaOpenModule(L, OrvanePluginLuaLoad_OrvaneProvider);
-}
-
 std::string ProviderModuleName(const char* libraryName)
 {
 	return std::string(kProviderModule) + "." + libraryName;
@@ -223,9 +208,9 @@ extern "C"
 		}
 		Vyr::LuaStackCheck check(L, "OrvaneLibraryInitialize");
 		static const luaL_Reg kLoaders[] = {
-			{"OrvanePrototype", OpenPrototype},
-			{kLibraryModule, OpenLibrary},
-			{kProviderModule, OpenProvider},
+			{"OrvanePrototype", Vyr::Lua::OpenEmbedded<OrvanePluginLuaLoad_OrvanePrototype>},
+			{kLibraryModule, Vyr::Lua::OpenEmbedded<OrvanePluginLuaLoad_OrvaneLibrary>},
+			{kProviderModule, Vyr::Lua::OpenEmbedded<OrvanePluginLuaLoad_OrvaneProvider>},
 			{nullptr, nullptr},
 		};
 		OrvaneLuaRegisterModuleLoaders(L, kLoaders, 0);

@@ -5,11 +5,11 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Display/Vyr_TextureResourceExternal.h"
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Renderer/Vyr_GeometryWriter.h"
 #include "Renderer/Vyr_MatrixFunctions.h"
 #include "Renderer/Vyr_Renderer.h"
 #include "Renderer/Vyr_RendererHandleKinds.h"
-#include "Runtime/Vyr_Runtime.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 
 #include "lauxlib.h"
@@ -58,7 +58,7 @@ int OrvaneExternalFormatBPP(int format)
 static Display*
 DisplayOf(lua_State* L)
 {
-	Runtime* runtime = L ? LuaContext::GetRuntime(L) : nullptr;
+	MRuntime* runtime = L ? LuaContext::GetRuntime(L) : nullptr;
 	return runtime ? &runtime->GetDisplay() : nullptr;
 }
 

@@ -400,6 +400,15 @@ const char* Lua::DirectoryConstantsBase()
 	return kBase;
 }
 
+int Lua::ToDirectory(lua_State* L, int index, int defaultKind)
+{
+	if (lua_type(L, index) != LUA_TLIGHTUSERDATA)
+	{
+		return defaultKind;
+	}
+	return EnumForUserdata(DirectoryConstantsBase(), lua_touserdata(L, index), MPlatform::kDirectoryKindCount, defaultKind);
+}
+
 DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
 {
 	if (!propertyTable || !lua_istable(L, index))

@@ -47,6 +47,8 @@ public:
 	// The base of the directory constants: the constant of directory kind k is base + k
 	// (Vyr::UserdataForEnum), for the 12 kinds of MPlatform::Directory.
 	static const char* DirectoryConstantsBase();
+	// The kind of the directory constant at index, else defaultKind.
+	static int ToDirectory(lua_State* L, int index, int defaultKind = 0);
 
 	static lua_State* New(bool openStandardLibraries);
 	static void Delete(lua_State* L);
@@ -77,6 +79,12 @@ public:
 	static void RegisterModuleLoader(lua_State* L, const char* name, lua_CFunction loader, int nupvalues);
 	static void RegisterModuleLoaders(lua_State* L, const ModuleLoader loaders[], int count, int nupvalues);
 	static int OpenModule(lua_State* L, lua_CFunction chunkLoader);
+	// The module opener of one embedded chunk, for a preload table: OpenModule with Loader.
+	template <ChunkLoader Loader>
+	static int OpenEmbedded(lua_State* L)
+	{
+		return OpenModule(L, Loader);
+	}
 	static void InsertPackageLoader(lua_State* L, lua_CFunction loader, int position, void* upvalue);
 	static bool RequireModule(lua_State* L, const char* name);
 

@@ -24,7 +24,7 @@ struct StateUserData
 {
 	Vyr_Allocator* allocator;
 	MPlatform* platform;
-	Runtime* runtime;
+	MRuntime* runtime;
 	MLuaHost* host;
 	LuaContext* context;
 };
@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime, MLuaHost* host)
+LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, MRuntime* runtime, MLuaHost* host)
 {
 	StateUserData* userData = new StateUserData{allocator, &platform, runtime, host, nullptr};
 	lua_State* L = lua_newstate(EngineAllocator, userData);
@@ -146,7 +146,7 @@ MPlatform* LuaContext::GetPlatform(lua_State* L)
 	return userData ? userData->platform : nullptr;
 }
 
-Runtime* LuaContext::GetRuntime(lua_State* L)
+MRuntime* LuaContext::GetRuntime(lua_State* L)
 {
 	StateUserData* userData = UserDataFor(L);
 	return userData ? userData->runtime : nullptr;

@@ -13,7 +13,7 @@ namespace Vyr
 class LuaContext;
 class MPlatform;
 class MLuaHost;
-class Runtime;
+class MRuntime;
 
 // A weak hold on a Lua state: the state may be used only while the marker is alive.
 struct LuaStateHandle
@@ -29,14 +29,14 @@ class LuaContext
 public:
 	// Null when the state cannot be made.
 	// The runtime, when there is one, is recorded for GetRuntime and serves as the host.
-	static LuaContext* New(Vyr_Allocator* allocator, MPlatform& platform, Runtime* runtime, MLuaHost* host);
+	static LuaContext* New(Vyr_Allocator* allocator, MPlatform& platform, MRuntime* runtime, MLuaHost* host);
 	// Closes the state and marks every weak handle dead. Null is ignored.
 	static void Delete(LuaContext* context);
 
 	// The fields recorded with the state; null (or none) for a state the engine did not make.
 	static Vyr_Allocator* GetAllocator(lua_State* L);
 	static MPlatform* GetPlatform(lua_State* L);
-	static Runtime* GetRuntime(lua_State* L);
+	static MRuntime* GetRuntime(lua_State* L);
 	static MLuaHost* GetHost(lua_State* L);
 	static LuaContext* GetContext(lua_State* L);
 

@@ -6,28 +6,17 @@
 namespace Vyr
 {
 
-namespace
-{
-
-template <Lua::ChunkLoader Loader>
-int OpenEmbedded(lua_State* L)
-{
-	return Lua::OpenModule(L, Loader);
-}
-
-} // namespace
-
 void LuaLibraryModules::RegisterPreloads(lua_State* L)
 {
 	static const Lua::ModuleLoader kPreloads[] = {
-		{"easing", OpenEmbedded<OrvanePluginLuaLoad_easing>},
-		{"launchpad", OpenEmbedded<OrvanePluginLuaLoad_launchpad>},
-		{"dkjson", OpenEmbedded<OrvanePluginLuaLoad_dkjson>},
-		{"json", OpenEmbedded<OrvanePluginLuaLoad_json>},
-		{"timer", OpenEmbedded<OrvanePluginLuaLoad_timer>},
-		{"transition", OpenEmbedded<OrvanePluginLuaLoad_transition>},
-		{"transition-v1", OpenEmbedded<OrvanePluginLuaLoad_transition_v1>},
-		{"_transition_shared", OpenEmbedded<OrvanePluginLuaLoad_transition_shared>},
+		{"easing", Lua::OpenEmbedded<OrvanePluginLuaLoad_easing>},
+		{"launchpad", Lua::OpenEmbedded<OrvanePluginLuaLoad_launchpad>},
+		{"dkjson", Lua::OpenEmbedded<OrvanePluginLuaLoad_dkjson>},
+		{"json", Lua::OpenEmbedded<OrvanePluginLuaLoad_json>},
+		{"timer", Lua::OpenEmbedded<OrvanePluginLuaLoad_timer>},
+		{"transition", Lua::OpenEmbedded<OrvanePluginLuaLoad_transition>},
+		{"transition-v1", Lua::OpenEmbedded<OrvanePluginLuaLoad_transition_v1>},
+		{"_transition_shared", Lua::OpenEmbedded<OrvanePluginLuaLoad_transition_shared>},
 	};
 	Lua::RegisterModuleLoaders(L, kPreloads, int(sizeof(kPreloads) / sizeof(kPreloads[0])), 0);
 }

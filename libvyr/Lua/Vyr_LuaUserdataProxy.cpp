@@ -14,6 +14,14 @@
 namespace Vyr
 {
 
+namespace
+{
+
+// Collected proxies by record address; weak values, so the cache never keeps one alive.
+const char kCollectedCacheKey[] = "Vyr.LuaUserdataProxy.collected";
+
+} // namespace
+
 LuaUserdataProxy* LuaUserdataProxy::New(lua_State* L, void* object)
 {
 	auto* proxy = new LuaUserdataProxy(object);
@@ -21,11 +29,64 @@ LuaUserdataProxy* LuaUserdataProxy::New(lua_State* L, void* object)
 	return proxy;
 }
 
+LuaUserdataProxy* LuaUserdataProxy::PushCollected(lua_State* L, LuaUserdataProxy* existing, void* object, const MLuaUserdataAdapter& adapter)
+{
+	if (existing && existing->fCollected && existing->PushCached(L))
+	{
+		return existing;
+	}
+	if (existing)
+	{
+		// Its userdata is unreachable and waits for its collector: the object moves to the
+		// new proxy, so the old one must not reach the object (nor tell it) any more.
+		existing->fObject = nullptr;
+		existing->fAdapter = nullptr;
+	}
+	auto* proxy = new LuaUserdataProxy(object);
+	proxy->fAdapter = &adapter;
+	proxy->fCollected = true;
+	EnsureMetatable(L);
+	Lua::PushUserdata(L, proxy, kMetatableName);
+	Lua::PushWeakValuedRegistryTable(L, kCollectedCacheKey);
+	lua_pushlightuserdata(L, proxy);
+	lua_pushvalue(L, -3);
+	lua_rawset(L, -3);
+	lua_pop(L, 1);
+	return proxy;
+}
+
 LuaUserdataProxy::LuaUserdataProxy(void* object) :
 	fObject(object),
 	fAdapter(nullptr),
-	fRef(kNoRef)
+	fRef(kNoRef),
+	fCollected(false)
 {
+}
+
+bool LuaUserdataProxy::PushCached(lua_State* L) const
+{
+	Lua::PushWeakValuedRegistryTable(L, kCollectedCacheKey);
+	lua_pushlightuserdata(L, const_cast<LuaUserdataProxy*>(this));
+	lua_rawget(L, -2);
+	lua_remove(L, -2);
+	// A record deleted by a script's own call of the collector leaves an empty box behind.
+	if (Lua::ToUserdata(L, -1) == this)
+	{
+		return true;
+	}
+	lua_pop(L, 1);
+	return false;
+}
+
+void LuaUserdataProxy::EnsureMetatable(lua_State* L)
+{
+	luaL_getmetatable(L, kMetatableName);
+	bool registered = lua_istable(L, -1);
+	lua_pop(L, 1);
+	if (!registered)
+	{
+		InitMetatable(L);
+	}
 }
 
 LuaUserdataProxy* LuaUserdataProxy::ToProxy(lua_State* L, int index)
@@ -54,23 +115,25 @@ void LuaUserdataProxy::InitMetatable(lua_State* L)
 
 void LuaUserdataProxy::EnsureRef(lua_State* L)
 {
-	if (fRef != kNoRef || !L)
+	if (fRef != kNoRef || fCollected || !L)
 	{
 		return;
 	}
-	luaL_getmetatable(L, kMetatableName);
-	bool registered = lua_istable(L, -1);
-	lua_pop(L, 1);
-	if (!registered)
-	{
-		InitMetatable(L);
-	}
+	EnsureMetatable(L);
 	Lua::PushUserdata(L, this, kMetatableName);
 	fRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 void LuaUserdataProxy::Push(lua_State* L) const
 {
+	if (fCollected)
+	{
+		if (!PushCached(L))
+		{
+			lua_pushnil(L);
+		}
+		return;
+	}
 	if (fRef == kNoRef)
 	{
 		lua_pushnil(L);
@@ -175,7 +238,8 @@ int LuaUserdataProxy::Finalize(lua_State* L)
 	auto* proxy = static_cast<LuaUserdataProxy*>(Lua::CheckUserdata(L, 1, kMetatableName));
 	// While the registry holds the userdata, Lua collects it only when the state closes,
 	// with no Lua function running; a script calling "__gc" itself must not free a record
-	// that its object or the scene's release list still holds.
+	// that its object or the scene's release list still holds. A collected proxy is in no
+	// list, and its object forgets it in WillFinalize below.
 	lua_Debug caller;
 	if (!proxy || (proxy->fRef != kNoRef && lua_getstack(L, 1, &caller)))
 	{

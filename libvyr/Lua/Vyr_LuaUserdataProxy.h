@@ -1,7 +1,13 @@
 // Vyr::LuaUserdataProxy: the Lua userdata through which scripts hold a native object that
 // is not a display object (paints, paths, textures, effect data) as a property bag. A
-// per-class adapter answers its keys; the object detaches it when it dies and the scene
-// drops its registry reference later, after which Lua collects and deletes it.
+// per-class adapter answers its keys; the object detaches it when it dies. Two lives:
+// - anchored (New): the registry holds the userdata while the object lives; the owner
+//   queues the detached proxy on the scene, whose release drops the reference, after
+//   which Lua collects and deletes it;
+// - collected (PushCollected), for owners that reach neither the scene nor a Lua state
+//   (the effects): only a weak cache knows the userdata, so Lua collects it whenever no
+//   script holds it, telling the object first; the object detaches it when it dies first.
+// Either way the record is deleted once, by the collector.
 #pragma once
 
 struct lua_State;
@@ -35,6 +41,10 @@ public:
 
 	// A new proxy of object, without an adapter, anchored in the registry; the stack is unchanged.
 	static LuaUserdataProxy* New(lua_State* L, void* object);
+	// Pushes the collected proxy of object: existing while Lua still holds its userdata,
+	// else a new one with the adapter. Answers the proxy pushed, which the object keeps
+	// until the adapter's WillFinalize or its own Detach.
+	static LuaUserdataProxy* PushCollected(lua_State* L, LuaUserdataProxy* existing, void* object, const MLuaUserdataAdapter& adapter);
 	// The same record without a Lua value yet (see EnsureRef).
 	explicit LuaUserdataProxy(void* object);
 	virtual ~LuaUserdataProxy() = default;
@@ -48,11 +58,13 @@ public:
 
 	// Makes the userdata and its reference when there is none.
 	void EnsureRef(lua_State* L);
-	// Pushes the userdata; nil once the registry reference was dropped.
+	// Pushes the userdata; nil once the registry reference was dropped (or, for a
+	// collected proxy, once Lua let go of it).
 	void Push(lua_State* L) const;
 	// Tells the adapter (when there is an object and an adapter), then forgets both.
 	void Detach();
 	// Detaches and drops the registry reference: Lua may collect the userdata from then on.
+	// A collected proxy has no reference: it is only detached.
 	void Invalidate(lua_State* L);
 	// The body of "__index" with the key at offset + 2.
 	static int GetProperty(lua_State* L, int offset);
@@ -61,9 +73,14 @@ public:
 	const MLuaUserdataAdapter* GetAdapter() const { return fAdapter; }
 	void SetAdapter(const MLuaUserdataAdapter* adapter) { fAdapter = adapter; }
 	bool HasRef() const { return fRef != kNoRef; }
+	bool IsCollected() const { return fCollected; }
 
 private:
 	static constexpr int kNoRef = -2;
+
+	static void EnsureMetatable(lua_State* L);
+	// Pushes the cached userdata of a collected proxy; false (nothing pushed) when Lua let it go.
+	bool PushCached(lua_State* L) const;
 
 	static int Index(lua_State* L);
 	static int NewIndex(lua_State* L);
@@ -72,6 +89,7 @@ private:
 	void* fObject;
 	const MLuaUserdataAdapter* fAdapter;
 	int fRef;
+	bool fCollected;
 };
 
 } // namespace Vyr

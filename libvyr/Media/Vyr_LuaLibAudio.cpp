@@ -10,7 +10,7 @@
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_PlatformAudioSessionManager.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
@@ -29,7 +29,7 @@ const char kInvalidHandle[] = "Warning: %s: invalid sound object %p (previously 
 
 PlatformOpenALPlayer* GetPlayer(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	MRuntime* runtime = LuaContext::GetRuntime(L);
 	return runtime ? runtime->GetAudioPlayer() : nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "Media/Vyr_PlatformMediaProvider.h"
 #include "Media/Vyr_PlatformStreamSoundPlayer.h"
 #include "Platform/Vyr_MPlatform.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
@@ -202,7 +202,7 @@ int SetSoundVolume(lua_State* L)
 void OpenSession(lua_State* L, PlatformMediaProvider& provider)
 {
 	provider.SetFlag(PlatformMediaProvider::kDoNotSuspend, true);
-	if (Runtime* runtime = LuaContext::GetRuntime(L))
+	if (MRuntime* runtime = LuaContext::GetRuntime(L))
 	{
 		provider.BeginSession(*runtime);
 	}

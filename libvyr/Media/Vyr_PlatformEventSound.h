@@ -3,37 +3,28 @@
 #pragma once
 
 #include "Events/Vyr_ServiceEvent.h"
-#include "Media/Vyr_PlatformNotifier.h"
+#include "Media/Vyr_PlatformSound.h"
 
 namespace Vyr
 {
 
-class PlatformEventSound : public PlatformNotifier
+class PlatformEventSound : public PlatformSound
 {
 public:
 	explicit PlatformEventSound(const LuaStateHandle& state) :
-		PlatformNotifier(state, 0)
+		PlatformSound(state)
 	{
 	}
 	~PlatformEventSound() override = default;
 
-	virtual bool Load(const char* path) = 0;
-	virtual void Play() = 0;
-	virtual void Stop() = 0;
-	virtual void Pause() = 0;
-	virtual void Resume() = 0;
-	virtual void SetVolume(float volume) = 0;
-	virtual float GetVolume() const = 0;
 	// Any thread: queues the completion event, which carries the sound.
-	virtual void NotificationCallback();
+	void NotificationCallback() override;
 	// Deletes the sound now, or after it finishes playing.
 	virtual void ReleaseOnComplete() = 0;
 
 	bool IsReleaseWhenDone() const { return fReleaseWhenDone; }
 
 protected:
-	float fVolume = 1.0f;
-	bool fLoop = false;
 	bool fReleaseWhenDone = false;
 };
 

@@ -2,7 +2,7 @@
 #include "Media/Vyr_PlatformEventSound.h"
 #include "Media/Vyr_PlatformMediaProvider.h"
 #include "Media/Vyr_PlatformStreamSoundPlayer.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 namespace Vyr
 {
@@ -31,7 +31,7 @@ EventSoundCompletionEvent::~EventSoundCompletionEvent()
 	}
 }
 
-void PlatformMediaProvider::BeginSession(Runtime& runtime)
+void PlatformMediaProvider::BeginSession(MRuntime& runtime)
 {
 	if (!IsFlag(kDoNotSuspend))
 	{

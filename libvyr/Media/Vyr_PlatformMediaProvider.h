@@ -10,7 +10,7 @@
 namespace Vyr
 {
 
-class Runtime;
+class MRuntime;
 
 class PlatformMediaProvider : public PlatformNotifier
 {
@@ -31,11 +31,11 @@ public:
 	bool IsFlag(uint32_t mask) const { return (fFlags & mask) != 0; }
 
 	// Suspends the runtime while the session is open, unless kDoNotSuspend is set.
-	void BeginSession(Runtime& runtime);
+	void BeginSession(MRuntime& runtime);
 	void EndSession();
 
 protected:
-	Runtime* fRuntime = nullptr;
+	MRuntime* fRuntime = nullptr;
 	uint32_t fFlags = 0;
 };
 

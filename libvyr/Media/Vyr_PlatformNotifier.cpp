@@ -2,7 +2,7 @@
 
 #include "Core/Vyr_Scheduler.h"
 #include "Events/Vyr_Event.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 namespace Vyr
 {
@@ -74,7 +74,7 @@ PlatformNotifier::PlatformNotifier(const LuaStateHandle& state, int keepListener
 {
 	if (lua_State* L = fState.Get())
 	{
-		if (Runtime* runtime = LuaContext::GetRuntime(L))
+		if (MRuntime* runtime = LuaContext::GetRuntime(L))
 		{
 			fScheduler = &runtime->GetScheduler();
 		}

@@ -57,6 +57,12 @@ public:
 		kDirectoryKindCount = 12,
 	};
 
+	static constexpr bool IsWritableDirectory(int kind)
+	{
+		// Kinds 1, 2, 7 and 11.
+		return kind >= 0 && kind < kDirectoryKindCount && (0x886u & (1u << kind)) != 0;
+	}
+
 	// PathForFile flag: a computed path whose file does not exist becomes null.
 	static constexpr unsigned kTestFileExists = 2;
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace Vyr
 {
@@ -162,26 +163,17 @@ bool PreferenceValue::Equals(const PreferenceValue& other) const
 	{
 		return false;
 	}
+	bool equal = false;
+	if (VisitInteger([&](auto mine)
+			{ other.VisitInteger([&](auto theirs)
+				  { equal = std::cmp_equal(mine, theirs); }); }))
+	{
+		return equal;
+	}
 	switch (fType)
 	{
 	case kTypeBoolean:
 		return fValue.fBoolean == other.fValue.fBoolean;
-	case kTypeSignedInt8:
-		return fValue.fSignedInt8 == other.fValue.fSignedInt8;
-	case kTypeSignedInt16:
-		return fValue.fSignedInt16 == other.fValue.fSignedInt16;
-	case kTypeSignedInt32:
-		return fValue.fSignedInt32 == other.fValue.fSignedInt32;
-	case kTypeSignedInt64:
-		return fValue.fSignedInt64 == other.fValue.fSignedInt64;
-	case kTypeUnsignedInt8:
-		return fValue.fUnsignedInt8 == other.fValue.fUnsignedInt8;
-	case kTypeUnsignedInt16:
-		return fValue.fUnsignedInt16 == other.fValue.fUnsignedInt16;
-	case kTypeUnsignedInt32:
-		return fValue.fUnsignedInt32 == other.fValue.fUnsignedInt32;
-	case kTypeUnsignedInt64:
-		return fValue.fUnsignedInt64 == other.fValue.fUnsignedInt64;
 	case kTypeFloatSingle:
 	{
 		const float difference = fValue.fFloat - other.fValue.fFloat;
@@ -194,8 +186,9 @@ bool PreferenceValue::Equals(const PreferenceValue& other) const
 	}
 	case kTypeString:
 		return fText.Get() == other.fText.Get() || *fText == *other.fText;
+	default:
+		return false;
 	}
-	return false;
 }
 
 TypedResult<PreferenceValue> PreferenceValue::ToValueType(Type type) const

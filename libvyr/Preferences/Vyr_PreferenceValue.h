@@ -104,6 +104,42 @@ public:
 	static const char* GetTypeName(Type type);
 
 private:
+	// Calls visit with the stored number of an integer kind, in its own type, and answers
+	// true; answers false, calling nothing, for the other kinds.
+	template <typename F>
+	bool VisitInteger(F&& visit) const
+	{
+		switch (fType)
+		{
+		case kTypeSignedInt8:
+			visit(fValue.fSignedInt8);
+			return true;
+		case kTypeSignedInt16:
+			visit(fValue.fSignedInt16);
+			return true;
+		case kTypeSignedInt32:
+			visit(fValue.fSignedInt32);
+			return true;
+		case kTypeSignedInt64:
+			visit(fValue.fSignedInt64);
+			return true;
+		case kTypeUnsignedInt8:
+			visit(fValue.fUnsignedInt8);
+			return true;
+		case kTypeUnsignedInt16:
+			visit(fValue.fUnsignedInt16);
+			return true;
+		case kTypeUnsignedInt32:
+			visit(fValue.fUnsignedInt32);
+			return true;
+		case kTypeUnsignedInt64:
+			visit(fValue.fUnsignedInt64);
+			return true;
+		default:
+			return false;
+		}
+	}
+
 	template <typename T>
 	TypedResult<T> ToInteger(Type target) const;
 	template <typename T>

@@ -70,26 +70,16 @@ constexpr long long kDoubleIntegerLimit = 999'999'999'999'999;
 TypedResult<bool> PreferenceValue::ToBoolean() const
 {
 	using Result = TypedResult<bool>;
+	bool nonZero = false;
+	if (VisitInteger([&](auto stored)
+			{ nonZero = stored != 0; }))
+	{
+		return Result::SucceededWith(nonZero);
+	}
 	switch (fType)
 	{
 	case kTypeBoolean:
 		return Result::SucceededWith(fValue.fBoolean);
-	case kTypeSignedInt8:
-		return Result::SucceededWith(fValue.fSignedInt8 != 0);
-	case kTypeSignedInt16:
-		return Result::SucceededWith(fValue.fSignedInt16 != 0);
-	case kTypeSignedInt32:
-		return Result::SucceededWith(fValue.fSignedInt32 != 0);
-	case kTypeSignedInt64:
-		return Result::SucceededWith(fValue.fSignedInt64 != 0);
-	case kTypeUnsignedInt8:
-		return Result::SucceededWith(fValue.fUnsignedInt8 != 0);
-	case kTypeUnsignedInt16:
-		return Result::SucceededWith(fValue.fUnsignedInt16 != 0);
-	case kTypeUnsignedInt32:
-		return Result::SucceededWith(fValue.fUnsignedInt32 != 0);
-	case kTypeUnsignedInt64:
-		return Result::SucceededWith(fValue.fUnsignedInt64 != 0);
 	case kTypeFloatSingle:
 		return Result::SucceededWith(fValue.fFloat < -FLT_EPSILON || fValue.fFloat > FLT_EPSILON);
 	case kTypeFloatDouble:
@@ -112,6 +102,8 @@ TypedResult<bool> PreferenceValue::ToBoolean() const
 		}
 		return Failed<bool>(PreferenceValueMessages::UnreadableText(kTypeBoolean));
 	}
+	default:
+		break;
 	}
 	return Failed<bool>(PreferenceValueMessages::UnknownType(kTypeBoolean));
 }
@@ -121,52 +113,32 @@ TypedResult<T> PreferenceValue::ToInteger(Type target) const
 {
 	T value = 0;
 	bool fits = false;
-	switch (fType)
+	if (!VisitInteger([&](auto stored)
+			{ fits = FitInto(stored, value); }))
 	{
-	case kTypeBoolean:
-		return TypedResult<T>::SucceededWith(fValue.fBoolean ? 1 : 0);
-	case kTypeSignedInt8:
-		fits = FitInto(fValue.fSignedInt8, value);
-		break;
-	case kTypeSignedInt16:
-		fits = FitInto(fValue.fSignedInt16, value);
-		break;
-	case kTypeSignedInt32:
-		fits = FitInto(fValue.fSignedInt32, value);
-		break;
-	case kTypeSignedInt64:
-		fits = FitInto(fValue.fSignedInt64, value);
-		break;
-	case kTypeUnsignedInt8:
-		fits = FitInto(fValue.fUnsignedInt8, value);
-		break;
-	case kTypeUnsignedInt16:
-		fits = FitInto(fValue.fUnsignedInt16, value);
-		break;
-	case kTypeUnsignedInt32:
-		fits = FitInto(fValue.fUnsignedInt32, value);
-		break;
-	case kTypeUnsignedInt64:
-		fits = FitInto(fValue.fUnsignedInt64, value);
-		break;
-	case kTypeFloatSingle:
-		fits = RoundInto(fValue.fFloat, value);
-		break;
-	case kTypeFloatDouble:
-		fits = RoundInto(fValue.fDouble, value);
-		break;
-	case kTypeString:
-		if (fText->empty())
+		switch (fType)
 		{
-			return TypedResult<T>::SucceededWith(0);
+		case kTypeBoolean:
+			return TypedResult<T>::SucceededWith(fValue.fBoolean ? 1 : 0);
+		case kTypeFloatSingle:
+			fits = RoundInto(fValue.fFloat, value);
+			break;
+		case kTypeFloatDouble:
+			fits = RoundInto(fValue.fDouble, value);
+			break;
+		case kTypeString:
+			if (fText->empty())
+			{
+				return TypedResult<T>::SucceededWith(0);
+			}
+			if (!PreferenceValueNumberText::ReadInteger(*fText, value))
+			{
+				return Failed<T>(PreferenceValueMessages::UnreadableText(target));
+			}
+			return TypedResult<T>::SucceededWith(value);
+		default:
+			return Failed<T>(PreferenceValueMessages::UnknownType(target));
 		}
-		if (!PreferenceValueNumberText::ReadInteger(*fText, value))
-		{
-			return Failed<T>(PreferenceValueMessages::UnreadableText(target));
-		}
-		return TypedResult<T>::SucceededWith(value);
-	default:
-		return Failed<T>(PreferenceValueMessages::UnknownType(target));
 	}
 	if (!fits)
 	{
@@ -303,40 +275,21 @@ TypedResult<SharedPtr<std::string>> PreferenceValue::ToStringWithLocale(const st
 	}
 	std::ostringstream stream;
 	stream.imbue(locale);
-	switch (fType)
+	// Unary + writes the 8-bit kinds as numbers, not as characters.
+	if (!VisitInteger([&](auto stored)
+			{ stream << +stored; }))
 	{
-	case kTypeSignedInt8:
-		stream << static_cast<int>(fValue.fSignedInt8);
-		break;
-	case kTypeSignedInt16:
-		stream << fValue.fSignedInt16;
-		break;
-	case kTypeSignedInt32:
-		stream << fValue.fSignedInt32;
-		break;
-	case kTypeSignedInt64:
-		stream << fValue.fSignedInt64;
-		break;
-	case kTypeUnsignedInt8:
-		stream << static_cast<unsigned>(fValue.fUnsignedInt8);
-		break;
-	case kTypeUnsignedInt16:
-		stream << fValue.fUnsignedInt16;
-		break;
-	case kTypeUnsignedInt32:
-		stream << fValue.fUnsignedInt32;
-		break;
-	case kTypeUnsignedInt64:
-		stream << fValue.fUnsignedInt64;
-		break;
-	case kTypeFloatSingle:
-		stream << fValue.fFloat;
-		break;
-	case kTypeFloatDouble:
-		stream << fValue.fDouble;
-		break;
-	default:
-		return Result::FailedWith(PreferenceValueMessages::UnknownType(kTypeString).c_str());
+		switch (fType)
+		{
+		case kTypeFloatSingle:
+			stream << fValue.fFloat;
+			break;
+		case kTypeFloatDouble:
+			stream << fValue.fDouble;
+			break;
+		default:
+			return Result::FailedWith(PreferenceValueMessages::UnknownType(kTypeString).c_str());
+		}
 	}
 	return Result::SucceededWith(SharedPtr<std::string>(new std::string(stream.str())));
 }

@@ -23,23 +23,31 @@ inline bool IsDigit(char c)
 	return c >= '0' && c <= '9';
 }
 
+// The index after the leading blanks and the optional sign; negative tells which sign it was.
+inline size_t SkipBlanksAndSign(std::string_view text, bool& negative)
+{
+	size_t i = 0;
+	while (i < text.size() && IsClassicSpace(text[i]))
+	{
+		++i;
+	}
+	negative = false;
+	if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+	{
+		negative = text[i] == '-';
+		++i;
+	}
+	return i;
+}
+
 // Decimal digits after optional blanks and sign; the rest of the text is ignored.
 // Unsigned targets accept "-": the magnitude is negated modulo 2^width.
 template <typename T>
 bool ReadInteger(std::string_view text, T& out)
 {
 	static_assert(std::is_integral_v<T>);
-	size_t i = 0;
-	while (i < text.size() && IsClassicSpace(text[i]))
-	{
-		++i;
-	}
 	bool negative = false;
-	if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-	{
-		negative = text[i] == '-';
-		++i;
-	}
+	size_t i = SkipBlanksAndSign(text, negative);
 	if (i >= text.size() || !IsDigit(text[i]))
 	{
 		return false;
@@ -71,17 +79,8 @@ template <typename T>
 bool ReadFloatingPoint(std::string_view text, T& out)
 {
 	static_assert(std::is_floating_point_v<T>);
-	size_t i = 0;
-	while (i < text.size() && IsClassicSpace(text[i]))
-	{
-		++i;
-	}
 	bool negative = false;
-	if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-	{
-		negative = text[i] == '-';
-		++i;
-	}
+	size_t i = SkipBlanksAndSign(text, negative);
 	const size_t start = i;
 	size_t digits = 0;
 	for (; i < text.size() && IsDigit(text[i]); ++i)

@@ -30,9 +30,6 @@ namespace
 const char kNotificationMetatable[] = "notification";
 const char kSystemMetatable[] = "LuaLibSystem";
 
-// Kinds 1, 2, 7 and 11.
-constexpr unsigned kWritableDirectoryMask = 0x886;
-
 // A string (or number) argument's bytes; null for other types and for text holding a NUL,
 // which no file name of the platform can carry.
 const char* ToFileName(lua_State* L, int index, size_t& length)
@@ -67,7 +64,7 @@ int SystemIndex(lua_State* L)
 		lua_pushstring(L, DeviceOrientation::StringForType(platform->GetDevice().GetOrientation()));
 		return 1;
 	}
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	Runtime* runtime = Runtime::FromLua(L);
 	if (key != nullptr && std::strcmp(key, "launchOrientation") == 0 && runtime != nullptr && runtime->HasDisplay())
 	{
 		lua_pushstring(L, DeviceOrientation::StringForType(runtime->GetDisplay().GetLaunchOrientation()));
@@ -122,20 +119,6 @@ const char* LuaLibSystem::DirectoryConstantsBase()
 	return Lua::DirectoryConstantsBase();
 }
 
-int LuaLibSystem::ToDirectory(lua_State* L, int index, int defaultKind)
-{
-	if (lua_type(L, index) != LUA_TLIGHTUSERDATA)
-	{
-		return defaultKind;
-	}
-	return EnumForUserdata(DirectoryConstantsBase(), lua_touserdata(L, index), MPlatform::kDirectoryKindCount, defaultKind);
-}
-
-bool LuaLibSystem::IsWritableDirectory(int kind)
-{
-	return kind >= 0 && kind < MPlatform::kDirectoryKindCount && (kWritableDirectoryMask & (1u << kind)) != 0;
-}
-
 const char* LuaLibSystem::ToFileArgs(lua_State* L, int& index, int& kind)
 {
 	kind = MPlatform::kResourceDirectory;
@@ -149,7 +132,7 @@ const char* LuaLibSystem::ToFileArgs(lua_State* L, int& index, int& kind)
 	++index;
 	if (lua_type(L, index) == LUA_TLIGHTUSERDATA)
 	{
-		kind = ToDirectory(L, index, MPlatform::kResourceDirectory);
+		kind = Lua::ToDirectory(L, index, MPlatform::kResourceDirectory);
 		++index;
 	}
 	return name;
@@ -175,7 +158,7 @@ bool LuaLibSystem::ToFileArgTable(lua_State* L, int index, bool& isImage)
 		lua_settop(L, top);
 		return false;
 	}
-	const int kind = ToDirectory(L, -1, MPlatform::kResourceDirectory);
+	const int kind = Lua::ToDirectory(L, -1, MPlatform::kResourceDirectory);
 	lua_getfield(L, index, "type");
 	const char* type = lua_tostring(L, -1);
 	String path;
@@ -209,7 +192,7 @@ int LuaLibSystem::PathForFile(lua_State* L, int offset)
 		OrvaneLuaWarning(L, "system.pathForFile: invalid base directory (expected constant got a %s)",
 			lua_typename(L, directoryType));
 	}
-	const int kind = ToDirectory(L, offset + 2, MPlatform::kResourceDirectory);
+	const int kind = Lua::ToDirectory(L, offset + 2, MPlatform::kResourceDirectory);
 	const unsigned flags = lua_type(L, offset + 3) != LUA_TNONE && lua_toboolean(L, offset + 3) ? MPlatform::kTestFileExists : 0;
 	const int nameType = lua_type(L, offset + 1);
 	// A name the platform cannot carry names no file; asking with null would answer the directory.

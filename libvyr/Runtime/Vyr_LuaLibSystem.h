@@ -18,9 +18,6 @@ public:
 	static void Initialize(lua_State* L);
 
 	static const char* DirectoryConstantsBase();
-	// The kind of the directory constant at index, else defaultKind.
-	static int ToDirectory(lua_State* L, int index, int defaultKind = 0);
-	static bool IsWritableDirectory(int kind);
 	// A file name at index (advanced past it and past a directory constant that follows).
 	static const char* ToFileArgs(lua_State* L, int& index, int& kind);
 	// Reads {filename, baseDir, type} at index; on success pushes the full path (nil for a

@@ -91,7 +91,7 @@ void SwitchListener(lua_State* L, bool on)
 	const uint32_t mask = PhysicsMaskForSource(source);
 	if (mask != 0)
 	{
-		Runtime* runtime = LuaContext::GetRuntime(L);
+		Runtime* runtime = Runtime::FromLua(L);
 		if (runtime != nullptr)
 		{
 			runtime->GetPhysicsWorld().SetProperty(mask, on);
@@ -358,7 +358,7 @@ int CancelNotification(lua_State* L)
 // The connected input devices, each as its one "InputDevice" object.
 int GetInputDevices(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	Runtime* runtime = Runtime::FromLua(L);
 	if (!runtime)
 	{
 		lua_newtable(L);

@@ -41,7 +41,7 @@ void PushStringOrNil(lua_State* L, const char* text)
 
 Renderer* GetRenderer(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	Runtime* runtime = Runtime::FromLua(L);
 	return runtime != nullptr && runtime->HasDisplay() ? runtime->GetDisplay().GetRenderer() : nullptr;
 }
 
@@ -160,7 +160,7 @@ void PushInstancingSupport(lua_State* L, const Renderer* renderer)
 
 bool PushRendererInfo(lua_State* L, const char* key)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	Runtime* runtime = Runtime::FromLua(L);
 	const Renderer* renderer = GetRenderer(L);
 	if (std::strcmp(key, "textureMemoryUsed") == 0)
 	{
@@ -246,7 +246,7 @@ int GetInfo(lua_State* L)
 // Milliseconds of the runtime's clock, which stands still while it is suspended.
 int GetTimer(lua_State* L)
 {
-	Runtime* runtime = LuaContext::GetRuntime(L);
+	Runtime* runtime = Runtime::FromLua(L);
 	lua_pushnumber(L, runtime ? runtime->GetElapsedMS() : 0.0);
 	return 1;
 }

@@ -9,7 +9,7 @@
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Platform/Vyr_PlatformTimer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
-#include "Runtime/Vyr_RuntimeGuard.h"
+#include "Lua/Vyr_RuntimeGuard.h"
 #include "Core/Vyr_Scheduler.h"
 #include "Core/Vyr_Time.h"
 
@@ -93,6 +93,12 @@ Runtime::~Runtime()
 lua_State* Runtime::L() const
 {
 	return fLuaContext ? fLuaContext->L() : nullptr;
+}
+
+Runtime* Runtime::FromLua(lua_State* L)
+{
+	// The runtime is the only implementation the engine records with a state.
+	return static_cast<Runtime*>(LuaContext::GetRuntime(L));
 }
 
 int Runtime::LoadApplication(uint32_t options, uint32_t orientation)

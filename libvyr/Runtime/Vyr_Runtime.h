@@ -4,8 +4,9 @@
 #pragma once
 
 #include "Core/Vyr_Allocator.h"
+#include "Lua/Vyr_MRuntime.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 #include "Runtime/Vyr_RuntimeCachedResource.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
 #include "Core/Vyr_String.h"
 
 #include <cstdint>
@@ -26,23 +27,9 @@ class PlatformOpenALPlayer;
 class PlatformTimer;
 class Scheduler;
 
-class Runtime : public MCallback, public MCachedResourceOwner, public MLuaHost, public MFrameDelegate
+class Runtime final : public MCallback, public MCachedResourceOwner, public MRuntime, public MFrameDelegate
 {
 public:
-	enum Property : uint16_t
-	{
-		kFixedOrientationProperty = 0x0001,
-		kSystemEventsProperty = 0x0004,
-		kMainLoadedProperty = 0x0008,
-		kExitOnErrorProperty = 0x0020,
-		kShowRuntimeErrorsProperty = 0x0040,
-		kKeepParserFunctionsProperty = 0x0080,
-		kNoInitialFrameProperty = 0x0200,
-		kNoRenderProperty = 0x0400,
-		kLoadFromFilesProperty = 0x0800,
-		kShowRuntimeErrorsSetProperty = 0x4000,
-	};
-
 	// Background modes the host sets before suspending.
 	enum SuspendOverride : uint32_t
 	{
@@ -96,29 +83,32 @@ public:
 	Runtime(const Runtime&) = delete;
 	Runtime& operator=(const Runtime&) = delete;
 
+	// The runtime whose Lua state L is; null for a state the engine made without one.
+	static Runtime* FromLua(lua_State* L);
+
 	int LoadApplication(const LoadParameters& parameters);
 	int LoadApplication(uint32_t options, uint32_t orientation);
 	void BeginRunLoop();
 
 	// One frame.
 	void operator()() override;
-	void Suspend(bool sendApplicationEvents);
-	void Resume(bool sendApplicationEvents);
+	void Suspend(bool sendApplicationEvents) override;
+	void Resume(bool sendApplicationEvents) override;
 
-	void DispatchEvent(const MEvent& event);
+	void DispatchEvent(const MEvent& event) override;
 	void DispatchSystemEvent(SystemEventType type);
 	void DispatchInternalSystemEvent(SystemEventType type);
 
 	// Both exclude the time spent suspended.
-	uint64_t GetElapsedTime() const;
-	double GetElapsedMS() const;
+	uint64_t GetElapsedTime() const override;
+	double GetElapsedMS() const override;
 
 	void Collect();
 	void PushLaunchArgs(bool create);
 	void ReleaseLaunchArgs();
 
 	void SetProperty(uint16_t mask, bool on);
-	bool IsProperty(uint16_t mask) const { return (fProperties & mask) != 0; }
+	bool IsProperty(uint16_t mask) const override { return (fProperties & mask) != 0; }
 	void SetSuspendOverrideProperty(uint32_t mask, bool on);
 	uint32_t GetSuspendOverrides() const { return fSuspendOverrides; }
 	void SetDelegate(MRuntimeDelegate* delegate) { fDelegate = delegate; }
@@ -139,17 +129,17 @@ public:
 	// Reads the keys the runtime itself uses from the content table on top of the stack.
 	void ReadContentConfig(lua_State* L);
 
-	Display& GetDisplay() const { return *fDisplay; }
+	Display& GetDisplay() const override { return *fDisplay; }
 	bool HasDisplay() const { return fDisplay != nullptr; }
-	LuaContext* GetLuaContext() const { return fLuaContext; }
-	lua_State* L() const;
-	MPlatform& GetPlatform() const { return fPlatform; }
-	Scheduler& GetScheduler() const { return *fScheduler; }
+	LuaContext* GetLuaContext() const override { return fLuaContext; }
+	lua_State* L() const override;
+	MPlatform& GetPlatform() const override { return fPlatform; }
+	Scheduler& GetScheduler() const override { return *fScheduler; }
 	Archive* GetArchive() const { return fArchive; }
-	PhysicsWorld& GetPhysicsWorld() const { return *fPhysicsWorld; }
-	PlatformOpenALPlayer* GetAudioPlayer() const { return fAudioPlayer; }
-	uint32_t GetFrame() const { return fFrame; }
-	uint8_t GetFPS() const { return fFPS; }
+	PhysicsWorld& GetPhysicsWorld() const override { return *fPhysicsWorld; }
+	PlatformOpenALPlayer* GetAudioPlayer() const override { return fAudioPlayer; }
+	uint32_t GetFrame() const override { return fFrame; }
+	uint8_t GetFPS() const override { return fFPS; }
 	SuspendState GetSuspendState() const { return fSuspendState; }
 	int GetAudioPlayFrequency() const { return fAudioPlayFrequency; }
 	const char* GetLaunchAnalytics() const { return fLaunchAnalytics.GetString(); }
@@ -162,7 +152,7 @@ public:
 	void SetCachedResource(CachedResource* resource, const char* name) override;
 	Vyr_Allocator* GetAllocator() const override { return fAllocator; }
 	void AttachCachedResource(CachedResource* resource) override;
-	// MLuaHost
+	// MRuntime, MLuaHost
 	void Begin() const override;
 	void End() const override;
 	void OpenLibraries(lua_State* L) override;

@@ -14,7 +14,7 @@
 #include "Preferences/Vyr_PreferenceValueResult.h"
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
-#include "Runtime/Vyr_RuntimeGuard.h"
+#include "Lua/Vyr_RuntimeGuard.h"
 #include "Runtime/Vyr_RuntimeMainLoadTask.h"
 #include "Core/Vyr_Scheduler.h"
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "KXDescriptor.h"
+
 namespace {
 
 constexpr std::size_t bufferSize = 32768;
@@ -17,25 +19,6 @@ bool isDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int openFolder(const std::filesystem::path& folder)
 {
@@ -56,7 +39,7 @@ namespace KXDirectoryListing {
 
 std::vector<std::string> names(const std::filesystem::path& folder)
 {
-    const Descriptor fd(openFolder(folder));
+    const KXDescriptor fd(openFolder(folder));
     if (fd.get() < 0) {
         const int error = errno;
         throw std::filesystem::filesystem_error("directory iterator cannot open directory", folder, std::error_code(error, std::generic_category()));

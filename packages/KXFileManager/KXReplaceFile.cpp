@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "KXDescriptor.h"
 #include "KXFileManagerError.h"
 #include "KXUserAttributes.h"
 
@@ -18,25 +19,6 @@ namespace {
 {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A temporary name beside the destination that no store lists as one of its own files for long.
 std::filesystem::path temporaryName(const std::filesystem::path& destination)
@@ -64,7 +46,7 @@ void writeAll(int fd, const Data& bytes, const std::filesystem::path& path)
 
 void syncFolder(const std::filesystem::path& folder)
 {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    KXDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
 }
@@ -99,7 +81,7 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
     }
     if (fd < 0)
         fail("cannot create", temporary, EEXIST);
-    Descriptor file(fd);
+    KXDescriptor file(fd);
 
     std::optional<KXFileManagerError> keyError;
     try {

@@ -1,6 +1,6 @@
 #include "linux/Vyr_LinuxDisplayLinkTimer.h"
 
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 
 namespace Vyr
 {

@@ -8,7 +8,7 @@
 #include "linux/Vyr_HIDKeyNames.h"
 #include "Display/Vyr_Display.h"
 #include "Events/Vyr_Event.h"
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 #include "Events/Vyr_InputEvent.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Runtime/Vyr_Runtime.h"

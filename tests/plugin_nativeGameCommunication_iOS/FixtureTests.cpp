@@ -25,7 +25,7 @@ std::map<std::string, std::string> tree(const std::filesystem::path& root)
 
 TEST(LevelsFixture, GeneratorReproducesTheCommittedFiles)
 {
-    const auto out = MenuTest::temporaryFolder("levels-fixture");
+    const auto out = MakeTemporaryFolder("levels-fixture");
     ASSERT_EQ(std::system((std::string(MAKE_LEVELS_CONTAINER) + " '" + out.string() + "' > /dev/null").c_str()), 0);
     for (const char* folder : { "container", "bundle" }) {
         const auto made = tree(out / folder);

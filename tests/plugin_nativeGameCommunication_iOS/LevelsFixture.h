@@ -22,7 +22,7 @@ class LevelsFixture {
 public:
     explicit LevelsFixture(const char* zone = "Europe/Berlin", const char* locale = "en_US")
         : setting(zone, locale)
-        , root(temporaryFolder("levels"))
+        , root(MakeTemporaryFolder("levels"))
     {
         std::filesystem::copy(std::filesystem::path(LEVELS_FIXTURE) / "container", root / "container",
             std::filesystem::copy_options::recursive);

@@ -1,4 +1,5 @@
-// Shared test helpers: temporary folders, and the ICU time zone and locale a test runs in.
+// Shared test helpers: temporary folders (MakeTemporaryFolder), and the ICU time zone and
+// locale a test runs in.
 #pragma once
 
 #include <cstdlib>
@@ -11,16 +12,9 @@
 #include <unicode/timezone.h>
 
 #include "MenuDate.h"
+#include "support/TemporaryFolder.h"
 
 namespace MenuTest {
-
-inline std::filesystem::path temporaryFolder(const std::string& name)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp");
-    return pattern;
-}
 
 // Sets the default time zone and locale for its lifetime.
 class ZoneAndLocale {

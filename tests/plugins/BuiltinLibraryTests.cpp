@@ -105,6 +105,26 @@ TEST(BuiltinLibraries, TheTestAppIdWarningUsesTheNativeAlertOnlyOnceItExists)
 	}
 }
 
+// ads hands its own listener argument to the provider; analytics the global "listener".
+TEST(BuiltinLibraries, InitHandsTheListenerToTheProviderAndRefusesASecondInitOfEachLibrary)
+{
+	PluginHost host;
+	EXPECT_EQ("", host.Run("local got = {}\n"
+						   "for _, name in ipairs({ 'ads', 'analytics' }) do\n"
+						   "  package.preload['OrvaneProvider.' .. name .. '.p'] = function()\n"
+						   "    return { init = function(provider, id, listener) got[name] = provider .. '|' .. id .. '|' .. tostring(listener); return 'ok' end }\n"
+						   "  end\n"
+						   "end\n"
+						   "listener = 'global'\n"
+						   "assert(require('ads').init('p', 'A', 'own') == 'ok')\n"
+						   "assert(require('analytics').init('p', 'B') == 'ok')\n"
+						   "assert(got.ads == 'p|A|own', got.ads)\n"
+						   "assert(got.analytics == 'p|B|global', got.analytics)\n"
+						   "assert(require('ads').init('p', 'A') == false and require('analytics').init('p', 'B') == false)"));
+	EXPECT_NE(std::string::npos, host.log.find("WARNING: ads.init() was already called for p.")) << host.log;
+	EXPECT_NE(std::string::npos, host.log.find("WARNING: analytics.init() was already called for p.")) << host.log;
+}
+
 TEST(BuiltinLibraries, InitWithAnEmptyAppIdRefuses)
 {
 	PluginHost host;

@@ -8,19 +8,26 @@
 #include <stdexcept>
 #include <string>
 
+// Makes a fresh folder under TMPDIR (or /tmp) whose name starts with prefix; removing it is
+// the caller's part (TemporaryFolder below does it).
+inline std::filesystem::path MakeTemporaryFolder(const std::string& prefix)
+{
+	const char* root = std::getenv("TMPDIR");
+	std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + prefix + "-XXXXXX";
+	if (!::mkdtemp(pattern.data()))
+	{
+		throw std::runtime_error("cannot make a temporary folder");
+	}
+	return pattern;
+}
+
 class TemporaryFolder
 {
 public:
 	// The folder's name starts with prefix.
-	explicit TemporaryFolder(const char* prefix = "vyr-test")
+	explicit TemporaryFolder(const char* prefix = "vyr-test") :
+		fPath(MakeTemporaryFolder(prefix).string())
 	{
-		const char* root = std::getenv("TMPDIR");
-		std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + prefix + "-XXXXXX";
-		if (!::mkdtemp(pattern.data()))
-		{
-			throw std::runtime_error("cannot make a temporary folder");
-		}
-		fPath = pattern;
 	}
 	~TemporaryFolder() { std::filesystem::remove_all(fPath); }
 

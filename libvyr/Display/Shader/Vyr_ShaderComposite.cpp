@@ -6,9 +6,9 @@
 #include "Renderer/Vyr_Renderer.h"
 #include "Display/Shader/Vyr_ShaderCompositeAdapter.h"
 #include "Display/Shader/Vyr_ShaderData.h"
-#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 #include "Display/Shader/Vyr_ShaderProxy.h"
 #include "Renderer/Vyr_ShaderResource.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 
 namespace Vyr
 {
@@ -23,10 +23,7 @@ ShaderComposite::ShaderComposite(Vyr_Allocator* allocator, const SharedPtr<Shade
 
 ShaderComposite::~ShaderComposite()
 {
-	if (fNodeProxy)
-	{
-		fNodeProxy->Detach();
-	}
+	DetachNodeProxy();
 	delete fQuad;
 }
 
@@ -164,24 +161,32 @@ int ShaderComposite::PushProxy(lua_State* L) const
 	{
 		return Shader::PushProxy(L);
 	}
-	fNodeProxy = ShaderLuaProxy::Push(L, fNodeProxy, const_cast<ShaderComposite*>(this), ShaderCompositeAdapter::Get());
+	fNodeProxy = LuaUserdataProxy::PushCollected(L, fNodeProxy, const_cast<ShaderComposite*>(this), ShaderCompositeAdapter::Get());
 	return 1;
 }
 
 void ShaderComposite::DetachProxy()
 {
 	Shader::DetachProxy();
-	if (fNodeProxy)
+	DetachNodeProxy();
+}
+
+void ShaderComposite::DetachNodeProxy()
+{
+	// Forgotten first: detaching reaches the adapter, which then finds nothing to forget.
+	LuaUserdataProxy* proxy = fNodeProxy;
+	fNodeProxy = nullptr;
+	if (proxy)
 	{
-		fNodeProxy->Detach();
-		fNodeProxy = nullptr;
+		proxy->Detach();
 	}
 }
 
-void ShaderComposite::ForgetNodeProxy(ShaderLuaProxy* proxy)
+void ShaderComposite::ForgetNodeProxy(const LuaUserdataProxy& proxy)
 {
-	if (proxy && proxy == fNodeProxy)
+	if (&proxy == fNodeProxy)
 	{
+		fNodeProxy = nullptr;
 		DetachProxy();
 	}
 }

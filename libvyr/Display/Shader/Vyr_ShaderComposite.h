@@ -12,7 +12,7 @@
 namespace Vyr
 {
 
-class ShaderLuaProxy;
+class LuaUserdataProxy;
 class ShaderProxy;
 
 class ShaderComposite : public Shader
@@ -45,13 +45,16 @@ public:
 	void AddNode(const std::string& name, Shader* shader);
 	const NodeMap& GetNodes() const { return fNodes; }
 	Shader* FindNode(const char* name) const;
-	void ForgetNodeProxy(ShaderLuaProxy* proxy);
+	// The node proxy is being finalized: forgets it (when it is still the current one) and
+	// detaches the rest of the effect's Lua face.
+	void ForgetNodeProxy(const LuaUserdataProxy& proxy);
 
 private:
 	void BuildQuad(float width, float height);
+	void DetachNodeProxy();
 
 private:
-	mutable ShaderLuaProxy* fNodeProxy;
+	mutable LuaUserdataProxy* fNodeProxy;
 	NodeMap fNodes;
 	SharedPtr<Shader> fInput1;
 	SharedPtr<Shader> fInput2;

@@ -2,16 +2,21 @@
 
 #include "Display/Shader/Vyr_ShaderComposite.h"
 #include "Display/Shader/Vyr_ShaderData.h"
-#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 
 namespace Vyr
 {
 
-static int
-ValueForKey(void* object, lua_State* L, const char* key)
+const ShaderCompositeAdapter&
+ShaderCompositeAdapter::Get()
 {
-	ShaderComposite* composite = static_cast<ShaderComposite*>(object);
-	Shader* node = composite->FindNode(key);
+	static const ShaderCompositeAdapter kAdapter;
+	return kAdapter;
+}
+
+int ShaderCompositeAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const
+{
+	ShaderComposite* composite = static_cast<ShaderComposite*>(proxy.GetObject());
+	Shader* node = composite ? composite->FindNode(key) : nullptr;
 	if (!node)
 	{
 		return 0;
@@ -32,23 +37,17 @@ ValueForKey(void* object, lua_State* L, const char* key)
 	return node->PushProxy(L);
 }
 
-static bool
-SetValueForKey(void*, lua_State*, const char*, int)
+bool ShaderCompositeAdapter::SetValueForKey(LuaUserdataProxy&, lua_State*, const char*, int) const
 {
 	return false;
 }
 
-static void
-WillFinalize(void* object, ShaderLuaProxy* proxy)
+void ShaderCompositeAdapter::WillFinalize(LuaUserdataProxy& proxy) const
 {
-	static_cast<ShaderComposite*>(object)->ForgetNodeProxy(proxy);
-}
-
-const ShaderLuaAdapter&
-ShaderCompositeAdapter::Get()
-{
-	static const ShaderLuaAdapter kAdapter = {&ValueForKey, &SetValueForKey, &WillFinalize};
-	return kAdapter;
+	if (ShaderComposite* composite = static_cast<ShaderComposite*>(proxy.GetObject()))
+	{
+		composite->ForgetNodeProxy(proxy);
+	}
 }
 
 } // namespace Vyr

@@ -1,12 +1,9 @@
 #include "Display/Shader/Vyr_ShaderData.h"
 
 #include "Display/Shader/Vyr_Shader.h"
-#include "Display/Shader/Vyr_ShaderDataAdapter.h"
-#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 #include "Display/Shader/Vyr_ShaderPaint.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Renderer/Vyr_ShaderResource.h"
-
-#include "lua.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -113,60 +110,6 @@ ShaderData::GetUniform(int index) const
 	return index >= 0 && index < kNumParameters ? fUniforms[index] : nullptr;
 }
 
-void ShaderData::SetUniformValue(lua_State* L, int valueIndex, int index)
-{
-	Uniform* uniform = GetUniform(index);
-	if (!uniform)
-	{
-		return;
-	}
-	const unsigned count = uniform->GetNumValues();
-	float values[16] = {};
-	if (lua_istable(L, valueIndex))
-	{
-		for (unsigned i = 0; i < count; i++)
-		{
-			lua_rawgeti(L, valueIndex, (int)i + 1);
-			values[i] = lua_type(L, -1) == LUA_TNUMBER ? (float)lua_tonumber(L, -1) : 0.f;
-			lua_pop(L, 1);
-		}
-	}
-	else
-	{
-		const float value = (float)lua_tonumber(L, valueIndex);
-		for (unsigned i = 0; i < count; i++)
-		{
-			values[i] = value;
-		}
-	}
-	memcpy(uniform->GetData(), values, count * sizeof(float));
-	uniform->Invalidate();
-	InvalidateOwner();
-}
-
-int ShaderData::PushUniformValue(lua_State* L, int index) const
-{
-	const Uniform* uniform = GetUniform(index);
-	if (!uniform)
-	{
-		return 0;
-	}
-	const unsigned count = uniform->GetNumValues();
-	const float* values = uniform->GetData();
-	if (1 == count)
-	{
-		lua_pushnumber(L, values[0]);
-		return 1;
-	}
-	lua_createtable(L, (int)count, 0);
-	for (unsigned i = 0; i < count; i++)
-	{
-		lua_pushnumber(L, values[i]);
-		lua_rawseti(L, -2, (int)i + 1);
-	}
-	return 1;
-}
-
 void ShaderData::SetVertexValue(int index, float value)
 {
 	if (index < 0 || index >= kNumParameters)
@@ -183,16 +126,21 @@ float ShaderData::GetVertexValue(int index) const
 	return fVertexValues[index];
 }
 
-void ShaderData::PushProxy(lua_State* L)
-{
-	fProxy = ShaderLuaProxy::Push(L, fProxy, this, ShaderDataAdapter::Get());
-}
-
 void ShaderData::DetachProxy()
 {
-	if (fProxy)
+	// Forgotten first: detaching tells the adapter, which must find no link left to clear.
+	LuaUserdataProxy* proxy = fProxy;
+	fProxy = nullptr;
+	if (proxy)
 	{
-		fProxy->Detach();
+		proxy->Detach();
+	}
+}
+
+void ShaderData::ForgetProxy(const LuaUserdataProxy& proxy)
+{
+	if (HasProxy(&proxy))
+	{
 		fProxy = nullptr;
 	}
 }

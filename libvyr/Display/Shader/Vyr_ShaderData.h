@@ -16,7 +16,7 @@ namespace Vyr
 
 class MShaderPaint;
 class Shader;
-class ShaderLuaProxy;
+class LuaUserdataProxy;
 class ShaderResource;
 
 class ShaderData
@@ -53,19 +53,25 @@ public:
 	void* GetBlock() const { return fBlock; }
 	uint32_t GetBlockSize() const { return fBlockSize; }
 
+	// The Lua side (Vyr_ShaderDataLua.cpp): the parameter proxy, made on first push and
+	// collected by Lua once no script holds it.
 	void PushProxy(lua_State* L);
+	// Detaches the proxy: scripts that still hold it read nothing from then on, and the
+	// next push makes a new one.
 	void DetachProxy();
-	// Hands the uniforms to the paint's releases and forgets them.
+	// The proxy is being finalized: forgets it when it is still this data's own.
+	void ForgetProxy(const LuaUserdataProxy& proxy);
+	// Detaches the proxy, hands the uniforms to the paint's releases and forgets them.
 	void QueueRelease(MShaderPaint* paint);
 
 	// Tells the owner's paint that the values changed and its object needs a redraw.
 	void DidChange(bool uniforms) const;
 	void InvalidateOwner() const;
 
-	bool HasProxy(const ShaderLuaProxy* proxy) const { return proxy && proxy == fProxy; }
+	bool HasProxy(const LuaUserdataProxy* proxy) const { return proxy && proxy == fProxy; }
 
 private:
-	ShaderLuaProxy* fProxy;
+	LuaUserdataProxy* fProxy;
 	float fVertexValues[kNumParameters];
 	Uniform* fUniforms[kNumParameters];
 	WeakPtr<ShaderResource> fResource;

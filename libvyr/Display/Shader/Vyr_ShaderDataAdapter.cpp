@@ -3,7 +3,6 @@
 #include "orvane/OrvaneLua.h"
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderData.h"
-#include "Display/Shader/Vyr_ShaderLuaProxy.h"
 #include "Renderer/Vyr_ShaderResource.h"
 
 namespace Vyr
@@ -19,10 +18,20 @@ WarnCallbackError(lua_State* L, const char* what, int answer, int top)
 	lua_settop(L, top);
 }
 
-static int
-ValueForKey(void* object, lua_State* L, const char* key)
+const ShaderDataAdapter&
+ShaderDataAdapter::Get()
 {
-	ShaderData* data = static_cast<ShaderData*>(object);
+	static const ShaderDataAdapter kAdapter;
+	return kAdapter;
+}
+
+int ShaderDataAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const char* key) const
+{
+	ShaderData* data = static_cast<ShaderData*>(proxy.GetObject());
+	if (!data)
+	{
+		return 0;
+	}
 	const SharedPtr<ShaderResource> resource = data->GetResource();
 	if (!resource.IsValid())
 	{
@@ -58,10 +67,13 @@ ValueForKey(void* object, lua_State* L, const char* key)
 	return 1;
 }
 
-static bool
-SetValueForKey(void* object, lua_State* L, const char* key, int valueIndex)
+bool ShaderDataAdapter::SetValueForKey(LuaUserdataProxy& proxy, lua_State* L, const char* key, int valueIndex) const
 {
-	ShaderData* data = static_cast<ShaderData*>(object);
+	ShaderData* data = static_cast<ShaderData*>(proxy.GetObject());
+	if (!data)
+	{
+		return false;
+	}
 	const SharedPtr<ShaderResource> resource = data->GetResource();
 	const int index = resource.IsValid() ? resource->GetDataIndex(key) : -1;
 	if (index < 0)
@@ -105,29 +117,19 @@ SetValueForKey(void* object, lua_State* L, const char* key, int valueIndex)
 	return true;
 }
 
-static void
-WillFinalize(void* object, ShaderLuaProxy* proxy)
+void ShaderDataAdapter::WillFinalize(LuaUserdataProxy& proxy) const
 {
-	ShaderData* data = static_cast<ShaderData*>(object);
-	if (!data->HasProxy(proxy))
+	ShaderData* data = static_cast<ShaderData*>(proxy.GetObject());
+	if (!data || !data->HasProxy(&proxy))
 	{
 		return; // A newer proxy took over.
 	}
+	// The link goes first, so that the owner's detach finds no proxy of the data left to detach.
+	data->ForgetProxy(proxy);
 	if (data->GetOwner())
 	{
 		data->GetOwner()->DetachProxy();
 	}
-	else
-	{
-		data->DetachProxy();
-	}
-}
-
-const ShaderLuaAdapter&
-ShaderDataAdapter::Get()
-{
-	static const ShaderLuaAdapter kAdapter = {&ValueForKey, &SetValueForKey, &WillFinalize};
-	return kAdapter;
 }
 
 } // namespace Vyr

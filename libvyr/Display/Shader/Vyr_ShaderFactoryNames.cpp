@@ -2,8 +2,6 @@
 
 #include "Display/Shader/Vyr_ShaderBuiltIns.h"
 
-#include "lua.h"
-
 #include <cstring>
 
 namespace Vyr
@@ -101,24 +99,6 @@ bool ShaderFactory::IsBuiltInEffect(int category, const char* name)
 		}
 	}
 	return false;
-}
-
-void ShaderFactory::PushBuiltInEffectNames(lua_State* L, int tableIndex, int category)
-{
-	if (category < ShaderResource::kFilter || category > ShaderResource::kGenerator)
-	{
-		return;
-	}
-	if (tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX)
-	{
-		tableIndex = lua_gettop(L) + tableIndex + 1;
-	}
-	int next = (int)lua_objlen(L, tableIndex) + 1;
-	for (const char* name : kBuiltInEffectNames)
-	{
-		lua_pushstring(L, name);
-		lua_rawseti(L, tableIndex, next++);
-	}
 }
 
 } // namespace Vyr

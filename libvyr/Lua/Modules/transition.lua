@@ -32,13 +32,7 @@ local function fail(text)
 	error("Transition 2.0: " .. text, 3)
 end
 
-local function copy(t)
-	local result = {}
-	for k, v in pairs(t) do
-		result[k] = v
-	end
-	return result
-end
+local copy = shared.copy
 
 local callListener = shared.callListener
 
@@ -56,25 +50,7 @@ local function initialize(tween, params)
 		tween._started = true
 		callListener(tween._onStart, "onStart", tween._target)
 	end
-	local target = tween._target
-	local keysStart, keysFinish = {}, {}
-	local reserved, numberKeys = lib._reservedProperties, lib._numberKeys
-	for key, value in pairs(params) do
-		if not reserved[key] then
-			local current = target[key]
-			if current then
-				if numberKeys[key] and value ~= value then
-					print("ERROR: Invalid number argument provided. Attempt to set property " .. tostring(key)
-						.. " to NaN.")
-					assert(false)
-				end
-				keysStart[key] = current
-				keysFinish[key] = params.delta and current + value or value
-			end
-		end
-	end
-	tween._keysStart = keysStart
-	tween._keysFinish = keysFinish
+	shared.setKeys(tween, params, lib._reservedProperties, lib._numberKeys)
 end
 
 local function addTween(tween)
@@ -415,14 +391,8 @@ local function step(tween, time)
 	if tween._paused then
 		return false
 	end
-	if tween._delay then
-		if tween._timeStart + tween._delay > time then
-			return false
-		end
-		tween._delay = nil
-		tween._timeStart = time
-		initialize(tween, tween._delayParams)
-		tween._delayParams = nil
+	if not shared.startAfterDelay(tween, time, initialize) then
+		return false
 	end
 
 	local target, duration, ease = tween._target, tween._duration, tween._transition

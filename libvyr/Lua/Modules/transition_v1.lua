@@ -12,33 +12,13 @@ local lib = {
 local set = shared.set
 
 lib._nonPropertyKeys = set("time", "transition", "delay", "delta", "onStart", "onComplete")
-local numberKeys = shared.numberKeys
-
-local function checkNumber(key, value)
-	if numberKeys[key] and value ~= value then
-		print("ERROR: Invalid number argument provided. Attempt to set property " .. tostring(key) .. " to NaN.")
-		assert(false)
-	end
-end
+local checkNumber = shared.checkNumber
 
 local callListener = shared.callListener
 
 local function initialize(tween, params)
 	callListener(tween._onStart, "onStart", tween._target)
-	local target = tween._target
-	local keysStart, keysFinish = {}, {}
-	for key, value in pairs(params) do
-		if not lib._nonPropertyKeys[key] then
-			local current = target[key]
-			if current then
-				checkNumber(key, value)
-				keysStart[key] = current
-				keysFinish[key] = params.delta and current + value or value
-			end
-		end
-	end
-	tween._keysStart = keysStart
-	tween._keysFinish = keysFinish
+	shared.setKeys(tween, params, lib._nonPropertyKeys)
 end
 
 function lib.to(target, params)
@@ -55,11 +35,7 @@ function lib.to(target, params)
 	}
 	if type(params.delay) == "number" then
 		tween._delay = params.delay
-		local saved = {}
-		for k, v in pairs(params) do
-			saved[k] = v
-		end
-		tween._delayParams = saved
+		tween._delayParams = shared.copy(params)
 	else
 		initialize(tween, params)
 	end
@@ -100,14 +76,8 @@ local function step(tween, time)
 	if tween._cancel then
 		return true
 	end
-	if tween._delay then
-		if tween._timeStart + tween._delay > time then
-			return false
-		end
-		tween._delay = nil
-		tween._timeStart = time
-		initialize(tween, tween._delayParams)
-		tween._delayParams = nil
+	if not shared.startAfterDelay(tween, time, initialize) then
+		return false
 	end
 	local target, duration = tween._target, tween._duration
 	local t = time - tween._timeStart

@@ -16,7 +16,7 @@ extern "C"
 		{
 			return 0;
 		}
-		Vyr::Runtime* runtime = Vyr::LuaContext::GetRuntime(L);
+		Vyr::Runtime* runtime = Vyr::Runtime::FromLua(L);
 		if (runtime == nullptr || !runtime->HasDisplay())
 		{
 			return 0;

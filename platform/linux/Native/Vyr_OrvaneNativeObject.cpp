@@ -21,7 +21,7 @@ extern "C"
 			return 0;
 		}
 		Vyr::LuaContext* context = Vyr::LuaContext::GetContext(L);
-		Vyr::Runtime* runtime = Vyr::LuaContext::GetRuntime(L);
+		Vyr::Runtime* runtime = Vyr::Runtime::FromLua(L);
 		if (context == nullptr || runtime == nullptr || !runtime->HasDisplay())
 		{
 			return 0;

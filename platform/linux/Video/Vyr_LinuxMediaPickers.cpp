@@ -70,7 +70,7 @@ private:
 	// Sets "target" on the event table on top; false when the file is no picture.
 	bool PushTarget(lua_State* L) const
 	{
-		Runtime* runtime = LuaContext::GetRuntime(L);
+		Runtime* runtime = Runtime::FromLua(L);
 		PlatformBitmap* bitmap =
 			runtime && runtime->HasDisplay() ? runtime->GetPlatform().CreateBitmap(image.c_str(), false) : nullptr;
 		if (bitmap && bitmap->Width() == 0)

@@ -8,9 +8,7 @@
 # Exits 77 (skipped) when Xvfb or xdotool cannot run here.
 set -uo pipefail
 app=$1 make_levels=$2 cloud_server=$3 close_tool=$4 mode=$5
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
-done
+. "$(dirname "$0")/../window/virtual_display.sh"
 scratch=$(mktemp -d)
 xvfb_pid='' app_pid='' server_pid=''
 cleanup() {
@@ -37,18 +35,9 @@ if [ "$mode" = cloud ]; then
   levels+=(--cloud-url "http://$address")
 fi
 
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-if [ ! -s "$scratch/display" ]; then
-  echo "SKIP: Xvfb could not start:"; cat "$scratch/xvfb.log"; exit 77
-fi
-export DISPLAY=":$(cat "$scratch/display")" SDL_VIDEODRIVER=x11
+start_virtual_display
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
 mkdir -p "$XDG_CACHE_HOME"
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/../window/window_lsan.supp:print_suppressions=0"
 
 "$app" "${levels[@]}" > "$scratch/log" 2>&1 &
 app_pid=$!

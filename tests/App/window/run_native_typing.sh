@@ -20,16 +20,4 @@ xdotool type --delay 80 "a"; settle
 xdotool key Return; settle
 xdotool mousemove --window "$window" "$x" "$below" click 1; settle
 xdotool key x; settle
-"$close_tool" "$window"
-timeout 20 tail --pid="$player_pid" -f /dev/null
-wait "$player_pid"
-status=$?
-player_pid=''
-
-grep '^.*input: ' "$scratch/log" | sed 's/^.*input: //' > "$scratch/heard"
-failed=0
-if [ "$status" -ne 0 ]; then echo "FAIL: exit status $status, expected 0"; failed=1; fi
-if ! diff -u "$expected" "$scratch/heard"; then echo "FAIL: the events differ from $expected"; failed=1; fi
-if grep -q "ERROR" "$scratch/log"; then echo "FAIL: the log has errors"; failed=1; fi
-[ "$failed" -eq 0 ] || cat "$scratch/log"
-exit $failed
+close_and_compare "$expected"

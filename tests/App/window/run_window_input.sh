@@ -19,16 +19,4 @@ xdotool windowsize "$window" 400 600; settle
 xdotool windowunmap "$window"; settle
 xdotool windowmap "$window"; settle
 wait_for "input: system applicationResume"
-"$close_tool" "$window"
-timeout 20 tail --pid="$player_pid" -f /dev/null
-wait "$player_pid"
-status=$?
-player_pid=''
-
-grep '^.*input: ' "$scratch/log" | sed 's/^.*input: //' > "$scratch/heard"
-failed=0
-if [ "$status" -ne 0 ]; then echo "FAIL: exit status $status, expected 0"; failed=1; fi
-if ! diff -u "$expected" "$scratch/heard"; then echo "FAIL: the events differ from $expected"; failed=1; fi
-if grep -q "ERROR" "$scratch/log"; then echo "FAIL: the log has errors"; failed=1; fi
-[ "$failed" -eq 0 ] || cat "$scratch/log"
-exit $failed
+close_and_compare "$expected"

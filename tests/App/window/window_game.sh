@@ -1,10 +1,9 @@
 # Sourced by the window tests after they set orvane and game: starts a virtual X display
 # (exits 77, skipped, when Xvfb or xdotool cannot run here), runs the game in a window there
 # with its log in $scratch/log, finds its window ($window) and waits for "input: ready".
-# Defines wait_for TEXT; the player, the display and $scratch go when the test exits.
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
-done
+# Defines wait_for TEXT and close_and_compare EXPECTED; the player, the display and $scratch
+# go when the test exits.
+. "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
 scratch=$(mktemp -d)
 xvfb_pid='' player_pid=''
 cleanup() {
@@ -13,19 +12,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display number and writes it to the descriptor.
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-if [ ! -s "$scratch/display" ]; then
-  echo "SKIP: Xvfb could not start:"; cat "$scratch/xvfb.log"; exit 77
-fi
-export DISPLAY=":$(cat "$scratch/display")" SDL_VIDEODRIVER=x11
-# SDL's session-bus connection keeps a block to the end.
-export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/window_lsan.supp:print_suppressions=0"
+start_virtual_display
 
 "$orvane" "$game" > "$scratch/log" 2>&1 &
 player_pid=$!
@@ -39,3 +26,21 @@ wait_for() {
   echo "FAIL: the game never said '$1'"; cat "$scratch/log"; exit 1
 }
 wait_for "input: ready"
+
+# Closes the window with $close_tool, waits for the player to end and exits: 0 when it ended
+# with status 0, the events it heard ("input: " lines) are those of the file EXPECTED and its
+# log has no error.
+close_and_compare() {
+  "$close_tool" "$window"
+  timeout 20 tail --pid="$player_pid" -f /dev/null
+  wait "$player_pid"
+  local status=$?
+  player_pid=''
+  grep '^.*input: ' "$scratch/log" | sed 's/^.*input: //' > "$scratch/heard"
+  local failed=0
+  if [ "$status" -ne 0 ]; then echo "FAIL: exit status $status, expected 0"; failed=1; fi
+  if ! diff -u "$1" "$scratch/heard"; then echo "FAIL: the events differ from $1"; failed=1; fi
+  if grep -q "ERROR" "$scratch/log"; then echo "FAIL: the log has errors"; failed=1; fi
+  [ "$failed" -eq 0 ] || cat "$scratch/log"
+  exit $failed
+}

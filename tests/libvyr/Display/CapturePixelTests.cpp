@@ -26,11 +26,6 @@ using VyrTest::kRed;
 
 constexpr int kPixels = 64;
 
-Vyr::EGLHost* Host(std::string& reason)
-{
-	return VyrTest::PixelHost<kPixels>(reason);
-}
-
 
 uint32_t Pack(const uint8_t* rgba)
 {
@@ -64,19 +59,12 @@ class CapturePixelTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		host = Host(reason);
+		host = VyrTest::CurrentPixelHost<kPixels>();
 		if (!host)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		host->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kPixels;
-		screen.height = kPixels;
-		Vyr::EGLHost* target = host;
-		screen.makeSurface = [target]
-		{ return new Vyr::PbufferSurface(*target, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kPixels);
 		game = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 32, height = 32 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);

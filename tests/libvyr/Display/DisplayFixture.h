@@ -166,6 +166,18 @@ public:
 		return renderer().Front().GetExecutedCommands().Length();
 	}
 
+	// Runs the chunk in the game's state; answers its error text, empty on success.
+	std::string Run(const char* chunk) const
+	{
+		if (luaL_dostring(L(), chunk) == 0)
+		{
+			return std::string();
+		}
+		std::string message = lua_tostring(L(), -1) ? lua_tostring(L(), -1) : "?";
+		lua_pop(L(), 1);
+		return message;
+	}
+
 	int CountLogLines(const std::string& part) const
 	{
 		int count = 0;

@@ -36,19 +36,12 @@ class ObjectPixels : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		fHost = VyrTest::PixelHost<kSize>(reason);
+		fHost = VyrTest::CurrentPixelHost<kSize>();
 		if (!fHost)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		fHost->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kSize;
-		screen.height = kSize;
-		Vyr::EGLHost* host = fHost;
-		screen.makeSurface = [host]
-		{ return new Vyr::PbufferSurface(*host, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*fHost, kSize);
 		fGame = std::make_unique<VyrTest::DisplayGame>(
 			"application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, fGame->loadResult);
@@ -83,24 +76,10 @@ protected:
 
 	void Frame() { fGame->display().Render(); }
 
-	void Expect(const Sample* samples, size_t count, const char* when)
-	{
-		for (size_t i = 0; i < count; ++i)
-		{
-			const Sample& s = samples[i];
-			const uint32_t pixel = VyrTest::PixelAt(*fHost, kSize, s.x, s.y);
-			for (int shift = 0; shift < 32; shift += 8)
-			{
-				EXPECT_NEAR(int((s.color >> shift) & 0xFF), int((pixel >> shift) & 0xFF), 3)
-					<< when << ": " << s.where << " at " << s.x << ", " << s.y << std::hex << ": 0x" << pixel;
-			}
-		}
-	}
-
 	template <size_t N>
 	void Expect(const Sample (&samples)[N], const char* when)
 	{
-		Expect(samples, N, when);
+		VyrTest::ExpectSamples(*fHost, kSize, samples, 3, std::string(when) + ": ");
 	}
 
 	Vyr::EGLHost* fHost = nullptr;

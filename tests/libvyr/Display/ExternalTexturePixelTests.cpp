@@ -21,11 +21,6 @@ namespace
 
 constexpr int kSize = 64;
 
-Vyr::EGLHost* Host(std::string& reason)
-{
-	return VyrTest::PixelHost<kSize>(reason);
-}
-
 using VyrTest::MakeGLRenderer;
 
 uint32_t Pixel(Vyr::EGLHost& host, int x, int y)
@@ -102,18 +97,12 @@ private:
 
 TEST(ExternalTexturePixels, AFrameShowsThePluginsPixelsAndFetchesThemAgainAfterInvalidate)
 {
-	std::string reason;
-	Vyr::EGLHost* host = Host(reason);
+	Vyr::EGLHost* host = VyrTest::CurrentPixelHost<kSize>();
 	if (!host)
 	{
-		GTEST_SKIP() << "no OpenGL ES context: " << reason;
+		return;
 	}
-	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	Plugin plugin = {{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}};
 	{
 		VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);

@@ -9,7 +9,7 @@
 #include "Display/Vyr_GroupObjectLua.h"
 #include "Display/Vyr_LuaLibDisplay.h"
 #include "ShapeFixture.h"
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 #include "Lua/Vyr_Lua.h"
 
 #include "lauxlib.h"
@@ -42,17 +42,7 @@ protected:
 	}
 	void TearDown() override { sDisplay = nullptr; }
 
-	std::string Run(const char* chunk)
-	{
-		lua_State* L = game.L();
-		if (luaL_dostring(L, chunk) == 0)
-		{
-			return std::string();
-		}
-		std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-		lua_pop(L, 1);
-		return message;
-	}
+	std::string Run(const char* chunk) { return game.Run(chunk); }
 
 	std::string Global(const char* name)
 	{

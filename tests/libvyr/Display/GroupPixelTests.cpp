@@ -33,18 +33,12 @@ int NewTestRect(lua_State* L)
 
 TEST(GroupPixels, AMovedTurnedFadedGroupDrawsWhereAndHowTheScriptPutIt)
 {
-	std::string reason;
-	Vyr::EGLHost* host = VyrTest::PixelHost<kSize>(reason);
+	Vyr::EGLHost* host = VyrTest::CurrentPixelHost<kSize>();
 	if (!host)
 	{
-		GTEST_SKIP() << "no OpenGL ES context: " << reason;
+		return;
 	}
-	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 	ASSERT_EQ(0, game.loadResult);
 	sDisplay = &game.display();
@@ -68,13 +62,8 @@ TEST(GroupPixels, AMovedTurnedFadedGroupDrawsWhereAndHowTheScriptPutIt)
 
 	// Half alpha (127) through the paint: 255 x 127 >> 8, then premultiplied by 126 >> 8.
 	const uint32_t kHalfRed = 0xFF00007C;
-	const uint32_t kBlack = 0xFF000000;
-	const struct
-	{
-		int x, y;
-		uint32_t color;
-		const char* where;
-	} samples[] = {
+	using VyrTest::kBlack;
+	const VyrTest::Sample samples[] = {
 		{32, 32, kHalfRed, "centre of the moved group"},
 		{42, 42, kHalfRed, "along the turned rectangle"},
 		{22, 22, kHalfRed, "along the turned rectangle, the other way"},
@@ -82,16 +71,7 @@ TEST(GroupPixels, AMovedTurnedFadedGroupDrawsWhereAndHowTheScriptPutIt)
 		{32, 20, kBlack, "above the turned rectangle"},
 		{5, 60, kBlack, "where only the hidden group would draw"},
 	};
-	for (const auto& s : samples)
-	{
-		uint32_t pixel = VyrTest::PixelAt(*host, kSize, s.x, s.y);
-		for (int shift = 0; shift < 32; shift += 8)
-		{
-			int got = int((pixel >> shift) & 0xFF);
-			int want = int((s.color >> shift) & 0xFF);
-			EXPECT_NEAR(want, got, 2) << s.where << " at " << s.x << ", " << s.y << std::hex << ": 0x" << pixel;
-		}
-	}
+	VyrTest::ExpectSamples(*host, kSize, samples, 2);
 	sDisplay = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include "Lua/Vyr_LuaProxy.h"
 #include "Display/Vyr_PlatformBitmap.h"
 #include "ShapeFixture.h"
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 
 #include <string>
 

@@ -21,11 +21,6 @@ using VyrTest::kRed;
 
 constexpr int kPixels = 16;
 
-Vyr::EGLHost* Host(std::string& reason)
-{
-	return VyrTest::PixelHost<kPixels>(reason);
-}
-
 class Parent : public Vyr::PlatformSurface
 {
 public:
@@ -63,13 +58,11 @@ class OffscreenSurfacePixelTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		host = Host(reason);
+		host = VyrTest::CurrentPixelHost<kPixels>();
 		if (!host)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		host->MakeCurrent();
 		allocator = Vyr_AllocatorCreate();
 		glBindFramebuffer(GL_FRAMEBUFFER, 0);
 		glViewport(0, 0, kPixels, kPixels);

@@ -14,32 +14,16 @@ namespace
 
 constexpr int kSize = 64;
 
-Vyr::EGLHost* Host(std::string& reason)
-{
-	return VyrTest::PixelHost<kSize>(reason);
-}
-
 using VyrTest::MakeGLRenderer;
-
-uint32_t Pixel(Vyr::EGLHost& host, int x, int y)
-{
-	return VyrTest::PixelAt(host, kSize, x, y);
-}
 
 TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 {
-	std::string reason;
-	Vyr::EGLHost* host = Host(reason);
+	Vyr::EGLHost* host = VyrTest::CurrentPixelHost<kSize>();
 	if (!host)
 	{
-		GTEST_SKIP() << "no OpenGL ES context: " << reason;
+		return;
 	}
-	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, MakeGLRenderer);
 	ASSERT_EQ(0, game.loadResult);
 
@@ -54,14 +38,9 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 	container->Insert(-1, child, false);
 	game.display().Render();
 
-	const uint32_t kRed = 0xFF0000FF;
-	const uint32_t kBlack = 0xFF000000;
-	const struct
-	{
-		int x, y;
-		uint32_t color;
-		const char* where;
-	} samples[] = {
+	using VyrTest::kBlack;
+	using VyrTest::kRed;
+	const VyrTest::Sample samples[] = {
 		{32, 32, kRed, "centre"},
 		{42, 42, kRed, "along the turned box"},
 		{22, 22, kRed, "along the turned box, the other way"},
@@ -70,10 +49,7 @@ TEST(DisplayPixels, ARotatedContainerClipsItsChildAlongItsTurnedBox)
 		{58, 58, kBlack, "past the end of the box"},
 		{5, 60, kBlack, "far from the box"},
 	};
-	for (const auto& s : samples)
-	{
-		EXPECT_EQ(s.color, Pixel(*host, s.x, s.y)) << s.where << " at " << s.x << ", " << s.y;
-	}
+	VyrTest::ExpectSamples(*host, kSize, samples, 0);
 }
 
 } // namespace

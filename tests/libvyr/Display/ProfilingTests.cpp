@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 
 #include "Display/Vyr_Profiling.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 
 #include "lualib.h"
 

@@ -22,20 +22,18 @@ class ProxyLife : public ::testing::Test
 protected:
 	void SetUp() override { ASSERT_EQ(0, game.loadResult); }
 
-	// Runs the chunk; answers its error text, empty on success.
-	std::string Run(const char* chunk)
-	{
-		lua_State* L = game.L();
-		if (luaL_dostring(L, chunk) == 0)
-		{
-			return std::string();
-		}
-		std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-		lua_pop(L, 1);
-		return message;
-	}
+	std::string Run(const char* chunk) { return game.Run(chunk); }
 
 	void Collect() { lua_gc(game.L(), LUA_GCCOLLECT, 0); }
+
+	// Frames of the scene's collection: orphans and queued proxies go every 32nd.
+	void RunCadence(int frames = 64)
+	{
+		for (int frame = 0; frame < frames; ++frame)
+		{
+			game.runtime->GetDisplay().GetScene().Collect(game.L());
+		}
+	}
 
 	VyrTest::DisplayGame game{""};
 };
@@ -216,6 +214,165 @@ TEST_F(ProxyLife, AUserdataProxyCollectedWhileLiveTellsItsObjectOnce)
 	Collect();
 	Collect();
 	EXPECT_EQ(1, adapter.finalized);
+}
+
+TEST_F(ProxyLife, TheSceneTakesNoCollectedProxyIntoItsReleaseList)
+{
+	lua_State* L = game.L();
+	int object = 0;
+	CountingAdapter adapter;
+	Vyr::LuaUserdataProxy* proxy = Vyr::LuaUserdataProxy::PushCollected(L, nullptr, &object, adapter);
+	EXPECT_TRUE(proxy->IsCollected());
+	EXPECT_FALSE(proxy->HasRef());
+	lua_setglobal(L, "effect");
+	ASSERT_EQ("", Run("assert(effect.value == 42)"));
+	EXPECT_EQ(proxy, Vyr::LuaUserdataProxy::PushCollected(L, proxy, &object, adapter)) << "held by Lua: the same proxy";
+	lua_pop(L, 1);
+	game.runtime->GetDisplay().GetScene().QueueReleaseProxy(proxy);
+	// Lua deletes the record before the scene's next release, which must not see it.
+	ASSERT_EQ("", Run("effect = nil"));
+	Collect();
+	EXPECT_EQ(1, adapter.finalized);
+	RunCadence();
+	EXPECT_EQ(1, adapter.finalized);
+}
+
+// Effect proxies are userdata proxies that Lua's collector ends: an effect reaches no
+// scene, so none is anchored; either side may go first.
+TEST_F(ProxyLife, AnEffectProxyKeptAfterItsObjectIsRemovedGoesInertThenLuaCollectsIt)
+{
+	ASSERT_EQ("", Run(R"(
+		weak = setmetatable({}, { __mode = "v" })
+		local rect = display.newRect(0, 0, 10, 10)
+		rect.fill.effect = "filter.bloom"
+		kept = rect.fill.effect
+		bright = kept.bright
+		rect.strokeWidth = 2
+		rect:setStrokeColor(1, 0, 0)
+		rect.stroke.effect = "filter.brightness"
+		stroke = rect.stroke.effect
+		stroke.intensity = 0.5
+		assert(stroke.intensity == 0.5 and math.abs(bright.white - 0.8431372549) < 1e-6)
+		weak.kept, weak.bright, weak.stroke = kept, bright, stroke
+		rect:removeSelf()
+		assert(stroke.intensity == 0.5, "an orphan's effect still answers")
+		rect.fill.effect = "filter.invert"
+		orphanEffect = rect.fill.effect
+		weak.orphanEffect = orphanEffect
+	)"));
+	RunCadence();
+	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
+	EXPECT_EQ("", Run(R"(
+		assert(stroke.intensity == nil, "a gone effect reads nil")
+		stroke.intensity = 1
+		assert(stroke.intensity == nil, "and ignores writes")
+		assert(kept.bright == nil and bright.white == nil, "node proxies go with their effect")
+		bright.white = 3
+		assert(orphanEffect.anything == nil)
+		kept, bright, stroke, orphanEffect = nil, nil, nil, nil
+	)"));
+	Collect();
+	Collect();
+	EXPECT_EQ("", Run("assert(next(weak) == nil, 'the released proxies were collected')"));
+}
+
+TEST_F(ProxyLife, AnEffectProxyCollectedWhileItsObjectLivesIsMadeAgainWithTheSameValues)
+{
+	ASSERT_EQ("", Run(R"(
+		weak = setmetatable({}, { __mode = "v" })
+		live = display.newRect(0, 0, 10, 10)
+		live.fill.effect = "filter.bloom"
+		live.fill.effect.bright.white = 0.5
+		weak.nodes = live.fill.effect
+		weak.bright = live.fill.effect.bright
+		live.stroke = { 1, 0, 0 }
+		live.strokeWidth = 2
+		live.stroke.effect = "filter.brightness"
+		live.stroke.effect.intensity = 0.25
+		weak.stroke = live.stroke.effect
+		assert(rawequal(weak.stroke, live.stroke.effect), "while a script holds it, every read gives the same proxy")
+	)"));
+	Collect();
+	Collect();
+	RunCadence();
+	EXPECT_EQ("", Run(R"(
+		assert(next(weak) == nil, "no script held them: Lua collected them")
+		assert(live.stroke.effect.intensity == 0.25, "a new proxy reads the values the effect kept")
+		assert(live.fill.effect.bright.white == 0.5)
+		live.stroke.effect.intensity = 0.75
+		weak.again = live.stroke.effect
+	)"));
+	Collect();
+	EXPECT_EQ("", Run(R"(
+		assert(live.stroke.effect.intensity == 0.75, "writes through the new proxy reach the effect")
+		-- A script running the collector itself frees the record once; the box it leaves reads nil.
+		local early = live.stroke.effect
+		getmetatable(early).__gc(early)
+		getmetatable(early).__gc(early)
+		assert(early.intensity == nil)
+		early.intensity = 1
+		assert(live.stroke.effect.intensity == 0.75, "the effect makes a new proxy")
+		live:removeSelf()
+		live = nil
+	)"));
+	RunCadence();
+	Collect();
+}
+
+TEST_F(ProxyLife, AnEffectReadBetweenTheCollectorsPhasesLeavesTheOldProxyNothingToReach)
+{
+	// Lua clears a weak cache before it runs the finalizers: a read in between finds no
+	// cached userdata while the effect still points at the record waiting for its "__gc".
+	ASSERT_EQ("", Run("collectgarbage('stop')"));
+	for (int round = 1; round <= 40; ++round)
+	{
+		ASSERT_EQ("", Run(("local steps = " + std::to_string(round % 10) + R"(
+			local rects = {}
+			for i = 1, 20 do
+				local rect = display.newRect(i, i, 4, 4)
+				rect.fill.effect = "filter.brightness"
+				rect.fill.effect.intensity = i / 100
+				rects[i] = rect
+			end
+			for step = 1, steps do
+				collectgarbage("step", 1)
+			end
+			for i = 1, #rects do
+				assert(math.abs(rects[i].fill.effect.intensity - i / 100) < 1e-6)
+				rects[i]:removeSelf()
+			end
+		)")
+							  .c_str()));
+		// The effects go now, while some of their old proxies may still wait for "__gc".
+		RunCadence(32);
+	}
+	ASSERT_EQ("", Run("collectgarbage('restart')"));
+	Collect();
+	Collect();
+}
+
+TEST_F(ProxyLife, AReassignedEffectGivesANewProxyAndTheOldOneGoesInert)
+{
+	ASSERT_EQ("", Run(R"(
+		local rect = display.newRect(0, 0, 10, 10)
+		rect.fill.effect = "filter.brightness"
+		old = rect.fill.effect
+		old.intensity = 0.5
+		rect.fill.effect = "filter.brightness"
+		assert(old.intensity == nil, "the replaced effect's proxy is detached at once")
+		old.intensity = 2
+		assert(not rawequal(old, rect.fill.effect))
+		assert(rect.fill.effect.intensity == 0, "the new effect starts from its defaults")
+		rect.fill.effect.intensity = 0.75
+		rect.fill.effect = nil
+		assert(rect.fill.effect == nil and old.intensity == nil)
+		rect.fill.effect = "filter.brightness"
+		assert(rect.fill.effect.intensity == 0)
+	)"));
+	RunCadence();
+	Collect();
+	EXPECT_EQ("", Run("assert(old.intensity == nil); old = nil"));
+	Collect();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Tweens and timers see no time pass while the runtime is suspended.
+// Tweens and timers see no time pass while the runtime is suspended; both transition
+// libraries refuse a NaN for a number key.
 
 #include "GameFixture.h"
 
@@ -31,4 +32,19 @@ TEST(TransitionSuspend, TheSuspendedTimeIsNotPartOfATween)
 	lua_getglobal(L, "fired");
 	EXPECT_FALSE(lua_toboolean(L, -1));
 	lua_pop(L, 1);
+}
+
+TEST(TransitionKeys, BothLibrariesRefuseANaNForANumberKeyAndTweenNothing)
+{
+	Game game({{"main.lua", ""}});
+	game.Run(1);
+	for (const char* library : {"transition", "transition-v1"})
+	{
+		SCOPED_TRACE(library);
+		EXPECT_EQ("false 0", game.Eval(std::string("local ball = { x = 0, y = 0 }\n"
+												   "local ok = pcall(require('") +
+								 library + "').to, ball, { y = 5, x = 0/0, time = 10 })\n"
+										   "result = tostring(ok) .. ' ' .. ball.x"));
+	}
+	EXPECT_EQ(2, game.CountLogLines("ERROR: Invalid number argument provided. Attempt to set property x to NaN."));
 }

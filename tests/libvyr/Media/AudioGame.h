@@ -35,7 +35,7 @@ public:
 		Frame();
 	}
 
-	void Frame() { (*game.runtime)(); }
+	void Frame() { game.Frame(); }
 
 	// Mixes ms of samples and then runs a frame, which delivers what finished meanwhile.
 	std::vector<float> RenderAndFrame(int ms)
@@ -50,16 +50,7 @@ public:
 	}
 
 	// Runs a chunk in the game's state and answers the global "result" as text.
-	std::string Eval(const std::string& chunk)
-	{
-		if (luaL_dostring(game.L(), chunk.c_str()) != 0)
-		{
-			std::string error = lua_tostring(game.L(), -1);
-			lua_pop(game.L(), 1);
-			return "error: " + error;
-		}
-		return game.Global("result");
-	}
+	std::string Eval(const std::string& chunk) { return game.Eval(chunk); }
 
 	Vyr::PlatformOpenALPlayer& Player() { return *game.runtime->GetAudioPlayer(); }
 

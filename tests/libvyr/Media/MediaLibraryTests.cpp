@@ -1,7 +1,7 @@
 // The media library and the notifier behind its objects: listeners are called on the main
 // thread at the next frame, once; completions from other threads, or for objects and states
 // that have gone, are dropped safely.
-#include "../Runtime/TestPlatform.h"
+#include "../Runtime/GameFixture.h"
 
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_Scheduler.h"
@@ -133,74 +133,15 @@ public:
 	std::unique_ptr<FakeStreamPlayer> streamPlayer;
 };
 
-class MediaGame
+// Loads the game with one sound file beside main.lua and runs the first frame.
+class MediaGame : public VyrTest::BasicGame<MediaPlatform>
 {
 public:
-	explicit MediaGame(const std::string& main)
+	explicit MediaGame(const std::string& main) :
+		BasicGame({{"main.lua", main}, {"beep.wav", "a sound as far as the fake platform cares"}})
 	{
-		char folderTemplate[] = "/tmp/vyr-media-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
-		std::ofstream(fFolder + "/main.lua") << main;
-		std::ofstream(fFolder + "/beep.wav") << "a sound as far as the fake platform cares";
-		Vyr_LogSetSink(&MediaGame::Capture, this);
-		platform = std::make_unique<MediaPlatform>(fFolder);
-		runtime = std::make_unique<Vyr::Runtime>(*platform);
-		runtime->SetDelegate(&fDelegate);
-		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
-		Vyr::Runtime::LoadParameters parameters;
-		parameters.options = Vyr::Runtime::kNoAudioPlayerOption;
-		EXPECT_EQ(0, runtime->LoadApplication(parameters));
-		runtime->SetProperty(Vyr::Runtime::kNoInitialFrameProperty, true);
-		runtime->BeginRunLoop();
-		Frame();
+		Run(1);
 	}
-	~MediaGame()
-	{
-		runtime.reset();
-		platform.reset();
-		Vyr_LogSetSink(nullptr, nullptr);
-		std::filesystem::remove_all(fFolder);
-	}
-
-	void Frame() { (*runtime)(); }
-	lua_State* L() const { return runtime->L(); }
-
-	std::string Eval(const std::string& chunk)
-	{
-		if (luaL_dostring(L(), chunk.c_str()) != 0)
-		{
-			std::string error = lua_tostring(L(), -1);
-			lua_pop(L(), 1);
-			return "error: " + error;
-		}
-		lua_getglobal(L(), "result");
-		std::string text = lua_isnil(L(), -1) ? "nil" : (lua_tostring(L(), -1) ? lua_tostring(L(), -1) : "?");
-		lua_pop(L(), 1);
-		return text;
-	}
-
-	int CountLogLines(const std::string& part) const
-	{
-		int count = 0;
-		for (const std::string& line : log)
-		{
-			count += line.find(part) != std::string::npos ? 1 : 0;
-		}
-		return count;
-	}
-
-	std::unique_ptr<MediaPlatform> platform;
-	std::unique_ptr<Vyr::Runtime> runtime;
-	std::vector<std::string> log;
-
-private:
-	static void Capture(void* userData, Vyr_LogOutputMode, const char* text)
-	{
-		static_cast<MediaGame*>(userData)->log.push_back(text);
-	}
-
-	Vyr::MRuntimeDelegate fDelegate;
-	std::string fFolder;
 };
 
 TEST(MediaLibrary, AnEventSoundCompletesOnTheMainThreadAtTheNextFrameAndOnlyOnce)

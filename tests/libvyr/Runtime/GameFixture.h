@@ -1,5 +1,5 @@
-// A small game in a temporary folder, loaded from files by a runtime on the test platform,
-// with the engine log captured line by line.
+// A small game in a temporary folder, loaded from files by a runtime on the test platform
+// (or a test's own platform derived from it), with the engine log captured line by line.
 #pragma once
 
 #include "TestPlatform.h"
@@ -38,22 +38,23 @@ public:
 	mutable int didLoadMain = 0;
 };
 
-class Game
+template <class Platform>
+class BasicGame
 {
 public:
-	explicit Game(std::initializer_list<std::pair<std::string, std::string>> files)
+	explicit BasicGame(std::initializer_list<std::pair<std::string, std::string>> files)
 	{
 		for (const auto& [name, text] : files)
 		{
 			std::ofstream(fFolder.PathFor(name)) << text;
 		}
-		Vyr_LogSetSink(&Game::Capture, this);
-		platform = std::make_unique<TestPlatform>(fFolder.Path());
+		Vyr_LogSetSink(&BasicGame::Capture, this);
+		platform = std::make_unique<Platform>(fFolder.Path());
 		runtime = std::make_unique<Vyr::Runtime>(*platform);
 		runtime->SetDelegate(&delegate);
 		runtime->SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
 	}
-	~Game()
+	~BasicGame()
 	{
 		runtime.reset();
 		platform.reset();
@@ -77,9 +78,11 @@ public:
 		runtime->BeginRunLoop();
 		for (int i = 0; i < frames; ++i)
 		{
-			(*runtime)();
+			Frame();
 		}
 	}
+
+	void Frame() { (*runtime)(); }
 
 	lua_State* L() const { return runtime->L(); }
 	const std::string& Folder() const { return fFolder.Path(); }
@@ -93,6 +96,18 @@ public:
 		return text;
 	}
 
+	// Runs a chunk in the game's state and answers the global "result" as text.
+	std::string Eval(const std::string& chunk)
+	{
+		if (luaL_dostring(L(), chunk.c_str()) != 0)
+		{
+			std::string error = lua_tostring(L(), -1);
+			lua_pop(L(), 1);
+			return "error: " + error;
+		}
+		return Global("result");
+	}
+
 	int CountLogLines(const std::string& part) const
 	{
 		int count = 0;
@@ -103,7 +118,7 @@ public:
 		return count;
 	}
 
-	std::unique_ptr<TestPlatform> platform;
+	std::unique_ptr<Platform> platform;
 	std::unique_ptr<Vyr::Runtime> runtime;
 	CountingDelegate delegate;
 	std::vector<std::string> log;
@@ -111,11 +126,13 @@ public:
 private:
 	static void Capture(void* userData, Vyr_LogOutputMode, const char* text)
 	{
-		static_cast<Game*>(userData)->log.push_back(text);
+		static_cast<BasicGame*>(userData)->log.push_back(text);
 	}
 
 	// Last, so that it goes after the runtime.
 	TemporaryFolder fFolder{"vyr-runtime"};
 };
+
+using Game = BasicGame<TestPlatform>;
 
 } // namespace VyrTest

@@ -2,6 +2,7 @@
 // constants and file arguments follow the writable set and the kinds of the platform.
 #include "GameFixture.h"
 
+#include "Lua/Vyr_Lua.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
@@ -38,7 +39,7 @@ TEST(SystemLibrary, WritableDirectoriesAreTheMask0x886)
 	unsigned mask = 0;
 	for (int kind = -1; kind < 40; ++kind)
 	{
-		if (Vyr::LuaLibSystem::IsWritableDirectory(kind))
+		if (Vyr::MPlatform::IsWritableDirectory(kind))
 		{
 			ASSERT_GE(kind, 0);
 			mask |= 1u << kind;
@@ -56,9 +57,9 @@ TEST(SystemLibrary, ToDirectoryAcceptsOnlyTheTwelveKinds)
 	lua_pushlightuserdata(L, const_cast<char*>(base + 11));
 	lua_pushlightuserdata(L, const_cast<char*>(base + 12));
 	lua_pushliteral(L, "documents");
-	EXPECT_EQ(11, Vyr::LuaLibSystem::ToDirectory(L, -3));
-	EXPECT_EQ(5, Vyr::LuaLibSystem::ToDirectory(L, -2, 5));
-	EXPECT_EQ(0, Vyr::LuaLibSystem::ToDirectory(L, -1));
+	EXPECT_EQ(11, Vyr::Lua::ToDirectory(L, -3));
+	EXPECT_EQ(5, Vyr::Lua::ToDirectory(L, -2, 5));
+	EXPECT_EQ(0, Vyr::Lua::ToDirectory(L, -1));
 	lua_pop(L, 3);
 
 	ASSERT_EQ(0, luaL_dostring(L, "return 'a.png', system.CachesDirectory, 'next'"));

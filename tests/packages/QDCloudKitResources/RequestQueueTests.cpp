@@ -9,7 +9,7 @@ namespace {
 class RequestQueueTest : public ::testing::Test {
 protected:
     RequestQueueTest()
-        : root_(StoreTest::temporaryFolder("cloud-queue"))
+        : root_(MakeTemporaryFolder("cloud-queue"))
         , clock_(std::make_shared<Kit::ManualClock>())
     {
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, root_);

@@ -1,79 +1,19 @@
 // A download through the cloud-server program, which is killed while the asset is on its way.
 #include "StoreFixture.h"
+#include "support/ToolProcess.h"
 
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <fstream>
 
 using State = QDCloudRequest::State;
-
-namespace {
-
-class ServerProcess {
-public:
-    ServerProcess(const std::filesystem::path& root, const std::string& token)
-    {
-        int out[2];
-        if (::pipe(out) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string rootText = root.string();
-        const char* argv[] = { CLOUD_SERVER_PROGRAM, "--root", rootText.c_str(), "--port", "0", nullptr };
-        ::setenv("CLOUD_SERVER_TOKEN", token.c_str(), 1);
-        const int spawned = posix_spawn(&pid_, CLOUD_SERVER_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
-        ::unsetenv("CLOUD_SERVER_TOKEN");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) {
-            ::close(out[0]);
-            throw std::runtime_error("cannot start the cloud server");
-        }
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        ::close(out[0]);
-        const auto colon = line.rfind(':');
-        if (!line.starts_with("listening on 127.0.0.1:") || colon == std::string::npos) {
-            throw std::runtime_error("the cloud server did not start: " + line);
-        }
-        port = std::stoi(line.substr(colon + 1));
-    }
-
-    ~ServerProcess() { kill(); }
-
-    void kill()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-    int port = 0;
-
-private:
-    pid_t pid_ = -1;
-};
-
-} // namespace
 
 TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
 {
     StoreTest::StoreFixture fixture;
     std::filesystem::create_directories(fixture.root / "served");
-    ServerProcess server(fixture.root / "served", "seed-token");
+    std::ofstream(fixture.root / "token") << "seed-token\n";
+    ToolTest::ServerProcess server(CLOUD_SERVER_PROGRAM, fixture.root / "served", fixture.root / "token");
     Cloud::HttpDatabaseOptions options;
-    options.baseURL = "http://127.0.0.1:" + std::to_string(server.port);
+    options.baseURL = server.Url();
     options.writeToken = "seed-token";
     QDCloudKitResources::Environment environment;
     environment.database = std::make_shared<Cloud::HttpDatabase>(options);
@@ -92,7 +32,7 @@ TEST(ServerLoss, KilledServerFailsTheDownloadWithANetworkFailure)
         fixture.store->requestAssets("Levels/big", 0.5f, 0.5f, [&](const QDCloudRequest::Update& update) {
             record(update);
             if (update.state == State::downloading && update.progress > 0 && !killed.exchange(true)) {
-                server.kill();
+                server.Kill();
             }
         });
     });

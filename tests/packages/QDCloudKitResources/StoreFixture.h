@@ -10,6 +10,7 @@
 #include "QDCloudKitResources.h"
 #include "QDDate.h"
 #include "QDHashing.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,11 @@ namespace StoreTest {
 
 using namespace std::chrono_literals;
 
-inline std::filesystem::path temporaryFolder(const std::string& name)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp");
-    }
-    return pattern;
-}
-
 class StoreFixture {
 public:
     StoreFixture()
     {
-        root = temporaryFolder("cloud-store");
+        root = MakeTemporaryFolder("cloud-store");
         KXSearchPath::setRoot(KXSearchPathDirectory::documents, root / "Documents");
         storage = std::make_shared<Cloud::FolderDatabase>(root / "container");
     }

@@ -7,6 +7,7 @@
 #include "Platform/Vyr_PlatformSurface.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
+#include "support/TemporaryFolder.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -63,8 +64,7 @@ Runtime:addEventListener("enterFrame", function() frames = (frames or 0) + 1 end
 
 	explicit LinuxHostGame(const std::string& extra = "")
 	{
-		char folderTemplate[] = "/tmp/vyr-linux-host-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
+		fFolder = MakeTemporaryFolder("vyr-linux-host").string();
 		std::ofstream(fFolder + "/main.lua") << kRecorder << extra;
 		std::ofstream(fFolder + "/config.lua") << "application = { content = { width = 320, height = 480 } }";
 		platform.SetResourceDirectory(fFolder.c_str());

@@ -6,7 +6,7 @@
 #include "linux/Vyr_LinuxFramePacer.h"
 #include "linux/Vyr_LinuxInputDeviceManager.h"
 #include "linux/Vyr_LinuxViewTimer.h"
-#include "Runtime/Vyr_RuntimeInterfaces.h"
+#include "Lua/Vyr_RuntimeInterfaces.h"
 
 #include <gtest/gtest.h>
 

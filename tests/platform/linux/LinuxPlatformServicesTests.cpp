@@ -5,6 +5,7 @@
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "linux/Vyr_LinuxPlatform.h"
+#include "support/TemporaryFolder.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -26,9 +27,7 @@ class LinuxPlatformServicesTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pathTemplate[] = "/tmp/vyr-services-test-XXXXXX";
-		ASSERT_NE(mkdtemp(pathTemplate), nullptr);
-		fRoot = pathTemplate;
+		fRoot = MakeTemporaryFolder("vyr-services-test").string();
 		fPlatform.GetDirectories().SetDataRoot(fRoot + "/data");
 		fPlatform.GetDirectories().SetCacheRoot(fRoot + "/cache");
 	}

@@ -1,6 +1,7 @@
 // The cloud-seed program: a folder of files into a container folder, and over the cloud server with
 // the write token; options it does not know are refused.
-#include "ToolProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include "FolderDatabase.h"
 
@@ -16,8 +17,7 @@ class CloudSeedTool : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/cloud-seed-tool-XXXXXX";
-		fFolder = ::mkdtemp(pattern);
+		fFolder = MakeTemporaryFolder("cloud-seed-tool");
 		Write("source/a/pattern.png", "pattern bytes");
 		Write("source/b.json", "[]");
 		Write("token", "seed-token\n");

@@ -1,5 +1,6 @@
 // The cloud-server program: its help, its root folder, and requests refused before their bodies.
-#include "ToolProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ class CloudServerTool : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/cloud-server-tool-XXXXXX";
-		fFolder = ::mkdtemp(pattern);
+		fFolder = MakeTemporaryFolder("cloud-server-tool");
 		std::filesystem::create_directories(fFolder / "container");
 		std::ofstream(fFolder / "token") << "tool-token\n";
 	}

@@ -78,6 +78,34 @@ do
 		display.setDefault(key, before)
 	end
 
+	-- Every key of a kind set to its own value first, then all read back: a key wired to
+	-- another key's setting reads the other's value.
+	local distinct = {
+		{ "anchorX", 0.125 }, { "anchorY", 0.375 }, { "depthClearValue", 0.5 }, { "depthComponentClearValue", 0.75 },
+		{ "stencilClearValue", 5 }, { "stencilComponentClearValue", 6 },
+		{ "magTextureFilter", "nearest" }, { "minTextureFilter", "linear" },
+		{ "textureWrapX", "repeat" }, { "textureWrapY", "mirroredRepeat" },
+	}
+	local before = {}
+	for _, entry in ipairs(distinct) do
+		before[entry[1]] = display.getDefault(entry[1])
+		display.setDefault(entry[1], entry[2])
+	end
+	for _, entry in ipairs(distinct) do
+		check(display.getDefault(entry[1]) == entry[2], entry[1] .. " reads its own value")
+		display.setDefault(entry[1], before[entry[1]])
+	end
+	local colors = { fillColor = 0.2, strokeColor = 0.4, lineColor = 0.6, background = 0.8 }
+	local beforeColors = {}
+	for key, gray in pairs(colors) do
+		beforeColors[key] = { display.getDefault(key) }
+		display.setDefault(key, gray)
+	end
+	for key, gray in pairs(colors) do
+		check(near(display.getDefault(key), gray, 1 / 255), key .. " reads its own colour")
+		display.setDefault(key, unpack(beforeColors[key]))
+	end
+
 	display.setDefault("timeTransform", { func = "modulo", range = 4 })
 	check(display.getDefault("timeTransform").func == "modulo", "a time transform table")
 	display.setDefault("timeTransform", "none")

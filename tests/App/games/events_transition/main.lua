@@ -96,6 +96,9 @@ local oldFrom = { x = 5 }
 v1.from(oldFrom, { x = 0, time = 100 })
 local oldCancelled = { x = 0 }
 v1.cancel(v1.to(oldCancelled, { x = 10, time = 100 }))
+-- A delayed delta tween starts (and calls onStart) only when its delay has run out.
+local oldDelayed = { x = 1 }
+v1.to(oldDelayed, { x = 4, time = 100, delay = 200, delta = true, onStart = count("oldDelayedStart") })
 
 -- Dissolves in both libraries: the source fades out and hides, the destination fades in.
 local leaving, arriving = { alpha = 1, isVisible = true }, { alpha = 1, isVisible = false }
@@ -113,6 +116,7 @@ Runtime:addEventListener("enterFrame", function(event)
 		transition.pause(pausable)
 	elseif frame == 4 then
 		check(sequenced.x > 0, "the sequence started")
+		check(oldDelayed.x == 1 and counts.oldDelayedStart == nil, "the delayed v1 tween waits")
 		check(sequenced.y == 0, "the second element waits for the first")
 	elseif frame == 12 then
 		transition.resume(pausable)
@@ -136,6 +140,7 @@ Runtime:addEventListener("enterFrame", function(event)
 		check(sequenced.x == 10 and sequenced.y == 10 and sequenced.alpha == 0, "sequence ended")
 		check(counts.survivorCancel == nil, "the empty cancel did nothing")
 		check(old.x == 10 and oldDone == 1 and oldFrom.x == 5 and oldCancelled.x == 0, "transition-v1 tweens")
+		check(oldDelayed.x == 5 and counts.oldDelayedStart == 1, "the delayed v1 tween ran once: " .. oldDelayed.x)
 		for _, pair in ipairs({ { leaving, arriving }, { oldLeaving, oldArriving } }) do
 			check(pair[1].alpha == 0 and not pair[1].isVisible, "dissolve hides its source")
 			check(pair[2].alpha == 1 and pair[2].isVisible, "dissolve shows its destination")

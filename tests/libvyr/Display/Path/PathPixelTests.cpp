@@ -81,18 +81,12 @@ Vyr::Paint* Colour(uint32_t rgba)
 
 TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 {
-	std::string reason;
-	Vyr::EGLHost* host = VyrTest::PixelHost<kSize>(reason);
+	Vyr::EGLHost* host = VyrTest::CurrentPixelHost<kSize>();
 	if (!host)
 	{
-		GTEST_SKIP() << "no OpenGL ES context: " << reason;
+		return;
 	}
-	host->MakeCurrent();
-	VyrTest::Screen screen;
-	screen.width = kSize;
-	screen.height = kSize;
-	screen.makeSurface = [host]
-	{ return new Vyr::PbufferSurface(*host, 1); };
+	const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 	VyrTest::DisplayGame game("application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 	ASSERT_EQ(0, game.loadResult);
 
@@ -123,12 +117,7 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 	rounded->Translate(50, 10);
 	game.display().Render();
 
-	const struct
-	{
-		int x, y;
-		uint32_t color;
-		const char* where;
-	} samples[] = {
+	const VyrTest::Sample samples[] = {
 		{20, 20, kRed, "circle centre"},
 		{20, 10, kRed, "inside the rim"},
 		{20 + 14, 20, kGreen, "in the ring"},
@@ -146,10 +135,7 @@ TEST(PathPixels, CircleFillAndStrokeAndAConcavePolygon)
 		{29, 34, kGreen, "upper left arm"},
 		{59, 34, kGreen, "upper right arm"},
 	};
-	for (const auto& s : samples)
-	{
-		EXPECT_EQ(s.color, VyrTest::PixelAt(*host, kSize, s.x, s.y)) << s.where << " at " << s.x << ", " << s.y;
-	}
+	VyrTest::ExpectSamples(*host, kSize, samples, 0);
 }
 
 } // namespace

@@ -41,19 +41,12 @@ class ShapePixels : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string reason;
-		host = VyrTest::PixelHost<kSize>(reason);
+		host = VyrTest::CurrentPixelHost<kSize>();
 		if (!host)
 		{
-			GTEST_SKIP() << "no OpenGL ES context: " << reason;
+			return;
 		}
-		host->MakeCurrent();
-		VyrTest::Screen screen;
-		screen.width = kSize;
-		screen.height = kSize;
-		Vyr::EGLHost* surfaceHost = host;
-		screen.makeSurface = [surfaceHost]
-		{ return new Vyr::PbufferSurface(*surfaceHost, 1); };
+		const VyrTest::Screen screen = VyrTest::PbufferScreen(*host, kSize);
 		game = std::make_unique<VyrTest::DisplayGame>("application = { content = { width = 64, height = 64 } }", screen, VyrTest::MakeGLRenderer);
 		ASSERT_EQ(0, game->loadResult);
 	}
@@ -80,13 +73,7 @@ protected:
 	void Check(const Sample* samples, size_t count, int tolerance = 0) const
 	{
 		game->display().Render();
-		for (size_t i = 0; i < count; i++)
-		{
-			const Sample& s = samples[i];
-			const uint32_t seen = VyrTest::PixelAt(*host, kSize, s.x, s.y);
-			EXPECT_TRUE(Near(s.color, seen, tolerance)) << s.where << " at " << s.x << ", " << s.y << ": "
-														<< std::hex << seen << " instead of " << s.color;
-		}
+		VyrTest::ExpectSamples(*host, kSize, samples, count, tolerance);
 	}
 
 	Vyr::EGLHost* host = nullptr;

@@ -4,6 +4,7 @@
 #include "CloudHttpServer.h"
 #include "FolderDatabase.h"
 #include "HttpDatabase.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <random>
 
 namespace CloudTest {
-
-inline std::filesystem::path makeTemporaryFolder(const std::string& name)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp");
-    }
-    return pattern;
-}
 
 inline std::filesystem::path writeFile(const std::filesystem::path& file, const std::string& content)
 {
@@ -42,7 +34,7 @@ class DatabaseTest : public ::testing::TestWithParam<BackEnd> {
 protected:
     void SetUp() override
     {
-        folder_ = makeTemporaryFolder("cloud-db");
+        folder_ = MakeTemporaryFolder("cloud-db");
         storage = std::make_shared<Cloud::FolderDatabase>(folder_ / "container");
         if (GetParam() == BackEnd::http) {
             server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions { token });

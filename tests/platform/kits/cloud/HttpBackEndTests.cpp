@@ -18,7 +18,7 @@ class HttpBackEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = CloudTest::makeTemporaryFolder("cloud-http");
+        folder_ = MakeTemporaryFolder("cloud-http");
         storage_ = std::make_shared<FolderDatabase>(folder_ / "container");
         CloudHttpServerOptions options;
         options.writeToken = "right-token";

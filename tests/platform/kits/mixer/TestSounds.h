@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kits/mixer/Vyr_MixerKit.h"
+#include "support/TemporaryFolder.h"
 
 #include <sndfile.h>
 
@@ -23,8 +24,7 @@ class SoundFolder
 public:
 	SoundFolder()
 	{
-		char folderTemplate[] = "/tmp/vyr-sounds-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
+		fFolder = MakeTemporaryFolder("vyr-sounds").string();
 		fOwned = true;
 	}
 	// Writes into a folder that belongs to someone else.

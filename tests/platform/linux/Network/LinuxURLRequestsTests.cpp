@@ -1,6 +1,7 @@
 // The host's URL requests against a loopback server started by the test: answers, a 404,
 // downloads into a file, time-outs with and without a body, and refused headers.
 #include "linux/Network/Vyr_LinuxURLRequests.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,16 +129,13 @@ TEST(LinuxURLRequests, AnswersErrorsAndDownloads)
 	EXPECT_FALSE(response.isError);
 	EXPECT_EQ("not here", response.text);
 
-	char folder[] = "/tmp/vyr-download-XXXXXX";
-	ASSERT_NE(nullptr, mkdtemp(folder));
+	const TemporaryFolder folder("vyr-download");
 	Vyr::LinuxURLRequests::Request download = hello;
-	download.filePath = std::string(folder) + "/saved.bin";
+	download.filePath = folder.PathFor("saved.bin");
 	response = Perform(requests, download, seconds);
 	EXPECT_EQ(download.filePath, response.text);
 	std::ifstream saved(download.filePath, std::ios::binary);
 	EXPECT_EQ(std::string("hello\0world", 11), std::string(std::istreambuf_iterator<char>(saved), {}));
-	std::remove(download.filePath.c_str());
-	rmdir(folder);
 	EXPECT_EQ(0, requests.GetActiveCount());
 }
 

@@ -4,6 +4,7 @@
 #include "linux/Store/Vyr_LocalStore.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Runtime/Vyr_LuaLibStore.h"
+#include "support/TemporaryFolder.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -212,8 +213,7 @@ end
 
 	void SetUp() override
 	{
-		char folderTemplate[] = "/tmp/vyr-store-XXXXXX";
-		fFolder = mkdtemp(folderTemplate);
+		fFolder = MakeTemporaryFolder("vyr-store").string();
 		WriteCatalogue(kCatalogue);
 	}
 	void TearDown() override

@@ -24,7 +24,7 @@ public:
 	}
 	// With "other" set the table is for one of the two objects, else for Runtime.
 	int Push(lua_State* L) const override;
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 
 private:
 	DisplayObject* fObject1;

@@ -2,6 +2,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
+#include "Display/Shader/Vyr_ShaderBuiltIns.h"
 #include "Display/Shader/Vyr_ShaderFactoryLua.h"
 
 #include <string>
@@ -212,6 +213,21 @@ void ShaderFactory::PushEffectNames(lua_State* L, int category)
 		}
 	}
 	lua_pop(fL, 1);
+}
+
+void ShaderFactory::PushBuiltInEffectNames(lua_State* L, int tableIndex, int category)
+{
+	if (category < ShaderResource::kFilter || category > ShaderResource::kGenerator)
+	{
+		return;
+	}
+	tableIndex = Absolute(L, tableIndex);
+	int next = (int)lua_objlen(L, tableIndex) + 1;
+	for (int i = 0; i < kNumBuiltInEffectNames; i++)
+	{
+		lua_pushstring(L, BuiltInEffectName(i));
+		lua_rawseti(L, tableIndex, next++);
+	}
 }
 
 } // namespace Vyr

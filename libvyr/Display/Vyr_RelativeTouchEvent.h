@@ -2,7 +2,7 @@
 // remote's touch pad). It goes to Runtime only, with the tap count once the touch ends.
 #pragma once
 
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ public:
 	}
 	const char* Name() const override { return "relativeTouch"; }
 	int Push(lua_State* L) const override;
-	void Dispatch(lua_State* L, Runtime& runtime) const override { MEvent::Dispatch(L, runtime); }
+	void Dispatch(lua_State* L, MRuntime& runtime) const override { MEvent::Dispatch(L, runtime); }
 
 private:
 	int64_t fTapCount;

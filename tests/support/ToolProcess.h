@@ -1,5 +1,5 @@
 // Runs a tool of the build as its own process: to its end with its output, or (the cloud server)
-// in the background until the test lets it go.
+// in the background until the test stops it, or kills it to play a server that is lost.
 #pragma once
 
 #include <csignal>
@@ -23,7 +23,9 @@ struct Finished
 	std::string output; // standard output and standard error together
 };
 
-inline pid_t Spawn(const std::vector<std::string>& arguments, int output)
+// Starts the program with its standard output and error on output. unused (the pipe's reading
+// end) is closed in the child, which would otherwise keep it open for nothing.
+inline pid_t Spawn(const std::vector<std::string>& arguments, int output, int unused = -1)
 {
 	std::vector<char*> argv;
 	for (const auto& argument : arguments)
@@ -35,6 +37,10 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, int output)
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
 	posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+	if (unused >= 0)
+	{
+		posix_spawn_file_actions_addclose(&actions, unused);
+	}
 	pid_t pid = -1;
 	const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
@@ -52,7 +58,7 @@ inline Finished Run(const std::vector<std::string>& arguments)
 	{
 		throw std::runtime_error("pipe");
 	}
-	const pid_t pid = Spawn(arguments, pipe[1]);
+	const pid_t pid = Spawn(arguments, pipe[1], pipe[0]);
 	::close(pipe[1]);
 	Finished finished;
 	char buffer[4096];
@@ -78,7 +84,7 @@ public:
 		{
 			throw std::runtime_error("pipe");
 		}
-		fPid = Spawn({program, "--root", root.string(), "--port", "0", "--token-file", tokenFile.string()}, pipe[1]);
+		fPid = Spawn({program, "--root", root.string(), "--port", "0", "--token-file", tokenFile.string()}, pipe[1], pipe[0]);
 		::close(pipe[1]);
 		std::string line;
 		char c = 0;
@@ -103,17 +109,22 @@ public:
 	pid_t Pid() const { return fPid; }
 	std::string Url() const { return "http://127.0.0.1:" + std::to_string(fPort); }
 
-	void Stop()
+	// Asks the server to end (it finishes what it is doing).
+	void Stop() { End(SIGTERM); }
+	// Ends the server at once, in the middle of any transfer.
+	void Kill() { End(SIGKILL); }
+
+private:
+	void End(int signal)
 	{
 		if (fPid > 0)
 		{
-			::kill(fPid, SIGTERM);
+			::kill(fPid, signal);
 			::waitpid(fPid, nullptr, 0);
 			fPid = -1;
 		}
 	}
 
-private:
 	pid_t fPid = -1;
 	int fPort = 0;
 };

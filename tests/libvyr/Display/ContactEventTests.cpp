@@ -5,9 +5,9 @@
 
 #include "Display/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
-#include "../Display/ShapeFixture.h"
-#include "Events/Vyr_ContactEvent.h"
-#include "Events/Vyr_SpriteEvent.h"
+#include "ShapeFixture.h"
+#include "Display/Vyr_ContactEvent.h"
+#include "Display/Vyr_SpriteEvent.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Events/Vyr_ContactEvent.h"
+#include "Display/Vyr_ContactEvent.h"
 
 #include "Display/Vyr_DisplayObject.h"
 #include "Lua/Vyr_LuaProxy.h"
@@ -46,7 +46,7 @@ int ContactEvent::Push(lua_State* L) const
 	return n;
 }
 
-void ContactEvent::Dispatch(lua_State* L, Runtime& runtime) const
+void ContactEvent::Dispatch(lua_State* L, MRuntime& runtime) const
 {
 	bool handled = false;
 	if (fObject1)

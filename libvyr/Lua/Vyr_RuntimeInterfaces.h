@@ -1,8 +1,6 @@
-// The small interfaces through which the frame timer, the Lua glue and the display reach
-// the runtime: one frame per timer firing, a bracket around Lua entries, a pre-frame hook.
+// The small interfaces through which the frame timer and the display reach
+// the runtime: one frame per timer firing and a pre-frame hook.
 #pragma once
-
-#include "Lua/Vyr_LuaHost.h"
 
 namespace Vyr
 {

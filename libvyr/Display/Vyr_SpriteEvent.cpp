@@ -1,4 +1,4 @@
-#include "Events/Vyr_SpriteEvent.h"
+#include "Display/Vyr_SpriteEvent.h"
 
 #include "Display/Vyr_DisplayObject.h"
 #include "Lua/Vyr_LuaProxy.h"
@@ -20,7 +20,7 @@ int SpriteEvent::Push(lua_State* L) const
 	return n;
 }
 
-void SpriteEvent::Dispatch(lua_State* L, Runtime&) const
+void SpriteEvent::Dispatch(lua_State* L, MRuntime&) const
 {
 	if (fSprite.HasListener(DisplayObject::kSpriteListener))
 	{

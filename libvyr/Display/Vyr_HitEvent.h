@@ -23,12 +23,12 @@ public:
 
 	const char* Name() const override { return "touch"; }
 	int Push(lua_State* L) const override;
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 	// The listener-mask bit this kind needs; 0 reaches only groups and the stage.
 	virtual int GetListenerMask() const { return 0; }
 
 	// Delivers along object and its ancestors; true when a listener handled it.
-	bool DispatchFocused(lua_State* L, Runtime& runtime, DisplayObject& object) const;
+	bool DispatchFocused(lua_State* L, MRuntime& runtime, DisplayObject& object) const;
 
 	float X() const { return fX; }
 	float Y() const { return fY; }
@@ -40,7 +40,7 @@ public:
 	static bool HitTestMask(const DisplayObject& object, const Matrix& matrix, float x, float y);
 
 protected:
-	void ToContentCoordinates(const Runtime& runtime) const;
+	void ToContentCoordinates(const MRuntime& runtime) const;
 
 private:
 	void BuildHitTree(HitTestObject& record, GroupObject& group, const Matrix& parentMatrix) const;
@@ -72,15 +72,15 @@ public:
 	TouchEvent(unsigned phase, float x, float y, float xStart, float yStart, float pressure);
 
 	int Push(lua_State* L) const override;
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 	int GetListenerMask() const override { return 1; }
-	bool DispatchFocused(lua_State* L, Runtime& runtime, StageObject& stage, DisplayObject& object) const;
+	bool DispatchFocused(lua_State* L, MRuntime& runtime, StageObject& stage, DisplayObject& object) const;
 
 	Phase GetPhase() const { return fPhase; }
 	void SetProperty(uint16_t mask, bool on) { fFlags = on ? uint16_t(fFlags | mask) : uint16_t(fFlags & ~mask); }
 
 private:
-	void StartToContentCoordinates(const Runtime& runtime) const;
+	void StartToContentCoordinates(const MRuntime& runtime) const;
 
 	Phase fPhase;
 	uint16_t fFlags;
@@ -104,7 +104,7 @@ public:
 	}
 
 	const char* Name() const override { return "touch"; }
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 
 private:
 	TouchEvent* fTouches;

@@ -8,12 +8,12 @@
 namespace Vyr
 {
 
-class Runtime;
+class MRuntime;
 
 class RuntimeGuard : public LuaHostCall
 {
 public:
-	explicit RuntimeGuard(Runtime& runtime);
+	explicit RuntimeGuard(MRuntime& runtime);
 };
 
 } // namespace Vyr

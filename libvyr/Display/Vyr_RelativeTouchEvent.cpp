@@ -1,4 +1,4 @@
-#include "Events/Vyr_RelativeTouchEvent.h"
+#include "Display/Vyr_RelativeTouchEvent.h"
 
 #include "Events/Vyr_EventFields.h"
 

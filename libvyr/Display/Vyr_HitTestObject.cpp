@@ -1,4 +1,4 @@
-#include "Events/Vyr_HitTestObject.h"
+#include "Display/Vyr_HitTestObject.h"
 
 #include "Display/Vyr_DisplayObject.h"
 

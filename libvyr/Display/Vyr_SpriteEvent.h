@@ -27,7 +27,7 @@ public:
 	}
 	const char* Name() const override { return "sprite"; }
 	int Push(lua_State* L) const override;
-	void Dispatch(lua_State* L, Runtime& runtime) const override;
+	void Dispatch(lua_State* L, MRuntime& runtime) const override;
 
 private:
 	const DisplayObject& fSprite;

@@ -1,14 +1,14 @@
-#include "Events/Vyr_HitEvent.h"
+#include "Display/Vyr_HitEvent.h"
 
 #include "Display/Vyr_BitmapMask.h"
 #include "Display/Vyr_Display.h"
 #include "Display/Vyr_PlatformBitmap.h"
 #include "Display/Vyr_StageObject.h"
 #include "Core/Vyr_Array.h"
-#include "Events/Vyr_HitTestObject.h"
+#include "Display/Vyr_HitTestObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
-#include "Runtime/Vyr_Runtime.h"
+#include "Lua/Vyr_MRuntime.h"
 
 #include "lua.h"
 
@@ -74,7 +74,7 @@ void HitEvent::ScreenToContent(const Display& display, float screenX, float scre
 	y = screenY * display.ContentScaleY() - display.ScreenOriginY();
 }
 
-void HitEvent::ToContentCoordinates(const Runtime& runtime) const
+void HitEvent::ToContentCoordinates(const MRuntime& runtime) const
 {
 	ScreenToContent(runtime.GetDisplay(), fScreenX, fScreenY, fX, fY);
 }
@@ -86,14 +86,14 @@ int HitEvent::Push(lua_State* L) const
 	SetNumber(L, "y", fY);
 	if (fTime < 0)
 	{
-		Runtime* runtime = LuaContext::GetRuntime(L);
+		MRuntime* runtime = LuaContext::GetRuntime(L);
 		fTime = runtime ? runtime->GetElapsedMS() : 0.0;
 	}
 	SetNumber(L, "time", fTime);
 	return 1;
 }
 
-void HitEvent::Dispatch(lua_State* L, Runtime& runtime) const
+void HitEvent::Dispatch(lua_State* L, MRuntime& runtime) const
 {
 	ToContentCoordinates(runtime);
 	Display& display = runtime.GetDisplay();
@@ -118,7 +118,7 @@ void HitEvent::Dispatch(lua_State* L, Runtime& runtime) const
 	EmptyReserveStage(display);
 }
 
-bool HitEvent::DispatchFocused(lua_State* L, Runtime& runtime, DisplayObject& object) const
+bool HitEvent::DispatchFocused(lua_State* L, MRuntime& runtime, DisplayObject& object) const
 {
 	ToContentCoordinates(runtime);
 	// Taken before any listener runs, which may move the objects.
@@ -300,25 +300,25 @@ int TouchEvent::Push(lua_State* L) const
 	return 1;
 }
 
-void TouchEvent::StartToContentCoordinates(const Runtime& runtime) const
+void TouchEvent::StartToContentCoordinates(const MRuntime& runtime) const
 {
 	ScreenToContent(runtime.GetDisplay(), fStartScreenX, fStartScreenY, fStartX, fStartY);
 }
 
-void TouchEvent::Dispatch(lua_State* L, Runtime& runtime) const
+void TouchEvent::Dispatch(lua_State* L, MRuntime& runtime) const
 {
 	StartToContentCoordinates(runtime);
 	HitEvent::Dispatch(L, runtime);
 }
 
-bool TouchEvent::DispatchFocused(lua_State* L, Runtime& runtime, StageObject&, DisplayObject& object) const
+bool TouchEvent::DispatchFocused(lua_State* L, MRuntime& runtime, StageObject&, DisplayObject& object) const
 {
 	ToContentCoordinates(runtime);
 	StartToContentCoordinates(runtime);
 	return HitEvent::DispatchFocused(L, runtime, object);
 }
 
-void MultitouchEvent::Dispatch(lua_State* L, Runtime& runtime) const
+void MultitouchEvent::Dispatch(lua_State* L, MRuntime& runtime) const
 {
 	if (fCount < 1 || !fTouches)
 	{
