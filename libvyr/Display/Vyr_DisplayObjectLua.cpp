@@ -431,14 +431,58 @@ void LuaDisplayObjectProxyVTable::PushObject(lua_State* L, DisplayObject& object
 	object.GetProxy()->PushTable(L);
 }
 
+// The registry keeps the function that last wrote a property and its chunk name: most
+// writes come from one function, whose name then costs no source lookup. Held there, the
+// function cannot be collected and its address reused while the name is kept for it.
+static char sLastWriterKey;
+static char sLastWriterNameKey;
+
+static const char*
+CachedWriterName(lua_State* L)
+{
+	lua_pushlightuserdata(L, &sLastWriterKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	const bool same = lua_rawequal(L, -1, -2);
+	lua_pop(L, 1);
+	if (!same)
+	{
+		return nullptr;
+	}
+	lua_pushlightuserdata(L, &sLastWriterNameKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	const char* name = static_cast<const char*>(lua_touserdata(L, -1));
+	lua_pop(L, 1);
+	return name;
+}
+
 void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& object)
 {
 	lua_Debug ar;
-	if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0 || !ar.source)
+	if (!lua_getstack(L, 1, &ar))
 	{
 		return;
 	}
-	object.SetLastChangeFrom(ChunkName(ar.source), ar.currentline);
+	lua_getinfo(L, "lf", &ar); // pushes the writing function
+	const char* name = ar.currentline > 0 ? CachedWriterName(L) : nullptr;
+	if (ar.currentline > 0 && !name)
+	{
+		lua_pushvalue(L, -1);
+		if (lua_getinfo(L, ">S", &ar) && ar.source)
+		{
+			name = ChunkName(ar.source);
+			lua_pushlightuserdata(L, &sLastWriterKey);
+			lua_pushvalue(L, -2);
+			lua_rawset(L, LUA_REGISTRYINDEX);
+			lua_pushlightuserdata(L, &sLastWriterNameKey);
+			lua_pushlightuserdata(L, const_cast<char*>(name));
+			lua_rawset(L, LUA_REGISTRYINDEX);
+		}
+	}
+	lua_pop(L, 1);
+	if (name)
+	{
+		object.SetLastChangeFrom(name, ar.currentline);
+	}
 }
 
 void LuaDisplayObjectProxyVTable::WrapProperties(

@@ -204,7 +204,8 @@ int LuaShapeObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& ow
 bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const
 {
 	auto& shape = static_cast<ShapeObject&>(static_cast<DisplayObject&>(owner));
-	if (!key)
+	// The keys below start with f, s, b or i; x, y and the other common writes go straight on.
+	if (!key || !std::strchr("fsbi", key[0]) || !key[0])
 	{
 		return LuaDisplayObjectProxyVTable::Constant().SetValueForKey(L, owner, key, valueIndex);
 	}

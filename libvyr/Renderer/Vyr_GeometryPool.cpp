@@ -22,6 +22,7 @@ GeometryPool::Bucket::GetOrCreate()
 	}
 	Geometry* geometry = fGeometries[fNext++];
 	geometry->SetVerticesUsed(0);
+	geometry->SetIndicesUsed(0);
 	return geometry;
 }
 

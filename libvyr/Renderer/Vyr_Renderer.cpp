@@ -80,7 +80,6 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fPendingDrawCount(0),
 	fInsertionCount(0),
 	fRenderDataLimit(0xFFFFFFFF),
-	fStripEndAdjustment(0),
 	fSavedOffset(0),
 	fSavedCount(0),
 	fSavedExtraCount(0),

@@ -207,8 +207,12 @@ private:
 	void IssuePendingDraw();
 	void UpdateBatch(bool spaceFits, bool previousStoredOnGPU, unsigned size);
 	void FlushBatch();
-	bool AppendsToPendingStrip(const RenderData& data, unsigned vertexCount) const;
+	bool AppendsToPendingBatch(const RenderData& data, unsigned vertexCount) const;
+	bool IndexRangeFits(unsigned records, unsigned extraCount) const;
 	void GrowBatch(unsigned space);
+	void ReserveIndices(unsigned count);
+	void CopyPlain(const Geometry* geometry, unsigned extraCount);
+	void CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase);
 	void CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount);
 	void CopyWireframe(const Geometry* geometry, unsigned extraCount);
 	void CopyOne(Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount);
@@ -266,7 +270,6 @@ private:
 	uint32_t fPendingDrawCount;
 	uint32_t fInsertionCount;
 	uint32_t fRenderDataLimit;
-	uint32_t fStripEndAdjustment;
 	uint32_t fSavedOffset;
 	uint32_t fSavedCount;
 	uint32_t fSavedExtraCount;

@@ -22,6 +22,42 @@ enum
 
 // Largest batch a merged draw may grow to (about 46 MB of vertices).
 static constexpr unsigned kMaxBatchVertices = 1U << 20;
+// Batched triangles are drawn through 16-bit indices counted from the draw's vertex
+// format, so one indexed draw reaches this many vertex records.
+static constexpr unsigned kMaxIndexedRecords = 1U << 16;
+
+// Triangle geometry copied into the batch is drawn as indexed triangles: its own
+// vertices once each, and three indices a triangle.
+static bool
+IsTriangleMode(Geometry::_Mode mode)
+{
+	return mode <= Geometry::kIndexedTriangles;
+}
+
+static bool
+IsBatchedIndexed(const Geometry* geometry, bool wireframe)
+{
+	return !wireframe && IsTriangleMode(geometry->GetPrimitiveType()) && geometry->GetVerticesUsed() <= kMaxIndexedRecords;
+}
+
+// Indices a batched triangle geometry adds: three for every triangle it draws.
+static unsigned
+BatchIndexCount(const Geometry* geometry)
+{
+	const unsigned n = geometry->GetVerticesUsed();
+	switch (geometry->GetPrimitiveType())
+	{
+	case Geometry::kTriangleStrip:
+	case Geometry::kTriangleFan:
+		return n >= 3 ? 3 * (n - 2) : 0;
+	case Geometry::kTriangles:
+		return n / 3 * 3;
+	case Geometry::kIndexedTriangles:
+		return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 3 : 0;
+	default:
+		return 0;
+	}
+}
 
 static const FormatExtensionList*
 ProgramList(const Program* program)
@@ -93,13 +129,13 @@ void Renderer::IssuePendingDraw()
 	}
 	else
 	{
-		fBackCommandBuffer->Draw(fOffset - fFormatBaseOffset, fCount - fStripEndAdjustment, fCurrentMode);
+		fBackCommandBuffer->Draw(fOffset - fFormatBaseOffset, fCount, fCurrentMode);
 	}
 
 	if (fStatisticsEnabled)
 	{
 		++fStatistics.fDrawCallCount;
-		const unsigned vertices = fCount - fStripEndAdjustment;
+		const unsigned vertices = fCount;
 		switch (fCurrentMode)
 		{
 		case Geometry::kTriangleStrip:
@@ -162,7 +198,7 @@ void Renderer::GrowBatch(unsigned space)
 		capacity *= 2;
 	}
 	const ptrdiff_t cursor = fWriteCursor - fBatchGeometry->GetVertexData();
-	fBatchGeometry->Resize(capacity < kMaxBatchVertices ? capacity : kMaxBatchVertices, true);
+	fBatchGeometry->Resize(capacity < kMaxBatchVertices ? capacity : kMaxBatchVertices, fBatchGeometry->GetIndicesAllocated(), true);
 	fWriteCursor = fBatchGeometry->GetVertexData() + cursor;
 	// The GPU side picks up the new vertex array at the swap.
 	fBatchGeometry->Invalidate();
@@ -186,15 +222,12 @@ BatchVertexCount(const Geometry* geometry, bool wireframe)
 	}
 	if (!wireframe)
 	{
-		switch (mode)
+		if (IsBatchedIndexed(geometry, false))
 		{
-		case Geometry::kTriangleStrip:
-			return n > 0 ? n + 2 : 0;
-		case Geometry::kIndexedTriangles:
-			return geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 3 : 0;
-		default:
-			return n;
+			return BatchIndexCount(geometry) > 0 ? n : 0;
 		}
+		// Too many vertices for 16-bit indices: drawn on its own, an indexed one spelled out.
+		return Geometry::kIndexedTriangles == mode ? (geometry->GetIndexData() ? geometry->GetIndicesUsed() / 3 * 3 : 0) : n;
 	}
 	switch (mode)
 	{
@@ -210,14 +243,21 @@ BatchVertexCount(const Geometry* geometry, bool wireframe)
 	}
 }
 
+// Whether a batched draw of `records` more vertex records still reaches them all
+// through 16-bit indices counted from the recorded vertex format.
+bool Renderer::IndexRangeFits(unsigned records, unsigned extraCount) const
+{
+	return (fBatchGeometry->GetVerticesUsed() - fFormatBaseOffset) / (1 + extraCount) + records <= kMaxIndexedRecords;
+}
+
 // The common case of the merge rules below, tested first because it is most draws:
-// a plain strip whose every piece of state equals the pending strip's.
-bool Renderer::AppendsToPendingStrip(const RenderData& data, unsigned vertexCount) const
+// batched triangles whose every piece of state equals the pending draw's.
+bool Renderer::AppendsToPendingBatch(const RenderData& data, unsigned vertexCount) const
 {
 	const RenderData& current = fPrevious;
 	const Geometry* geometry = data.fGeometry;
 	const Geometry* previous = current.fGeometry;
-	return fPendingDrawCount > 0 && Geometry::kTriangleStrip == fCurrentMode && Geometry::kTriangleStrip == geometry->GetPrimitiveType() && !fWireframeEnabled && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() && previous && !previous->GetStoredOnGPU() && !previous->GetExtensionBlock() && data.fProgram == current.fProgram && !ProgramList(data.fProgram) && CurrentMaskCount() == fCurrentProgramMaskCount && (!data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0) && (!data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1) && data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform && (!data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0) && (!data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1) && (!data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2) && (!data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3) && data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation && fCaptureGroups.IsEmpty() && !fStateBlocksDirty && fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+	return fPendingDrawCount > 0 && Geometry::kIndexedTriangles == fCurrentMode && IsBatchedIndexed(geometry, fWireframeEnabled) && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() && previous && !previous->GetStoredOnGPU() && !previous->GetExtensionBlock() && data.fProgram == current.fProgram && !ProgramList(data.fProgram) && CurrentMaskCount() == fCurrentProgramMaskCount && (!data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0) && (!data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1) && data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform && (!data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0) && (!data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1) && (!data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2) && (!data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3) && data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation && fCaptureGroups.IsEmpty() && !fStateBlocksDirty && fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed() && 0 == fExtraCount && IndexRangeFits(vertexCount, 0);
 }
 
 void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
@@ -242,11 +282,11 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 
 	RenderData& current = fPrevious;
 
-	if (AppendsToPendingStrip(*data, vertexCount))
+	if (AppendsToPendingBatch(*data, vertexCount))
 	{
-		// Same state as the pending strip: copy the vertices and nothing else changes.
+		// Same state as the pending draw: copy the vertices and indices and nothing else changes.
 		current.fGeometry = geometry;
-		CopyVertices(geometry, 0, vertexCount);
+		CopyIndexed(geometry, 0, fFormatBaseOffset);
 		fCount += vertexCount;
 		fBatchGeometry->SetVerticesUsed(fBatchGeometry->GetVerticesUsed() + vertexCount);
 		++fPendingDrawCount;
@@ -303,7 +343,7 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		fFormatBaseOffset = 0;
 		fExtraCount = 0;
 		fOffset = 0;
-		fStripEndAdjustment = 0;
+		fIndexOffset = 0;
 		fCount = geometry->GetVerticesUsed();
 		fIndexCount = geometry->GetIndicesUsed();
 		fCurrentMode = geometry->GetPrimitiveType();
@@ -313,13 +353,14 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 	{
 		const bool allowMerge = !blendDirty && !equationDirty && maskTextureEqual && maskUniformEqual && !fill0Dirty && !fill1Dirty && !anyUserUniformDirty && !programDirty && formatsMatch && fCaptureGroups.IsEmpty() && !blocksDirty;
 		const bool previousStoredOnGPU = current.fGeometry && current.fGeometry->GetStoredOnGPU();
-		const bool append = allowMerge && Geometry::kTriangleStrip == fCurrentMode && Geometry::kTriangleStrip == geometry->GetPrimitiveType() && !usesInstancing && !(currentProgramList && currentProgramList->HasInstanceRateData()) && !previousStoredOnGPU;
+		const bool indexed = IsBatchedIndexed(geometry, fWireframeEnabled);
+		const bool append = allowMerge && indexed && Geometry::kIndexedTriangles == fCurrentMode && fPendingDrawCount > 0 && !usesInstancing && !(currentProgramList && currentProgramList->HasInstanceRateData()) && !previousStoredOnGPU && fBatchGeometry && IndexRangeFits(vertexCount, extraCount);
 
 		current.fGeometry = geometry;
 
 		const unsigned space = vertexCount * (1 + extraCount);
 		bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
-		if (!fits && append && fBatchGeometry && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices)
+		if (!fits && append && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices)
 		{
 			// A draw that merges keeps merging: the batch grows rather than splitting the draw.
 			GrowBatch(space);
@@ -328,14 +369,19 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		if (!fits || !append)
 		{
 			UpdateBatch(fits, previousStoredOnGPU, space);
-			newDraw = newDraw || 0 == fOffset;
+			fIndexOffset = fBatchGeometry->GetIndicesUsed();
+			// A vertex format is recorded again where the indices would no longer reach.
+			newDraw = newDraw || 0 == fOffset || previousStoredOnGPU || !formatsMatch || usesInstancing || (indexed && !IndexRangeFits(vertexCount, extraCount));
 		}
 
 		fExtraCount = extraCount;
 		if (fWireframeEnabled)
 		{
 			CopyWireframe(geometry, extraCount);
-			fStripEndAdjustment = 0;
+		}
+		else if (indexed)
+		{
+			CopyIndexed(geometry, extraCount, newDraw ? fOffset : fFormatBaseOffset);
 		}
 		else
 		{
@@ -350,7 +396,7 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		fCount += vertexCount;
 		fBatchGeometry->SetVerticesUsed(fBatchGeometry->GetVerticesUsed() + space);
 		const Geometry::_Mode mode = geometry->GetPrimitiveType();
-		fCurrentMode = Geometry::kIndexedTriangles == mode ? Geometry::kTriangles : mode;
+		fCurrentMode = indexed ? Geometry::kIndexedTriangles : (Geometry::kIndexedTriangles == mode ? Geometry::kTriangles : mode);
 		if (fWireframeEnabled)
 		{
 			fCurrentMode = Geometry::kLineLoop == mode ? Geometry::kLineLoop : Geometry::kLines;
@@ -500,60 +546,112 @@ void Renderer::CopyOne(Geometry::Vertex*& destination, const Geometry* geometry,
 	}
 }
 
-void Renderer::CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount)
+void Renderer::CopyPlain(const Geometry* geometry, unsigned extraCount)
 {
 	const unsigned n = geometry->GetVerticesUsed();
-	const Geometry::_Mode mode = geometry->GetPrimitiveType();
 	Geometry::Vertex* cursor = fWriteCursor;
-	const unsigned space = vertexCount * (1 + extraCount);
-
-	if (Geometry::kIndexedTriangles == mode)
+	if (0 == extraCount)
 	{
-		// Without an index buffer of its own, the triangles are spelled out vertex by vertex.
-		const Geometry::Index* indices = geometry->GetIndexData();
-		for (unsigned i = 0; i < vertexCount; i++)
-		{
-			CopyOne(cursor, geometry, indices[i] < n ? indices[i] : 0, extraCount);
-		}
-		fStripEndAdjustment = 0;
-	}
-	else if (Geometry::kTriangleStrip != mode)
-	{
-		if (0 == extraCount)
-		{
-			WriteGeometry(cursor, geometry->GetVertexData(), sizeof(Geometry::Vertex), 0, n, Geometry::kAllComponents);
-		}
-		else
-		{
-			for (unsigned i = 0; i < n; i++)
-			{
-				CopyOne(cursor, geometry, i, extraCount);
-			}
-		}
-		fStripEndAdjustment = 0;
+		WriteGeometry(cursor, geometry->GetVertexData(), sizeof(Geometry::Vertex), 0, n, Geometry::kAllComponents);
 	}
 	else
 	{
-		// Doubled first and last vertices join consecutive strips by degenerate triangles.
-		const unsigned record = 1 + extraCount;
-		Geometry::Vertex* body = cursor + record;
-		if (0 == extraCount)
+		for (unsigned i = 0; i < n; i++)
 		{
-			WriteGeometry(body, geometry->GetVertexData(), sizeof(Geometry::Vertex), 0, n, Geometry::kAllComponents);
+			CopyOne(cursor, geometry, i, extraCount);
 		}
-		else
-		{
-			Geometry::Vertex* p = body;
-			for (unsigned i = 0; i < n; i++)
-			{
-				CopyOne(p, geometry, i, extraCount);
-			}
-		}
-		memcpy((void*)cursor, body, record * sizeof(Geometry::Vertex));
-		memcpy((void*)(body + n * record), body + (n - 1) * record, record * sizeof(Geometry::Vertex));
-		fStripEndAdjustment = 1;
 	}
-	fWriteCursor += space;
+	fWriteCursor += n * (1 + extraCount);
+}
+
+void Renderer::CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount)
+{
+	if (Geometry::kIndexedTriangles != geometry->GetPrimitiveType())
+	{
+		CopyPlain(geometry, extraCount);
+		return;
+	}
+	// Too large for the batch's indices: the triangles are spelled out vertex by vertex.
+	const unsigned n = geometry->GetVerticesUsed();
+	const Geometry::Index* indices = geometry->GetIndexData();
+	Geometry::Vertex* cursor = fWriteCursor;
+	for (unsigned i = 0; i < vertexCount; i++)
+	{
+		CopyOne(cursor, geometry, indices[i] < n ? indices[i] : 0, extraCount);
+	}
+	fWriteCursor = cursor;
+}
+
+void Renderer::ReserveIndices(unsigned count)
+{
+	const unsigned used = fBatchGeometry->GetIndicesUsed();
+	unsigned capacity = fBatchGeometry->GetIndicesAllocated();
+	if (used + count <= capacity && fBatchGeometry->GetIndexData())
+	{
+		return;
+	}
+	// Quads take six indices for four vertices: room for those first, doubling after.
+	capacity = capacity > 0 ? capacity : fBatchGeometry->GetVerticesAllocated() / 2 * 3;
+	while (capacity < used + count)
+	{
+		capacity *= 2;
+	}
+	const ptrdiff_t cursor = fWriteCursor - fBatchGeometry->GetVertexData();
+	fBatchGeometry->Resize(fBatchGeometry->GetVerticesAllocated(), capacity, true);
+	fWriteCursor = fBatchGeometry->GetVertexData() + cursor;
+	// The GPU side picks up the new arrays at the swap.
+	fBatchGeometry->Invalidate();
+}
+
+void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase)
+{
+	const unsigned count = BatchIndexCount(geometry);
+	ReserveIndices(count);
+	const unsigned first = (fBatchGeometry->GetVerticesUsed() - formatBase) / (1 + extraCount);
+	CopyPlain(geometry, extraCount);
+
+	const unsigned n = geometry->GetVerticesUsed();
+	Geometry::Index* out = fBatchGeometry->GetIndexData() + fBatchGeometry->GetIndicesUsed();
+	switch (geometry->GetPrimitiveType())
+	{
+	case Geometry::kTriangleStrip:
+		// Every other triangle of a strip turns, so two of its vertices swap. The first one
+		// swaps, as it did when strips were joined by degenerate triangles: the same vertex
+		// order rasterises to the same pixels.
+		for (unsigned k = 0; k + 2 < n; k++)
+		{
+			const unsigned even = 1 - (k & 1);
+			*out++ = (Geometry::Index)(first + k + even);
+			*out++ = (Geometry::Index)(first + k + 1 - even);
+			*out++ = (Geometry::Index)(first + k + 2);
+		}
+		break;
+	case Geometry::kTriangleFan:
+		for (unsigned k = 0; k + 2 < n; k++)
+		{
+			*out++ = (Geometry::Index)first;
+			*out++ = (Geometry::Index)(first + k + 1);
+			*out++ = (Geometry::Index)(first + k + 2);
+		}
+		break;
+	case Geometry::kTriangles:
+		for (unsigned i = 0; i < count; i++)
+		{
+			*out++ = (Geometry::Index)(first + i);
+		}
+		break;
+	default:
+	{
+		const Geometry::Index* indices = geometry->GetIndexData();
+		for (unsigned i = 0; i < count; i++)
+		{
+			*out++ = (Geometry::Index)(first + (indices[i] < n ? indices[i] : 0));
+		}
+		break;
+	}
+	}
+	fBatchGeometry->SetIndicesUsed(fBatchGeometry->GetIndicesUsed() + count);
+	fIndexCount += count;
 }
 
 void Renderer::CopyWireframe(const Geometry* geometry, unsigned extraCount)

@@ -357,11 +357,12 @@ void GLCommandBuffer::Draw(unsigned offset, unsigned count, Geometry::_Mode mode
 	Write<uint32_t>(count);
 }
 
-void GLCommandBuffer::DrawIndexed(unsigned, unsigned count, Geometry::_Mode)
+void GLCommandBuffer::DrawIndexed(unsigned offset, unsigned count, Geometry::_Mode)
 {
 	ApplyUniforms(fProgram ? static_cast<GLProgram*>(fProgram->GetGPUResource()) : nullptr);
 	Record(kDrawIndexed);
 	Write<uint32_t>(GL_TRIANGLES);
+	Write<uint32_t>(offset);
 	Write<uint32_t>(count);
 }
 

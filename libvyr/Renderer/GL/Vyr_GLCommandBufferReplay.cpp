@@ -169,18 +169,24 @@ void GLCommandBuffer::ReplayVertexFormat(ReplayState& state)
 void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 {
 	const GLenum mode = Read<uint32_t>();
-	const GLint first = indexed ? 0 : (GLint)Read<uint32_t>();
+	const uint32_t first = Read<uint32_t>();
 	const GLsizei count = (GLsizei)Read<uint32_t>();
 	const bool instanced = state.fInstanceCount > 0 && GLGeometry::SupportsInstancing();
 	if (indexed)
 	{
-		instanced ? GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, nullptr, (GLsizei)state.fInstanceCount)
-				  : glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+		// Without indices there is nothing to draw: a null client pointer would read address 0.
+		const GLGeometry* geometry = state.fGeometry;
+		if (geometry && geometry->HasIndices())
+		{
+			const void* indices = geometry->GetIndices(first);
+			instanced ? GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, indices, (GLsizei)state.fInstanceCount)
+					  : glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+		}
 	}
 	else
 	{
-		instanced ? GLGeometry::DrawArraysInstanced(mode, first, count, (GLsizei)state.fInstanceCount)
-				  : glDrawArrays(mode, first, count);
+		instanced ? GLGeometry::DrawArraysInstanced(mode, (GLint)first, count, (GLsizei)state.fInstanceCount)
+				  : glDrawArrays(mode, (GLint)first, count);
 	}
 	state.fInstanceCount = 0;
 }

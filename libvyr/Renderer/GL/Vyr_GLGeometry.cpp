@@ -102,6 +102,7 @@ GLGeometry::GLGeometry() :
 	fTexCoordStart(nullptr),
 	fColorScaleStart(nullptr),
 	fUserDataStart(nullptr),
+	fIndexStart(nullptr),
 	fVertexArrayObject(0),
 	fVertexBuffer(0),
 	fIndexBuffer(0),
@@ -182,6 +183,17 @@ void GLGeometry::SetClientPointers(const Geometry* geometry)
 	fTexCoordStart = start ? start + kTexCoordOffset : nullptr;
 	fColorScaleStart = start ? start + kColorScaleOffset : nullptr;
 	fUserDataStart = start ? start + kUserDataOffset : nullptr;
+	fIndexStart = geometry->GetIndexData();
+}
+
+const void*
+GLGeometry::GetIndices(unsigned first) const
+{
+	if (0 != fIndexBuffer)
+	{
+		return Offset((uintptr_t)first * sizeof(Geometry::Index));
+	}
+	return fIndexStart + first;
 }
 
 void GLGeometry::Create(CPUResource* resource)
@@ -307,6 +319,7 @@ void GLGeometry::Destroy()
 	if (0 == fVertexArrayObject)
 	{
 		fPositionStart = fTexCoordStart = fColorScaleStart = fUserDataStart = nullptr;
+		fIndexStart = nullptr;
 	}
 	DeleteBuffers();
 	DestroyInstanceBuffer(fInstanceBuffer);

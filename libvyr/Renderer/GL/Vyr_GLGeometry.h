@@ -38,6 +38,10 @@ public:
 	void SpliceVertexRateData(const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count);
 
 	bool HasVertexBuffer() const { return 0 != fVertexBuffer; }
+	bool HasIndices() const { return 0 != fIndexBuffer || nullptr != fIndexStart; }
+	// What glDrawElements takes for the indices from `first` on: an offset into the index
+	// buffer, or the address in the geometry's own index array.
+	const void* GetIndices(unsigned first) const;
 	GLuint GetVertexArrayObject() const { return fVertexArrayObject; }
 	GLuint GetVertexBuffer() const { return fVertexBuffer; }
 	unsigned GetVertexCapacity() const { return fVertexCapacity; }
@@ -54,6 +58,7 @@ private:
 	const void* fTexCoordStart;
 	const void* fColorScaleStart;
 	const void* fUserDataStart;
+	const Geometry::Index* fIndexStart;
 	GLuint fVertexArrayObject;
 	GLuint fVertexBuffer;
 	GLuint fIndexBuffer;

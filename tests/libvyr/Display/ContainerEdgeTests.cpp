@@ -37,7 +37,7 @@ protected:
 		int count = 0;
 		for (const RecordedCommand& command : game.renderer().Front().GetExecutedCommands())
 		{
-			count += command.op == RecordedCommand::kDraw ? 1 : 0;
+			count += (command.op == RecordedCommand::kDraw || command.op == RecordedCommand::kDrawIndexed) ? 1 : 0;
 		}
 		return count;
 	}

@@ -366,7 +366,7 @@ TEST_F(EmitterTest, AllParticlesOfAnEmitterAreOneDraw)
 	int draws = 0;
 	for (const RecordedCommand& command : game.renderer().Front().GetExecutedCommands())
 	{
-		draws += command.op == RecordedCommand::kDraw ? 1 : 0;
+		draws += (command.op == RecordedCommand::kDraw || command.op == RecordedCommand::kDrawIndexed) ? 1 : 0;
 	}
 	EXPECT_EQ(1, draws);
 }

@@ -92,7 +92,7 @@ TEST_F(SceneTest, AnUnchangedFrameIssuesNoRendererCommands)
 	ASSERT_GT(game.RenderFrame(), 0);
 	const auto& first = game.renderer().Front().GetExecutedCommands();
 	EXPECT_EQ(1, CountOps(first, RecordedCommand::kClear));
-	EXPECT_EQ(1, CountOps(first, RecordedCommand::kDraw));
+	EXPECT_EQ(1, CountOps(first, RecordedCommand::kDrawIndexed));
 	const Vyr::Program* colorEffect = game.display().GetShaderFactory()->GetColorShader()->GetResource()->GetProgram(0);
 	EXPECT_EQ(1, CountOps(first, RecordedCommand::kBindProgram, colorEffect)) << "a plain colour draws with the colour effect";
 	EXPECT_EQ(1, game.platform->surface->flushes);
@@ -205,7 +205,7 @@ TEST_F(SceneTest, ContainerClipsWithTheMaskTextureAndMapsItsBoxOntoTheOpaqueCent
 	const auto& commands = game.renderer().Front().GetExecutedCommands();
 	Vyr::Texture* mask = game.display().GetTextureFactory().GetContainerMaskTexture();
 	EXPECT_EQ(1, CountOps(commands, RecordedCommand::kBindTexture, mask));
-	EXPECT_EQ(1, CountOps(commands, RecordedCommand::kDraw));
+	EXPECT_EQ(1, CountOps(commands, RecordedCommand::kDrawIndexed));
 
 	// The box's corners, in content coordinates, land on 0.25 and 0.75 of the texture.
 	const float* m = container->GetClipUniform()->GetData();
@@ -224,7 +224,7 @@ TEST_F(SceneTest, ContainerClipsWithTheMaskTextureAndMapsItsBoxOntoTheOpaqueCent
 	container->SetSelfBounds(0, -1);
 	EXPECT_FLOAT_EQ(50, container->GetHeight()) << "-1 keeps a side";
 	EXPECT_GT(game.RenderFrame(), 0);
-	EXPECT_EQ(0, CountOps(game.renderer().Front().GetExecutedCommands(), RecordedCommand::kDraw))
+	EXPECT_EQ(0, CountOps(game.renderer().Front().GetExecutedCommands(), RecordedCommand::kDraw) + CountOps(game.renderer().Front().GetExecutedCommands(), RecordedCommand::kDrawIndexed))
 		<< "a container of width 0 draws nothing";
 }
 

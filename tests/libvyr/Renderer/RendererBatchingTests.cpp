@@ -1,4 +1,5 @@
-// What one frame of draws records: state only where it changes, strips merged, lists not.
+// What one frame of draws records: state only where it changes, batched triangles merged
+// into indexed draws, lines not.
 
 #include "RendererFixture.h"
 
@@ -19,7 +20,7 @@ class RendererBatchingTest : public RendererFixture
 {
 };
 
-TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneDrawWithDegenerateJoins)
+TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneIndexedDraw)
 {
 	renderer.SetStatisticsEnabled(true);
 	BeginFrame();
@@ -29,33 +30,57 @@ TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneDrawWithDegenerateJoins)
 	renderer.Insert(&b);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 12 0"})); // (4 + 2) + (5 + 2) - 1
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 15 3"})); // (2 + 3) triangles
 	EXPECT_EQ(1u, renderer.GetFrameStatistics().fDrawCallCount);
-	EXPECT_EQ(10u, renderer.GetFrameStatistics().fTriangleCount);
+	EXPECT_EQ(5u, renderer.GetFrameStatistics().fTriangleCount);
 
-	// The batch holds a0 a0 a1 a2 a3 a3 b0 b0 ... b4 b4: degenerate joins between the strips.
+	// Each vertex is copied once; every other triangle of a strip, from the first on, swaps its
+	// first two vertices.
 	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
-	const float expected[] = {0, 0, 1, 2, 3, 3, 0, 0, 1, 2, 3, 4, 4};
-	ASSERT_EQ(13u, batch->GetVerticesUsed());
-	for (unsigned i = 0; i < 13; i++)
+	const float positions[] = {0, 1, 2, 3, 0, 1, 2, 3, 4};
+	ASSERT_EQ(9u, batch->GetVerticesUsed());
+	for (unsigned i = 0; i < 9; i++)
 	{
-		EXPECT_EQ(expected[i], batch->GetVertexData()[i].x) << "vertex " << i;
+		EXPECT_EQ(positions[i], batch->GetVertexData()[i].x) << "vertex " << i;
 	}
+	const Geometry::Index indices[] = {1, 0, 2, 1, 2, 3, 5, 4, 6, 5, 6, 7, 7, 6, 8};
+	ASSERT_EQ(15u, batch->GetIndicesUsed());
+	EXPECT_TRUE(std::equal(indices, indices + 15, batch->GetIndexData()));
 }
 
-TEST_F(RendererBatchingTest, TriangleListsAreNotMergedButShareTheBatch)
+TEST_F(RendererBatchingTest, EveryTriangleModeJoinsTheIndexedBatch)
 {
+	Geometry* indexed = MakeGeometry(Geometry::kTriangles, 0);
+	indexed->SetPrimitiveType(Geometry::kIndexedTriangles);
+	indexed->Resize(4, 7, false);
+	for (unsigned i = 0; i < 4; i++)
+	{
+		indexed->GetVertexData()[i].Zero();
+	}
+	indexed->SetVerticesUsed(4);
+	const Geometry::Index own[] = {3, 2, 1, 1, 9, 0, 3}; // 9 is out of range and reads as vertex 0; 3 is an incomplete triple
+	std::copy(own, own + 7, indexed->GetIndexData());
+	indexed->SetIndicesUsed(7);
+
 	renderer.SetStatisticsEnabled(true);
 	BeginFrame();
-	Vyr::RenderData a = Data(MakeGeometry(Geometry::kTriangles, 3), &texture);
-	Vyr::RenderData b = Data(MakeGeometry(Geometry::kTriangles, 6), &texture);
-	renderer.Insert(&a);
-	renderer.Insert(&b);
+	Vyr::RenderData list = Data(MakeGeometry(Geometry::kTriangles, 7), &texture); // the 7th vertex is left over
+	Vyr::RenderData fan = Data(MakeGeometry(Geometry::kTriangleFan, 5), &texture);
+	Vyr::RenderData mesh = Data(indexed, &texture);
+	Vyr::RenderData line = Data(MakeGeometry(Geometry::kLines, 2), &texture);
+	renderer.Insert(&list);
+	renderer.Insert(&fan);
+	renderer.Insert(&mesh);
+	renderer.Insert(&line);
+	renderer.Insert(&list);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 3 2", "Draw 3 6 2"}));
-	EXPECT_EQ(2u, renderer.GetFrameStatistics().fDrawCallCount);
-	EXPECT_EQ(3u, renderer.GetFrameStatistics().fTriangleCount);
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 21 3", "Draw 16 2 5", "DrawIndexed 21 6 3"}));
+	EXPECT_EQ(9u, renderer.GetFrameStatistics().fTriangleCount);
+	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
+	const Geometry::Index indices[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 7, 9, 10, 7, 10, 11, 15, 14, 13, 13, 12, 12, 18, 19, 20, 21, 22, 23};
+	ASSERT_EQ(27u, batch->GetIndicesUsed());
+	EXPECT_TRUE(std::equal(indices, indices + 27, batch->GetIndexData()));
 }
 
 TEST_F(RendererBatchingTest, StateChangesBreakTheBatchAndAreRecordedOnce)
@@ -73,7 +98,7 @@ TEST_F(RendererBatchingTest, StateChangesBreakTheBatchAndAreRecordedOnce)
 	renderer.Insert(&d);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 5 0", "BindTexture texture2 0", "BindUniform 6", "Draw 6 5 0", "BindProgram program2 0", "Draw 12 5 0", "SetBlendFunction 1 1 1 1", "Draw 18 11 0"}));
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3", "BindTexture texture2 0", "BindUniform 6", "DrawIndexed 6 6 3", "BindProgram program2 0", "DrawIndexed 12 6 3", "SetBlendFunction 1 1 1 1", "DrawIndexed 18 12 3"}));
 }
 
 TEST_F(RendererBatchingTest, BlendEquationTransitions)
@@ -120,7 +145,7 @@ TEST_F(RendererBatchingTest, MasksAreBoundAndPoppedWithTheProgramVariant)
 	renderer.Insert(&c);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 5 0", "BindTexture mask 2", "BindUniform maskMatrix 1", "BindProgram program 1", "Draw 6 5 0", "BindProgram program 0", "Draw 12 5 0"}));
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3", "BindTexture mask 2", "BindUniform maskMatrix 1", "BindProgram program 1", "DrawIndexed 6 6 3", "BindProgram program 0", "DrawIndexed 12 6 3"}));
 }
 
 TEST_F(RendererBatchingTest, RenderDataMaskBindsAboveThePushedMasks)
@@ -133,7 +158,7 @@ TEST_F(RendererBatchingTest, RenderDataMaskBindsAboveThePushedMasks)
 	renderer.Insert(&a);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindTexture mask 2", "BindUniform maskMatrix 1", "BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 2", "BindTexture texture2 3", "BindVertexFormat 0 44 0", "Draw 0 5 0"}));
+	EXPECT_EQ(Frame(), (Strings{"BindTexture mask 2", "BindUniform maskMatrix 1", "BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 2", "BindTexture texture2 3", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3"}));
 }
 
 struct LogCapture
@@ -191,17 +216,17 @@ TEST_F(RendererBatchingTest, ABatchThatOverflowsTakesANewGeometryFromThePool)
 {
 	BeginFrame();
 	Vyr::RenderData a = Data(MakeGeometry(Geometry::kTriangles, 1000), &texture);
-	Vyr::RenderData b = Data(MakeGeometry(Geometry::kTriangles, 1000), &texture);
+	Vyr::RenderData b = Data(MakeGeometry(Geometry::kTriangles, 1000), &texture2);
 	renderer.Insert(&a);
 	renderer.Insert(&b);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 1000 2", "BindGeometry", "BindVertexFormat 0 44 0", "Draw 0 1000 2"}));
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 999 3", "BindGeometry", "BindTexture texture2 0", "BindUniform 6", "BindVertexFormat 0 44 0", "DrawIndexed 0 999 3"}));
 	const auto& commands = renderer.Back().GetCommands();
 	EXPECT_NE(commands[kFrameSetUp].object, commands[kFrameSetUp + 6].object);
 }
 
-TEST_F(RendererBatchingTest, MergingStripsGrowTheBatchInsteadOfSplittingTheDraw)
+TEST_F(RendererBatchingTest, MergingQuadsGrowTheBatchInsteadOfSplittingTheDraw)
 {
 	BeginFrame();
 	std::vector<Vyr::RenderData> quads;
@@ -216,12 +241,52 @@ TEST_F(RendererBatchingTest, MergingStripsGrowTheBatchInsteadOfSplittingTheDraw)
 	renderer.EndFrame();
 
 	const Strings frame = Frame();
-	EXPECT_EQ("Draw 0 1799 0", frame.back()); // 300 x 6 - 1
+	EXPECT_EQ("DrawIndexed 0 1800 3", frame.back()); // 300 x 6
 	EXPECT_EQ(1, std::count(frame.begin(), frame.end(), std::string("BindGeometry")));
 	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
-	EXPECT_EQ(1800u, batch->GetVerticesUsed());
-	EXPECT_EQ(3.f, batch->GetVertexData()[1799].x) << "the grown batch kept every quad";
-	EXPECT_EQ(2.f, batch->GetVertexData()[1203].x);
+	EXPECT_EQ(1200u, batch->GetVerticesUsed());
+	EXPECT_EQ(3.f, batch->GetVertexData()[1199].x) << "the grown batch kept every quad";
+	EXPECT_EQ(2.f, batch->GetVertexData()[802].x);
+	EXPECT_EQ(1199u, batch->GetIndexData()[1799]) << "the last quad's last vertex";
+}
+
+TEST_F(RendererBatchingTest, IndexedDrawsSplitWhereSixteenBitIndicesEnd)
+{
+	// After 70,000 line vertices, 16,383 quads leave the draw's 16-bit indices too few for a
+	// strip of six: it starts a draw whose indices count from a vertex format where it begins.
+	renderer.SetStatisticsEnabled(true);
+	BeginFrame();
+	Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
+	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
+	Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
+	renderer.Insert(&lines);
+	for (int i = 0; i < 16383; i++)
+	{
+		renderer.Insert(&quad);
+	}
+	renderer.Insert(&six);
+	renderer.EndFrame();
+
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "BindVertexFormat 0 44 70000", "DrawIndexed 0 98298 3", "BindVertexFormat 0 44 135532", "DrawIndexed 98298 12 3"}));
+	EXPECT_EQ(3u, renderer.GetFrameStatistics().fDrawCallCount);
+	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
+	EXPECT_EQ(65531u, batch->GetIndexData()[98297]);
+	const Geometry::Index strip[] = {1, 0, 2, 1, 2, 3, 3, 2, 4, 3, 4, 5};
+	EXPECT_TRUE(std::equal(strip, strip + 12, batch->GetIndexData() + 98298)) << "counted from the new vertex format";
+	EXPECT_EQ(1.f, batch->GetVertexData()[135533].x) << "the quads' vertices follow the lines'";
+}
+
+TEST_F(RendererBatchingTest, ATriangleGeometryTooLargeForIndicesIsDrawnOnItsOwn)
+{
+	BeginFrame();
+	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
+	Vyr::RenderData large = Data(MakeGeometry(Geometry::kTriangleStrip, 65537), &texture);
+	renderer.Insert(&quad);
+	renderer.Insert(&large);
+	renderer.Insert(&quad);
+	renderer.EndFrame();
+
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3", "BindGeometry", "BindVertexFormat 0 44 0", "Draw 0 65537 0", "BindVertexFormat 0 44 65537", "DrawIndexed 0 6 3"}));
 }
 
 TEST_F(RendererBatchingTest, RenderDataLimitZeroDrawsOnlyTheFirst)
@@ -251,7 +316,7 @@ TEST_F(RendererBatchingTest, GeometryStoredOnTheGPUIsBoundEachTimeAfterTheBatch)
 	renderer.Insert(&c);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 5 0", "BindGeometry gpu", "BindVertexFormat 0 44 0", "Draw 0 4 0", "BindGeometry", "BindGeometry gpu", "BindVertexFormat 0 44 0", "Draw 0 4 0", "BindGeometry", "BindVertexFormat 0 44 6", "Draw 0 5 0"}));
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3", "BindGeometry gpu", "BindVertexFormat 0 44 0", "Draw 0 4 0", "BindGeometry", "BindGeometry gpu", "BindVertexFormat 0 44 0", "Draw 0 4 0", "BindGeometry", "BindVertexFormat 0 44 4", "DrawIndexed 6 6 3"}));
 }
 
 TEST_F(RendererBatchingTest, WireframeDrawsLinesWithTheWireframeVariant)
@@ -265,28 +330,6 @@ TEST_F(RendererBatchingTest, WireframeDrawsLinesWithTheWireframeVariant)
 	renderer.EndFrame();
 
 	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 4", "BindVertexFormat 0 44 0", "Draw 0 10 5"}));
-}
-
-TEST_F(RendererBatchingTest, IndexedTrianglesWithoutAnIndexBufferAreSpelledOut)
-{
-	Geometry* indexed = MakeGeometry(Geometry::kTriangles, 0);
-	indexed->SetPrimitiveType(Geometry::kIndexedTriangles);
-	indexed->Resize(4, 7, false);
-	for (unsigned i = 0; i < 4; i++)
-	{
-		indexed->GetVertexData()[i].Zero();
-		indexed->GetVertexData()[i].SetPos((float)i, 0.f);
-	}
-	indexed->SetVerticesUsed(4);
-	const Geometry::Index indices[] = {0, 1, 2, 2, 1, 9, 3}; // 9 is out of range; 3 is an incomplete triple
-	std::copy(indices, indices + 7, indexed->GetIndexData());
-	indexed->SetIndicesUsed(7);
-
-	BeginFrame();
-	Vyr::RenderData a = Data(indexed, &texture);
-	renderer.Insert(&a);
-	renderer.EndFrame();
-	EXPECT_EQ("Draw 0 6 2", Frame().back());
 }
 
 TEST_F(RendererBatchingTest, ADrawWithoutGeometryOrProgramIsSkipped)
@@ -312,7 +355,7 @@ TEST_F(RendererBatchingTest, FrameSetUpAndTargets)
 	renderer.SetScissorEnabled(true);
 	renderer.EndFrame();
 
-	EXPECT_EQ(Recorded(renderer.Back().GetCommands(), 0), (Strings{"BindUniform 4", "BindUniform 7", "BindUniform 5", "ClearUserUniforms", "SetBlendEnabled 1", "SetBlendFunction 1 7 1 7", "SetBlendEquation 0", "SetViewport", "BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 5 0", "ClearDepth", "Clear", "SetScissorEnabled"}));
+	EXPECT_EQ(Recorded(renderer.Back().GetCommands(), 0), (Strings{"BindUniform 4", "BindUniform 7", "BindUniform 5", "ClearUserUniforms", "SetBlendEnabled 1", "SetBlendFunction 1 7 1 7", "SetBlendEquation 0", "SetViewport", "BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3", "ClearDepth", "Clear", "SetScissorEnabled"}));
 }
 
 } // namespace

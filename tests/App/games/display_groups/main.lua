@@ -74,6 +74,15 @@ do
 	g.x = 1
 	check(string.find(g._lastChange, "main.lua:" .. (debug.getinfo(1, "l").currentline - 1), 1, true),
 		"_lastChange: " .. tostring(g._lastChange))
+	-- Writers from two chunks in turn: each write names its own chunk and line.
+	local writer = assert(loadstring("local o = ...\n\no.y = 2", "=otherChunk"))
+	for _ = 1, 2 do
+		writer(g)
+		check(string.find(g._lastChange, "otherChunk:3", 1, true), "_lastChange from another chunk: " .. tostring(g._lastChange))
+		g.y = 3
+		check(string.find(g._lastChange, "main.lua:" .. (debug.getinfo(1, "l").currentline - 1), 1, true),
+			"_lastChange back in main.lua: " .. tostring(g._lastChange))
+	end
 	local text = g._properties
 	check(type(text) == "string" and text:sub(1, 2) == "{ ", "group properties are braced: " .. tostring(text))
 	check(string.find(text, '"x": 1', 1, true) and string.find(text, '"numChildren": 0', 1, true), text)

@@ -167,7 +167,7 @@ TEST_F(CommandStreamTest, DrawsSendEachNewerUniformBindingOnce)
 	expected.Op(33).Add<uint32_t>(GL_TRIANGLE_STRIP).Add<uint32_t>(3).Add<uint32_t>(4);
 	expected.Op(33).Add<uint32_t>(GL_TRIANGLES).Add<uint32_t>(0).Add<uint32_t>(6);
 	expected.Op(14).Pointer(&gpuProgram).Add<uint32_t>(4).Add(2.5f);
-	expected.Op(34).Add<uint32_t>(GL_TRIANGLES).Add<uint32_t>(12);
+	expected.Op(34).Add<uint32_t>(GL_TRIANGLES).Add<uint32_t>(9).Add<uint32_t>(12);
 	EXPECT_EQ(expected.Get(), Stream());
 	EXPECT_EQ(7u, buffer.GetNumCommands());
 }

@@ -62,6 +62,52 @@ TEST_F(GLRendererTest, BatchedDrawsKeepTheirOwnPlaces)
 	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(24, 24)));
 }
 
+TEST_F(GLRendererTest, BatchedMeshesFansAndQuadsShareOneIndexedDraw)
+{
+	const Color red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+	Geometry* fan = MakeGeometry(Geometry::kTriangleFan, {{0, 0, 0, 0}, {16, 0, 0, 0}, {16, 16, 0, 0}, {0, 16, 0, 0}}, red);
+	Geometry* mesh = MakeGeometry(Geometry::kIndexedTriangles, {{32, 0, 0, 0}, {48, 0, 0, 0}, {32, 16, 0, 0}, {48, 16, 0, 0}}, green, false, {0, 1, 2, 1, 3, 2});
+	Geometry* quad = Quad(0, 32, 16, 48, blue);
+	Frame([&]
+		{
+		renderer->Insert( &Data( fan, ColorProgram() ) );
+		renderer->Insert( &Data( mesh, ColorProgram() ) );
+		renderer->Insert( &Data( quad, ColorProgram() ) ); });
+	EXPECT_TRUE(Near(red, Pixel(12, 4)));
+	EXPECT_TRUE(Near(green, Pixel(44, 12)));
+	EXPECT_TRUE(Near(blue, Pixel(4, 44)));
+	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(24, 24)));
+}
+
+TEST_F(GLRendererTest, QuadsPastTheSixteenBitIndicesDrawInTheirPlaces)
+{
+	// Off-screen lines put the quads after 70,000 vertices of one batch; 16,383 quads leave a
+	// draw's 16-bit indices too few for a strip of six, which counts from a vertex format of its own.
+	std::vector<std::array<float, 4>> offScreen(70000, {-10.f, -10.f, 0.f, 0.f});
+	Geometry* lines = MakeGeometry(Geometry::kLines, offScreen, {255, 255, 255, 255});
+	Geometry* many = Quad(0, 0, 8, 8, {255, 0, 0, 255});
+	Geometry* last = MakeGeometry(Geometry::kTriangleStrip, {{16, 16, 0, 0}, {16, 24, 0, 0}, {20, 16, 0, 0}, {20, 24, 0, 0}, {24, 16, 0, 0}, {24, 24, 0, 0}}, {0, 255, 0, 255});
+	Geometry* after = Quad(40, 40, 48, 48, {0, 0, 255, 255});
+	// Pools alternate between frames: the third frame refills the first one's grown batch.
+	for (int frame = 0; frame < 3; frame++)
+	{
+		Frame([&]
+			{
+			renderer->Insert( &Data( lines, ColorProgram() ) );
+			for ( int i = 0; i < 16383; i++ )
+			{
+				renderer->Insert( &Data( many, ColorProgram() ) );
+			}
+			renderer->Insert( &Data( last, ColorProgram() ) );
+			renderer->Insert( &Data( after, ColorProgram() ) ); });
+		EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(4, 4))) << "frame " << frame;
+		EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(18, 20))) << "frame " << frame;
+		EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(22, 20))) << "frame " << frame;
+		EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(44, 44))) << "frame " << frame;
+		EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(30, 30))) << "frame " << frame;
+	}
+}
+
 TEST_F(GLRendererTest, StoredGeometryRedrawsAfterAnUpdate)
 {
 	Geometry* geometry = MakeGeometry(Geometry::kTriangleStrip, {{0, 0, 0, 0}, {0, 16, 0, 0}, {16, 0, 0, 0}, {16, 16, 0, 0}}, {0, 0, 255, 255}, true);
