@@ -38,7 +38,7 @@ template <typename T>
 struct Default
 {
 	const char* key;
-	T (DisplayDefaults::*get)
+	T(DisplayDefaults::*get)
 	() const;
 	void (DisplayDefaults::*set)(T);
 };
