@@ -37,10 +37,11 @@ namespace
 template <typename T>
 struct Default
 {
+	using Getter = T (DisplayDefaults::*)() const;
+	using Setter = void (DisplayDefaults::*)(T);
 	const char* key;
-	T(DisplayDefaults::*get)
-	() const;
-	void (DisplayDefaults::*set)(T);
+	Getter get;
+	Setter set;
 };
 
 const Default<bool> kBooleanDefaults[] = {
