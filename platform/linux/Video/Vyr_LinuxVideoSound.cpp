@@ -6,6 +6,7 @@
 
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "kits/mixer/Vyr_MixerKit.h"
+#include "linux/Video/Vyr_FFmpegStreamReader.h"
 
 #include <AL/al.h>
 
@@ -26,54 +27,40 @@ namespace Vyr
 
 struct LinuxVideoSound::Decoder
 {
-	AVFormatContext* format = nullptr;
-	AVCodecContext* codec = nullptr;
+	FFmpegStreamReader reader;
 	SwrContext* resampler = nullptr;
-	AVPacket* packet = nullptr;
-	AVFrame* frame = nullptr;
-	int stream = -1;
-	bool draining = false;
-	// Samples before this time are dropped after a seek.
-	double skipUntil = -1.0;
 	std::vector<int16_t> converted;
 
-	~Decoder()
-	{
-		swr_free(&resampler);
-		av_frame_free(&frame);
-		av_packet_free(&packet);
-		avcodec_free_context(&codec);
-		avformat_close_input(&format);
-	}
+	~Decoder() { swr_free(&resampler); }
 
-	int Rate() const { return codec->sample_rate; }
+	int Rate() const { return reader.GetCodec()->sample_rate; }
 
 	bool Open(const std::string& path, bool isRemote, std::string& error)
 	{
-		// A local path is read only as a file, as the picture's reader reads it.
-		AVDictionary* options = nullptr;
-		if (!isRemote)
+		std::string reason;
+		switch (reader.Open(path, isRemote, AVMEDIA_TYPE_AUDIO, reason))
 		{
-			av_dict_set(&options, "protocol_whitelist", "file", 0);
-		}
-		const std::string url = isRemote ? path : "file:" + path;
-		const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
-		av_dict_free(&options);
-		if (opened < 0 || avformat_find_stream_info(format, nullptr) < 0)
-		{
+		case FFmpegStreamReader::OpenStep::kOpened:
+			break;
+		case FFmpegStreamReader::OpenStep::kInput:
+		case FFmpegStreamReader::OpenStep::kStreamInfo:
 			error = "cannot read " + path;
 			return false;
-		}
-		const AVCodec* decoder = nullptr;
-		stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-		if (stream < 0 || !decoder)
-		{
-			error = stream == AVERROR_DECODER_NOT_FOUND ? "no decoder for the sound" : "no sound";
+		case FFmpegStreamReader::OpenStep::kNoDecoder:
+			error = "no decoder for the sound";
+			return false;
+		case FFmpegStreamReader::OpenStep::kNoStream:
+			error = "no sound";
+			return false;
+		case FFmpegStreamReader::OpenStep::kDecoder:
+			error = "cannot decode the sound";
+			return false;
+		case FFmpegStreamReader::OpenStep::kMemory:
+			error = "out of memory";
 			return false;
 		}
-		codec = avcodec_alloc_context3(decoder);
-		if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
-			avcodec_open2(codec, decoder, nullptr) < 0 || codec->sample_rate <= 0 || codec->sample_rate > 384000)
+		AVCodecContext* codec = reader.GetCodec();
+		if (codec->sample_rate <= 0 || codec->sample_rate > 384000)
 		{
 			error = "cannot decode the sound";
 			return false;
@@ -86,13 +73,6 @@ struct LinuxVideoSound::Decoder
 			error = "cannot convert the sound";
 			return false;
 		}
-		packet = av_packet_alloc();
-		frame = av_frame_alloc();
-		if (!packet || !frame)
-		{
-			error = "out of memory";
-			return false;
-		}
 		return true;
 	}
 
@@ -100,82 +80,46 @@ struct LinuxVideoSound::Decoder
 	// at the end of the stream or on an error.
 	bool Next(std::vector<int16_t>& out, double& time)
 	{
-		AVStream* audio = format->streams[stream];
-		for (;;)
+		AVFrame* frame = nullptr;
+		double start = 0.0;
+		while (reader.NextFrame(frame, start) == FFmpegStreamReader::Read::kFrame)
 		{
-			int result = avcodec_receive_frame(codec, frame);
-			if (result == 0)
+			const int capacity = swr_get_out_samples(resampler, frame->nb_samples);
+			converted.resize(size_t(std::max(capacity, 0)) * 2);
+			uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
+			const int frames = swr_convert(
+				resampler, planes, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+			av_frame_unref(frame);
+			if (frames <= 0)
 			{
-				const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : 0;
-				double start = double(pts) * av_q2d(audio->time_base);
-				const int capacity = swr_get_out_samples(resampler, frame->nb_samples);
-				converted.resize(size_t(std::max(capacity, 0)) * 2);
-				uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
-				const int frames = swr_convert(resampler, planes, capacity,
-					const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-				av_frame_unref(frame);
-				if (frames <= 0)
+				continue;
+			}
+			int skip = 0;
+			const double skipUntil = reader.GetSkipUntil();
+			if (skipUntil >= 0.0)
+			{
+				skip = std::clamp(int(std::lround((skipUntil - start) * Rate())), 0, frames);
+				if (skip == frames)
 				{
 					continue;
 				}
-				int skip = 0;
-				if (skipUntil >= 0.0)
-				{
-					skip = std::clamp(int(std::lround((skipUntil - start) * Rate())), 0, frames);
-					if (skip == frames)
-					{
-						continue;
-					}
-					start += double(skip) / Rate();
-					skipUntil = -1.0;
-				}
-				out.insert(out.end(), converted.begin() + skip * 2, converted.begin() + frames * 2);
-				time = start;
-				return true;
+				start += double(skip) / Rate();
+				reader.ClearSkip();
 			}
-			if (result != AVERROR(EAGAIN) || draining)
-			{
-				return false;
-			}
-			for (;;)
-			{
-				result = av_read_frame(format, packet);
-				if (result < 0)
-				{
-					draining = true;
-					avcodec_send_packet(codec, nullptr);
-					break;
-				}
-				const bool ours = packet->stream_index == stream;
-				if (ours)
-				{
-					result = avcodec_send_packet(codec, packet);
-				}
-				av_packet_unref(packet);
-				if (ours)
-				{
-					if (result < 0 && result != AVERROR(EAGAIN))
-					{
-						return false;
-					}
-					break;
-				}
-			}
+			out.insert(out.end(), converted.begin() + skip * 2, converted.begin() + frames * 2);
+			time = start;
+			return true;
 		}
+		return false;
 	}
 
 	bool Seek(double seconds)
 	{
-		AVStream* audio = format->streams[stream];
-		const int64_t target = int64_t(seconds / av_q2d(audio->time_base));
-		if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+		if (!reader.Seek(seconds))
 		{
 			return false;
 		}
-		avcodec_flush_buffers(codec);
 		swr_init(resampler);
-		draining = false;
-		skipUntil = seconds;
 		return true;
 	}
 };

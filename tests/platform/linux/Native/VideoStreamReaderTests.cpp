@@ -1,0 +1,129 @@
+// The stream reader under the video's picture and sound: each stream of a generated clip
+// decodes whole and in order to its end, a seek lands at or before its time and tells what to
+// drop, and files that cannot be read say at which step they failed.
+#include "Vyr_TestVideoWriter.h"
+#include "linux/Video/Vyr_FFmpegStreamReader.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+using Vyr::FFmpegStreamReader;
+using Read = FFmpegStreamReader::Read;
+using Step = FFmpegStreamReader::OpenStep;
+
+class VideoStreamReaderTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Vyr::TestVideo clip;
+		clip.toneHz = 440;
+		std::string error;
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder.PathFor("tone.mp4"), clip, error)) << error;
+		clip.toneHz = 0;
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder.PathFor("silent.mp4"), clip, error)) << error;
+		TemporaryFolder::Write(folder.PathFor("notes.mp4"), "plain text, no container at all");
+	}
+
+	// The times of every frame left in the stream; samples counts the sound's frames.
+	static std::vector<double> ReadToEnd(FFmpegStreamReader& reader, int* samples = nullptr)
+	{
+		std::vector<double> times;
+		AVFrame* frame = nullptr;
+		double time = 0.0;
+		Read read;
+		while ((read = reader.NextFrame(frame, time)) == Read::kFrame)
+		{
+			times.push_back(time);
+			if (samples)
+			{
+				*samples += frame->nb_samples;
+			}
+		}
+		EXPECT_EQ(Read::kEnd, read);
+		EXPECT_EQ(Read::kEnd, reader.NextFrame(frame, time)) << "the end stays the end";
+		return times;
+	}
+
+	TemporaryFolder folder{"vyr-stream-reader"};
+};
+
+TEST_F(VideoStreamReaderTest, EachStreamDecodesWholeInOrderAndSeeksBack)
+{
+	FFmpegStreamReader picture;
+	std::string reason;
+	ASSERT_EQ(Step::kOpened, picture.Open(folder.PathFor("tone.mp4"), false, AVMEDIA_TYPE_VIDEO, reason));
+	std::vector<double> times = ReadToEnd(picture);
+	ASSERT_EQ(30u, times.size());
+	for (size_t i = 0; i < times.size(); ++i)
+	{
+		EXPECT_NEAR(double(i) / 30.0, times[i], 1e-3) << i;
+	}
+
+	ASSERT_TRUE(picture.Seek(0.5));
+	EXPECT_DOUBLE_EQ(0.5, picture.GetSkipUntil());
+	times = ReadToEnd(picture);
+	ASSERT_FALSE(times.empty());
+	EXPECT_LE(times.front(), 0.5 + 1e-6) << "a seek goes back to a key frame";
+	EXPECT_EQ(15, std::count_if(times.begin(), times.end(), [](double t)
+					  { return t + 1e-6 >= 0.5; }));
+
+	FFmpegStreamReader sound;
+	ASSERT_EQ(Step::kOpened, sound.Open(folder.PathFor("tone.mp4"), false, AVMEDIA_TYPE_AUDIO, reason));
+	EXPECT_EQ(22050, sound.GetCodec()->sample_rate);
+	int samples = 0;
+	times = ReadToEnd(sound, &samples);
+	EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+	EXPECT_NEAR(22050, samples, 2048) << "about a second of sound";
+}
+
+TEST_F(VideoStreamReaderTest, FilesThatCannotBeReadSayWhereTheyStopped)
+{
+	struct Case
+	{
+		std::string path;
+		AVMediaType type;
+		Step step;
+	};
+	const std::vector<Case> cases = {
+		{folder.PathFor("missing.mp4"), AVMEDIA_TYPE_VIDEO, Step::kInput},
+		// A local name is only a file: no other reader of FFmpeg's is chosen by it.
+		{"concat:" + folder.PathFor("tone.mp4"), AVMEDIA_TYPE_VIDEO, Step::kInput},
+		{folder.PathFor("notes.mp4"), AVMEDIA_TYPE_VIDEO, Step::kInput},
+		{folder.PathFor("silent.mp4"), AVMEDIA_TYPE_AUDIO, Step::kNoStream},
+	};
+	for (const Case& c : cases)
+	{
+		FFmpegStreamReader reader;
+		std::string reason;
+		EXPECT_EQ(c.step, reader.Open(c.path, false, c.type, reason)) << c.path;
+		EXPECT_EQ(c.step == Step::kInput, !reason.empty()) << c.path << ": " << reason;
+		EXPECT_FALSE(reader.IsOpen());
+		AVFrame* frame = nullptr;
+		double time = 0.0;
+		EXPECT_EQ(Read::kError, reader.NextFrame(frame, time)) << c.path;
+		EXPECT_FALSE(reader.Seek(0.0)) << c.path;
+	}
+
+	// A failed open leaves nothing of the stream opened before it.
+	FFmpegStreamReader reader;
+	std::string reason;
+	ASSERT_EQ(Step::kOpened, reader.Open(folder.PathFor("tone.mp4"), false, AVMEDIA_TYPE_AUDIO, reason));
+	EXPECT_EQ(Step::kNoStream, reader.Open(folder.PathFor("silent.mp4"), false, AVMEDIA_TYPE_AUDIO, reason));
+	EXPECT_FALSE(reader.IsOpen());
+	EXPECT_EQ(nullptr, reader.GetStream());
+}
+
+} // namespace
