@@ -16,9 +16,6 @@
 #include "Core/Vyr_Time.h"
 
 #include <atomic>
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 #include <chrono>
 #include <csignal>
@@ -72,32 +69,11 @@ Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
 	return new GLRenderer(allocator);
 }
 
-// Keeps the GL driver mapped until the process ends: Mesa keeps a few blocks in its globals
-// past eglTerminate, which would read as leaks once the driver were unloaded.
-void KeepDriverLoaded()
-{
-	dl_iterate_phdr(
-		[](dl_phdr_info* info, size_t, void*)
-		{
-			if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
-			{
-				dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-			}
-			return 0;
-		},
-		nullptr);
-}
-
 // One host for the process, terminated at exit: that ends the driver's rasteriser threads
 // before the process does, so nothing is left running while the leak checker stops the world.
 EGLHost* ScreenHost(int width, int height, std::string& error)
 {
-	static std::unique_ptr<EGLHost> sHost = [&]
-	{
-		std::unique_ptr<EGLHost> host = EGLHost::Create(width, height, error);
-		KeepDriverLoaded();
-		return host;
-	}();
+	static std::unique_ptr<EGLHost> sHost = EGLHost::Create(width, height, error);
 	return sHost.get();
 }
 

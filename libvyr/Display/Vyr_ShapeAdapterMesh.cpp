@@ -346,21 +346,27 @@ bool ShapeAdapterMesh::InitializeMesh(lua_State* L, int optionsIndex, ShapePath&
 		}
 	}
 
+	// A buffer value's pairs from the first vertex on, no more than the indices reach.
+	auto appendBufferPairs = [&](int index, VertexArray& out)
+	{
+		Buffer buffer;
+		if (ReadBuffer(L, index, 2 * sizeof(float), firstVertex, 0, buffer))
+		{
+			const size_t count = range ? std::min(range, buffer.count) : buffer.count;
+			for (size_t i = 0; i < count; ++i)
+			{
+				out.Append(PairAt(buffer, i));
+			}
+		}
+	};
+
 	VertexArray& vertices = mesh.GetVertices();
 	Array<float>* z = hasZ ? path.GetFillArrays().GetFloatArray(TesselatorMesh::GetCacheKey(), true) : nullptr;
 	lua_getfield(L, optionsIndex, "vertices");
 	const int verticesIndex = lua_gettop(L);
 	if (IsBufferValue(L, verticesIndex))
 	{
-		Buffer buffer;
-		if (ReadBuffer(L, verticesIndex, 2 * sizeof(float), firstVertex, 0, buffer))
-		{
-			const size_t count = range ? std::min(range, buffer.count) : buffer.count;
-			for (size_t i = 0; i < count; ++i)
-			{
-				vertices.Append(PairAt(buffer, i));
-			}
-		}
+		appendBufferPairs(verticesIndex, vertices);
 	}
 	else if (lua_istable(L, verticesIndex))
 	{
@@ -376,15 +382,7 @@ bool ShapeAdapterMesh::InitializeMesh(lua_State* L, int optionsIndex, ShapePath&
 	const int uvsIndex = lua_gettop(L);
 	if (IsBufferValue(L, uvsIndex))
 	{
-		Buffer buffer;
-		if (ReadBuffer(L, uvsIndex, 2 * sizeof(float), firstVertex, 0, buffer))
-		{
-			const size_t count = range ? std::min(range, buffer.count) : buffer.count;
-			for (size_t i = 0; i < count; ++i)
-			{
-				uvs.Append(PairAt(buffer, i));
-			}
-		}
+		appendBufferPairs(uvsIndex, uvs);
 	}
 	else if (lua_istable(L, uvsIndex))
 	{

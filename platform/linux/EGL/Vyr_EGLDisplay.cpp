@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace Vyr
 {
@@ -40,6 +42,23 @@ SurfacelessDisplay()
 	return getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr) : EGL_NO_DISPLAY;
 }
 
+// Keeps the GL driver mapped until the process ends: Mesa keeps a few blocks in its globals
+// past eglTerminate, which would read as leaks once the driver were unloaded.
+static void
+KeepDriverLoaded()
+{
+	dl_iterate_phdr(
+		[](dl_phdr_info* info, size_t, void*)
+		{
+			if (info->dlpi_name != nullptr && strstr(info->dlpi_name, "_dri.so") != nullptr)
+			{
+				dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+			}
+			return 0;
+		},
+		nullptr);
+}
+
 EGLDisplay
 OpenHeadlessEGLDisplay(std::string& error)
 {
@@ -49,6 +68,7 @@ OpenHeadlessEGLDisplay(std::string& error)
 		EGLint major = 0, minor = 0;
 		if (EGL_NO_DISPLAY != display && eglInitialize(display, &major, &minor))
 		{
+			KeepDriverLoaded();
 			return display;
 		}
 	}
