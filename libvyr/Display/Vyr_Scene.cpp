@@ -137,6 +137,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		Mark(profile, "Scene: Issue Draw Commands");
 		renderer.Swap();
 		Mark(profile, "Scene: Swap");
+		surface.WillRender();
 		renderer.Render();
 		Mark(profile, "Scene: Process Render Commands");
 		surface.Flush();

@@ -13,7 +13,11 @@ public:
 	virtual ~PlatformSurface() = default;
 
 	virtual void SetCurrent() = 0;
+	// The frame's commands are all given: the surface may present it now or later.
 	virtual void Flush() = 0;
+	// GL work for a new frame or a capture is about to be submitted: a surface that
+	// presents late shows the frame it still holds first.
+	virtual void WillRender() {}
 	virtual int32_t Width() const = 0;
 	virtual int32_t Height() const = 0;
 	virtual int32_t DeviceWidth() const { return Width(); }

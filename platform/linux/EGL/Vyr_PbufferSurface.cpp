@@ -20,8 +20,9 @@ void PbufferSurface::SetCurrent()
 
 void PbufferSurface::Flush()
 {
-	// A pbuffer has nothing to present; the frame must only be complete for read-back.
-	glFinish();
+	// A pbuffer has nothing to present. Read-back waits for the frame itself, so the
+	// rasteriser may go on with this frame while the next one runs its scripts.
+	glFlush();
 }
 
 int32_t PbufferSurface::Width() const

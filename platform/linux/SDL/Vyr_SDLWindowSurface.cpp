@@ -2,6 +2,8 @@
 
 #include "linux/SDL/Vyr_SDLWindow.h"
 
+#include <GLES2/gl2.h>
+
 namespace Vyr
 {
 
@@ -20,6 +22,16 @@ void SDLWindowSurface::SetCurrent()
 void SDLWindowSurface::Flush()
 {
 	fFrameReady = true;
+	// Starts the rasteriser on the frame; the swap that waits for it comes later.
+	glFlush();
+}
+
+void SDLWindowSurface::WillRender()
+{
+	if (fFrameReady && fPresentHook)
+	{
+		fPresentHook();
+	}
 }
 
 int32_t SDLWindowSurface::Width() const

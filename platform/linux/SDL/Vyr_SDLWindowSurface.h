@@ -4,6 +4,8 @@
 
 #include "Platform/Vyr_PlatformSurface.h"
 
+#include <functional>
+
 namespace Vyr
 {
 
@@ -16,6 +18,7 @@ public:
 
 	void SetCurrent() override;
 	void Flush() override;
+	void WillRender() override;
 	int32_t Width() const override;
 	int32_t Height() const override;
 	int32_t DeviceWidth() const override;
@@ -29,6 +32,9 @@ public:
 
 	// Whether a frame was drawn since the last call.
 	bool TakeFrameReady();
+	bool IsFrameReady() const { return fFrameReady; }
+	// Runs before GL work is submitted while a drawn frame waits to be presented.
+	void SetPresentHook(std::function<void()> hook) { fPresentHook = std::move(hook); }
 
 private:
 	bool IsUpright() const { return fOrientation != 2 && fOrientation != 4; }
@@ -36,6 +42,7 @@ private:
 	SDLWindow& fWindow;
 	int fOrientation;
 	bool fFrameReady;
+	std::function<void()> fPresentHook;
 };
 
 } // namespace Vyr
