@@ -135,9 +135,10 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		fDrawn = renderer.GetTimeDependencyCount() == 0 && !textures.HasVideoTexture();
 
 		Mark(profile, "Scene: Issue Draw Commands");
+		// The swap already submits GL work (resources created and updated).
+		surface.WillRender();
 		renderer.Swap();
 		Mark(profile, "Scene: Swap");
-		surface.WillRender();
 		renderer.Render();
 		Mark(profile, "Scene: Process Render Commands");
 		surface.Flush();
