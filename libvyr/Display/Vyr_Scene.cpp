@@ -139,10 +139,9 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		surface.WillRender();
 		renderer.Swap();
 		Mark(profile, "Scene: Swap");
-		renderer.Render();
-		Mark(profile, "Scene: Process Render Commands");
-		surface.Flush();
-		Mark(profile, "Scene: Flush");
+		surface.Submit([&renderer]
+			{ renderer.Render(); });
+		Mark(profile, "Scene: Submit");
 	}
 	Collect(fDisplay.GetLuaState());
 	Mark(profile, "Scene: Collect");

@@ -1,6 +1,7 @@
 #include "linux/EGL/Vyr_PbufferSurface.h"
 
 #include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
 
@@ -13,9 +14,53 @@ PbufferSurface::PbufferSurface(EGLHost& host, int orientation) :
 {
 }
 
+PbufferSurface::~PbufferSurface() = default;
+
+void PbufferSurface::SetReplaysOffThread(bool offThread)
+{
+	if (!offThread)
+	{
+		fWorker.reset();
+	}
+	else if (!fWorker)
+	{
+		fWorker = std::make_unique<GLWorker>([this]
+			{ fHost.MakeCurrent(); },
+			[this]
+			{ fHost.ReleaseCurrent(); });
+	}
+}
+
 void PbufferSurface::SetCurrent()
 {
+	if (fWorker)
+	{
+		fWorker->Join();
+	}
 	fHost.MakeCurrent();
+}
+
+void PbufferSurface::WillRender()
+{
+	if (fWorker)
+	{
+		fWorker->Join();
+	}
+}
+
+void PbufferSurface::Submit(const std::function<void()>& replay)
+{
+	if (!fWorker)
+	{
+		PlatformSurface::Submit(replay);
+		return;
+	}
+	fWorker->Run(
+		[replay]
+		{
+			replay();
+			glFlush();
+		});
 }
 
 void PbufferSurface::Flush()

@@ -96,6 +96,7 @@ void SDLHost::SetOverlay(MWindowOverlay* overlay)
 
 void SDLHost::Present()
 {
+	fSurface.Acquire();
 	if (!fSurface.TakeFrameReady())
 	{
 		return;

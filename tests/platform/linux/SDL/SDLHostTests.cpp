@@ -202,9 +202,9 @@ TEST_F(SDLHostTest, TheOverlayDrawsOverTheEnginesFrameAndLeavesItsStateAlone)
 
 // Frames are presented late (when the next one submits its GL work, or when the loop
 // ends or waits), yet each drawn frame is shown once, in order, under the overlay.
-TEST_F(SDLHostTest, EachFrameIsPresentedOnceAndInOrder)
+void PresentsEachFrameOnceAndInOrder(VyrTest::LinuxHostGame& game, SDLHost& host, TestOverlay& overlay)
 {
-	lua_State* L = fGame->runtime->L();
+	lua_State* L = game.runtime->L();
 	ASSERT_EQ(luaL_dostring(L, R"(
 		local rect = display.newRect(160, 240, 320, 480)
 		local colors = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }
@@ -221,14 +221,28 @@ TEST_F(SDLHostTest, EachFrameIsPresentedOnceAndInOrder)
 		0)
 		<< lua_tostring(L, -1);
 	std::vector<std::vector<int>> shown;
-	fOverlay.onDraw = [&]
-	{ shown.push_back({fOverlay.under[0], fOverlay.under[1], fOverlay.under[2]}); };
-	fHost->Run(3);
+	overlay.onDraw = [&]
+	{ shown.push_back({overlay.under[0], overlay.under[1], overlay.under[2]}); };
+	host.Run(3);
 	EXPECT_EQ(shown, (std::vector<std::vector<int>>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}));
 	// A frame that draws nothing presents nothing again.
-	fOverlay.redraw = false;
-	fHost->Run(5);
+	overlay.redraw = false;
+	host.Run(5);
 	EXPECT_EQ(shown.size(), 3u);
+}
+
+TEST_F(SDLHostTest, EachFrameIsPresentedOnceAndInOrder)
+{
+	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
+}
+
+// The same with every frame replayed on the GL thread while the next one runs its script.
+TEST_F(SDLHostTest, FramesReplayedOffThreadArePresentedOnceAndInOrder)
+{
+	fSurface->SetReplaysOffThread(true);
+	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
+	fSurface->Acquire();
+	fSurface->SetReplaysOffThread(false);
 }
 
 SDL_Event MouseEvent(Uint32 type, int x, int y)
