@@ -24,11 +24,6 @@ inline void* Vyr_Realloc(Vyr_Allocator*, void* p, size_t size)
 {
 	return std::realloc(p, size);
 }
-// alignment is a power of two and size a multiple of it; the block is freed with Vyr_Free.
-inline void* Vyr_AlignedMalloc(Vyr_Allocator*, size_t alignment, size_t size)
-{
-	return std::aligned_alloc(alignment, size);
-}
 inline void Vyr_Free(Vyr_Allocator*, void* p)
 {
 	std::free(p);

@@ -18,10 +18,15 @@
 namespace Vyr
 {
 
+struct LuaBlockPool::Arena
+{
+	void* memory;
+	Arena* next;
+};
+
 // Sits at the start of its slab, which is aligned to its size, so any block finds its class.
 struct LuaBlockPool::Slab
 {
-	Slab* next;
 	size_t classSize;
 	size_t classIndex;
 };
@@ -30,6 +35,9 @@ namespace
 {
 
 constexpr size_t kSlabHeaderSize = 64;
+constexpr size_t kArenaRecordSize = 16;
+// The slabs, room to align the first of them, and the arena's record past the last.
+constexpr size_t kArenaBytes = (LuaBlockPool::kSlabsPerArena + 1) * LuaBlockPool::kSlabSize + kArenaRecordSize;
 static_assert(sizeof(void*) <= LuaBlockPool::kGranule);
 
 size_t ClassIndexFor(size_t size)
@@ -70,12 +78,13 @@ LuaBlockPool::LuaBlockPool(Vyr_Allocator* allocator) :
 
 LuaBlockPool::~LuaBlockPool()
 {
-	while (fSlabs)
+	while (fArenas)
 	{
-		Slab* slab = fSlabs;
-		fSlabs = slab->next;
-		ASAN_UNPOISON_MEMORY_REGION(slab, kSlabSize);
-		Vyr_Free(fAllocator, slab);
+		Arena* arena = fArenas;
+		fArenas = arena->next;
+		void* memory = arena->memory;
+		ASAN_UNPOISON_MEMORY_REGION(memory, kArenaBytes);
+		Vyr_Free(fAllocator, memory);
 	}
 }
 
@@ -152,17 +161,16 @@ void* LuaBlockPool::Allocate(size_t size)
 
 void* LuaBlockPool::AllocateFromNewSlab(size_t classIndex, size_t size)
 {
-	void* memory = Vyr_AlignedMalloc(fAllocator, kSlabSize, kSlabSize);
-	if (!memory)
+	if (fArenaNext == fArenaEnd && !AddArena())
 	{
 		return nullptr;
 	}
+	char* memory = fArenaNext;
+	fArenaNext += kSlabSize;
 	size_t classSize = (classIndex + 1) * kGranule;
-	auto* slab = static_cast<Slab*>(memory);
-	slab->next = fSlabs;
+	auto* slab = reinterpret_cast<Slab*>(memory);
 	slab->classSize = classSize;
 	slab->classIndex = classIndex;
-	fSlabs = slab;
 	++fSlabCount;
 	char* first = static_cast<char*>(memory) + kSlabHeaderSize;
 	ASAN_POISON_MEMORY_REGION(first, kSlabSize - kSlabHeaderSize);
@@ -171,6 +179,26 @@ void* LuaBlockPool::AllocateFromNewSlab(size_t classIndex, size_t size)
 	sizeClass.end = static_cast<char*>(memory) + kSlabSize;
 	Expose(first, size, classSize);
 	return first;
+}
+
+// Slabs are carved from arenas taken whole from the allocator, so a large state needs few of them.
+bool LuaBlockPool::AddArena()
+{
+	static_assert(sizeof(Arena) <= kArenaRecordSize);
+	void* memory = Vyr_Malloc(fAllocator, kArenaBytes);
+	if (!memory)
+	{
+		return false;
+	}
+	auto base = reinterpret_cast<uintptr_t>(memory);
+	uintptr_t first = (base + kSlabSize - 1) & ~(uintptr_t(kSlabSize) - 1);
+	auto* arena = reinterpret_cast<Arena*>(base + kArenaBytes - kArenaRecordSize);
+	arena->memory = memory;
+	arena->next = fArenas;
+	fArenas = arena;
+	fArenaNext = reinterpret_cast<char*>(first);
+	fArenaEnd = fArenaNext + kSlabsPerArena * kSlabSize;
+	return true;
 }
 
 void LuaBlockPool::Release(void* block, size_t oldSize)

@@ -18,6 +18,7 @@ public:
 	static constexpr size_t kLargestPooled = 512;
 	static constexpr size_t kClassCount = kLargestPooled / kGranule;
 	static constexpr size_t kSlabSize = 64 * 1024;
+	static constexpr size_t kSlabsPerArena = 16;
 
 	explicit LuaBlockPool(Vyr_Allocator* allocator);
 	~LuaBlockPool();
@@ -35,6 +36,7 @@ public:
 
 private:
 	struct Slab;
+	struct Arena;
 	struct SizeClass
 	{
 		void* freeList = nullptr;
@@ -45,9 +47,12 @@ private:
 	void* Allocate(size_t size);
 	void* AllocateFromNewSlab(size_t classIndex, size_t size);
 	void Release(void* block, size_t oldSize);
+	bool AddArena();
 
 	Vyr_Allocator* fAllocator;
-	Slab* fSlabs = nullptr;
+	Arena* fArenas = nullptr;
+	char* fArenaNext = nullptr;
+	char* fArenaEnd = nullptr;
 	size_t fSlabCount = 0;
 	SizeClass fClasses[kClassCount];
 };
