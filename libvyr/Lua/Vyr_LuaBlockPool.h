@@ -1,5 +1,5 @@
 // Vyr::LuaBlockPool: where a Lua state's small blocks live. Blocks up to kLargestPooled bytes
-// come from size classes carved out of aligned slabs, so the many small tables and strings of a
+// come from size classes carved out of aligned slabs (taken from the allocator in arenas), so the many small tables and strings of a
 // state sit close together instead of among the engine's own allocations; larger blocks go
 // straight to the allocator. Everything is given back when the pool is destroyed.
 #pragma once
@@ -29,7 +29,7 @@ public:
 	// moves to shrink while it still fits its class.
 	void* Reallocate(void* block, size_t oldSize, size_t newSize);
 
-	// The slabs taken from the allocator so far.
+	// The slabs carved so far; they are reused, never given back before the pool goes.
 	size_t SlabCount() const { return fSlabCount; }
 	// The size of the class a pooled block belongs to.
 	static size_t ClassSizeOf(const void* block);
