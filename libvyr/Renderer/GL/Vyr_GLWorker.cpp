@@ -1,5 +1,7 @@
 #include "Renderer/GL/Vyr_GLWorker.h"
 
+#include <GLES2/gl2.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -26,9 +28,11 @@ GLWorker::GLWorker(std::function<void()> makeCurrent, std::function<void()> rele
 {
 	// A script error may end the process mid-frame: the context comes back before the
 	// hosts' own exit-time clean-up (registered earlier, so run later) tears it down.
-	static const bool sJoinsAtExit = std::atexit([] { JoinActive(); }) == 0;
+	static const bool sJoinsAtExit = std::atexit([]
+										 { JoinActive(); }) == 0;
 	(void)sJoinsAtExit;
-	fThread = std::thread([this] { Loop(); });
+	fThread = std::thread([this]
+		{ Loop(); });
 }
 
 GLWorker::~GLWorker()
@@ -66,7 +70,8 @@ void GLWorker::Join()
 	{
 		return;
 	}
-	fChanged.wait(lock, [this] { return !fRunning; });
+	fChanged.wait(lock, [this]
+		{ return !fRunning; });
 	fAway = false;
 	lock.unlock();
 	fMakeCurrent();
@@ -95,7 +100,8 @@ void GLWorker::Loop()
 	std::unique_lock<std::mutex> lock(fMutex);
 	for (;;)
 	{
-		fChanged.wait(lock, [this] { return fHasJob || fStopping; });
+		fChanged.wait(lock, [this]
+			{ return fHasJob || fStopping; });
 		if (!fHasJob)
 		{
 			lock.unlock();
@@ -111,6 +117,8 @@ void GLWorker::Loop()
 		fMakeCurrent();
 		tInJob = true;
 		job();
+		// Starts the rasteriser on what the job gave, before the context moves.
+		glFlush();
 		tInJob = false;
 		fRelease();
 		lock.lock();

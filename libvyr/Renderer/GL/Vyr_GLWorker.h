@@ -25,7 +25,7 @@ public:
 	GLWorker(const GLWorker&) = delete;
 	GLWorker& operator=(const GLWorker&) = delete;
 
-	// Runs job on the worker; the caller may not use GL until Join.
+	// Runs job on the worker and flushes it; the caller may not use GL until Join.
 	void Run(std::function<void()> job);
 	// Waits for the job in flight, if any, and makes the context current here.
 	void Join();

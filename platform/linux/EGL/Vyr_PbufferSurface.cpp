@@ -55,12 +55,7 @@ void PbufferSurface::Submit(const std::function<void()>& replay)
 		PlatformSurface::Submit(replay);
 		return;
 	}
-	fWorker->Run(
-		[replay]
-		{
-			replay();
-			glFlush();
-		});
+	fWorker->Run(replay);
 }
 
 void PbufferSurface::Flush()

@@ -65,12 +65,7 @@ void SDLWindowSurface::Submit(const std::function<void()>& replay)
 		return;
 	}
 	fFrameReady = true;
-	fWorker->Run(
-		[replay]
-		{
-			replay();
-			glFlush();
-		});
+	fWorker->Run(replay);
 }
 
 void SDLWindowSurface::WillRender()
