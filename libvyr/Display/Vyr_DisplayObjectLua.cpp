@@ -12,6 +12,7 @@
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaProxy.h"
 
 #include "Core/Vyr_PerfectHash.h"
@@ -463,19 +464,38 @@ void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& 
 		return;
 	}
 	lua_getinfo(L, "lf", &ar); // pushes the writing function
-	const char* name = ar.currentline > 0 ? CachedWriterName(L) : nullptr;
-	if (ar.currentline > 0 && !name)
+	const char* name = nullptr;
+	if (ar.currentline > 0)
 	{
-		lua_pushvalue(L, -1);
-		if (lua_getinfo(L, ">S", &ar) && ar.source)
+		// The engine's states keep the last writer beside the registry's copy, so that a
+		// write from it costs one pointer comparison instead of two registry look-ups.
+		LuaContext* context = LuaContext::GetContext(L);
+		const void* function = lua_topointer(L, -1);
+		if (context && context->GetLastWriter().function == function)
 		{
-			name = ChunkName(ar.source);
-			lua_pushlightuserdata(L, &sLastWriterKey);
-			lua_pushvalue(L, -2);
-			lua_rawset(L, LUA_REGISTRYINDEX);
-			lua_pushlightuserdata(L, &sLastWriterNameKey);
-			lua_pushlightuserdata(L, const_cast<char*>(name));
-			lua_rawset(L, LUA_REGISTRYINDEX);
+			name = context->GetLastWriter().name;
+		}
+		else
+		{
+			name = CachedWriterName(L);
+			if (!name)
+			{
+				lua_pushvalue(L, -1);
+				if (lua_getinfo(L, ">S", &ar) && ar.source)
+				{
+					name = ChunkName(ar.source);
+					lua_pushlightuserdata(L, &sLastWriterKey);
+					lua_pushvalue(L, -2);
+					lua_rawset(L, LUA_REGISTRYINDEX);
+					lua_pushlightuserdata(L, &sLastWriterNameKey);
+					lua_pushlightuserdata(L, const_cast<char*>(name));
+					lua_rawset(L, LUA_REGISTRYINDEX);
+				}
+			}
+			if (context && name)
+			{
+				context->GetLastWriter() = {function, name};
+			}
 		}
 	}
 	lua_pop(L, 1);

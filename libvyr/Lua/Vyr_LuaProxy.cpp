@@ -269,11 +269,15 @@ int LuaProxy::NewIndex(lua_State* L)
 		return 0;
 	}
 	lua_settop(L, 3);
-	// A copy: converting a number key in place would store the raw field under a string.
 	int type = lua_type(L, 2);
 	const char* key = nullptr;
-	if (type == LUA_TSTRING || type == LUA_TNUMBER)
+	if (type == LUA_TSTRING)
 	{
+		key = lua_tostring(L, 2);
+	}
+	else if (type == LUA_TNUMBER)
+	{
+		// A copy: converting a number key in place would store the raw field under a string.
 		lua_pushvalue(L, 2);
 		key = lua_tostring(L, -1);
 	}
