@@ -458,50 +458,49 @@ CachedWriterName(lua_State* L)
 
 void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& object)
 {
-	lua_Debug ar;
-	if (!lua_getstack(L, 1, &ar))
+	int line = 0;
+	const void* function = lua_getcallerline(L, 1, &line);
+	if (!function)
 	{
 		return;
 	}
-	lua_getinfo(L, "lf", &ar); // pushes the writing function
+	// The engine's states keep the last writer beside the registry's copy, so that a write
+	// from it costs one pointer comparison instead of two registry look-ups.
+	LuaContext* context = LuaContext::GetContext(L);
 	const char* name = nullptr;
-	if (ar.currentline > 0)
+	if (context && context->GetLastWriter().function == function)
 	{
-		// The engine's states keep the last writer beside the registry's copy, so that a
-		// write from it costs one pointer comparison instead of two registry look-ups.
-		LuaContext* context = LuaContext::GetContext(L);
-		const void* function = lua_topointer(L, -1);
-		if (context && context->GetLastWriter().function == function)
+		name = context->GetLastWriter().name;
+	}
+	else
+	{
+		lua_Debug ar;
+		lua_getstack(L, 1, &ar);
+		lua_getinfo(L, "f", &ar); // pushes the writing function
+		name = CachedWriterName(L);
+		if (!name)
 		{
-			name = context->GetLastWriter().name;
+			lua_pushvalue(L, -1);
+			if (lua_getinfo(L, ">S", &ar) && ar.source)
+			{
+				name = ChunkName(ar.source);
+				lua_pushlightuserdata(L, &sLastWriterKey);
+				lua_pushvalue(L, -2);
+				lua_rawset(L, LUA_REGISTRYINDEX);
+				lua_pushlightuserdata(L, &sLastWriterNameKey);
+				lua_pushlightuserdata(L, const_cast<char*>(name));
+				lua_rawset(L, LUA_REGISTRYINDEX);
+			}
 		}
-		else
+		lua_pop(L, 1);
+		if (context && name)
 		{
-			name = CachedWriterName(L);
-			if (!name)
-			{
-				lua_pushvalue(L, -1);
-				if (lua_getinfo(L, ">S", &ar) && ar.source)
-				{
-					name = ChunkName(ar.source);
-					lua_pushlightuserdata(L, &sLastWriterKey);
-					lua_pushvalue(L, -2);
-					lua_rawset(L, LUA_REGISTRYINDEX);
-					lua_pushlightuserdata(L, &sLastWriterNameKey);
-					lua_pushlightuserdata(L, const_cast<char*>(name));
-					lua_rawset(L, LUA_REGISTRYINDEX);
-				}
-			}
-			if (context && name)
-			{
-				context->GetLastWriter() = {function, name};
-			}
+			context->GetLastWriter() = {function, name};
 		}
 	}
-	lua_pop(L, 1);
 	if (name)
 	{
-		object.SetLastChangeFrom(name, ar.currentline);
+		object.SetLastChangeFrom(name, line);
 	}
 }
 
