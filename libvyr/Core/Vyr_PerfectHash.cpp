@@ -43,6 +43,17 @@ uint32_t FirstDifference(const char* a, const char* b)
 	return i;
 }
 
+// strcmp's equality for the short keys of property tables, without a library call.
+bool SameText(const char* a, const char* b)
+{
+	while (*a && *a == *b)
+	{
+		++a;
+		++b;
+	}
+	return *a == *b;
+}
+
 } // namespace
 
 PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint32_t count, uint32_t seedIndex,
@@ -55,7 +66,8 @@ PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint
 	fStoredKeys(static_cast<char**>(std::calloc(count ? count : 1, sizeof(char*)))),
 	fSlotCount(0),
 	fSlots(nullptr),
-	fAllocator(allocator)
+	fAllocator(allocator),
+	fRecent{}
 {
 	size_t longest = 0;
 	for (uint32_t i = 0; i < count; ++i)
@@ -165,11 +177,20 @@ int PerfectHash::Lookup(const char* key) const
 	{
 		return -1;
 	}
+	// Addresses of user space fit in 48 bits; strings lie at least 32 bytes apart.
+	const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(key)) & 0xFFFFFFFFFFFFull;
+	std::atomic<uint64_t>& recent = fRecent[(address >> 5) % kRecentCount];
+	const uint64_t guess = recent.load(std::memory_order_relaxed);
+	if ((guess >> 16) == address && SameText(fStoredKeys[guess & 0xFFFF], key))
+	{
+		return int(guess & 0xFFFF);
+	}
 	uint16_t v = fSlots[Hash(key, fSeedIndex, fSampleLength) % fSlotCount];
-	if (v == kEmptySlot || std::strcmp(fStoredKeys[v], key) != 0)
+	if (v == kEmptySlot || !SameText(fStoredKeys[v], key))
 	{
 		return -1;
 	}
+	recent.store((address << 16) | v, std::memory_order_relaxed);
 	return v;
 }
 

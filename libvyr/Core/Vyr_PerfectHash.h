@@ -5,6 +5,7 @@
 
 #include "Core/Vyr_Allocator.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Vyr
@@ -36,6 +37,7 @@ public:
 
 private:
 	static constexpr uint16_t kEmptySlot = 0xFFFF;
+	static constexpr uint32_t kRecentCount = 8;
 
 	uint32_t Hash(const char* s, uint32_t seedIndex, uint32_t sampleLength) const;
 	bool TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t slotCount);
@@ -49,6 +51,10 @@ private:
 	uint32_t fSlotCount;
 	uint16_t* fSlots;
 	Vyr_Allocator* fAllocator;
+	// Recently found keys by address, (address << 16) | index: scripts pass the same
+	// interned strings frame after frame. A guess only, checked against the stored key, so
+	// a reused address cannot give a wrong index.
+	mutable std::atomic<uint64_t> fRecent[kRecentCount];
 };
 
 } // namespace Vyr

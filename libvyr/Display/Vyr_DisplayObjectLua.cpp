@@ -12,6 +12,7 @@
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaProxy.h"
 
 #include "Core/Vyr_PerfectHash.h"
@@ -457,31 +458,49 @@ CachedWriterName(lua_State* L)
 
 void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& object)
 {
-	lua_Debug ar;
-	if (!lua_getstack(L, 1, &ar))
+	int line = 0;
+	const void* function = lua_getcallerline(L, 1, &line);
+	if (!function)
 	{
 		return;
 	}
-	lua_getinfo(L, "lf", &ar); // pushes the writing function
-	const char* name = ar.currentline > 0 ? CachedWriterName(L) : nullptr;
-	if (ar.currentline > 0 && !name)
+	// The engine's states keep the last writer beside the registry's copy, so that a write
+	// from it costs one pointer comparison instead of two registry look-ups.
+	LuaContext* context = LuaContext::GetContext(L);
+	const char* name = nullptr;
+	if (context && context->GetLastWriter().function == function)
 	{
-		lua_pushvalue(L, -1);
-		if (lua_getinfo(L, ">S", &ar) && ar.source)
+		name = context->GetLastWriter().name;
+	}
+	else
+	{
+		lua_Debug ar;
+		lua_getstack(L, 1, &ar);
+		lua_getinfo(L, "f", &ar); // pushes the writing function
+		name = CachedWriterName(L);
+		if (!name)
 		{
-			name = ChunkName(ar.source);
-			lua_pushlightuserdata(L, &sLastWriterKey);
-			lua_pushvalue(L, -2);
-			lua_rawset(L, LUA_REGISTRYINDEX);
-			lua_pushlightuserdata(L, &sLastWriterNameKey);
-			lua_pushlightuserdata(L, const_cast<char*>(name));
-			lua_rawset(L, LUA_REGISTRYINDEX);
+			lua_pushvalue(L, -1);
+			if (lua_getinfo(L, ">S", &ar) && ar.source)
+			{
+				name = ChunkName(ar.source);
+				lua_pushlightuserdata(L, &sLastWriterKey);
+				lua_pushvalue(L, -2);
+				lua_rawset(L, LUA_REGISTRYINDEX);
+				lua_pushlightuserdata(L, &sLastWriterNameKey);
+				lua_pushlightuserdata(L, const_cast<char*>(name));
+				lua_rawset(L, LUA_REGISTRYINDEX);
+			}
+		}
+		lua_pop(L, 1);
+		if (context && name)
+		{
+			context->GetLastWriter() = {function, name};
 		}
 	}
-	lua_pop(L, 1);
 	if (name)
 	{
-		object.SetLastChangeFrom(name, ar.currentline);
+		object.SetLastChangeFrom(name, line);
 	}
 }
 

@@ -205,8 +205,14 @@ bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 {
 	auto& shape = static_cast<ShapeObject&>(static_cast<DisplayObject&>(owner));
 	// The keys below start with f, s, b or i; x, y and the other common writes go straight on.
-	if (!key || !std::strchr("fsbi", key[0]) || !key[0])
+	switch (key ? key[0] : '\0')
 	{
+	case 'f':
+	case 's':
+	case 'b':
+	case 'i':
+		break;
+	default:
 		return LuaDisplayObjectProxyVTable::Constant().SetValueForKey(L, owner, key, valueIndex);
 	}
 	bool handled = true;

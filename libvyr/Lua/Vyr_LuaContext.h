@@ -49,6 +49,16 @@ public:
 	lua_State* L() const { return fState.state; }
 	const LuaStateHandle& GetWeakStateHandle() const { return fState; }
 
+	// The Lua function that last wrote a display property and its chunk name, so that the
+	// next write from it compares one pointer. The writer of the display table keeps the
+	// function alive (in the registry) while it is named here.
+	struct LastWriter
+	{
+		const void* function = nullptr;
+		const char* name = nullptr;
+	};
+	LastWriter& GetLastWriter() { return fLastWriter; }
+
 private:
 	LuaContext(lua_State* L);
 	~LuaContext();
@@ -60,6 +70,7 @@ private:
 	void RunStartupChunk();
 
 	LuaStateHandle fState;
+	LastWriter fLastWriter;
 };
 
 } // namespace Vyr

@@ -21,32 +21,21 @@ constexpr int kProxyKeyUpvalue = 1;
 constexpr int kClassKeyUpvalue = 2;
 constexpr int kMetatableUpvalue = 3;
 
-// The proxy in the userdata at index when its metatable (at metatableIndex) is "Proxy":
-// a script may put any userdata into a raw "_proxy" field.
-LuaProxy* ProxyInUserdata(lua_State* L, int index, int metatableIndex)
-{
-	void** box = static_cast<void**>(lua_touserdata(L, index));
-	if (!box || lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
-	{
-		return nullptr;
-	}
-	bool isProxy = lua_rawequal(L, -1, metatableIndex) != 0;
-	lua_pop(L, 1);
-	return isProxy ? static_cast<LuaProxy*>(*box) : nullptr;
-}
-
-// GetProxy with the keys and the metatable from the closure's upvalues.
+// GetProxy with the keys and the metatable from the closure's upvalues, in one call on the
+// way of every property access.
 LuaProxy* ProxyOfSelf(lua_State* L)
 {
+	void** box = static_cast<void**>(
+		lua_rawgetudata(L, 1, lua_upvalueindex(kProxyKeyUpvalue), lua_upvalueindex(kMetatableUpvalue)));
+	if (box)
+	{
+		return static_cast<LuaProxy*>(*box);
+	}
 	if (!lua_istable(L, 1))
 	{
 		luaL_error(L, kTableExpected);
 	}
-	lua_pushvalue(L, lua_upvalueindex(kProxyKeyUpvalue));
-	lua_rawget(L, 1);
-	LuaProxy* proxy = ProxyInUserdata(L, -1, lua_upvalueindex(kMetatableUpvalue));
-	lua_pop(L, 1);
-	return proxy;
+	return nullptr;
 }
 
 void PushProxyClosure(lua_State* L, lua_CFunction function)
@@ -190,12 +179,13 @@ LuaProxy* LuaProxy::GetProxy(lua_State* L, int index)
 		luaL_error(L, kTableExpected);
 	}
 	index = Lua::Normalize(L, index);
+	// A script may put any value into a raw "_proxy" field: only a userdata with the
+	// "Proxy" metatable is a proxy.
 	lua_pushliteral(L, "_proxy");
-	lua_rawget(L, index);
 	luaL_getmetatable(L, kMetatableName);
-	LuaProxy* proxy = ProxyInUserdata(L, -2, lua_gettop(L));
+	void** box = static_cast<void**>(lua_rawgetudata(L, index, -2, -1));
 	lua_pop(L, 2);
-	return proxy;
+	return box ? static_cast<LuaProxy*>(*box) : nullptr;
 }
 
 LuaProxyOwner* LuaProxy::GetProxyOwner(lua_State* L, int index)
@@ -269,11 +259,15 @@ int LuaProxy::NewIndex(lua_State* L)
 		return 0;
 	}
 	lua_settop(L, 3);
-	// A copy: converting a number key in place would store the raw field under a string.
 	int type = lua_type(L, 2);
 	const char* key = nullptr;
-	if (type == LUA_TSTRING || type == LUA_TNUMBER)
+	if (type == LUA_TSTRING)
 	{
+		key = lua_tostring(L, 2);
+	}
+	else if (type == LUA_TNUMBER)
+	{
+		// A copy: converting a number key in place would store the raw field under a string.
 		lua_pushvalue(L, 2);
 		key = lua_tostring(L, -1);
 	}

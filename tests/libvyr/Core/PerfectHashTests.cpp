@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,26 @@ TEST(PerfectHash, TheSkipStartsSamplingWhereKeysFirstDiffer)
 	EXPECT_EQ(2, hash.Lookup("stageBounds"));
 	EXPECT_EQ(-1, hash.Lookup("stageBounds#"));
 	EXPECT_EQ(-1, hash.Lookup("maskScaleZ"));
+}
+
+TEST(PerfectHash, ALookupAnswersForTheTextNotForTheAddressLastSeenThere)
+{
+	// A collected Lua string's address is reused by the next string made.
+	const char* const keys[] = {"x", "y", "anchorX", "anchorY"};
+	Vyr::PerfectHash hash(nullptr, keys, 4, 0, 1);
+	struct Case
+	{
+		const char* text;
+		int index;
+	};
+	const Case kCases[] = {{"x", 0}, {"x", 0}, {"y", 1}, {"anchorY", 3}, {"anchorY", 3}, {"anchorZ", -1}, {"x", 0},
+		{"", -1}, {"anchorX", 2}, {"anchor", -1}};
+	char buffer[16];
+	for (const Case& c : kCases)
+	{
+		std::strcpy(buffer, c.text);
+		EXPECT_EQ(c.index, hash.Lookup(buffer)) << c.text;
+	}
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "ShapeFixture.h"
 
+#include "Lua/Vyr_LuaProxy.h"
+
 namespace
 {
 
@@ -77,6 +79,46 @@ TEST_F(SourcePositionTest, AnEmptyPositionKeepsTheStoredOne)
 	rect.SetLastChangeAt(nullptr);
 	EXPECT_STREQ("scene.lua:2: ", rect.GetLastChangeAt());
 	EXPECT_EQ("", DisplayObject::CallerPosition(nullptr));
+}
+
+int SetXFromC(lua_State* L)
+{
+	lua_pushnumber(L, 9);
+	lua_setfield(L, 1, "x");
+	return 0;
+}
+
+TEST_F(SourcePositionTest, APropertyWriteNamesTheWritingChunkAndLine)
+{
+	RunScene("make()\n");
+	lua_State* L = game.L();
+	rect.GetProxy()->PushTable(L);
+	lua_setglobal(L, "obj");
+	lua_register(L, "setXFromC", SetXFromC);
+	struct Case
+	{
+		const char* chunk;
+		const char* code;
+		const char* lastChange;
+	};
+	// In turn from different chunks and functions, from C (no line: the last one stays) and
+	// from a coroutine.
+	const Case kCases[] = {
+		{"@scene.lua", "obj.x = 1", "scene.lua:1: "},
+		{"@other.lua", "\nobj.y = 2", "other.lua:2: "},
+		{"@scene.lua", "\n\nobj.x = 3", "scene.lua:3: "},
+		{"@scene.lua", "local function f() obj.x = 4 end\nf()\n\nf()", "scene.lua:1: "},
+		{"@other.lua", "setXFromC(obj)", "scene.lua:1: "},
+		{"@co.lua", "\ncoroutine.wrap(function() obj.y = 5 end)()", "co.lua:2: "},
+		{"=(text)", "obj.rotation = 6", "=(text):1: "},
+	};
+	for (const Case& c : kCases)
+	{
+		ASSERT_EQ(0, luaL_loadbuffer(L, c.code, std::strlen(c.code), c.chunk));
+		ASSERT_EQ(0, lua_pcall(L, 0, 0, 0)) << lua_tostring(L, -1);
+		EXPECT_STREQ(c.lastChange, rect.GetLastChangeAt()) << c.code;
+	}
+	EXPECT_EQ(9.0f, rect.GetGeometricProperty(DisplayObject::kOriginX));
 }
 
 TEST_F(SourcePositionTest, LongPathsAreKeptWhole)

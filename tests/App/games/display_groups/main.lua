@@ -113,6 +113,14 @@ do
 	g._proxy = io.stdout
 	check(g.x == nil, "a foreign _proxy reads nil")
 	fails("attempt to call method 'translate'", function() g:translate(1, 1) end)
+	-- Whatever else "_proxy" holds, reads give nil and writes are dropped.
+	local plain, marked = newproxy(false), newproxy(true)
+	for _, odd in ipairs({ 7, "_proxy", {}, plain, marked, getmetatable(g), print }) do
+		rawset(g, "_proxy", odd)
+		g.x = 5
+		g[3] = 5
+		check(g.x == nil and rawget(g, "x") == nil and rawget(g, 3) == nil, "an odd _proxy: " .. tostring(odd))
+	end
 	rawset(g, "_proxy", proxy)
 	check(g.x == 0, "the real _proxy works again")
 	check(system.__proxyregister("TestClass", {}) == true, "registering a class")
