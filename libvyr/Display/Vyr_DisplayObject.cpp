@@ -20,23 +20,23 @@ namespace Vyr
 {
 
 DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
-	fAllocator(allocator),
+	fDirtyFlags(kDefaultFlags),
+	fProperties(kIsVisible | kIsHitTestMasked),
+	fAlpha(255),
+	fCumulativeAlpha(255),
+	fListenerMask(0),
 	fParent(nullptr),
+	fMask(nullptr),
+	fAnchorOffsetX(0),
+	fAnchorOffsetY(0),
+	fAllocator(allocator),
 	fProxy(nullptr),
 	fExtensions(nullptr),
 	fFocusId(nullptr),
 	fClassName("DisplayObject"),
 	fDefinedAt(allocator),
 	fLastChangeAt(allocator),
-	fMask(nullptr),
-	fMaskUniform(nullptr),
-	fAnchorOffsetX(0),
-	fAnchorOffsetY(0),
-	fDirtyFlags(kDefaultFlags),
-	fProperties(kIsVisible | kIsHitTestMasked),
-	fAlpha(255),
-	fCumulativeAlpha(255),
-	fListenerMask(0)
+	fMaskUniform(nullptr)
 {
 }
 
