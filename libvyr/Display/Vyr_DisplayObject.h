@@ -278,9 +278,10 @@ private:
 	// Either anchor: offset is fAnchorOffsetX or fAnchorOffsetY.
 	void SetAnchorOffset(float& offset, float value);
 
-	// What the frame's passes read comes first, so that a pass over many objects touches
-	// as few cache lines of each as it can: the flags, parent, mask and anchor with the
-	// vtable pointer, then the matrices and bounds.
+	// Ordered so that a pass over many objects touches as few cache lines of each as it
+	// can. The first 64 bytes are what every pass reads (flags, parent, mask, anchor and
+	// stage matrix with the vtable pointer); the next are what a script's property write
+	// reads (the transform, the physics record, the last change); then the bounds.
 	uint16_t fDirtyFlags;
 	uint16_t fProperties;
 	uint8_t fAlpha;
@@ -292,16 +293,16 @@ private:
 	float fAnchorOffsetY;
 	Matrix fStageMatrix;
 	mutable Transform fTransform;
+	DisplayObjectExtensions* fExtensions;
+	mutable const char* fLastChangeChunk = nullptr;
+	int fLastChangeLine = 0;
 	Rect fStageBounds;
 	Vyr_Allocator* fAllocator;
 	LuaProxy* fProxy;
-	DisplayObjectExtensions* fExtensions;
 	const void* fFocusId;
 	const char* fClassName;
 	String fDefinedAt;
 	mutable String fLastChangeAt;
-	mutable const char* fLastChangeChunk = nullptr;
-	int fLastChangeLine = 0;
 	Uniform* fMaskUniform;
 };
 

@@ -61,7 +61,9 @@ void ShapeObject::PrefetchFrameData(int step) const
 	{
 		__builtin_prefetch(fPath);
 		__builtin_prefetch(reinterpret_cast<const char*>(fPath) + 64);
+		// The geometry's counts and vertex pointer straddle its first two lines.
 		__builtin_prefetch(fFillData.fGeometry);
+		__builtin_prefetch(reinterpret_cast<const char*>(fFillData.fGeometry) + 64);
 		return;
 	}
 	__builtin_prefetch(fPath->GetTesselator());
