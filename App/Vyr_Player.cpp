@@ -12,6 +12,7 @@
 #include "Vyr_PlayerDelegate.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "Vyr_Screenshot.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
 #include "Vyr_WindowedPlayer.h"
 #include "Core/Vyr_Time.h"
 
@@ -144,7 +145,7 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
-	platform.SetScreenHost(host, 1);
+	platform.SetScreenHost(host, 1, true);
 	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate(folder.filename().string(), &hooks);
@@ -209,6 +210,7 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 			return 0;
 		}
 		std::string error;
+		GLWorker::JoinActive();
 		host->MakeCurrent();
 		if (!WriteScreenshot(*host, options.screenshotPath.c_str(), error))
 		{

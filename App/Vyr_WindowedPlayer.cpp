@@ -128,6 +128,7 @@ bool RunWindowed(
 		[&]
 		{
 			surface = new SDLWindowSurface(window, orientation);
+			surface->SetReplaysOffThread(true);
 			return surface;
 		});
 
@@ -218,6 +219,10 @@ bool RunWindowed(
 		window.MakeCurrent();
 		runtime.GetDisplay().Invalidate();
 		runtime.GetDisplay().Render();
+		if (surface)
+		{
+			surface->Acquire();
+		}
 		// The shot shows what the window shows: the overlays over the game.
 		for (const auto& overlay : overlays)
 		{

@@ -220,6 +220,11 @@ void Display::ReleaseGPUResources()
 {
 	if (fRenderer)
 	{
+		// A frame may still be replaying on the GL thread.
+		if (fSurface)
+		{
+			fSurface->WillRender();
+		}
 		fRenderer->ReleaseGPUResources();
 	}
 }
@@ -228,6 +233,10 @@ void Display::ResetGPUResources()
 {
 	if (fRenderer)
 	{
+		if (fSurface)
+		{
+			fSurface->WillRender();
+		}
 		fRenderer->ReleaseGPUResources();
 		fRenderer->Initialize();
 	}

@@ -100,6 +100,7 @@ BitmapPaint* Display::Capture(DisplayObject* object, const Rect* bounds, bool re
 	int32_t height = int32_t(h);
 
 	Renderer& renderer = *fRenderer;
+	fSurface->WillRender();
 	renderer.BeginFrame(0.1f, 0.1f, fDefaults->GetTimeTransform(), ContentScaleX(), ContentScaleY(), true);
 	float view[16];
 	float projection[16];

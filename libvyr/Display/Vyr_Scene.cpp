@@ -138,12 +138,13 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		fDrawn = renderer.GetTimeDependencyCount() == 0 && !textures.HasVideoTexture();
 
 		Mark(profile, "Scene: Issue Draw Commands");
+		// The swap already submits GL work (resources created and updated).
+		surface.WillRender();
 		renderer.Swap();
 		Mark(profile, "Scene: Swap");
-		renderer.Render();
-		Mark(profile, "Scene: Process Render Commands");
-		surface.Flush();
-		Mark(profile, "Scene: Flush");
+		surface.Submit([&renderer]
+			{ renderer.Render(); });
+		Mark(profile, "Scene: Submit");
 	}
 	Collect(fDisplay.GetLuaState());
 	Mark(profile, "Scene: Collect");

@@ -1,6 +1,7 @@
 #include "Lua/Vyr_LuaContext.h"
 
 #include "Core/Vyr_Log.h"
+#include "Lua/Vyr_LuaBlockPool.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaLibraryBase.h"
 #include "Lua/Vyr_LuaLibraryModules.h"
@@ -27,26 +28,13 @@ struct StateUserData
 	MRuntime* runtime;
 	MLuaHost* host;
 	LuaContext* context;
+	LuaBlockPool pool;
 };
 
-// Blocks never shrink: Lua shrinks often and gains nothing from it here.
+// The state's blocks live in its own pool, away from the engine's allocations.
 void* EngineAllocator(void* userData, void* block, size_t oldSize, size_t newSize)
 {
-	Vyr_Allocator* allocator = static_cast<StateUserData*>(userData)->allocator;
-	if (newSize == 0)
-	{
-		Vyr_Free(allocator, block);
-		return nullptr;
-	}
-	if (block == nullptr || oldSize == 0)
-	{
-		return Vyr_Malloc(allocator, newSize);
-	}
-	if (newSize > oldSize)
-	{
-		return Vyr_Realloc(allocator, block, newSize);
-	}
-	return block;
+	return static_cast<StateUserData*>(userData)->pool.Reallocate(block, oldSize, newSize);
 }
 
 StateUserData* UserDataFor(lua_State* L)
@@ -100,7 +88,7 @@ private:
 
 LuaContext* LuaContext::New(Vyr_Allocator* allocator, MPlatform& platform, MRuntime* runtime, MLuaHost* host)
 {
-	StateUserData* userData = new StateUserData{allocator, &platform, runtime, host, nullptr};
+	StateUserData* userData = new StateUserData{allocator, &platform, runtime, host, nullptr, LuaBlockPool(allocator)};
 	lua_State* L = lua_newstate(EngineAllocator, userData);
 	if (!L)
 	{

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Vyr
 {
@@ -13,7 +14,19 @@ public:
 	virtual ~PlatformSurface() = default;
 
 	virtual void SetCurrent() = 0;
+	// The frame's commands are all given: the surface may present it now or later.
 	virtual void Flush() = 0;
+	// GL work for a new frame or a capture is about to be submitted: a surface that
+	// replays frames on a GL thread of its own waits for the last one, and a surface
+	// that presents late shows the frame it still holds first.
+	virtual void WillRender() {}
+	// Replays a frame's GL work and flushes it; a surface may run the replay on a GL
+	// thread of its own, and then the caller uses no GL until WillRender.
+	virtual void Submit(const std::function<void()>& replay)
+	{
+		replay();
+		Flush();
+	}
 	virtual int32_t Width() const = 0;
 	virtual int32_t Height() const = 0;
 	virtual int32_t DeviceWidth() const { return Width(); }

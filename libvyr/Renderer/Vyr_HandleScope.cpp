@@ -12,8 +12,9 @@ static_assert(sizeof(void*) == sizeof(uint64_t), "handles are 64-bit values that
 
 constexpr uintptr_t kReservedBit = 1;
 
-HandleScope* sInnermost = nullptr;
-uint64_t sCookieState = 0;
+// Per thread: the GL thread replays plug-in commands while the main thread's scopes are open.
+thread_local HandleScope* sInnermost = nullptr;
+thread_local uint64_t sCookieState = 0;
 
 // A random non-zero cookie (the wyrand step), so a handle kept past its scope, or forged,
 // names no slot of a later scope even at the same stack address.

@@ -174,7 +174,13 @@ PlatformSurface* LinuxPlatform::CreateScreenSurface()
 	{
 		return fWindowSurfaces();
 	}
-	return fScreenHost ? new PbufferSurface(*fScreenHost, fScreenOrientation) : nullptr;
+	if (!fScreenHost)
+	{
+		return nullptr;
+	}
+	auto* surface = new PbufferSurface(*fScreenHost, fScreenOrientation);
+	surface->SetReplaysOffThread(fScreenReplaysOffThread);
+	return surface;
 }
 
 OffscreenSurface* LinuxPlatform::CreateOffscreenSurface(const PlatformSurface& parent)

@@ -78,10 +78,12 @@ public:
 	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
 	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
 	// and must outlive them; null leaves the platform without a screen.
-	void SetScreenHost(EGLHost* host, int orientation)
+	// With replaysOffThread the screen replays each frame on a GL thread of its own.
+	void SetScreenHost(EGLHost* host, int orientation, bool replaysOffThread = false)
 	{
 		fScreenHost = host;
 		fScreenOrientation = orientation;
+		fScreenReplaysOffThread = replaysOffThread;
 	}
 
 	// A windowed host's screen: surfaces come from the factory instead of a headless
@@ -235,6 +237,7 @@ private:
 	std::unique_ptr<PlatformStreamSoundPlayer> fAudioPlayer;
 	std::string fPreferencesFolder;
 	EGLHost* fScreenHost = nullptr;
+	bool fScreenReplaysOffThread = false;
 	int fScreenOrientation = 1;
 	std::function<PlatformSurface*()> fWindowSurfaces;
 	LinuxFramePacer* fFramePacer = nullptr;

@@ -1,24 +1,28 @@
 #include "Renderer/GL/Vyr_GLCapabilities.h"
 
 #include "Core/Vyr_Log.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace Vyr
 {
 
-static int sMaxTextureSize = 0;
-static int sMaxTextureUnits = -1;
-static int sMaxExtensionAttributes = -1;
-static bool sHighPrecisionKnown = false;
-static bool sHighPrecision = false;
+// Atomic: the GL thread may fill them while the main thread reads them.
+static std::atomic<int> sMaxTextureSize{0};
+static std::atomic<int> sMaxTextureUnits{-1};
+static std::atomic<int> sMaxExtensionAttributes{-1};
+static std::atomic<bool> sHighPrecisionKnown{false};
+static std::atomic<bool> sHighPrecision{false};
 
 static GLint
 QueryInteger(GLenum name, GLint fallback)
 {
 	GLint value = fallback;
+	GLWorker::JoinActive();
 	glGetIntegerv(name, &value);
 	return value;
 }
@@ -79,6 +83,7 @@ GLCapabilities::GetGlString(const char* name)
 	{
 		if (name && 0 == strcmp(name, entry.name))
 		{
+			GLWorker::JoinActive();
 			const char* text = (const char*)glGetString(entry.value);
 			return text ? text : "";
 		}
@@ -92,6 +97,7 @@ bool GLCapabilities::GetGpuSupportsHighPrecisionFragmentShaders()
 	{
 		GLint range[2] = {0, 0};
 		GLint precision = 0;
+		GLWorker::JoinActive();
 		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_LOW_FLOAT, range, &precision);
 		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_MEDIUM_FLOAT, range, &precision);
 		glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);

@@ -1,6 +1,7 @@
 #include "Renderer/GL/Vyr_OffscreenSurface.h"
 
 #include "Core/Vyr_PointMath.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
 
@@ -17,6 +18,7 @@ OffscreenSurface::OffscreenSurface(const PlatformSurface& parent) :
 	{
 		return;
 	}
+	GLWorker::JoinActive();
 	GLint previous = 0;
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
 	GLuint framebuffer = 0;
@@ -40,6 +42,7 @@ OffscreenSurface::OffscreenSurface(const PlatformSurface& parent) :
 
 OffscreenSurface::~OffscreenSurface()
 {
+	GLWorker::JoinActive();
 	if (fTexture)
 	{
 		glDeleteTextures(1, &fTexture);
@@ -52,6 +55,7 @@ OffscreenSurface::~OffscreenSurface()
 
 void OffscreenSurface::SetCurrent()
 {
+	GLWorker::JoinActive();
 	glBindFramebuffer(GL_FRAMEBUFFER, fFramebuffer);
 }
 

@@ -111,6 +111,11 @@ bool EGLHost::MakeCurrent()
 	return EGL_TRUE == eglMakeCurrent(fDisplay, fSurface, fSurface, fContext);
 }
 
+void EGLHost::ReleaseCurrent()
+{
+	eglMakeCurrent(fDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 void EGLHost::SwapBuffers()
 {
 	eglSwapBuffers(fDisplay, fSurface);

@@ -24,6 +24,8 @@ public:
 	EGLHost& operator=(const EGLHost&) = delete;
 
 	bool MakeCurrent();
+	// Unbinds the context from the calling thread.
+	void ReleaseCurrent();
 	void SwapBuffers();
 
 	// RGBA bytes of the bound frame buffer, rows from the bottom up.

@@ -1,6 +1,7 @@
 #include "linux/EGL/Vyr_PbufferSurface.h"
 
 #include "linux/EGL/Vyr_EGLHost.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
 
@@ -13,15 +14,60 @@ PbufferSurface::PbufferSurface(EGLHost& host, int orientation) :
 {
 }
 
+PbufferSurface::~PbufferSurface() = default;
+
+void PbufferSurface::SetReplaysOffThread(bool offThread)
+{
+	if (!offThread)
+	{
+		fWorker.reset();
+	}
+	else if (!fWorker)
+	{
+		fWorker = std::make_unique<GLWorker>([this]
+			{ fHost.MakeCurrent(); },
+			[this]
+			{ fHost.ReleaseCurrent(); });
+	}
+}
+
 void PbufferSurface::SetCurrent()
 {
+	if (fWorker)
+	{
+		fWorker->Join();
+	}
 	fHost.MakeCurrent();
+}
+
+void PbufferSurface::WillRender()
+{
+	if (fWorker)
+	{
+		fWorker->Join();
+	}
+}
+
+void PbufferSurface::Submit(const std::function<void()>& replay)
+{
+	if (!fWorker)
+	{
+		PlatformSurface::Submit(replay);
+		return;
+	}
+	fWorker->Run(
+		[replay]
+		{
+			replay();
+			glFlush();
+		});
 }
 
 void PbufferSurface::Flush()
 {
-	// A pbuffer has nothing to present; the frame must only be complete for read-back.
-	glFinish();
+	// A pbuffer has nothing to present. Read-back waits for the frame itself, so the
+	// rasteriser may go on with this frame while the next one runs its scripts.
+	glFlush();
 }
 
 int32_t PbufferSurface::Width() const

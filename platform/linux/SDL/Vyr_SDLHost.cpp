@@ -61,8 +61,18 @@ SDLHost::SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& 
 	fPressY(0),
 	fFingerType(0),
 	fFingers{},
-	fFingerCount(0)
+	fFingerCount(0),
+	fPresents(0)
 {
+	// A frame is presented when the next one is about to draw or when the loop waits, so
+	// the rasteriser works on it while the next frame runs its scripts.
+	fSurface.SetPresentHook([this]()
+		{ Present(); });
+}
+
+SDLHost::~SDLHost()
+{
+	fSurface.SetPresentHook(nullptr);
 }
 
 void SDLHost::AddOverlay(MWindowOverlay* overlay)
@@ -86,10 +96,12 @@ void SDLHost::SetOverlay(MWindowOverlay* overlay)
 
 void SDLHost::Present()
 {
+	fSurface.Acquire();
 	if (!fSurface.TakeFrameReady())
 	{
 		return;
 	}
+	++fPresents;
 	if (!fOverlays.empty())
 	{
 		int width = 0;
@@ -117,9 +129,15 @@ void SDLHost::Frame()
 			break;
 		}
 	}
+	bool waiting = fSurface.IsFrameReady();
+	long presents = fPresents;
 	fView.Draw();
 	++fFrames;
-	Present();
+	// A frame that drew nothing did not present the one still waiting.
+	if (waiting && presents == fPresents)
+	{
+		Present();
+	}
 }
 
 void SDLHost::Run(long frameLimit)
@@ -142,6 +160,11 @@ void SDLHost::Run(long frameLimit)
 		if (tapWait >= 0)
 		{
 			timeout = timeout < 0 ? tapWait : std::min(timeout, tapWait);
+		}
+		// A late schedule draws the next frame at once, which presents this one first.
+		if (timeout != 0)
+		{
+			Present();
 		}
 		SDL_Event event;
 		bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0
@@ -168,6 +191,7 @@ void SDLHost::Run(long frameLimit)
 		due = std::max(due + interval, now);
 		running = frameLimit < 0 || fFrames < frameLimit;
 	}
+	Present();
 }
 
 void SDLHost::FlushFingers()

@@ -2,6 +2,8 @@
 // due (or, while paused or at a rate of 0, only for input), hands the window's events
 // to the overlays (topmost first), the controllers and the engine view, draws a frame at
 // the pacer's rate and presents it with the overlays over it, in the order they were added.
+// A frame is presented late, before the next one submits its GL work or when the loop
+// waits, so the rasteriser draws it while the next frame's scripts run.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +25,8 @@ class SDLHost
 {
 public:
 	SDLHost(SDLWindow& window, SDLWindowSurface& surface, LinuxFramePacer& pacer, LinuxEngineView& view);
+
+	~SDLHost();
 
 	SDLHost(const SDLHost&) = delete;
 	SDLHost& operator=(const SDLHost&) = delete;
@@ -75,6 +79,7 @@ private:
 	};
 	Finger fFingers[16];
 	int fFingerCount;
+	long fPresents;
 };
 
 } // namespace Vyr

@@ -103,6 +103,11 @@ bool SDLWindow::MakeCurrent()
 	return SDL_GL_MakeCurrent(fWindow, fContext) == 0;
 }
 
+void SDLWindow::ReleaseCurrent()
+{
+	SDL_GL_MakeCurrent(fWindow, nullptr);
+}
+
 void SDLWindow::Swap()
 {
 	SDL_GL_SwapWindow(fWindow);

@@ -23,6 +23,8 @@ public:
 	SDLWindow& operator=(const SDLWindow&) = delete;
 
 	bool MakeCurrent();
+	// Unbinds the context from the calling thread.
+	void ReleaseCurrent();
 	void Swap();
 
 	SDL_Window* Get() const { return fWindow; }

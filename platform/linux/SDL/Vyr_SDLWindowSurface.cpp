@@ -1,6 +1,10 @@
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
 
 #include "linux/SDL/Vyr_SDLWindow.h"
+#include "Renderer/GL/Vyr_GLWorker.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
 
 namespace Vyr
 {
@@ -12,14 +16,70 @@ SDLWindowSurface::SDLWindowSurface(SDLWindow& window, int orientation) :
 {
 }
 
+SDLWindowSurface::~SDLWindowSurface() = default;
+
+void SDLWindowSurface::SetReplaysOffThread(bool offThread)
+{
+	if (!offThread)
+	{
+		fWorker.reset();
+	}
+	else if (!fWorker)
+	{
+		// SDL keeps the thread's current context in storage of its own.
+		fWorker = std::make_unique<GLWorker>([this]
+			{ fWindow.MakeCurrent(); },
+			[this]
+			{ fWindow.ReleaseCurrent(); },
+			[]
+			{ SDL_TLSCleanup(); });
+	}
+}
+
+void SDLWindowSurface::Acquire()
+{
+	if (fWorker)
+	{
+		fWorker->Join();
+	}
+}
+
 void SDLWindowSurface::SetCurrent()
 {
+	Acquire();
 	fWindow.MakeCurrent();
 }
 
 void SDLWindowSurface::Flush()
 {
 	fFrameReady = true;
+	// Starts the rasteriser on the frame; the swap that waits for it comes later.
+	glFlush();
+}
+
+void SDLWindowSurface::Submit(const std::function<void()>& replay)
+{
+	if (!fWorker)
+	{
+		PlatformSurface::Submit(replay);
+		return;
+	}
+	fFrameReady = true;
+	fWorker->Run(
+		[replay]
+		{
+			replay();
+			glFlush();
+		});
+}
+
+void SDLWindowSurface::WillRender()
+{
+	Acquire();
+	if (fFrameReady && fPresentHook)
+	{
+		fPresentHook();
+	}
 }
 
 int32_t SDLWindowSurface::Width() const

@@ -20,6 +20,7 @@
 #include "Views.h"
 
 #include <cstdlib>
+#include <functional>
 
 using namespace Vyr;
 using Lines = std::vector<std::string>;
@@ -50,7 +51,7 @@ class TestOverlay : public MWindowOverlay
 {
 public:
 	bool HandleEvent(const SDL_Event& event) override { return consume && event.type == SDL_MOUSEBUTTONDOWN; }
-	bool NeedsRedraw() const override { return true; }
+	bool NeedsRedraw() const override { return redraw; }
 	void Draw(int width, int height) override
 	{
 		// What the engine drew, then what the overlay draws over it.
@@ -61,14 +62,20 @@ public:
 		}
 		glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, over);
 		++draws;
+		if (onDraw)
+		{
+			onDraw();
+		}
 	}
 
 	bool consume = false;
+	bool redraw = true;
 	bool paint = false;
 	OverlayTexture texture;
 	unsigned char under[4] = {};
 	unsigned char over[4] = {};
 	int draws = 0;
+	std::function<void()> onDraw;
 };
 
 Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
@@ -119,6 +126,8 @@ protected:
 		ASSERT_NE(fSurface, nullptr);
 		fView = std::make_unique<LinuxEngineView>(*fGame->runtime, fGame->platform);
 		fHost = std::make_unique<SDLHost>(*fWindow, *fSurface, fGame->pacer, *fView);
+		// The launch frame is shown before the loop runs, as the player does.
+		fHost->Present();
 		fHost->SetOverlay(&fOverlay);
 		fGame->Heard();
 	}
@@ -189,6 +198,51 @@ TEST_F(SDLHostTest, TheOverlayDrawsOverTheEnginesFrameAndLeavesItsStateAlone)
 	EXPECT_EQ(fOverlay.over[0], 0);
 	EXPECT_EQ(fOverlay.over[3], 255);
 	EXPECT_EQ(fHost->GetFrameCount(), 2);
+}
+
+// Frames are presented late (when the next one submits its GL work, or when the loop
+// ends or waits), yet each drawn frame is shown once, in order, under the overlay.
+void PresentsEachFrameOnceAndInOrder(VyrTest::LinuxHostGame& game, SDLHost& host, TestOverlay& overlay)
+{
+	lua_State* L = game.runtime->L();
+	ASSERT_EQ(luaL_dostring(L, R"(
+		local rect = display.newRect(160, 240, 320, 480)
+		local colors = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }
+		local k = 0
+		local function paint()
+			k = k + 1
+			rect:setFillColor(unpack(colors[k]))
+			if k == 3 then
+				Runtime:removeEventListener("enterFrame", paint)
+			end
+		end
+		Runtime:addEventListener("enterFrame", paint)
+	)"),
+		0)
+		<< lua_tostring(L, -1);
+	std::vector<std::vector<int>> shown;
+	overlay.onDraw = [&]
+	{ shown.push_back({overlay.under[0], overlay.under[1], overlay.under[2]}); };
+	host.Run(3);
+	EXPECT_EQ(shown, (std::vector<std::vector<int>>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}));
+	// A frame that draws nothing presents nothing again.
+	overlay.redraw = false;
+	host.Run(5);
+	EXPECT_EQ(shown.size(), 3u);
+}
+
+TEST_F(SDLHostTest, EachFrameIsPresentedOnceAndInOrder)
+{
+	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
+}
+
+// The same with every frame replayed on the GL thread while the next one runs its script.
+TEST_F(SDLHostTest, FramesReplayedOffThreadArePresentedOnceAndInOrder)
+{
+	fSurface->SetReplaysOffThread(true);
+	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
+	fSurface->Acquire();
+	fSurface->SetReplaysOffThread(false);
 }
 
 SDL_Event MouseEvent(Uint32 type, int x, int y)
