@@ -22,6 +22,8 @@ public:
 	void GetSelfBoundsForAnchor(Rect& rect) const override;
 	bool HitTest(float contentX, float contentY) override;
 	bool CanCull() const override { return true; }
+	// Culled as a whole, after its children's update: they are prepared in the later pass.
+	bool CanPrepareWithTransform() const override { return false; }
 	void SetSelfBounds(float width, float height) override;
 
 	float GetWidth() const { return fWidth; }

@@ -20,23 +20,23 @@ namespace Vyr
 {
 
 DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
-	fAllocator(allocator),
-	fParent(nullptr),
-	fProxy(nullptr),
-	fExtensions(nullptr),
-	fFocusId(nullptr),
-	fClassName("DisplayObject"),
-	fDefinedAt(allocator),
-	fLastChangeAt(allocator),
-	fMask(nullptr),
-	fMaskUniform(nullptr),
-	fAnchorOffsetX(0),
-	fAnchorOffsetY(0),
 	fDirtyFlags(kDefaultFlags),
 	fProperties(kIsVisible | kIsHitTestMasked),
 	fAlpha(255),
 	fCumulativeAlpha(255),
-	fListenerMask(0)
+	fListenerMask(0),
+	fParent(nullptr),
+	fMask(nullptr),
+	fAnchorOffsetX(0),
+	fAnchorOffsetY(0),
+	fExtensions(nullptr),
+	fAllocator(allocator),
+	fProxy(nullptr),
+	fFocusId(nullptr),
+	fClassName("DisplayObject"),
+	fDefinedAt(allocator),
+	fLastChangeAt(allocator),
+	fMaskUniform(nullptr)
 {
 }
 

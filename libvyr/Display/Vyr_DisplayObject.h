@@ -126,6 +126,13 @@ public:
 	virtual void OnBecameOffscreen() {}
 	virtual void OnBecomingOnscreen() {}
 	virtual bool CanCull() const { return true; }
+	// Starts loading what the frame's passes will read of the object's own allocations:
+	// step 0 what the object points to, step 1 what those point to. A hint only.
+	virtual void PrefetchFrameData(int step) const {}
+	// Whether the group's transform update may prepare the object right after updating it
+	// (see GroupObject::PrepareWithUpdate): true where Prepare reads nothing but the object's
+	// own state, its transform and alpha, so that it gives what the later pass would.
+	virtual bool CanPrepareWithTransform() const { return false; }
 	virtual bool CanHitTest() const { return true; }
 	void InitProxy(lua_State* L) override;
 	LuaProxy* GetProxy() const override { return fProxy; }
@@ -271,28 +278,32 @@ private:
 	// Either anchor: offset is fAnchorOffsetX or fAnchorOffsetY.
 	void SetAnchorOffset(float& offset, float value);
 
-	Vyr_Allocator* fAllocator;
-	GroupObject* fParent;
-	Matrix fStageMatrix;
-	mutable Transform fTransform;
-	Rect fStageBounds;
-	LuaProxy* fProxy;
-	DisplayObjectExtensions* fExtensions;
-	const void* fFocusId;
-	const char* fClassName;
-	String fDefinedAt;
-	mutable String fLastChangeAt;
-	mutable const char* fLastChangeChunk = nullptr;
-	int fLastChangeLine = 0;
-	BitmapMask* fMask;
-	Uniform* fMaskUniform;
-	float fAnchorOffsetX;
-	float fAnchorOffsetY;
+	// Ordered so that a pass over many objects touches as few cache lines of each as it
+	// can. The first 64 bytes are what every pass reads (flags, parent, mask, anchor and
+	// stage matrix with the vtable pointer); the next are what a script's property write
+	// reads (the transform, the physics record, the last change); then the bounds.
 	uint16_t fDirtyFlags;
 	uint16_t fProperties;
 	uint8_t fAlpha;
 	uint8_t fCumulativeAlpha;
 	uint8_t fListenerMask;
+	GroupObject* fParent;
+	BitmapMask* fMask;
+	float fAnchorOffsetX;
+	float fAnchorOffsetY;
+	Matrix fStageMatrix;
+	mutable Transform fTransform;
+	DisplayObjectExtensions* fExtensions;
+	mutable const char* fLastChangeChunk = nullptr;
+	int fLastChangeLine = 0;
+	Rect fStageBounds;
+	Vyr_Allocator* fAllocator;
+	LuaProxy* fProxy;
+	const void* fFocusId;
+	const char* fClassName;
+	String fDefinedAt;
+	mutable String fLastChangeAt;
+	Uniform* fMaskUniform;
 };
 
 } // namespace Vyr

@@ -18,6 +18,7 @@ public:
 	~EmbossedTextObject() override;
 
 	void Prepare(const Display& display) override;
+	bool CanPrepareWithTransform() const override { return false; }
 	void Draw(Renderer& renderer) const override;
 	// In Vyr_TextObjectLua.cpp.
 	const LuaProxyVTable& GetProxyVTable() const override;

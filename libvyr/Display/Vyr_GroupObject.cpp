@@ -43,7 +43,47 @@ void FinalizeTree(lua_State* L, DisplayObject& object, Scene& scene)
 	object.Finalize(L);
 }
 
+// The passes below walk thousands of children that the previous pass has pushed out of
+// the cache, so the loads for children ahead are started early, one step of pointers per
+// distance: the child itself (its first lines and the first of its subclass's fields),
+// what it points to, then what those point to.
+constexpr int kPrefetchDistance = 4;
+
+inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
+{
+	const int count = children.Length();
+	if (i + 3 * kPrefetchDistance < count)
+	{
+		const char* child = reinterpret_cast<const char*>(children[i + 3 * kPrefetchDistance]);
+		__builtin_prefetch(child);
+		__builtin_prefetch(child + 64);
+		__builtin_prefetch(child + sizeof(DisplayObject));
+	}
+	if (i + 2 * kPrefetchDistance < count)
+	{
+		children[i + 2 * kPrefetchDistance]->PrefetchFrameData(0);
+	}
+	if (i + kPrefetchDistance < count)
+	{
+		children[i + kPrefetchDistance]->PrefetchFrameData(1);
+	}
+}
+
+// The display whose frame is being updated under a PrepareWithUpdate; null otherwise.
+const Display* sPrepareDisplay = nullptr;
+
 } // namespace
+
+GroupObject::PrepareWithUpdate::PrepareWithUpdate(const Display& display) :
+	fSaved(sPrepareDisplay)
+{
+	sPrepareDisplay = &display;
+}
+
+GroupObject::PrepareWithUpdate::~PrepareWithUpdate()
+{
+	sPrepareDisplay = fSaved;
+}
 
 GroupObject::GroupObject(Vyr_Allocator* allocator, StageObject* stage) :
 	DisplayObject(allocator),
@@ -71,11 +111,14 @@ void GroupObject::DeleteChildren()
 
 bool GroupObject::UpdateTransform(const Matrix& parentToContent)
 {
+	fChildrenPrepared = false;
 	bool changed = DisplayObject::UpdateTransform(parentToContent);
 	if (!ShouldUpdate())
 	{
 		return changed;
 	}
+	const Display* display = sPrepareDisplay;
+	bool allPrepared = nullptr != display;
 	Rect screenBounds;
 	const DisplayObject* owner = IsProperty(kIsRenderedOffscreen) || !GetParent() ? this : GetParent();
 	fStage = owner == this ? fStage : static_cast<const GroupObject*>(owner)->GetStagePointer();
@@ -87,42 +130,59 @@ bool GroupObject::UpdateTransform(const Matrix& parentToContent)
 	const Matrix& stageMatrix = GetStageMatrix();
 	for (int i = 0; i < fChildren.Length(); ++i)
 	{
+		PrefetchChildren(fChildren, i);
 		DisplayObject* child = fChildren[i];
 		child->UpdateCumulativeAlpha(GetCumulativeAlpha());
 		if (changed)
 		{
 			child->Invalidate(kGeometryFlag | kStageMatrixFlag);
 		}
+		const bool prepares = display && child->CanPrepareWithTransform();
+		// A child that is not prepared here prepares its own subtree in Prepare too.
+		sPrepareDisplay = prepares ? display : nullptr;
 		child->UpdateTransform(stageMatrix);
+		sPrepareDisplay = display;
 		if (child->ShouldUpdate() && !child->IsProperty(kSkipsCulling) && child->CanCull())
 		{
 			child->UpdateStageBounds();
 			child->CullOffscreen(screenBounds);
 		}
+		if (prepares)
+		{
+			PrepareChild(*child, *display);
+		}
+		allPrepared = allPrepared && prepares;
 	}
+	fChildrenPrepared = allPrepared;
 	return changed;
+}
+
+// What Prepare does for each child, with this group's pending geometry and colour.
+void GroupObject::PrepareChild(DisplayObject& child, const Display& display)
+{
+	if (child.IsOffscreen())
+	{
+		return;
+	}
+	if (uint16_t bits = GetDirtyFlags() & (kGeometryFlag | kColorFlag))
+	{
+		child.Invalidate(bits);
+	}
+	child.Prepare(display);
 }
 
 void GroupObject::Prepare(const Display& display)
 {
 	DisplayObject::Prepare(display);
-	if (ShouldUpdate())
+	if (ShouldUpdate() && !fChildrenPrepared)
 	{
-		uint16_t bits = GetDirtyFlags() & (kGeometryFlag | kColorFlag);
 		for (int i = 0; i < fChildren.Length(); ++i)
 		{
-			DisplayObject* child = fChildren[i];
-			if (child->IsOffscreen())
-			{
-				continue;
-			}
-			if (bits)
-			{
-				child->Invalidate(bits);
-			}
-			child->Prepare(display);
+			PrefetchChildren(fChildren, i);
+			PrepareChild(*fChildren[i], display);
 		}
 	}
+	fChildrenPrepared = false;
 	ClearDirty(uint16_t(~0xFE80u));
 }
 
@@ -139,6 +199,7 @@ void GroupObject::Draw(Renderer& renderer) const
 	}
 	for (int i = 0; i < fChildren.Length(); ++i)
 	{
+		PrefetchChildren(fChildren, i);
 		const DisplayObject* child = fChildren[i];
 		if (child->IsOffscreen())
 		{
@@ -217,7 +278,8 @@ bool GroupObject::Insert(int index, DisplayObject* child, bool resetTransform)
 	}
 	GroupObject* oldParent = child->IsProperty(kIsRenderedOffscreen) ? nullptr : child->GetParent();
 	// An offscreen root already in this group is only moved: a second entry would delete it twice.
-	if (!oldParent && Find(child) >= 0)
+	// Any other object without a parent is in no list, so the search is left out for it.
+	if (!oldParent && child->IsProperty(kIsRenderedOffscreen) && Find(child) >= 0)
 	{
 		oldParent = this;
 	}

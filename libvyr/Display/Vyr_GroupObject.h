@@ -27,6 +27,24 @@ public:
 	const LuaProxyVTable& GetProxyVTable() const override;
 	const GroupObject* AsGroupObject() const override { return this; }
 	bool ShouldOffsetWithAnchor() const override { return IsProperty(kIsAnchorChildren); }
+	bool CanPrepareWithTransform() const override { return true; }
+
+	// While one lives, a group's transform update also prepares each child that allows it
+	// right after updating it, and the group's Prepare then has nothing left to do: the
+	// frame walks the children once instead of twice. The scene makes one around its
+	// update of the stage, which its Prepare follows at once; updates made elsewhere (hit
+	// tests, snapshots' own groups) leave preparing to Prepare.
+	class PrepareWithUpdate
+	{
+	public:
+		explicit PrepareWithUpdate(const Display& display);
+		~PrepareWithUpdate();
+		PrepareWithUpdate(const PrepareWithUpdate&) = delete;
+		PrepareWithUpdate& operator=(const PrepareWithUpdate&) = delete;
+
+	private:
+		const Display* fSaved;
+	};
 
 	virtual void DidInsert(bool isNewChild);
 	virtual void DidRemove();
@@ -53,8 +71,13 @@ protected:
 	void DeleteChildren();
 
 private:
+	void PrepareChild(DisplayObject& child, const Display& display);
+
+private:
 	StageObject* fStage;
 	PtrArray<DisplayObject> fChildren;
+	// Set by a transform update that prepared every child; Prepare takes it.
+	bool fChildrenPrepared = false;
 };
 
 } // namespace Vyr

@@ -108,7 +108,10 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 
 		Matrix identity;
 		StageObject& stage = *fCurrentStage;
-		stage.UpdateTransform(identity);
+		{
+			GroupObject::PrepareWithUpdate preparing(fDisplay);
+			stage.UpdateTransform(identity);
+		}
 		stage.Prepare(fDisplay);
 		Mark(profile, "Scene: Issue Clear Command");
 

@@ -55,6 +55,29 @@ bool ShapeObject::UpdateTransform(const Matrix& parentToContent)
 	return changed;
 }
 
+void ShapeObject::PrefetchFrameData(int step) const
+{
+	if (0 == step)
+	{
+		__builtin_prefetch(fPath);
+		__builtin_prefetch(reinterpret_cast<const char*>(fPath) + 64);
+		// The geometry's counts and vertex pointer straddle its first two lines.
+		__builtin_prefetch(fFillData.fGeometry);
+		__builtin_prefetch(reinterpret_cast<const char*>(fFillData.fGeometry) + 64);
+		return;
+	}
+	__builtin_prefetch(fPath->GetTesselator());
+	__builtin_prefetch(fPath->GetFill());
+	// The draw's geometry is prefetched above only as a hint; the path's own is read here.
+	if (const Geometry* geometry = fPath->GetFillGeometry())
+	{
+		const char* vertices = reinterpret_cast<const char*>(geometry->GetVertexData());
+		__builtin_prefetch(vertices);
+		__builtin_prefetch(vertices + 64);
+		__builtin_prefetch(vertices + 128);
+	}
+}
+
 void ShapeObject::Prepare(const Display& display)
 {
 	DisplayObject::Prepare(display);

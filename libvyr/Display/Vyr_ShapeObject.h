@@ -24,6 +24,8 @@ public:
 	~ShapeObject() override;
 
 	bool UpdateTransform(const Matrix& parentToContent) override;
+	void PrefetchFrameData(int step) const override;
+	bool CanPrepareWithTransform() const override { return true; }
 	void Prepare(const Display& display) override;
 	void Draw(Renderer& renderer) const override;
 	void GetSelfBounds(Rect& rect) const override;
@@ -66,11 +68,12 @@ private:
 	void PreparePrograms(const Display& display);
 	static void ClearPaintData(RenderData& data);
 
-	RenderData fFillData;
-	RenderData fStrokeData;
+	// The path and shaders first: every pass reads them, right after the base's fields.
 	ShapePath* fPath;
 	Shader* fFillShader;
 	Shader* fStrokeShader;
+	RenderData fFillData;
+	RenderData fStrokeData;
 };
 
 } // namespace Vyr

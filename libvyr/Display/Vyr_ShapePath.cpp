@@ -52,11 +52,11 @@ ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator) :
 ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity) :
 	fFillGeometry(nullptr),
 	fStrokeGeometry(nullptr),
+	fTesselator(tesselator),
+	fFillWriter(nullptr),
 	fIndices(allocator),
 	fFillArrays(allocator),
-	fStrokeArrays(allocator),
-	fTesselator(tesselator),
-	fFillWriter(nullptr)
+	fStrokeArrays(allocator)
 {
 	const Geometry::_Mode fillMode = tesselator->GetFillPrimitive();
 	fFillGeometry = new Geometry(allocator, fillMode, fillCapacity, 0, Geometry::kIndexedTriangles == fillMode);

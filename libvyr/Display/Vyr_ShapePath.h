@@ -63,13 +63,14 @@ private:
 	// Keeps an attached colour list at least as long as the vertices in use.
 	static void FitColors(Geometry& geometry, PathVertexArrays& arrays);
 
+	// Read by every frame's update, before the large arrays.
 	Geometry* fFillGeometry;
 	Geometry* fStrokeGeometry;
+	TesselatorShape* fTesselator;
+	PathGeometryWriter* fFillWriter;
 	IndexArray fIndices;
 	PathVertexArrays fFillArrays;
 	PathVertexArrays fStrokeArrays;
-	TesselatorShape* fTesselator;
-	PathGeometryWriter* fFillWriter;
 };
 
 } // namespace Vyr

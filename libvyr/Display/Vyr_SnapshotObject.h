@@ -34,6 +34,8 @@ public:
 
 	bool UpdateTransform(const Matrix& parentToContent) override;
 	void Prepare(const Display& display) override;
+	// Its Prepare prepares its own groups, whose update it runs in its transform update.
+	bool CanPrepareWithTransform() const override { return false; }
 	void Draw(Renderer& renderer) const override;
 	void Finalize(lua_State* L) override;
 	const LuaProxyVTable& GetProxyVTable() const override;

@@ -7,6 +7,7 @@
 #include "Display/Vyr_ContainerObject.h"
 #include "Display/Vyr_DisplayObject.h"
 #include "Display/Vyr_GroupObject.h"
+#include "Display/Vyr_ShapePath.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "ShapeFixture.h"
 #include "Display/Shader/Vyr_Shader.h"
@@ -14,7 +15,12 @@
 #include "Display/Vyr_TextureFactory.h"
 #include "Renderer/Vyr_ShaderResource.h"
 #include "Renderer/Vyr_TextureBitmap.h"
+#include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_Uniform.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -304,6 +310,113 @@ TEST_F(SceneTest, AnObjectRemovingItselfWhileBeingReleasedIsStillDeleted)
 	EXPECT_TRUE(topDeleted);
 	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
 	game.RenderFrame();
+}
+
+// A group whose children are prepared by the separate pass, as before the update learnt
+// to prepare them on its way.
+class SeparatelyPreparedGroup : public Vyr::GroupObject
+{
+public:
+	explicit SeparatelyPreparedGroup(Vyr_Allocator* allocator) :
+		GroupObject(allocator, nullptr)
+	{
+	}
+	bool CanPrepareWithTransform() const override { return false; }
+};
+
+// One copy of a small tree: groups in groups, shapes, a container and a far shape.
+struct PreparedTree
+{
+	PreparedTree(Vyr_Allocator* allocator, Vyr::GroupObject& root)
+	{
+		outer = new Vyr::GroupObject(allocator, nullptr);
+		root.Insert(-1, outer, false);
+		outer->Translate(50, 60);
+		a = new VyrTest::FilledRect(allocator, 20, 10, 0xFF8040C0);
+		outer->Insert(-1, a, false);
+		a->Translate(10, 0);
+		inner = new Vyr::GroupObject(allocator, nullptr);
+		outer->Insert(-1, inner, false);
+		inner->Rotate(30);
+		b = new ShapeObject(allocator, Vyr::ShapePath::NewCircle(allocator, 6));
+		b->SetFill(VyrTest::ColorPaint(0xFF00FF00));
+		inner->Insert(-1, b, false);
+		container = new Vyr::ContainerObject(allocator, nullptr, 40, 40);
+		outer->Insert(-1, container, false);
+		c = new VyrTest::FilledRect(allocator, 30, 30, 0x80FFFFFF);
+		container->Insert(-1, c, false);
+		far = new VyrTest::FilledRect(allocator, 8, 8);
+		root.Insert(-1, far, false);
+		far->Translate(100, 100);
+	}
+
+	Vyr::GroupObject* outer;
+	Vyr::GroupObject* inner;
+	Vyr::ContainerObject* container;
+	ShapeObject* a;
+	ShapeObject* b;
+	ShapeObject* c;
+	ShapeObject* far;
+};
+
+void ExpectSameGeometry(const ShapeObject& fused, const ShapeObject& separate, const char* step, const char* name)
+{
+	SCOPED_TRACE(std::string(step) + ": " + name);
+	EXPECT_EQ(separate.GetDirtyFlags(), fused.GetDirtyFlags());
+	EXPECT_EQ(separate.IsOffscreen(), fused.IsOffscreen());
+	const Vyr::Geometry* x = fused.GetPath().GetFillGeometry();
+	const Vyr::Geometry* y = separate.GetPath().GetFillGeometry();
+	ASSERT_EQ(y->GetVerticesUsed(), x->GetVerticesUsed());
+	ASSERT_GT(x->GetVerticesUsed(), 0u);
+	EXPECT_EQ(0, memcmp(x->GetVertexData(), y->GetVertexData(), x->GetVerticesUsed() * sizeof(Vyr::Geometry::Vertex)));
+}
+
+TEST_F(SceneTest, PreparingDuringTheUpdateGivesWhatTheSeparatePassGives)
+{
+	ASSERT_EQ(0, game.loadResult);
+	auto* plain = new Vyr::GroupObject(game.allocator(), nullptr);
+	auto* separate = new SeparatelyPreparedGroup(game.allocator());
+	game.stage().Insert(-1, plain, false);
+	game.stage().Insert(-1, separate, false);
+	PreparedTree x(game.allocator(), *plain);
+	PreparedTree y(game.allocator(), *separate);
+
+	struct Step
+	{
+		const char* name;
+		std::function<void(PreparedTree&)> change;
+	};
+	const Step steps[] = {
+		{"first frame", [](PreparedTree&) {}},
+		{"outer group moves", [](PreparedTree& t)
+			{ t.outer->Translate(7.25f, -3.5f); }},
+		{"inner group fades", [](PreparedTree& t)
+			{ t.inner->SetAlpha(100); }},
+		{"outer group fades and turns", [](PreparedTree& t)
+			{ t.outer->SetAlpha(200); t.outer->Rotate(12); }},
+		{"a shape's colour", [](PreparedTree& t)
+			{ t.b->SetFillColor(0xFF123456); }},
+		{"a shape leaves the screen", [](PreparedTree& t)
+			{ t.far->Translate(-5000, 0); t.outer->Translate(1, 1); }},
+		{"it comes back", [](PreparedTree& t)
+			{ t.far->Translate(5000, 0); }},
+		{"the container moves", [](PreparedTree& t)
+			{ t.container->Translate(-4, 9); t.c->Scale(1.5f, 0.5f, false); }},
+		{"the outer group hides and moves", [](PreparedTree& t)
+			{ t.outer->SetVisible(false); t.outer->Translate(3, 3); }},
+		{"it shows again", [](PreparedTree& t)
+			{ t.outer->SetVisible(true); }},
+	};
+	for (const Step& step : steps)
+	{
+		step.change(x);
+		step.change(y);
+		game.RenderFrame();
+		ExpectSameGeometry(*x.a, *y.a, step.name, "a");
+		ExpectSameGeometry(*x.b, *y.b, step.name, "b");
+		ExpectSameGeometry(*x.c, *y.c, step.name, "c");
+		ExpectSameGeometry(*x.far, *y.far, step.name, "far");
+	}
 }
 
 } // namespace
