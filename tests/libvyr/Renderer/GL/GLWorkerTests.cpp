@@ -37,7 +37,10 @@ void ClearTo(float r, float g, float b)
 std::unique_ptr<GLWorker> MakeWorker()
 {
 	Vyr::EGLHost* host = Host();
-	return std::make_unique<GLWorker>([host] { host->MakeCurrent(); }, [host] { host->ReleaseCurrent(); });
+	return std::make_unique<GLWorker>([host]
+		{ host->MakeCurrent(); },
+		[host]
+		{ host->ReleaseCurrent(); });
 }
 
 TEST(GLWorkerTest, AJobDrawsOnTheWorkersThreadAndTheContextComesBackAtJoin)
@@ -62,7 +65,8 @@ TEST(GLWorkerTest, AJobDrawsOnTheWorkersThreadAndTheContextComesBackAtJoin)
 	EXPECT_EQ(CenterPixel(), (std::array<int, 4>{255, 0, 0, 255}));
 
 	// GL used outside a job joins the worker that holds the context.
-	worker->Run([] { ClearTo(0, 0, 1); });
+	worker->Run([]
+		{ ClearTo(0, 0, 1); });
 	GLWorker::JoinActive();
 	EXPECT_EQ(CenterPixel(), (std::array<int, 4>{0, 0, 255, 255}));
 	worker->Join();
