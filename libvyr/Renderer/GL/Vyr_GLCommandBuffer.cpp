@@ -12,6 +12,7 @@
 #include "Renderer/Vyr_TimeTransform.h"
 #include "Renderer/Vyr_Uniform.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Vyr
@@ -25,6 +26,18 @@ enum
 // Numbers every uniform binding of every buffer, so a program knows what it last received.
 // It starts at 1: a program's timestamps start at 0, which must mean "nothing received".
 static uint32_t sBindingCounter = 1;
+// Set by the window's surface, read by the replay on the GL thread.
+static std::atomic<bool> sFlushesLongDraws{false};
+
+void GLCommandBuffer::SetFlushesLongDraws(bool flushes)
+{
+	sFlushesLongDraws.store(flushes, std::memory_order_relaxed);
+}
+
+bool GLCommandBuffer::FlushesLongDraws()
+{
+	return sFlushesLongDraws.load(std::memory_order_relaxed);
+}
 
 static GPUResource*
 GPU(const CPUResource* resource)

@@ -61,6 +61,12 @@ public:
 	static GLenum PrimitiveModeForMode(Geometry::_Mode mode);
 
 public:
+	// Long batches of triangles are drawn in flushed parts, so the rasteriser starts on a
+	// frame while the rest of it is set up: for screens whose present waits for the whole
+	// frame before the next one can start. Off by default.
+	static void SetFlushesLongDraws(bool flushes);
+	static bool FlushesLongDraws();
+
 	explicit GLCommandBuffer(Vyr_Allocator* allocator);
 	~GLCommandBuffer() override;
 

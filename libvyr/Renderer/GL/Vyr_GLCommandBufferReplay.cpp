@@ -9,12 +9,23 @@
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_Rect.h"
 #include "Renderer/Vyr_RendererHandleKinds.h"
+
+#include <algorithm>
 #include "Renderer/Vyr_Uniform.h"
 
 #include <cstring>
 
 namespace Vyr
 {
+
+namespace
+{
+
+// Parts of 4,096 pictures of two triangles: a multiple of six keeps a picture's triangles
+// together, and fewer, larger parts cost the rasteriser less.
+constexpr GLsizei kFlushedIndexCount = 6 * 4096;
+
+} // namespace
 
 enum
 {
@@ -179,8 +190,24 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 		if (geometry && geometry->HasIndices())
 		{
 			const void* indices = geometry->GetIndices(first);
-			instanced ? GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, indices, (GLsizei)state.fInstanceCount)
-					  : glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+			if (instanced)
+			{
+				GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, indices, (GLsizei)state.fInstanceCount);
+			}
+			else if (mode == GL_TRIANGLES && count > kFlushedIndexCount && !geometry->HasIndexBuffer() && FlushesLongDraws())
+			{
+				// The rasteriser draws one part while the next is set up.
+				const auto* index = static_cast<const Geometry::Index*>(indices);
+				for (GLsizei done = 0; done < count; done += kFlushedIndexCount)
+				{
+					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), GL_UNSIGNED_SHORT, index + done);
+					glFlush();
+				}
+			}
+			else
+			{
+				glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+			}
 		}
 	}
 	else

@@ -39,6 +39,7 @@ public:
 
 	bool HasVertexBuffer() const { return 0 != fVertexBuffer; }
 	bool HasIndices() const { return 0 != fIndexBuffer || nullptr != fIndexStart; }
+	bool HasIndexBuffer() const { return 0 != fIndexBuffer; }
 	// What glDrawElements takes for the indices from `first` on: an offset into the index
 	// buffer, or the address in the geometry's own index array.
 	const void* GetIndices(unsigned first) const;

@@ -1,6 +1,7 @@
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
 
 #include "linux/SDL/Vyr_SDLWindow.h"
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
 #include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
@@ -14,6 +15,9 @@ SDLWindowSurface::SDLWindowSurface(SDLWindow& window, int orientation) :
 	fOrientation(orientation),
 	fFrameReady(false)
 {
+	// The window's swap waits for the whole frame, so the frame's vertex work and its
+	// rasterising would otherwise follow each other.
+	GLCommandBuffer::SetFlushesLongDraws(true);
 }
 
 SDLWindowSurface::~SDLWindowSurface() = default;

@@ -3,6 +3,8 @@
 
 #include "GLRendererFixture.h"
 
+#include "Renderer/GL/Vyr_GLCommandBuffer.h"
+
 #include "Renderer/Vyr_Uniform.h"
 
 namespace GLTest
@@ -60,6 +62,40 @@ TEST_F(GLRendererTest, BatchedDrawsKeepTheirOwnPlaces)
 	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(8, 8)));
 	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(40, 40)));
 	EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(24, 24)));
+}
+
+// A batch longer than a flushed part (4,096 pictures) reads back the same drawn in parts as
+// in one draw, later pictures still over earlier ones.
+TEST_F(GLRendererTest, ALongBatchDrawnInFlushedPartsLooksTheSame)
+{
+	const int count = 6000;
+	std::vector<Geometry*> quads;
+	for (int k = 0; k < count; k++)
+	{
+		const float x = float(k % kWidth);
+		const float y = float((k / kWidth) % kHeight);
+		quads.push_back(Quad(x, y, x + 1, y + 1, {(unsigned char)(k * 7), (unsigned char)(k / 16), (unsigned char)(k < 4096 ? 0 : 255), 255}));
+	}
+	auto draw = [&]
+	{
+		Frame([&]
+			{
+				for (Geometry* quad : quads)
+				{
+					renderer->Insert(&Data(quad, ColorProgram()));
+				} });
+		return Host()->ReadPixels(0, 0, kWidth, kHeight);
+	};
+	const bool saved = Vyr::GLCommandBuffer::FlushesLongDraws();
+	Vyr::GLCommandBuffer::SetFlushesLongDraws(false);
+	const std::vector<unsigned char> whole = draw();
+	Vyr::GLCommandBuffer::SetFlushesLongDraws(true);
+	const std::vector<unsigned char> parts = draw();
+	Vyr::GLCommandBuffer::SetFlushesLongDraws(saved);
+	EXPECT_TRUE(whole == parts);
+	// The first row was drawn again by pictures past the first part.
+	EXPECT_EQ(Pixel(0, 0)[2], 255);
+	EXPECT_EQ(Pixel(0, kHeight - 1)[2], 0);
 }
 
 TEST_F(GLRendererTest, BatchedMeshesFansAndQuadsShareOneIndexedDraw)
