@@ -231,13 +231,9 @@ void Display::ReleaseGPUResources()
 
 void Display::ResetGPUResources()
 {
+	ReleaseGPUResources();
 	if (fRenderer)
 	{
-		if (fSurface)
-		{
-			fSurface->WillRender();
-		}
-		fRenderer->ReleaseGPUResources();
 		fRenderer->Initialize();
 	}
 	// Every object rebuilds what it gave the renderer.

@@ -26,19 +26,6 @@ namespace Vyr
 namespace
 {
 
-// The Lua keys of the numeric parameters, in Param order.
-const char* const kParamKeys[EmitterObject::kParamCount] = {"gravityx", "gravityy", "startColorRed", "startColorGreen",
-	"startColorBlue", "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-	"startColorVarianceAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
-	"finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-	"startParticleSize", "startParticleSizeVariance", "finishParticleSize", "finishParticleSizeVariance", "maxRadius",
-	"maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond", "rotatePerSecondVariance",
-	"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance", "speed", "speedVariance",
-	"emissionRateInParticlesPerSeconds", "radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
-	"tangentialAccelVariance", "sourcePositionVariancex", "sourcePositionVariancey", "angle", "angleVariance",
-	"particleLifespan", "particleLifespanVariance", "duration"};
-
-
 const char* const kKeys[] = {"absolutePosition", "gravityx", "gravityy", "startColorRed", "startColorGreen",
 	"startColorBlue", "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
 	"startColorVarianceAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
@@ -52,6 +39,9 @@ const char* const kKeys[] = {"absolutePosition", "gravityx", "gravityy", "startC
 constexpr int kKeyCount = 52;
 // Keys 1 to 46 are the parameters, in EmitterObject::Param order.
 constexpr int kFirstParam = 1;
+// The Lua keys of the numeric parameters, in Param order.
+const char* const* const kParamKeys = kKeys + kFirstParam;
+static_assert(kFirstParam + EmitterObject::kParamCount <= kKeyCount, "every parameter has a key");
 constexpr int kAbsolutePosition = 0;
 constexpr int kMaxParticles = 47;
 constexpr int kStart = 48;

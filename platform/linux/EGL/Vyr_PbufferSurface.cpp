@@ -33,10 +33,7 @@ void PbufferSurface::SetReplaysOffThread(bool offThread)
 
 void PbufferSurface::SetCurrent()
 {
-	if (fWorker)
-	{
-		fWorker->Join();
-	}
+	WillRender();
 	fHost.MakeCurrent();
 }
 
