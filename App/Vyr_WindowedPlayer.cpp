@@ -129,6 +129,7 @@ bool RunWindowed(
 		{
 			surface = new SDLWindowSurface(window, orientation);
 			surface->SetReplaysOffThread(true);
+			surface->SetPresentsOffThread(true);
 			return surface;
 		});
 

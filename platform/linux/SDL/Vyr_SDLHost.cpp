@@ -112,7 +112,7 @@ void SDLHost::Present()
 			overlay->Draw(width, height);
 		}
 	}
-	fWindow.Swap();
+	fSurface.Present();
 }
 
 void SDLHost::Frame()
@@ -244,6 +244,11 @@ bool SDLHost::HandleEvent(const SDL_Event& event)
 	case SDL_QUIT:
 		return false;
 	case SDL_WINDOWEVENT:
+		// The hidden window the context may draw on keeps SDL from quitting when this one closes.
+		if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == fWindow.GetId())
+		{
+			return false;
+		}
 		HandleWindowEvent(event.window);
 		return true;
 	case SDL_APP_LOWMEMORY:

@@ -35,7 +35,7 @@ int SDLWindow::ParseESMajorVersion(const char* version)
 	return std::atoi(number);
 }
 
-std::unique_ptr<SDLWindow> SDLWindow::Create(const char* title, int contentWidth, int contentHeight, std::string& error)
+void SDLWindow::SetContextAttributes()
 {
 	SDL_GL_ResetAttributes();
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -44,6 +44,11 @@ std::unique_ptr<SDLWindow> SDLWindow::Create(const char* title, int contentWidth
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+std::unique_ptr<SDLWindow> SDLWindow::Create(const char* title, int contentWidth, int contentHeight, std::string& error)
+{
+	SetContextAttributes();
 
 	SDL_Rect usable{0, 0, 0, 0};
 	if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
@@ -86,6 +91,8 @@ std::unique_ptr<SDLWindow> SDLWindow::Create(const char* title, int contentWidth
 
 SDLWindow::SDLWindow(SDL_Window* window, SDL_GLContext context, int majorVersion) :
 	fWindow(window),
+	fDrawWindow(nullptr),
+	fDrawsOffscreen(false),
 	fContext(context),
 	fMajorVersion(majorVersion)
 {
@@ -95,17 +102,70 @@ SDLWindow::~SDLWindow()
 {
 	SDL_GL_MakeCurrent(fWindow, nullptr);
 	SDL_GL_DeleteContext(fContext);
+	if (fDrawWindow)
+	{
+		SDL_DestroyWindow(fDrawWindow);
+	}
 	SDL_DestroyWindow(fWindow);
 }
 
 bool SDLWindow::MakeCurrent()
 {
-	return SDL_GL_MakeCurrent(fWindow, fContext) == 0;
+	return SDL_GL_MakeCurrent(fDrawsOffscreen ? fDrawWindow : fWindow, fContext) == 0;
 }
 
 void SDLWindow::ReleaseCurrent()
 {
-	SDL_GL_MakeCurrent(fWindow, nullptr);
+	SDL_GL_MakeCurrent(fDrawsOffscreen ? fDrawWindow : fWindow, nullptr);
+}
+
+bool SDLWindow::SetDrawsOffscreen(bool offscreen, std::string& error)
+{
+	if (offscreen && !fDrawWindow)
+	{
+		// Made with the window's attributes, so that the one context fits both.
+		SetContextAttributes();
+		fDrawWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+		if (!fDrawWindow)
+		{
+			error = std::string("no hidden window to draw on: ") + SDL_GetError();
+			return false;
+		}
+	}
+	fDrawsOffscreen = offscreen;
+	if (MakeCurrent())
+	{
+		return true;
+	}
+	error = std::string("the context does not fit the hidden window: ") + SDL_GetError();
+	fDrawsOffscreen = false;
+	MakeCurrent();
+	return false;
+}
+
+SDL_GLContext SDLWindow::CreateSharedContext(std::string& error)
+{
+	if (!MakeCurrent())
+	{
+		error = std::string("the window's context could not be made current: ") + SDL_GetError();
+		return nullptr;
+	}
+	SetContextAttributes();
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+	SDL_GLContext shared = SDL_GL_CreateContext(fWindow);
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+	if (!shared)
+	{
+		error = std::string("no context sharing the window's: ") + SDL_GetError();
+	}
+	// Creating a context makes it current.
+	MakeCurrent();
+	return shared;
+}
+
+bool SDLWindow::MakeCurrentOnWindow(SDL_GLContext context)
+{
+	return SDL_GL_MakeCurrent(fWindow, context) == 0;
 }
 
 void SDLWindow::Swap()

@@ -22,10 +22,22 @@ public:
 	SDLWindow(const SDLWindow&) = delete;
 	SDLWindow& operator=(const SDLWindow&) = delete;
 
+	// Binds the window's context to the calling thread, on the window or, while it draws
+	// off screen, on a hidden window of its own.
 	bool MakeCurrent();
 	// Unbinds the context from the calling thread.
 	void ReleaseCurrent();
+	// Swaps the window for the context current on it in the calling thread.
 	void Swap();
+
+	// Whether the context draws on a hidden window, leaving the window to another context
+	// (it then draws only into frame buffers of its own). False with the reason in error.
+	bool SetDrawsOffscreen(bool offscreen, std::string& error);
+	// A context sharing the window's objects, for the window; the window's context is
+	// current on this thread again after. Null with the reason in error.
+	SDL_GLContext CreateSharedContext(std::string& error);
+	// Binds another context, such as a shared one, to the window on the calling thread.
+	bool MakeCurrentOnWindow(SDL_GLContext context);
 
 	SDL_Window* Get() const { return fWindow; }
 	Uint32 GetId() const { return SDL_GetWindowID(fWindow); }
@@ -49,7 +61,12 @@ public:
 private:
 	SDLWindow(SDL_Window* window, SDL_GLContext context, int majorVersion);
 
+	static void SetContextAttributes();
+
 	SDL_Window* fWindow;
+	// The hidden window the context draws on while the window is another context's.
+	SDL_Window* fDrawWindow;
+	bool fDrawsOffscreen;
 	SDL_GLContext fContext;
 	int fMajorVersion;
 };

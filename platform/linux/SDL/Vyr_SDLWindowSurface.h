@@ -1,16 +1,20 @@
 // Vyr::SDLWindowSurface: the display's surface on a window. The display's flush only
-// marks the frame ready; the host presents it, after any overlay is drawn over it.
+// marks the frame ready; the host presents it, after any overlay is drawn over it. When
+// presenting off thread, frames are drawn into three textures in turn, which a presenter
+// shows on the window while the next frames are drawn into the others.
 #pragma once
 
 #include "Platform/Vyr_PlatformSurface.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Vyr
 {
 
 class GLWorker;
+class SDLPresenter;
 class SDLWindow;
 
 class SDLWindowSurface : public PlatformSurface
@@ -21,8 +25,15 @@ public:
 
 	// Frames replay on a GL thread while the next frame's scripts run.
 	void SetReplaysOffThread(bool offThread);
+	// Frames are shown from a thread and a context of their own. Set before the display
+	// is initialised: the renderer takes the frame buffer bound then for the screen. False
+	// (frames then shown here) when the window's context cannot share.
+	bool SetPresentsOffThread(bool offThread);
+	bool PresentsOffThread() const { return fPresenter != nullptr; }
 	// Waits for a frame replaying on the GL thread; GL may be used here after.
 	void Acquire();
+	// Shows the last frame drawn (with whatever was drawn over it since) on the window.
+	void Present();
 
 	void SetCurrent() override;
 	void Flush() override;
@@ -47,12 +58,30 @@ public:
 
 private:
 	bool IsUpright() const { return fOrientation != 2 && fOrientation != 4; }
+	bool CreateScreen(std::string& error);
+	void DeleteScreen();
+	// Turns the screen to the next texture, sized to the window, once it is not shown.
+	void NextScreenTexture();
 
 	SDLWindow& fWindow;
 	int fOrientation;
 	bool fFrameReady;
 	std::function<void()> fPresentHook;
 	std::unique_ptr<GLWorker> fWorker;
+	std::unique_ptr<SDLPresenter> fPresenter;
+	// The screen while presenting off thread: a frame buffer, colour textures used in
+	// turn and one depth and stencil buffer. A software driver's present completes only
+	// once the next frame is drawn too, so a third texture lets the frame after that be
+	// set up meanwhile.
+	static constexpr int kScreenTextures = 3;
+	unsigned fFramebuffer;
+	unsigned fTextures[kScreenTextures];
+	int fTextureSizes[kScreenTextures][2];
+	unsigned fDepthStencil;
+	int fDepthStencilSize[2];
+	int fCurrent;
+	// GL_BGRA_EXT or GL_RGBA.
+	unsigned fScreenFormat;
 };
 
 } // namespace Vyr

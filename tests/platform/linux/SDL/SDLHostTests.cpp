@@ -118,6 +118,11 @@ protected:
 			[this]
 			{
 				fSurface = new SDLWindowSurface(*fWindow, 1);
+				if (fPresentsOffThread)
+				{
+					fSurface->SetReplaysOffThread(true);
+					fPresenting = fSurface->SetPresentsOffThread(true);
+				}
 				return fSurface;
 			});
 		fGame->beforeLoad = [](Runtime& runtime)
@@ -151,6 +156,8 @@ protected:
 
 	SDLWindow* fWindow = nullptr;
 	SDLWindowSurface* fSurface = nullptr;
+	bool fPresentsOffThread = false;
+	bool fPresenting = false;
 	std::unique_ptr<VyrTest::LinuxHostGame> fGame;
 	std::unique_ptr<LinuxEngineView> fView;
 	std::unique_ptr<SDLHost> fHost;
@@ -169,6 +176,15 @@ TEST_F(SDLHostTest, TheOverlayHearsInputFirstAndMayKeepIt)
 	SDL_Event quit{};
 	quit.type = SDL_QUIT;
 	EXPECT_FALSE(fHost->HandleEvent(quit));
+	// Closing the window ends the loop even while another window (the one a presenting
+	// context draws beside) keeps SDL from sending a quit; other windows' closes do not.
+	SDL_Event close{};
+	close.type = SDL_WINDOWEVENT;
+	close.window.event = SDL_WINDOWEVENT_CLOSE;
+	close.window.windowID = fWindow->GetId() + 1;
+	EXPECT_TRUE(fHost->HandleEvent(close));
+	close.window.windowID = fWindow->GetId();
+	EXPECT_FALSE(fHost->HandleEvent(close));
 }
 
 TEST_F(SDLHostTest, ContentPointsBecomeWindowPoints)
@@ -229,6 +245,7 @@ void PresentsEachFrameOnceAndInOrder(VyrTest::LinuxHostGame& game, SDLHost& host
 	overlay.redraw = false;
 	host.Run(5);
 	EXPECT_EQ(shown.size(), 3u);
+	overlay.onDraw = nullptr;
 }
 
 TEST_F(SDLHostTest, EachFrameIsPresentedOnceAndInOrder)
@@ -243,6 +260,32 @@ TEST_F(SDLHostTest, FramesReplayedOffThreadArePresentedOnceAndInOrder)
 	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
 	fSurface->Acquire();
 	fSurface->SetReplaysOffThread(false);
+}
+
+class SDLPresenterTest : public SDLHostTest
+{
+protected:
+	SDLPresenterTest() { fPresentsOffThread = true; }
+};
+
+// Drawn into textures in turn and shown from the presenter's own thread and context: the
+// same frames in the same order, and the window shows the last one.
+TEST_F(SDLPresenterTest, FramesShownByThePresenterArePresentedOnceAndInOrder)
+{
+	ASSERT_TRUE(fPresenting);
+	PresentsEachFrameOnceAndInOrder(*fGame, *fHost, fOverlay);
+	lua_State* L = fGame->runtime->L();
+	ASSERT_EQ(luaL_dostring(L, "display.newRect(160, 240, 320, 480):setFillColor(1, 1, 0)"), 0) << lua_tostring(L, -1);
+	fHost->Run(6);
+	fSurface->SetPresentsOffThread(false);
+	EXPECT_FALSE(fSurface->PresentsOffThread());
+	int width = 0;
+	int height = 0;
+	fWindow->GetPixelSize(width, height);
+	std::vector<unsigned char> pixels = fWindow->ReadPixels(width, height);
+	size_t middle = (size_t(height / 2) * size_t(width) + size_t(width / 2)) * 4;
+	EXPECT_EQ((std::vector<int>{pixels[middle], pixels[middle + 1], pixels[middle + 2]}),
+		(std::vector<int>{255, 255, 0}));
 }
 
 SDL_Event MouseEvent(Uint32 type, int x, int y)

@@ -1,0 +1,250 @@
+#include "linux/SDL/Vyr_SDLPresenter.h"
+
+#include "linux/SDL/Vyr_SDLWindow.h"
+
+#include <GLES3/gl3.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace Vyr
+{
+
+namespace
+{
+
+std::atomic<SDLPresenter*> sActive{nullptr};
+
+constexpr GLuint64 kFrameTimeout = 10000000000ull;
+
+} // namespace
+
+std::unique_ptr<SDLPresenter> SDLPresenter::Create(SDLWindow& window, std::string& error)
+{
+	if (window.GetMajorVersion() < 3)
+	{
+		error = "the window's context has no fences (OpenGL ES 3)";
+		return nullptr;
+	}
+	if (!window.SetDrawsOffscreen(true, error))
+	{
+		return nullptr;
+	}
+	SDL_GLContext context = window.CreateSharedContext(error);
+	if (!context)
+	{
+		window.SetDrawsOffscreen(false, error);
+		return nullptr;
+	}
+	std::unique_ptr<SDLPresenter> presenter(new SDLPresenter(window, context));
+	if (!presenter->Start(error))
+	{
+		presenter.reset();
+		return nullptr;
+	}
+	// A script error may end the process mid-frame: the last frame is shown and the
+	// thread ends before the hosts' exit-time clean-up tears the window down.
+	static const bool sStopsAtExit = std::atexit([]
+										 {
+		if (SDLPresenter* active = sActive.load())
+		{
+			active->Stop();
+		} }) == 0;
+	(void)sStopsAtExit;
+	sActive.store(presenter.get());
+	return presenter;
+}
+
+SDLPresenter::SDLPresenter(SDLWindow& window, SDL_GLContext context) :
+	fWindow(window),
+	fContext(context),
+	fShowing(0),
+	fStopping(false),
+	fStarted(0),
+	fReadFramebuffer(0)
+{
+}
+
+SDLPresenter::~SDLPresenter()
+{
+	SDLPresenter* self = this;
+	sActive.compare_exchange_strong(self, nullptr);
+	Stop();
+	SDL_GL_DeleteContext(fContext);
+	std::string ignored;
+	fWindow.SetDrawsOffscreen(false, ignored);
+}
+
+bool SDLPresenter::Start(std::string& error)
+{
+	fThread = std::thread([this]
+		{ Loop(); });
+	std::unique_lock<std::mutex> lock(fMutex);
+	fChanged.wait(lock, [this]
+		{ return fStarted != 0; });
+	if (fStarted < 0)
+	{
+		error = fError;
+		lock.unlock();
+		fThread.join();
+		return false;
+	}
+	return true;
+}
+
+void SDLPresenter::Stop()
+{
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		fStopping = true;
+	}
+	fChanged.notify_all();
+	if (fThread.joinable())
+	{
+		fThread.join();
+	}
+}
+
+void SDLPresenter::Show(unsigned texture, int textureWidth, int textureHeight, int width, int height)
+{
+	// The fence follows everything the engine's context issued for the frame.
+	GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+	glFlush();
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		if (!fStopping)
+		{
+			fQueue.push_back({texture, fence, textureWidth, textureHeight, width, height});
+			fence = nullptr;
+		}
+	}
+	if (fence)
+	{
+		glDeleteSync(fence);
+	}
+	fChanged.notify_all();
+}
+
+bool SDLPresenter::Holds(unsigned texture) const
+{
+	if (fShowing == texture)
+	{
+		return true;
+	}
+	for (const Frame& frame : fQueue)
+	{
+		if (frame.texture == texture)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void SDLPresenter::Release(unsigned texture)
+{
+	GLsync done = nullptr;
+	{
+		std::unique_lock<std::mutex> lock(fMutex);
+		fChanged.wait(lock, [this, texture]
+			{ return !Holds(texture) || fStarted < 0; });
+		for (auto& read : fReads)
+		{
+			if (read.first == texture)
+			{
+				done = static_cast<GLsync>(read.second);
+				read = fReads.back();
+				fReads.pop_back();
+				break;
+			}
+		}
+	}
+	// A GPU may still be reading it after the swap; the engine's context waits on the GPU.
+	if (done)
+	{
+		glWaitSync(done, 0, GL_TIMEOUT_IGNORED);
+		glDeleteSync(done);
+	}
+}
+
+void SDLPresenter::Loop()
+{
+	bool current = fWindow.MakeCurrentOnWindow(fContext);
+	if (current)
+	{
+		glGenFramebuffers(1, &fReadFramebuffer);
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, fReadFramebuffer);
+	}
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		if (!current)
+		{
+			fError = std::string("the presenting context could not be made current: ") + SDL_GetError();
+		}
+		fStarted = current ? 1 : -1;
+	}
+	fChanged.notify_all();
+	std::unique_lock<std::mutex> lock(fMutex);
+	// What was queued before the stop is still shown.
+	while (current)
+	{
+		fChanged.wait(lock, [this]
+			{ return !fQueue.empty() || fStopping; });
+		if (fQueue.empty())
+		{
+			break;
+		}
+		Frame frame = fQueue.front();
+		fQueue.pop_front();
+		fShowing = frame.texture;
+		lock.unlock();
+		Draw(frame);
+		lock.lock();
+		fShowing = 0;
+		fChanged.notify_all();
+	}
+	for (auto& read : fReads)
+	{
+		glDeleteSync(static_cast<GLsync>(read.second));
+	}
+	fReads.clear();
+	lock.unlock();
+	if (current)
+	{
+		glDeleteFramebuffers(1, &fReadFramebuffer);
+		SDL_GL_MakeCurrent(fWindow.Get(), nullptr);
+	}
+	// SDL keeps the thread's current context in storage of its own.
+	SDL_TLSCleanup();
+}
+
+void SDLPresenter::Draw(const Frame& frame)
+{
+	GLsync fence = static_cast<GLsync>(frame.fence);
+	// A frame that never completes is shown as it stands rather than freezing the window.
+	glClientWaitSync(fence, 0, kFrameTimeout);
+	glDeleteSync(fence);
+	// Of one size and compatible formats, the blit is a plain copy on a software driver.
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture, 0);
+	bool sameSize = frame.textureWidth == frame.width && frame.textureHeight == frame.height;
+	glBlitFramebuffer(0, 0, frame.textureWidth, frame.textureHeight, 0, 0, frame.width, frame.height,
+		GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+	// A software driver's swap waits for the copy; a GPU may still be reading after it.
+	GLsync read = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+	fWindow.Swap();
+	std::lock_guard<std::mutex> lock(fMutex);
+	// A texture shown again needs only its last copy waited for.
+	for (auto& earlier : fReads)
+	{
+		if (earlier.first == frame.texture)
+		{
+			glDeleteSync(static_cast<GLsync>(earlier.second));
+			earlier.second = read;
+			return;
+		}
+	}
+	fReads.emplace_back(frame.texture, read);
+}
+
+} // namespace Vyr
