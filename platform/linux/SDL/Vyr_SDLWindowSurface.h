@@ -1,7 +1,7 @@
 // Vyr::SDLWindowSurface: the display's surface on a window. The display's flush only
 // marks the frame ready; the host presents it, after any overlay is drawn over it. When
-// presenting off thread, frames are drawn into three textures in turn, which a presenter
-// shows on the window while the next frames are drawn into the others.
+// presenting off thread, frames are drawn into textures in turn, which a presenter shows
+// on the window while the next frames are drawn into the others.
 #pragma once
 
 #include "Platform/Vyr_PlatformSurface.h"
@@ -70,10 +70,10 @@ private:
 	std::unique_ptr<GLWorker> fWorker;
 	std::unique_ptr<SDLPresenter> fPresenter;
 	// The screen while presenting off thread: a frame buffer, colour textures used in
-	// turn and one depth and stencil buffer. A software driver's present completes only
-	// once the next frame is drawn too, so a third texture lets the frame after that be
-	// set up meanwhile.
-	static constexpr int kScreenTextures = 3;
+	// turn and one depth and stencil buffer. On a software driver a present completes
+	// only once all the work queued before it is drawn, often the next frame or two, so
+	// four textures let the frames after them be set up meanwhile.
+	static constexpr int kScreenTextures = 4;
 	unsigned fFramebuffer;
 	unsigned fTextures[kScreenTextures];
 	int fTextureSizes[kScreenTextures][2];
