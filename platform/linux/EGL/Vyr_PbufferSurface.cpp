@@ -3,7 +3,7 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLWorker.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 namespace Vyr
 {
@@ -14,7 +14,14 @@ PbufferSurface::PbufferSurface(EGLHost& host, int orientation) :
 {
 }
 
-PbufferSurface::~PbufferSurface() = default;
+PbufferSurface::~PbufferSurface()
+{
+	WillRender();
+	for (void* fence : fFrameFences)
+	{
+		glDeleteSync(static_cast<GLsync>(fence));
+	}
+}
 
 void PbufferSurface::SetReplaysOffThread(bool offThread)
 {
@@ -47,12 +54,36 @@ void PbufferSurface::WillRender()
 
 void PbufferSurface::Submit(const std::function<void()>& replay)
 {
+	WaitForFramesInFlight();
 	if (!fWorker)
 	{
 		PlatformSurface::Submit(replay);
+		EndFrame();
 		return;
 	}
-	fWorker->Run(replay);
+	fWorker->Run([this, replay]
+		{
+			replay();
+			EndFrame(); });
+}
+
+void PbufferSurface::WaitForFramesInFlight()
+{
+	while (fFrameFences.size() >= kFramesInFlight)
+	{
+		GLsync fence = static_cast<GLsync>(fFrameFences.front());
+		fFrameFences.pop_front();
+		glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+		glDeleteSync(fence);
+	}
+}
+
+void PbufferSurface::EndFrame()
+{
+	if (fHost.GetMajorVersion() >= 3)
+	{
+		fFrameFences.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+	}
 }
 
 void PbufferSurface::Flush()

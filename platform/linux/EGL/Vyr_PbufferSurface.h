@@ -4,6 +4,7 @@
 
 #include "Platform/Vyr_PlatformSurface.h"
 
+#include <deque>
 #include <memory>
 
 namespace Vyr
@@ -29,11 +30,26 @@ public:
 	int32_t Width() const override;
 	int32_t Height() const override;
 	int GetOrientation() const override { return fOrientation; }
+	// Frames submitted whose drawing may not have finished (read after WillRender).
+	size_t FramesInFlight() const { return fFrameFences.size(); }
 
 private:
+	// Waits until fewer than kFramesInFlight submitted frames are still being drawn.
+	void WaitForFramesInFlight();
+	// Marks the end of a frame's GL work.
+	void EndFrame();
+
+	// A frame is counted once drawn, as a window's present counts it: a game that outruns
+	// the rasteriser waits for it instead of queueing frames without end. Two let the
+	// next frame be set up while the last is drawn.
+	static constexpr size_t kFramesInFlight = 2;
+
 	EGLHost& fHost;
 	int fOrientation;
 	std::unique_ptr<GLWorker> fWorker;
+	// The fences of the frames submitted and maybe not drawn yet, oldest first; none
+	// without fences (OpenGL ES 2).
+	std::deque<void*> fFrameFences;
 };
 
 } // namespace Vyr

@@ -1,14 +1,16 @@
 // The GL worker on the test's headless context: a job's GL work runs on the worker's
 // thread, the context comes back to the caller at Join (also after the job has long
 // ended), GL used from inside a job does not wait for itself, and a worker going away
-// finishes its job first.
+// finishes its job first. Also the headless surface's frames in flight.
 
 #include "GLContext.h"
 
+#include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Renderer/GL/Vyr_GLWorker.h"
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -88,6 +90,35 @@ TEST(GLWorkerTest, AWorkerGoingAwayFinishesItsJobAndLeavesTheContextHere)
 	GLWorker::JoinActive();
 	ClearTo(1, 1, 1);
 	EXPECT_EQ(CenterPixel(), (std::array<int, 4>{255, 255, 255, 255}));
+}
+
+// The headless surface replays frames on its worker but lets at most two be drawn at a
+// time, so a game that outruns the rasteriser waits for it; frames still land in order.
+TEST(GLWorkerTest, TheHeadlessSurfaceKeepsAtMostTwoFramesInFlight)
+{
+	VYR_REQUIRE_GL_CONTEXT();
+	if (Host()->GetMajorVersion() < 3)
+	{
+		GTEST_SKIP() << "no fences in OpenGL ES 2";
+	}
+	{
+		Vyr::PbufferSurface surface(*Host(), 1);
+		surface.SetReplaysOffThread(true);
+		size_t most = 0;
+		for (int frame = 1; frame <= 8; ++frame)
+		{
+			surface.WillRender();
+			most = std::max(most, surface.FramesInFlight());
+			float shade = float(frame) / 8.0f;
+			surface.Submit([shade]
+				{ ClearTo(shade, 0, 1.0f - shade); });
+		}
+		surface.WillRender();
+		EXPECT_EQ(surface.FramesInFlight(), 2u);
+		EXPECT_LE(most, 2u);
+		EXPECT_EQ(CenterPixel(), (std::array<int, 4>{255, 0, 0, 255}));
+	}
+	Host()->MakeCurrent();
 }
 
 } // namespace
