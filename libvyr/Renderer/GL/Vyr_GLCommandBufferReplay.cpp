@@ -9,10 +9,9 @@
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_Rect.h"
 #include "Renderer/Vyr_RendererHandleKinds.h"
-
-#include <algorithm>
 #include "Renderer/Vyr_Uniform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vyr

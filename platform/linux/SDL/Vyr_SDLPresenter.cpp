@@ -33,7 +33,8 @@ std::unique_ptr<SDLPresenter> SDLPresenter::Create(SDLWindow& window, std::strin
 	SDL_GLContext context = window.CreateSharedContext(error);
 	if (!context)
 	{
-		window.SetDrawsOffscreen(false, error);
+		std::string ignored;
+		window.SetDrawsOffscreen(false, ignored);
 		return nullptr;
 	}
 	std::unique_ptr<SDLPresenter> presenter(new SDLPresenter(window, context));
@@ -147,7 +148,7 @@ void SDLPresenter::Release(unsigned texture)
 	{
 		std::unique_lock<std::mutex> lock(fMutex);
 		fChanged.wait(lock, [this, texture]
-			{ return !Holds(texture) || fStarted < 0; });
+			{ return !Holds(texture); });
 		for (auto& read : fReads)
 		{
 			if (read.first == texture)
@@ -212,7 +213,7 @@ void SDLPresenter::Loop()
 	if (current)
 	{
 		glDeleteFramebuffers(1, &fReadFramebuffer);
-		SDL_GL_MakeCurrent(fWindow.Get(), nullptr);
+		fWindow.MakeCurrentOnWindow(nullptr);
 	}
 	// SDL keeps the thread's current context in storage of its own.
 	SDL_TLSCleanup();

@@ -111,12 +111,12 @@ SDLWindow::~SDLWindow()
 
 bool SDLWindow::MakeCurrent()
 {
-	return SDL_GL_MakeCurrent(fDrawsOffscreen ? fDrawWindow : fWindow, fContext) == 0;
+	return SDL_GL_MakeCurrent(ContextWindow(), fContext) == 0;
 }
 
 void SDLWindow::ReleaseCurrent()
 {
-	SDL_GL_MakeCurrent(fDrawsOffscreen ? fDrawWindow : fWindow, nullptr);
+	SDL_GL_MakeCurrent(ContextWindow(), nullptr);
 }
 
 bool SDLWindow::SetDrawsOffscreen(bool offscreen, std::string& error)

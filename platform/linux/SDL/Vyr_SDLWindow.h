@@ -62,6 +62,8 @@ private:
 	SDLWindow(SDL_Window* window, SDL_GLContext context, int majorVersion);
 
 	static void SetContextAttributes();
+	// Where the window's context is made current.
+	SDL_Window* ContextWindow() const { return fDrawsOffscreen ? fDrawWindow : fWindow; }
 
 	SDL_Window* fWindow;
 	// The hidden window the context draws on while the window is another context's.

@@ -46,28 +46,27 @@ bool SDLWindowSurface::SetPresentsOffThread(bool offThread)
 	Acquire();
 	if (!offThread)
 	{
-		fPresenter.reset();
-		fWindow.MakeCurrent();
-		DeleteScreen();
-		GLCommandBuffer::SetFlushesLongDraws(true);
+		StopPresenting();
 		return true;
 	}
 	std::string error;
 	fPresenter = SDLPresenter::Create(fWindow, error);
-	GLCommandBuffer::SetFlushesLongDraws(fPresenter == nullptr);
-	if (fPresenter && !CreateScreen(error))
+	if (fPresenter && CreateScreen(error))
 	{
-		fPresenter.reset();
-		fWindow.MakeCurrent();
-		DeleteScreen();
-		GLCommandBuffer::SetFlushesLongDraws(true);
+		GLCommandBuffer::SetFlushesLongDraws(false);
+		return true;
 	}
-	if (!fPresenter)
-	{
-		Vyr_Log("WARNING: frames are shown on the drawing thread: %s", error.c_str());
-		return false;
-	}
-	return true;
+	StopPresenting();
+	Vyr_Log("WARNING: frames are shown on the drawing thread: %s", error.c_str());
+	return false;
+}
+
+void SDLWindowSurface::StopPresenting()
+{
+	// The presenter shows what it holds and gives the window back to this context.
+	fPresenter.reset();
+	DeleteScreen();
+	GLCommandBuffer::SetFlushesLongDraws(true);
 }
 
 bool SDLWindowSurface::CreateScreen(std::string& error)
@@ -135,15 +134,13 @@ void SDLWindowSurface::NextScreenTexture()
 	height = height > 0 ? height : 1;
 	// The renderer keeps its own bindings; they are left as found.
 	GLint framebuffer = 0;
-	GLint texture = 0;
-	GLint unit = 0;
-	GLint renderbuffer = 0;
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-	glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-	glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
 	glBindFramebuffer(GL_FRAMEBUFFER, fFramebuffer);
 	if (fTextureSizes[next][0] != width || fTextureSizes[next][1] != height)
 	{
+		GLint texture = 0;
+		GLint unit = 0;
+		glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
 		glActiveTexture(GL_TEXTURE0);
 		glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
 		glBindTexture(GL_TEXTURE_2D, fTextures[next]);
@@ -159,6 +156,8 @@ void SDLWindowSurface::NextScreenTexture()
 	}
 	if (fDepthStencilSize[0] != width || fDepthStencilSize[1] != height)
 	{
+		GLint renderbuffer = 0;
+		glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
 		glBindRenderbuffer(GL_RENDERBUFFER, fDepthStencil);
 		glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
 		glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));

@@ -60,6 +60,8 @@ private:
 	bool IsUpright() const { return fOrientation != 2 && fOrientation != 4; }
 	bool CreateScreen(std::string& error);
 	void DeleteScreen();
+	// Back to swapping on the drawing thread, on the window itself.
+	void StopPresenting();
 	// Turns the screen to the next texture, sized to the window, once it is not shown.
 	void NextScreenTexture();
 
