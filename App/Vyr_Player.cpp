@@ -181,8 +181,11 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		}
 		if (options.frames < 0)
 		{
-			due += interval;
-			std::this_thread::sleep_until(due);
+			if (!options.unpaced)
+			{
+				due += interval;
+				std::this_thread::sleep_until(due);
+			}
 		}
 		else
 		{

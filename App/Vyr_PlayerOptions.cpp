@@ -88,6 +88,10 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 		{
 			headless = true;
 		}
+		else if (std::strcmp(argument, "--unpaced") == 0)
+		{
+			unpaced = true;
+		}
 		else if (std::strcmp(argument, "--device") == 0)
 		{
 			if (i + 1 >= argc)

@@ -18,6 +18,8 @@ struct PlayerOptions
 	std::string screenshotPath;
 	// Runs without a window even where a display exists.
 	bool headless = false;
+	// Draws each frame as soon as the one before is done instead of at the game's frame rate.
+	bool unpaced = false;
 	// The device the game sees: "phone" or "tablet".
 	std::string device = "phone";
 	// The URL the app is opened with; empty for none.
@@ -30,7 +32,7 @@ struct PlayerOptions
 
 	static constexpr const char* kUsage =
 		"Usage: orvane [--headless] [--device phone|tablet] [--url URL] [--frames N]\n"
-		"              [--size WxH] [--screenshot PATH] PATH\n"
+		"              [--unpaced] [--size WxH] [--screenshot PATH] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
 		"or a resource.orvane-archive. Where a display exists the game opens a window\n"
 		"and takes mouse, touch, keyboard, text and game-controller input; without one\n"
@@ -41,6 +43,8 @@ struct PlayerOptions
 		"  --url URL          open the app with URL, as a link would\n"
 		"  --frames N         run N frames (headless as fast as they go, in a window\n"
 		"                     at the display's pace), then exit\n"
+		"  --unpaced          draw each frame as soon as the one before is done, not at\n"
+		"                     the game's frame rate (to measure how fast it can go)\n"
 		"  --size WxH         draw on a screen (or open a window) of W by H pixels\n"
 		"                     (default: the content size of config.lua, else 320x480)\n"
 		"  --screenshot PATH  write the last frame to PATH as a PNG\n"

@@ -120,6 +120,7 @@ bool RunWindowed(
 			SDL_PushEvent(&quit);
 		});
 	LinuxFramePacer pacer;
+	pacer.SetUnpaced(options.unpaced);
 	platform.SetFramePacer(&pacer);
 	platform.SetViewSizeSource([&window](int& width, int& height)
 		{ window.GetPixelSize(width, height); });

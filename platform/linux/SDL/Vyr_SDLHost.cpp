@@ -186,9 +186,8 @@ void SDLHost::Run(long frameLimit)
 			continue;
 		}
 		Frame();
-		double interval = 1.0 / fPacer.GetPreferredFramesPerSecond();
 		// A late frame moves the schedule on rather than drawing a burst to catch up.
-		due = std::max(due + interval, now);
+		due = std::max(due + fPacer.GetFrameInterval(), now);
 		running = frameLimit < 0 || fFrames < frameLimit;
 	}
 	Present();

@@ -1,11 +1,16 @@
 #include "linux/SDL/Vyr_SDLPresenter.h"
 
 #include "linux/SDL/Vyr_SDLWindow.h"
+#include "linux/SDL/Vyr_X11ShmImage.h"
+#include "Core/Vyr_Log.h"
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace Vyr
 {
@@ -16,6 +21,12 @@ namespace
 std::atomic<SDLPresenter*> sActive{nullptr};
 
 constexpr GLuint64 kFrameTimeout = 10000000000ull;
+
+// Mesa's software rasterisers, where reading a drawn frame back costs a plain copy.
+bool IsSoftwareRenderer(const char* renderer)
+{
+	return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+}
 
 } // namespace
 
@@ -62,8 +73,17 @@ SDLPresenter::SDLPresenter(SDLWindow& window, SDL_GLContext context) :
 	fShowing(0),
 	fStopping(false),
 	fStarted(0),
-	fReadFramebuffer(0)
+	fReadFramebuffer(0),
+	fX11Window(0)
 {
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	if (SDL_GetWindowWMInfo(window.Get(), &info) && info.subsystem == SDL_SYSWM_X11)
+	{
+		const char* name = XDisplayString(info.info.x11.display);
+		fDisplayName = name ? name : "";
+		fX11Window = uint32_t(info.info.x11.window);
+	}
 }
 
 SDLPresenter::~SDLPresenter()
@@ -175,6 +195,15 @@ void SDLPresenter::Loop()
 	{
 		glGenFramebuffers(1, &fReadFramebuffer);
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, fReadFramebuffer);
+		if (fX11Window && IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+		{
+			fImage.reset(new X11ShmImage);
+			std::string why;
+			if (!fImage->Open(fDisplayName.empty() ? nullptr : fDisplayName.c_str(), fX11Window, why))
+			{
+				fImage.reset();
+			}
+		}
 	}
 	{
 		std::lock_guard<std::mutex> lock(fMutex);
@@ -210,6 +239,8 @@ void SDLPresenter::Loop()
 	}
 	fReads.clear();
 	lock.unlock();
+	// The display connection lives and ends on this thread.
+	fImage.reset();
 	if (current)
 	{
 		glDeleteFramebuffers(1, &fReadFramebuffer);
@@ -228,6 +259,12 @@ void SDLPresenter::Draw(const Frame& frame)
 	// Of one size and compatible formats, the blit is a plain copy on a software driver.
 	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture, 0);
 	bool sameSize = frame.textureWidth == frame.width && frame.textureHeight == frame.height;
+	// Read back at once, the texture is free again when this returns.
+	if (fImage && sameSize && PutOnWindow(frame))
+	{
+		glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+		return;
+	}
 	glBlitFramebuffer(0, 0, frame.textureWidth, frame.textureHeight, 0, 0, frame.width, frame.height,
 		GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
 	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -246,6 +283,41 @@ void SDLPresenter::Draw(const Frame& frame)
 		}
 	}
 	fReads.emplace_back(frame.texture, read);
+}
+
+bool SDLPresenter::PutOnWindow(const Frame& frame)
+{
+	// An RGBA texture would need its channels swapped: the GL copy does that better.
+	GLint format = 0;
+	GLint type = 0;
+	glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+	glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+	if (format != GL_BGRA_EXT || type != GL_UNSIGNED_BYTE)
+	{
+		return false;
+	}
+	const int width = frame.width;
+	const int height = frame.height;
+	const std::size_t stride = std::size_t(width) * 4;
+	std::string error;
+	uint8_t* pixels = fImage->Pixels(width, height, error);
+	if (pixels)
+	{
+		fRows.resize(stride * std::size_t(height));
+		glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, fRows.data());
+		// GL's rows run bottom-up, the window's top-down.
+		for (int y = 0; y < height; ++y)
+		{
+			std::memcpy(pixels + stride * std::size_t(y), fRows.data() + stride * std::size_t(height - 1 - y), stride);
+		}
+		if (fImage->Put(width, height, error))
+		{
+			return true;
+		}
+	}
+	Vyr_Log("WARNING: frames go to the window through OpenGL ES from now on: %s", error.c_str());
+	fImage.reset();
+	return false;
 }
 
 } // namespace Vyr

@@ -2,10 +2,12 @@
 // The engine's context draws each frame into a texture and goes straight on with the
 // next; the presenter waits for the frame's fence, copies the texture to the window and
 // swaps. On a software rasteriser the swap waits for the whole frame, so this lets one
-// frame's pixels be drawn while the next frame's commands are set up.
+// frame's pixels be drawn while the next frame's commands are set up. On a software driver
+// and an X11 window it reads the frame and puts it on the window through shared memory.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@ namespace Vyr
 {
 
 class SDLWindow;
+class X11ShmImage;
 
 class SDLPresenter
 {
@@ -56,6 +59,8 @@ private:
 	bool Start(std::string& error);
 	void Loop();
 	void Draw(const Frame& frame);
+	// Puts the frame read from the bound framebuffer on the window; false to copy it through GL.
+	bool PutOnWindow(const Frame& frame);
 	void Stop();
 	bool Holds(unsigned texture) const;
 
@@ -72,6 +77,12 @@ private:
 	std::string fError;
 	// Reads the texture shown, for the copy to the window.
 	unsigned fReadFramebuffer;
+	// The window's X11 display and window, for frames put through shared memory.
+	std::string fDisplayName;
+	uint32_t fX11Window;
+	std::unique_ptr<X11ShmImage> fImage;
+	// A frame as read, bottom row first.
+	std::vector<uint8_t> fRows;
 	// Fences after each copy, per texture, for the engine's context to wait on.
 	std::vector<std::pair<unsigned, void*>> fReads;
 	std::thread fThread;

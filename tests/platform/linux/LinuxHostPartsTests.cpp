@@ -55,6 +55,22 @@ TEST(LinuxViewTimerTest, StartAppliesTheRateOnlyWhenPausedAndSameIntervalChanges
 	EXPECT_EQ(callback.calls, 0);
 }
 
+TEST(LinuxFramePacerTest, AnUnpacedLoopRunsFramesBackToBackButStillPauses)
+{
+	LinuxFramePacer pacer;
+	pacer.SetPreferredFramesPerSecond(62);
+	EXPECT_DOUBLE_EQ(pacer.GetFrameInterval(), 1.0 / 62);
+	pacer.SetUnpaced(true);
+	EXPECT_EQ(pacer.GetFrameInterval(), 0.0);
+	EXPECT_TRUE(pacer.IsRunning());
+	// The game's own pause (and a timer that never started) still stops an unpaced loop.
+	pacer.SetPaused(true);
+	EXPECT_FALSE(pacer.IsRunning());
+	pacer.SetPaused(false);
+	pacer.SetPreferredFramesPerSecond(0);
+	EXPECT_FALSE(pacer.IsRunning());
+}
+
 TEST(LinuxDisplayLinkTimerTest, ThirtyThreeMillisecondsFireEverySecondRefresh)
 {
 	EXPECT_EQ(LinuxDisplayLinkTimer::FrameIntervalFor(33), 2);
