@@ -179,20 +179,25 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		{
 			break;
 		}
-		if (options.frames < 0)
-		{
-			if (!options.unpaced)
-			{
-				due += interval;
-				std::this_thread::sleep_until(due);
-			}
-		}
-		else
+		auto step = std::chrono::nanoseconds(interval);
+		if (options.frames >= 0)
 		{
 			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);
 		}
+		else if (options.unpaced)
+		{
+			// Media keep the real time of frames that come as fast as they can.
+			const auto now = std::chrono::steady_clock::now();
+			step = std::chrono::duration_cast<std::chrono::nanoseconds>(now - due);
+			due = now;
+		}
+		else
+		{
+			due += interval;
+			std::this_thread::sleep_until(due);
+		}
 		platform.PollNetwork();
-		platform.AdvanceMedia(double(interval.count()) / 1e9);
+		platform.AdvanceMedia(double(step.count()) / 1e9);
 		if (hooks.eachFrame)
 		{
 			hooks.eachFrame();
