@@ -55,6 +55,8 @@ public:
 
 	virtual bool HasFramebufferBlit(bool* canScale) const = 0;
 	virtual void GetVertexAttributes(VertexAttributeSupport& support) const = 0;
+	// Whether batches may draw through 32-bit indices, so that one draw reaches any size.
+	virtual bool DrawsWideIndices() const { return false; }
 
 	virtual ~CommandBuffer();
 

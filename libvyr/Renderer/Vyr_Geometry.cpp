@@ -78,6 +78,7 @@ Geometry::Geometry(Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity
 	fVerticesAllocated(vertexCapacity),
 	fIndicesAllocated(indexCapacity),
 	fStoredOnGPU(storedOnGPU),
+	fWideIndices(false),
 	fPerVertexColors(nullptr),
 	fVertexData(nullptr),
 	fIndexData(nullptr),
@@ -94,6 +95,7 @@ Geometry::Geometry(const Geometry& other) :
 	fVerticesAllocated(other.fVerticesAllocated),
 	fIndicesAllocated(other.fIndicesAllocated),
 	fStoredOnGPU(other.fStoredOnGPU),
+	fWideIndices(other.fWideIndices),
 	fPerVertexColors(nullptr),
 	fVertexData(nullptr),
 	fIndexData(nullptr),
@@ -108,7 +110,7 @@ Geometry::Geometry(const Geometry& other) :
 	}
 	if (fIndexData)
 	{
-		memcpy(fIndexData, other.fIndexData, fIndicesAllocated * sizeof(Index));
+		memcpy(fIndexData, other.fIndexData, fIndicesAllocated * GetIndexSize());
 	}
 	if (other.fExtension)
 	{
@@ -126,7 +128,7 @@ void Geometry::Allocate()
 	Deallocate();
 	Vyr_Allocator* allocator = GetAllocator();
 	fVertexData = fVerticesAllocated ? (Vertex*)Vyr_Malloc(allocator, fVerticesAllocated * sizeof(Vertex)) : nullptr;
-	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc(allocator, fIndicesAllocated * sizeof(Index)) : nullptr;
+	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc(allocator, fIndicesAllocated * GetIndexSize()) : nullptr;
 }
 
 void Geometry::Deallocate()
@@ -152,7 +154,7 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 	fIndicesUsed = std::min(fIndicesUsed, indexCapacity);
 
 	fVertexData = vertexCapacity ? (Vertex*)Vyr_Malloc(allocator, vertexCapacity * sizeof(Vertex)) : nullptr;
-	fIndexData = indexCapacity ? (Index*)Vyr_Malloc(allocator, indexCapacity * sizeof(Index)) : nullptr;
+	fIndexData = indexCapacity ? (Index*)Vyr_Malloc(allocator, indexCapacity * GetIndexSize()) : nullptr;
 	if (copy)
 	{
 		if (oldVertices && fVerticesUsed)
@@ -161,7 +163,7 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 		}
 		if (oldIndices && fIndicesUsed)
 		{
-			memcpy(fIndexData, oldIndices, fIndicesUsed * sizeof(Index));
+			memcpy(fIndexData, oldIndices, fIndicesUsed * GetIndexSize());
 		}
 	}
 	Vyr_Free(allocator, oldVertices);
@@ -171,6 +173,19 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 	{
 		fPerVertexColors->PadToSize((int32_t)vertexCapacity, kColorWhite);
 	}
+}
+
+void Geometry::SetWideIndices(bool wide)
+{
+	if (wide == fWideIndices)
+	{
+		return;
+	}
+	Vyr_Free(GetAllocator(), fIndexData);
+	fIndexData = nullptr;
+	fIndicesAllocated = 0;
+	fIndicesUsed = 0;
+	fWideIndices = wide;
 }
 
 void Geometry::Append(const Vertex& vertex)
@@ -331,7 +346,10 @@ bool Geometry::HitTest(float x, float y) const
 		}
 		for (unsigned i = 0; i + 2 < fIndicesUsed; i += 3)
 		{
-			const Index a = fIndexData[i], b = fIndexData[i + 1], c = fIndexData[i + 2];
+			const uint32_t* wide = GetWideIndexData();
+			const unsigned a = fWideIndices ? wide[i] : fIndexData[i];
+			const unsigned b = fWideIndices ? wide[i + 1] : fIndexData[i + 1];
+			const unsigned c = fWideIndices ? wide[i + 2] : fIndexData[i + 2];
 			if (a < n && b < n && c < n && HitTriangle(x, y, p[a], p[b], p[c]))
 			{
 				return true;

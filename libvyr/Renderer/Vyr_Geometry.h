@@ -1,7 +1,8 @@
 #pragma once
 
 // Vertices (and optional 16-bit indices) of everything the engine draws. Draws are
-// copied into pooled batches unless the geometry is stored on the GPU.
+// copied into pooled batches unless the geometry is stored on the GPU; a batch may hold
+// 32-bit indices where the back end draws them, so that it is one draw at any size.
 
 #include "Core/Vyr_Array.h"
 #include "Renderer/Vyr_CPUResource.h"
@@ -112,6 +113,12 @@ public:
 	const Vertex* GetVertexData() const { return fVertexData; }
 	Index* GetIndexData() { return fIndexData; }
 	const Index* GetIndexData() const { return fIndexData; }
+	// 32-bit indices in place of 16-bit ones; changing it drops the indices held.
+	void SetWideIndices(bool wide);
+	bool HasWideIndices() const { return fWideIndices; }
+	unsigned GetIndexSize() const { return fWideIndices ? 4 : 2; }
+	uint32_t* GetWideIndexData() { return reinterpret_cast<uint32_t*>(fIndexData); }
+	const uint32_t* GetWideIndexData() const { return reinterpret_cast<const uint32_t*>(fIndexData); }
 
 	void AttachPerVertexColors(Array<unsigned int>* colors, unsigned count);
 	const unsigned int* GetPerVertexColorData() const;
@@ -133,6 +140,7 @@ private:
 	unsigned fVerticesAllocated;
 	unsigned fIndicesAllocated;
 	bool fStoredOnGPU;
+	bool fWideIndices;
 	Array<unsigned int>* fPerVertexColors;
 	Vertex* fVertexData;
 	Index* fIndexData;

@@ -84,6 +84,7 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fSavedCount(0),
 	fSavedExtraCount(0),
 	fFormatBaseOffset(0),
+	fWideBatchIndices(false),
 	fCurrentMode(Geometry::kTriangleStrip),
 	fWriteCursor(nullptr),
 	fBatchGeometry(nullptr),
@@ -145,6 +146,7 @@ void Renderer::Initialize()
 {
 	fBackCommandBuffer->Initialize();
 	fFrontCommandBuffer->Initialize();
+	fWideBatchIndices = fBackCommandBuffer->DrawsWideIndices();
 }
 
 void Renderer::BeginFrame(float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool)

@@ -213,6 +213,8 @@ private:
 	void ReserveIndices(unsigned count);
 	void CopyPlain(const Geometry* geometry, unsigned extraCount);
 	void CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase);
+	template <typename T>
+	static void WriteBatchIndices(T* out, const Geometry* geometry, unsigned first, unsigned count);
 	void CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount);
 	void CopyWireframe(const Geometry* geometry, unsigned extraCount);
 	void CopyOne(Geometry::Vertex*& destination, const Geometry* geometry, unsigned index, unsigned extraCount);
@@ -274,6 +276,8 @@ private:
 	uint32_t fSavedCount;
 	uint32_t fSavedExtraCount;
 	uint32_t fFormatBaseOffset;
+	// Batches draw through 32-bit indices: one draw reaches the whole batch.
+	bool fWideBatchIndices;
 	Geometry::_Mode fCurrentMode;
 	Geometry::Vertex* fWriteCursor;
 	Geometry* fBatchGeometry;

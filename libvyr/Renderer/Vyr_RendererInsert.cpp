@@ -23,7 +23,7 @@ enum
 // Largest batch a merged draw may grow to (about 46 MB of vertices).
 static constexpr unsigned kMaxBatchVertices = 1U << 20;
 // Batched triangles are drawn through 16-bit indices counted from the draw's vertex
-// format, so one indexed draw reaches this many vertex records.
+// format, so one indexed draw reaches this many vertex records (32-bit ones reach all).
 static constexpr unsigned kMaxIndexedRecords = 1U << 16;
 
 // Triangle geometry copied into the batch is drawn as indexed triangles: its own
@@ -183,6 +183,7 @@ void Renderer::UpdateBatch(bool spaceFits, bool previousStoredOnGPU, unsigned si
 	if (!spaceFits)
 	{
 		fBatchGeometry = fVertexPool->GetOrCreate(size);
+		fBatchGeometry->SetWideIndices(fWideBatchIndices);
 		fWriteCursor = fBatchGeometry->GetVertexData();
 		fOffset = 0;
 		BindGeometry(fBatchGeometry);
@@ -244,10 +245,10 @@ BatchVertexCount(const Geometry* geometry, bool wireframe)
 }
 
 // Whether a batched draw of `records` more vertex records still reaches them all
-// through 16-bit indices counted from the recorded vertex format.
+// through 16-bit indices counted from the recorded vertex format; 32-bit ones reach any.
 bool Renderer::IndexRangeFits(unsigned records, unsigned extraCount) const
 {
-	return (fBatchGeometry->GetVerticesUsed() - fFormatBaseOffset) / (1 + extraCount) + records <= kMaxIndexedRecords;
+	return fWideBatchIndices || (fBatchGeometry->GetVerticesUsed() - fFormatBaseOffset) / (1 + extraCount) + records <= kMaxIndexedRecords;
 }
 
 // The common case of the merge rules below, tested first because it is most draws:
@@ -603,15 +604,10 @@ void Renderer::ReserveIndices(unsigned count)
 	fBatchGeometry->Invalidate();
 }
 
-void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase)
+template <typename T>
+void Renderer::WriteBatchIndices(T* out, const Geometry* geometry, unsigned first, unsigned count)
 {
-	const unsigned count = BatchIndexCount(geometry);
-	ReserveIndices(count);
-	const unsigned first = (fBatchGeometry->GetVerticesUsed() - formatBase) / (1 + extraCount);
-	CopyPlain(geometry, extraCount);
-
 	const unsigned n = geometry->GetVerticesUsed();
-	Geometry::Index* out = fBatchGeometry->GetIndexData() + fBatchGeometry->GetIndicesUsed();
 	switch (geometry->GetPrimitiveType())
 	{
 	case Geometry::kTriangleStrip:
@@ -621,23 +617,23 @@ void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsign
 		for (unsigned k = 0; k + 2 < n; k++)
 		{
 			const unsigned even = 1 - (k & 1);
-			*out++ = (Geometry::Index)(first + k + even);
-			*out++ = (Geometry::Index)(first + k + 1 - even);
-			*out++ = (Geometry::Index)(first + k + 2);
+			*out++ = (T)(first + k + even);
+			*out++ = (T)(first + k + 1 - even);
+			*out++ = (T)(first + k + 2);
 		}
 		break;
 	case Geometry::kTriangleFan:
 		for (unsigned k = 0; k + 2 < n; k++)
 		{
-			*out++ = (Geometry::Index)first;
-			*out++ = (Geometry::Index)(first + k + 1);
-			*out++ = (Geometry::Index)(first + k + 2);
+			*out++ = (T)first;
+			*out++ = (T)(first + k + 1);
+			*out++ = (T)(first + k + 2);
 		}
 		break;
 	case Geometry::kTriangles:
 		for (unsigned i = 0; i < count; i++)
 		{
-			*out++ = (Geometry::Index)(first + i);
+			*out++ = (T)(first + i);
 		}
 		break;
 	default:
@@ -645,10 +641,28 @@ void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsign
 		const Geometry::Index* indices = geometry->GetIndexData();
 		for (unsigned i = 0; i < count; i++)
 		{
-			*out++ = (Geometry::Index)(first + (indices[i] < n ? indices[i] : 0));
+			*out++ = (T)(first + (indices[i] < n ? indices[i] : 0));
 		}
 		break;
 	}
+	}
+}
+
+void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase)
+{
+	const unsigned count = BatchIndexCount(geometry);
+	ReserveIndices(count);
+	const unsigned first = (fBatchGeometry->GetVerticesUsed() - formatBase) / (1 + extraCount);
+	CopyPlain(geometry, extraCount);
+
+	const unsigned used = fBatchGeometry->GetIndicesUsed();
+	if (fBatchGeometry->HasWideIndices())
+	{
+		WriteBatchIndices(fBatchGeometry->GetWideIndexData() + used, geometry, first, count);
+	}
+	else
+	{
+		WriteBatchIndices(fBatchGeometry->GetIndexData() + used, geometry, first, count);
 	}
 	fBatchGeometry->SetIndicesUsed(fBatchGeometry->GetIndicesUsed() + count);
 	fIndexCount += count;

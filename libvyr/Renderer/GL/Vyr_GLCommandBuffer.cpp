@@ -39,6 +39,13 @@ bool GLCommandBuffer::FlushesLongDraws()
 	return sFlushesLongDraws.load(std::memory_order_relaxed);
 }
 
+static std::atomic<bool> sUsesWideIndices{true};
+
+void GLCommandBuffer::SetUsesWideIndices(bool uses)
+{
+	sUsesWideIndices.store(uses, std::memory_order_relaxed);
+}
+
 static GPUResource*
 GPU(const CPUResource* resource)
 {
@@ -136,6 +143,11 @@ void GLCommandBuffer::GetVertexAttributes(VertexAttributeSupport& support) const
 	support.hasPerInstance = support.hasDivisors;
 	support.suppressAttribute = false;
 	support.instanceIDSuffix = GLGeometry::InstanceIDSuffix();
+}
+
+bool GLCommandBuffer::DrawsWideIndices() const
+{
+	return sUsesWideIndices.load(std::memory_order_relaxed) && GLGeometry::SupportsWideIndices();
 }
 
 void GLCommandBuffer::Initialize()

@@ -66,6 +66,9 @@ public:
 	// frame before the next one can start. Off by default.
 	static void SetFlushesLongDraws(bool flushes);
 	static bool FlushesLongDraws();
+	// Whether renderers initialised from now on batch through 32-bit indices where the
+	// context draws them (the default); off, batches split where 16-bit indices end.
+	static void SetUsesWideIndices(bool uses);
 
 	explicit GLCommandBuffer(Vyr_Allocator* allocator);
 	~GLCommandBuffer() override;
@@ -97,6 +100,7 @@ public:
 	void Clear(float r, float g, float b, float a) override;
 	void Draw(unsigned offset, unsigned count, Geometry::_Mode mode) override;
 	void DrawIndexed(unsigned offset, unsigned count, Geometry::_Mode mode) override;
+	bool DrawsWideIndices() const override;
 	int GetCachedParam(QueryableParams param) override;
 
 	void AddCommand(const OrvaneCommand* command) override;

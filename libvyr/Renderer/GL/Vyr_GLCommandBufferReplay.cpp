@@ -191,21 +191,22 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 			const void* indices = geometry->GetIndices(first);
 			if (instanced)
 			{
-				GLGeometry::DrawElementsInstanced(mode, count, GL_UNSIGNED_SHORT, indices, (GLsizei)state.fInstanceCount);
+				GLGeometry::DrawElementsInstanced(mode, count, geometry->GetIndexType(), indices, (GLsizei)state.fInstanceCount);
 			}
 			else if (mode == GL_TRIANGLES && count > kFlushedIndexCount && !geometry->HasIndexBuffer() && FlushesLongDraws())
 			{
 				// The rasteriser draws one part while the next is set up.
-				const auto* index = static_cast<const Geometry::Index*>(indices);
+				const auto* index = static_cast<const unsigned char*>(indices);
+				const size_t size = geometry->GetIndexType() == GL_UNSIGNED_INT ? 4 : 2;
 				for (GLsizei done = 0; done < count; done += kFlushedIndexCount)
 				{
-					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), GL_UNSIGNED_SHORT, index + done);
+					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), geometry->GetIndexType(), index + size * (size_t)done);
 					glFlush();
 				}
 			}
 			else
 			{
-				glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+				glDrawElements(mode, count, geometry->GetIndexType(), indices);
 			}
 		}
 	}

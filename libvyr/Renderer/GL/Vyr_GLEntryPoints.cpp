@@ -4,6 +4,8 @@
 
 #include <EGL/egl.h>
 
+#include <cstring>
+
 namespace Vyr
 {
 
@@ -36,8 +38,10 @@ LoadEntryPoints()
 		points.deleteVertexArrays = nullptr;
 	}
 
-	const GLInstancingSupport support = ProbeGLInstancing(
-		(const char*)glGetString(GL_EXTENSIONS), ParseGLESMajorVersion((const char*)glGetString(GL_VERSION)));
+	const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+	const int major = ParseGLESMajorVersion((const char*)glGetString(GL_VERSION));
+	points.wideIndices = major >= 3 || (extensions && strstr(extensions, "GL_OES_element_index_uint"));
+	const GLInstancingSupport support = ProbeGLInstancing(extensions, major);
 	if (support.drawInstanced)
 	{
 		const bool core = support.coreFunctions;

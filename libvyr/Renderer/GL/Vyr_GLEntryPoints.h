@@ -18,6 +18,8 @@ struct GLEntryPoints
 	PFNGLDRAWELEMENTSINSTANCEDEXTPROC drawElementsInstanced;
 	PFNGLVERTEXATTRIBDIVISOREXTPROC vertexAttribDivisor;
 	const char* instanceIDSuffix;
+	// glDrawElements takes GL_UNSIGNED_INT.
+	bool wideIndices;
 };
 
 // Loaded once per process, on the first call, from the context current then.

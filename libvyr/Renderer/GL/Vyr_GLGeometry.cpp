@@ -71,6 +71,10 @@ bool GLGeometry::SupportsInstancing()
 {
 	return nullptr != GetGLEntryPoints().drawArraysInstanced;
 }
+bool GLGeometry::SupportsWideIndices()
+{
+	return GetGLEntryPoints().wideIndices;
+}
 bool GLGeometry::SupportsDivisors()
 {
 	return nullptr != GetGLEntryPoints().vertexAttribDivisor;
@@ -109,7 +113,8 @@ GLGeometry::GLGeometry() :
 	fInstanceBuffer(0),
 	fInstanceCapacity(-1),
 	fVertexCapacity(0),
-	fIndexCapacity(0)
+	fIndexCapacity(0),
+	fIndexSize(sizeof(Geometry::Index))
 {
 }
 
@@ -117,6 +122,7 @@ void GLGeometry::MakeBuffers(Geometry* geometry, bool withVertexArrayObject)
 {
 	fVertexCapacity = geometry->GetVerticesAllocated();
 	fIndexCapacity = geometry->GetIndexData() ? geometry->GetIndicesAllocated() : 0;
+	fIndexSize = geometry->GetIndexSize();
 
 	if (withVertexArrayObject && HasVertexArrayObjects())
 	{
@@ -152,7 +158,7 @@ void GLGeometry::MakeBuffers(Geometry* geometry, bool withVertexArrayObject)
 	{
 		glGenBuffers(1, &fIndexBuffer);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)sizeof(Geometry::Index) * fIndexCapacity, geometry->GetIndexData(), GL_STATIC_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)fIndexSize * fIndexCapacity, geometry->GetIndexData(), GL_STATIC_DRAW);
 	}
 	BindVertexArray(0);
 }
@@ -184,6 +190,7 @@ void GLGeometry::SetClientPointers(const Geometry* geometry)
 	fColorScaleStart = start ? start + kColorScaleOffset : nullptr;
 	fUserDataStart = start ? start + kUserDataOffset : nullptr;
 	fIndexStart = geometry->GetIndexData();
+	fIndexSize = geometry->GetIndexSize();
 }
 
 const void*
@@ -191,9 +198,9 @@ GLGeometry::GetIndices(unsigned first) const
 {
 	if (0 != fIndexBuffer)
 	{
-		return Offset((uintptr_t)first * sizeof(Geometry::Index));
+		return Offset((uintptr_t)first * fIndexSize);
 	}
-	return fIndexStart + first;
+	return reinterpret_cast<const unsigned char*>(fIndexStart) + (size_t)first * fIndexSize;
 }
 
 void GLGeometry::Create(CPUResource* resource)
@@ -234,7 +241,7 @@ void GLGeometry::Update(CPUResource* resource)
 		return;
 	}
 
-	const bool outgrown = geometry->GetVerticesAllocated() > fVertexCapacity || (geometry->GetIndexData() && geometry->GetIndicesAllocated() > fIndexCapacity) || (firstTime && list->HasVertexRateData());
+	const bool outgrown = geometry->GetVerticesAllocated() > fVertexCapacity || (geometry->GetIndexData() && (geometry->GetIndicesAllocated() > fIndexCapacity || geometry->GetIndexSize() != fIndexSize)) || (firstTime && list->HasVertexRateData());
 	if (outgrown)
 	{
 		const bool withVertexArrayObject = 0 != fVertexArrayObject;
@@ -284,7 +291,7 @@ void GLGeometry::UploadContents(Geometry* geometry)
 	{
 		BindVertexArray(0);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
-		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)sizeof(Geometry::Index) * fIndexCapacity, geometry->GetIndexData());
+		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)fIndexSize * fIndexCapacity, geometry->GetIndexData());
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 	}
 }

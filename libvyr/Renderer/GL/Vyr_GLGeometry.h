@@ -43,6 +43,10 @@ public:
 	// What glDrawElements takes for the indices from `first` on: an offset into the index
 	// buffer, or the address in the geometry's own index array.
 	const void* GetIndices(unsigned first) const;
+	// GL_UNSIGNED_INT for a batch of 32-bit indices, else GL_UNSIGNED_SHORT.
+	GLenum GetIndexType() const { return 4 == fIndexSize ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT; }
+	// Whether the context draws 32-bit indices (ES 3, or OES_element_index_uint).
+	static bool SupportsWideIndices();
 	GLuint GetVertexArrayObject() const { return fVertexArrayObject; }
 	GLuint GetVertexBuffer() const { return fVertexBuffer; }
 	unsigned GetVertexCapacity() const { return fVertexCapacity; }
@@ -67,6 +71,7 @@ private:
 	int32_t fInstanceCapacity;
 	uint32_t fVertexCapacity;
 	uint32_t fIndexCapacity;
+	uint32_t fIndexSize;
 };
 
 } // namespace Vyr

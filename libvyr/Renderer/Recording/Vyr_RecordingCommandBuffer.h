@@ -55,6 +55,7 @@ public:
 
 	bool HasFramebufferBlit(bool* canScale) const override;
 	void GetVertexAttributes(VertexAttributeSupport& support) const override;
+	bool DrawsWideIndices() const override { return fWideIndices; }
 
 	void Initialize() override { ++fInitializeCount; }
 	void Denitialize() override {}
@@ -96,6 +97,8 @@ public:
 
 public:
 	void SetHasFramebufferBlit(bool value) { fHasBlit = value; }
+	// Whether the renderer may batch through 32-bit indices (read at its Initialize).
+	void SetDrawsWideIndices(bool value) { fWideIndices = value; }
 	// What GetVertexAttributes answers, for tests of the capability rules.
 	void SetVertexAttributes(const VertexAttributeSupport& support) { fVertexAttributes = support; }
 
@@ -116,6 +119,7 @@ private:
 	int fInitializeCount;
 	int fExecuteCount;
 	bool fHasBlit;
+	bool fWideIndices = false;
 	VertexAttributeSupport fVertexAttributes;
 };
 

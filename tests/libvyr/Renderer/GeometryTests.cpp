@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using Vyr::Geometry;
 using Vyr::GeometryPool;
 
@@ -83,6 +85,29 @@ TEST(Geometry, CopyIsDeep)
 	EXPECT_EQ(7, copy.GetIndexData()[1]);
 	EXPECT_EQ(1u, copy.GetVerticesUsed());
 	EXPECT_TRUE(copy.GetStoredOnGPU());
+}
+
+TEST(Geometry, WideIndicesHoldValuesPastSixteenBitsThroughResizeAndCopy)
+{
+	Geometry geometry(nullptr, Geometry::kIndexedTriangles, 4, 6, false);
+	geometry.SetIndicesUsed(6);
+	geometry.SetWideIndices(true);
+	EXPECT_EQ(geometry.GetIndexData(), nullptr) << "switching drops the 16-bit indices";
+	EXPECT_EQ(geometry.GetIndicesAllocated(), 0u);
+	EXPECT_EQ(geometry.GetIndicesUsed(), 0u);
+	geometry.Resize(4, 3, false);
+	uint32_t* wide = geometry.GetWideIndexData();
+	wide[0] = 70000;
+	wide[1] = 65536;
+	wide[2] = 1;
+	geometry.SetIndicesUsed(3);
+	geometry.Resize(4, 300, true);
+	EXPECT_EQ((std::vector<uint32_t>(geometry.GetWideIndexData(), geometry.GetWideIndexData() + 3)),
+		(std::vector<uint32_t>{70000, 65536, 1}));
+	Geometry copy(geometry);
+	EXPECT_TRUE(copy.HasWideIndices());
+	EXPECT_EQ(copy.GetWideIndexData()[0], 70000u);
+	EXPECT_EQ(copy.GetIndexSize(), 4u);
 }
 
 TEST(Geometry, HitTestCountsEdgesAsInside)

@@ -276,6 +276,34 @@ TEST_F(RendererBatchingTest, IndexedDrawsSplitWhereSixteenBitIndicesEnd)
 	EXPECT_EQ(1.f, batch->GetVertexData()[135533].x) << "the quads' vertices follow the lines'";
 }
 
+TEST_F(RendererBatchingTest, WithThirtyTwoBitIndicesTheBatchStaysOneDrawPastSixteenBits)
+{
+	// The same frame where the back end draws 32-bit indices: the quads and the strip stay one
+	// draw, and its indices count from the frame's one vertex format, past the lines.
+	renderer.Back().SetDrawsWideIndices(true);
+	renderer.Initialize();
+	renderer.SetStatisticsEnabled(true);
+	BeginFrame();
+	Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
+	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
+	Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
+	renderer.Insert(&lines);
+	for (int i = 0; i < 16383; i++)
+	{
+		renderer.Insert(&quad);
+	}
+	renderer.Insert(&six);
+	renderer.EndFrame();
+
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "DrawIndexed 0 98310 3"}));
+	EXPECT_EQ(2u, renderer.GetFrameStatistics().fDrawCallCount);
+	const Geometry* batch = static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object);
+	ASSERT_TRUE(batch->HasWideIndices());
+	EXPECT_EQ(135531u, batch->GetWideIndexData()[98297]);
+	const uint32_t strip[] = {135533, 135532, 135534, 135533, 135534, 135535, 135535, 135534, 135536, 135535, 135536, 135537};
+	EXPECT_TRUE(std::equal(strip, strip + 12, batch->GetWideIndexData() + 98298)) << "past 65,535 in one draw";
+}
+
 TEST_F(RendererBatchingTest, ATriangleGeometryTooLargeForIndicesIsDrawnOnItsOwn)
 {
 	BeginFrame();

@@ -117,30 +117,40 @@ TEST_F(GLRendererTest, BatchedMeshesFansAndQuadsShareOneIndexedDraw)
 
 TEST_F(GLRendererTest, QuadsPastTheSixteenBitIndicesDrawInTheirPlaces)
 {
-	// Off-screen lines put the quads after 70,000 vertices of one batch; 16,383 quads leave a
-	// draw's 16-bit indices too few for a strip of six, which counts from a vertex format of its own.
+	// Off-screen lines put the quads after 70,000 vertices of one batch; with 16-bit indices
+	// 16,383 quads leave a draw too few for a strip of six, which counts from a vertex format
+	// of its own. With 32-bit ones the quads and the strip are one draw.
 	std::vector<std::array<float, 4>> offScreen(70000, {-10.f, -10.f, 0.f, 0.f});
 	Geometry* lines = MakeGeometry(Geometry::kLines, offScreen, {255, 255, 255, 255});
 	Geometry* many = Quad(0, 0, 8, 8, {255, 0, 0, 255});
 	Geometry* last = MakeGeometry(Geometry::kTriangleStrip, {{16, 16, 0, 0}, {16, 24, 0, 0}, {20, 16, 0, 0}, {20, 24, 0, 0}, {24, 16, 0, 0}, {24, 24, 0, 0}}, {0, 255, 0, 255});
 	Geometry* after = Quad(40, 40, 48, 48, {0, 0, 255, 255});
-	// Pools alternate between frames: the third frame refills the first one's grown batch.
-	for (int frame = 0; frame < 3; frame++)
+	renderer->SetStatisticsEnabled(true);
+	for (bool wide : {false, true})
 	{
-		Frame([&]
-			{
-			renderer->Insert( &Data( lines, ColorProgram() ) );
-			for ( int i = 0; i < 16383; i++ )
-			{
-				renderer->Insert( &Data( many, ColorProgram() ) );
-			}
-			renderer->Insert( &Data( last, ColorProgram() ) );
-			renderer->Insert( &Data( after, ColorProgram() ) ); });
-		EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(4, 4))) << "frame " << frame;
-		EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(18, 20))) << "frame " << frame;
-		EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(22, 20))) << "frame " << frame;
-		EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(44, 44))) << "frame " << frame;
-		EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(30, 30))) << "frame " << frame;
+		Vyr::GLCommandBuffer::SetUsesWideIndices(wide);
+		renderer->Initialize();
+		Vyr::GLCommandBuffer::SetUsesWideIndices(true);
+		// Pools alternate between frames: the third frame refills the first one's grown batch.
+		for (int frame = 0; frame < 3; frame++)
+		{
+			Frame([&]
+				{
+				renderer->Insert( &Data( lines, ColorProgram() ) );
+				for ( int i = 0; i < 16383; i++ )
+				{
+					renderer->Insert( &Data( many, ColorProgram() ) );
+				}
+				renderer->Insert( &Data( last, ColorProgram() ) );
+				renderer->Insert( &Data( after, ColorProgram() ) ); });
+			const std::string at = std::string(wide ? "32" : "16") + "-bit, frame " + std::to_string(frame);
+			EXPECT_EQ(renderer->GetFrameStatistics().fDrawCallCount, wide ? 2u : 3u) << at;
+			EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(4, 4))) << at;
+			EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(18, 20))) << at;
+			EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(22, 20))) << at;
+			EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(44, 44))) << at;
+			EXPECT_TRUE(Near({0, 0, 0, 255}, Pixel(30, 30))) << at;
+		}
 	}
 }
 
