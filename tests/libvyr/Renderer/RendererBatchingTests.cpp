@@ -18,6 +18,24 @@ namespace
 
 class RendererBatchingTest : public RendererFixture
 {
+protected:
+	// 70,000 line vertices, then 16,383 quads and a strip of six of one texture: past what
+	// one draw reaches through 16-bit indices.
+	void DrawLinesThenQuadsPastSixteenBits()
+	{
+		renderer.SetStatisticsEnabled(true);
+		BeginFrame();
+		Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
+		Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
+		Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
+		renderer.Insert(&lines);
+		for (int i = 0; i < 16383; i++)
+		{
+			renderer.Insert(&quad);
+		}
+		renderer.Insert(&six);
+		renderer.EndFrame();
+	}
 };
 
 TEST_F(RendererBatchingTest, ConsecutiveStripsShareOneIndexedDraw)
@@ -254,18 +272,7 @@ TEST_F(RendererBatchingTest, IndexedDrawsSplitWhereSixteenBitIndicesEnd)
 {
 	// After 70,000 line vertices, 16,383 quads leave the draw's 16-bit indices too few for a
 	// strip of six: it starts a draw whose indices count from a vertex format where it begins.
-	renderer.SetStatisticsEnabled(true);
-	BeginFrame();
-	Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
-	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
-	Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
-	renderer.Insert(&lines);
-	for (int i = 0; i < 16383; i++)
-	{
-		renderer.Insert(&quad);
-	}
-	renderer.Insert(&six);
-	renderer.EndFrame();
+	DrawLinesThenQuadsPastSixteenBits();
 
 	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "BindVertexFormat 0 44 70000", "DrawIndexed 0 98298 3", "BindVertexFormat 0 44 135532", "DrawIndexed 98298 12 3"}));
 	EXPECT_EQ(3u, renderer.GetFrameStatistics().fDrawCallCount);
@@ -282,18 +289,7 @@ TEST_F(RendererBatchingTest, WithThirtyTwoBitIndicesTheBatchStaysOneDrawPastSixt
 	// draw, and its indices count from the frame's one vertex format, past the lines.
 	renderer.Back().SetDrawsWideIndices(true);
 	renderer.Initialize();
-	renderer.SetStatisticsEnabled(true);
-	BeginFrame();
-	Vyr::RenderData lines = Data(MakeGeometry(Geometry::kLines, 70000), &texture);
-	Vyr::RenderData quad = Data(MakeGeometry(Geometry::kTriangleStrip, 4), &texture);
-	Vyr::RenderData six = Data(MakeGeometry(Geometry::kTriangleStrip, 6), &texture);
-	renderer.Insert(&lines);
-	for (int i = 0; i < 16383; i++)
-	{
-		renderer.Insert(&quad);
-	}
-	renderer.Insert(&six);
-	renderer.EndFrame();
+	DrawLinesThenQuadsPastSixteenBits();
 
 	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "Draw 0 70000 5", "DrawIndexed 0 98310 3"}));
 	EXPECT_EQ(2u, renderer.GetFrameStatistics().fDrawCallCount);
