@@ -179,7 +179,7 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		{
 			break;
 		}
-		auto step = std::chrono::nanoseconds(interval);
+		std::chrono::nanoseconds step = interval;
 		if (options.frames >= 0)
 		{
 			sFrameClock.fetch_add(uint64_t(interval.count()), std::memory_order_relaxed);

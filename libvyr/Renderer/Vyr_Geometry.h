@@ -116,7 +116,7 @@ public:
 	// 32-bit indices in place of 16-bit ones; changing it drops the indices held.
 	void SetWideIndices(bool wide);
 	bool HasWideIndices() const { return fWideIndices; }
-	unsigned GetIndexSize() const { return fWideIndices ? 4 : 2; }
+	unsigned GetIndexSize() const { return fWideIndices ? sizeof(uint32_t) : sizeof(Index); }
 	uint32_t* GetWideIndexData() { return reinterpret_cast<uint32_t*>(fIndexData); }
 	const uint32_t* GetWideIndexData() const { return reinterpret_cast<const uint32_t*>(fIndexData); }
 

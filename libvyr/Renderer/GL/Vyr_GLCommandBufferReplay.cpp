@@ -196,11 +196,9 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 			else if (mode == GL_TRIANGLES && count > kFlushedIndexCount && !geometry->HasIndexBuffer() && FlushesLongDraws())
 			{
 				// The rasteriser draws one part while the next is set up.
-				const auto* index = static_cast<const unsigned char*>(indices);
-				const size_t size = geometry->GetIndexType() == GL_UNSIGNED_INT ? 4 : 2;
 				for (GLsizei done = 0; done < count; done += kFlushedIndexCount)
 				{
-					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), geometry->GetIndexType(), index + size * (size_t)done);
+					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), geometry->GetIndexType(), geometry->GetIndices(first + (unsigned)done));
 					glFlush();
 				}
 			}

@@ -256,18 +256,20 @@ void SDLPresenter::Draw(const Frame& frame)
 	// A frame that never completes is shown as it stands rather than freezing the window.
 	glClientWaitSync(fence, 0, kFrameTimeout);
 	glDeleteSync(fence);
-	// Of one size and compatible formats, the blit is a plain copy on a software driver.
 	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.texture, 0);
 	bool sameSize = frame.textureWidth == frame.width && frame.textureHeight == frame.height;
 	// Read back at once, the texture is free again when this returns.
-	if (fImage && sameSize && PutOnWindow(frame))
+	const bool put = fImage && sameSize && PutOnWindow(frame);
+	if (!put)
 	{
-		glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+		glBlitFramebuffer(0, 0, frame.textureWidth, frame.textureHeight, 0, 0, frame.width, frame.height,
+			GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+	}
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+	if (put)
+	{
 		return;
 	}
-	glBlitFramebuffer(0, 0, frame.textureWidth, frame.textureHeight, 0, 0, frame.width, frame.height,
-		GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 	// A software driver's swap waits for the copy; a GPU may still be reading after it.
 	GLsync read = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 	fWindow.Swap();
