@@ -54,6 +54,19 @@ bool SameText(const char* a, const char* b)
 	return *a == *b;
 }
 
+// Keys of up to 15 characters that missed, by their text, one thread's own: a miss has no
+// stored key to check a guessed address against, and a property name that misses one table
+// on its way to another (a geometric property written every frame) would be hashed each time.
+struct Miss
+{
+	uint64_t hash; // the PerfectHash's fId; 0 for none
+	char text[16];
+};
+constexpr uint32_t kMissCount = 8;
+constexpr size_t kMissLength = sizeof(Miss::text);
+thread_local Miss tMisses[kMissCount];
+std::atomic<uint64_t> sNextId{1};
+
 } // namespace
 
 PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint32_t count, uint32_t seedIndex,
@@ -67,7 +80,8 @@ PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint
 	fSlotCount(0),
 	fSlots(nullptr),
 	fAllocator(allocator),
-	fRecent{}
+	fRecent{},
+	fId(sNextId.fetch_add(1, std::memory_order_relaxed))
 {
 	size_t longest = 0;
 	for (uint32_t i = 0; i < count; ++i)
@@ -185,9 +199,25 @@ int PerfectHash::Lookup(const char* key) const
 	{
 		return int(guess & 0xFFFF);
 	}
+	char text[kMissLength] = {};
+	const size_t length = strnlen(key, kMissLength);
+	Miss& miss = tMisses[(address >> 5) % kMissCount];
+	if (length < kMissLength)
+	{
+		std::memcpy(text, key, length);
+		if (miss.hash == fId && std::memcmp(miss.text, text, kMissLength) == 0)
+		{
+			return -1;
+		}
+	}
 	uint16_t v = fSlots[Hash(key, fSeedIndex, fSampleLength) % fSlotCount];
 	if (v == kEmptySlot || !SameText(fStoredKeys[v], key))
 	{
+		if (length < kMissLength)
+		{
+			miss.hash = fId;
+			std::memcpy(miss.text, text, kMissLength);
+		}
 		return -1;
 	}
 	recent.store((address << 16) | v, std::memory_order_relaxed);

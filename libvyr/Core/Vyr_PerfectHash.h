@@ -55,6 +55,9 @@ private:
 	// interned strings frame after frame. A guess only, checked against the stored key, so
 	// a reused address cannot give a wrong index.
 	mutable std::atomic<uint64_t> fRecent[kRecentCount];
+	// Names this hash in the threads' caches of keys that missed (never reused, unlike an
+	// address).
+	uint64_t fId;
 };
 
 } // namespace Vyr

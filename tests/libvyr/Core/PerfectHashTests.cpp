@@ -110,13 +110,34 @@ TEST(PerfectHash, ALookupAnswersForTheTextNotForTheAddressLastSeenThere)
 		const char* text;
 		int index;
 	};
+	// Misses are remembered by their text: repeated, then followed at the same address by a
+	// key, and past the remembered length (15 characters).
 	const Case kCases[] = {{"x", 0}, {"x", 0}, {"y", 1}, {"anchorY", 3}, {"anchorY", 3}, {"anchorZ", -1}, {"x", 0},
-		{"", -1}, {"anchorX", 2}, {"anchor", -1}};
-	char buffer[16];
+		{"", -1}, {"anchorX", 2}, {"anchor", -1}, {"anchor", -1}, {"anchorX", 2}, {"rotation", -1}, {"rotation", -1},
+		{"y", 1}, {"anchorXanchorXanchorX", -1}, {"anchorXanchorXanchorX", -1}, {"anchorY", 3},
+		{"fifteen letters", -1}, {"fifteen letters", -1}, {"x", 0}};
+	char buffer[32];
 	for (const Case& c : kCases)
 	{
 		std::strcpy(buffer, c.text);
 		EXPECT_EQ(c.index, hash.Lookup(buffer)) << c.text;
+	}
+}
+
+TEST(PerfectHash, AKeyThatMissedOneTableIsFoundInAnother)
+{
+	const char* const shapeKeys[] = {"fill", "stroke"};
+	const char* const objectKeys[] = {"x", "y", "rotation"};
+	Vyr::PerfectHash shape(nullptr, shapeKeys, 2, 0, 1);
+	for (int frame = 0; frame < 3; frame++)
+	{
+		EXPECT_EQ(-1, shape.Lookup("rotation"));
+		Vyr::PerfectHash object(nullptr, objectKeys, 3, 0, 1);
+		EXPECT_EQ(2, object.Lookup("rotation"));
+		EXPECT_EQ(-1, object.Lookup("fill"));
+		// A table made where the last one stood does not inherit its misses.
+		Vyr::PerfectHash later(nullptr, shapeKeys, 2, 0, 1);
+		EXPECT_EQ(0, later.Lookup("fill"));
 	}
 }
 
