@@ -7,30 +7,6 @@ namespace Vyr
 
 const float kZeroVector4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-Rect::Rect() :
-	xMin(kEmptyMarker),
-	yMin(0.0f),
-	xMax(0.0f),
-	yMax(0.0f)
-{
-}
-
-Rect::Rect(float halfWidth, float halfHeight) :
-	xMin(-halfWidth),
-	yMin(-halfHeight),
-	xMax(halfWidth),
-	yMax(halfHeight)
-{
-}
-
-Rect::Rect(float xMin_, float yMin_, float xMax_, float yMax_) :
-	xMin(xMin_),
-	yMin(yMin_),
-	xMax(xMax_),
-	yMax(yMax_)
-{
-}
-
 void Rect::Initialize(float x, float y, float width, float height)
 {
 	float halfWidth = width * 0.5f;
@@ -63,20 +39,6 @@ void Rect::Scale(float sx, float sy)
 	}
 }
 
-void Rect::Union(float x, float y)
-{
-	if (IsEmpty())
-	{
-		xMin = xMax = x;
-		yMin = yMax = y;
-		return;
-	}
-	xMin = std::min(xMin, x);
-	yMin = std::min(yMin, y);
-	xMax = std::max(xMax, x);
-	yMax = std::max(yMax, y);
-}
-
 void Rect::Union(const Rect& other)
 {
 	if (other.IsEmpty())
@@ -92,12 +54,6 @@ void Rect::Union(const Rect& other)
 	yMin = std::min(yMin, other.yMin);
 	xMax = std::max(xMax, other.xMax);
 	yMax = std::max(yMax, other.yMax);
-}
-
-bool Rect::Intersects(const Rect& other) const
-{
-	return NotEmpty() && other.NotEmpty() && other.xMin < xMax && xMin < other.xMax && other.yMin < yMax &&
-		other.yMax > yMin;
 }
 
 void Rect::Intersect(const Rect& other)

@@ -1,6 +1,8 @@
 // Vyr::Rect: an axis-aligned rectangle of floats; empty exactly when xMin is 2^31.
 #pragma once
 
+#include <algorithm>
+
 namespace Vyr
 {
 
@@ -13,10 +15,29 @@ struct Rect
 	float xMax;
 	float yMax;
 
-	// An empty rectangle.
-	Rect();
-	Rect(float halfWidth, float halfHeight);
-	Rect(float xMin, float yMin, float xMax, float yMax);
+	// An empty rectangle. The short members are inline: the display walk calls them for
+	// every object every frame.
+	Rect() :
+		xMin(kEmptyMarker),
+		yMin(0.0f),
+		xMax(0.0f),
+		yMax(0.0f)
+	{
+	}
+	Rect(float halfWidth, float halfHeight) :
+		xMin(-halfWidth),
+		yMin(-halfHeight),
+		xMax(halfWidth),
+		yMax(halfHeight)
+	{
+	}
+	Rect(float xMin_, float yMin_, float xMax_, float yMax_) :
+		xMin(xMin_),
+		yMin(yMin_),
+		xMax(xMax_),
+		yMax(yMax_)
+	{
+	}
 
 	// From a centre and a size.
 	void Initialize(float x, float y, float width, float height);
@@ -28,10 +49,26 @@ struct Rect
 
 	void Translate(float dx, float dy);
 	void Scale(float sx, float sy);
-	void Union(float x, float y);
+	void Union(float x, float y)
+	{
+		if (IsEmpty())
+		{
+			xMin = xMax = x;
+			yMin = yMax = y;
+			return;
+		}
+		xMin = std::min(xMin, x);
+		yMin = std::min(yMin, y);
+		xMax = std::max(xMax, x);
+		yMax = std::max(yMax, y);
+	}
 	void Union(const Rect& other);
 	void Intersect(const Rect& other);
-	bool Intersects(const Rect& other) const;
+	bool Intersects(const Rect& other) const
+	{
+		return NotEmpty() && other.NotEmpty() && other.xMin < xMax && xMin < other.xMax && other.yMin < yMax &&
+			other.yMax > yMin;
+	}
 	bool ContainsStrictly(float x, float y) const;
 	bool HitTest(float x, float y) const;
 	bool Contains(const Rect& other) const;

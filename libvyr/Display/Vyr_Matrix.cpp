@@ -9,7 +9,7 @@ namespace Vyr
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kInfinity = Matrix::kIdentityMarker;
 
 Matrix Product(const Matrix& m, const Matrix& n)
 {
@@ -18,16 +18,6 @@ Matrix Product(const Matrix& m, const Matrix& n)
 		m.c * n.a + m.d * n.c, m.c * n.b + m.d * n.d, m.c * n.tx + m.d * n.ty + m.ty);
 }
 } // namespace
-
-void Matrix::SetIdentity()
-{
-	a = kInfinity;
-}
-
-bool Matrix::IsIdentity() const
-{
-	return a == kInfinity;
-}
 
 void Matrix::Assign(const Matrix& other)
 {
@@ -168,18 +158,6 @@ void Matrix::Invert(Matrix& out) const
 		return;
 	}
 	out = Matrix(0, 0, 0, 0, 0, 0);
-}
-
-void Matrix::Apply(Vertex2& point) const
-{
-	if (IsIdentity())
-	{
-		return;
-	}
-	float x = point.x;
-	float y = point.y;
-	point.x = a * x + b * y + tx;
-	point.y = c * x + d * y + ty;
 }
 
 void Matrix::Apply(Vertex2* points, int count) const

@@ -4,6 +4,8 @@
 
 #include "Core/Vyr_Rect.h"
 
+#include <limits>
+
 namespace Vyr
 {
 
@@ -27,8 +29,10 @@ public:
 	{
 	}
 
-	void SetIdentity();
-	bool IsIdentity() const;
+	// The identity is a = infinity. Inline, like Apply: every object's walk uses them.
+	static constexpr float kIdentityMarker = std::numeric_limits<float>::infinity();
+	void SetIdentity() { a = kIdentityMarker; }
+	bool IsIdentity() const { return a == kIdentityMarker; }
 	void Assign(const Matrix& other);
 
 	// These apply after the existing matrix: M becomes Op x M.
@@ -42,7 +46,17 @@ public:
 	void Prepend(const Matrix& other);
 
 	void Invert(Matrix& out) const;
-	void Apply(Vertex2& point) const;
+	void Apply(Vertex2& point) const
+	{
+		if (IsIdentity())
+		{
+			return;
+		}
+		float x = point.x;
+		float y = point.y;
+		point.x = a * x + b * y + tx;
+		point.y = c * x + d * y + ty;
+	}
 	void Apply(Vertex2* points, int count) const;
 	void TransformBounds(Rect& rect) const;
 	// Column-major 3 x 3 for mat3 uniforms.
