@@ -2,15 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <limits>
 
 namespace Vyr
 {
 
 namespace
 {
-constexpr float kInfinity = Matrix::kIdentityMarker;
-
 Matrix Product(const Matrix& m, const Matrix& n)
 {
 	// m x n: n applies first.

@@ -340,22 +340,24 @@ bool Geometry::HitTest(float x, float y) const
 		}
 		return false;
 	case kIndexedTriangles:
+	{
 		if (!fIndexData)
 		{
 			return false;
 		}
+		const uint32_t* wide = GetWideIndexData();
+		auto index = [this, wide](unsigned i) -> unsigned
+		{ return fWideIndices ? wide[i] : fIndexData[i]; };
 		for (unsigned i = 0; i + 2 < fIndicesUsed; i += 3)
 		{
-			const uint32_t* wide = GetWideIndexData();
-			const unsigned a = fWideIndices ? wide[i] : fIndexData[i];
-			const unsigned b = fWideIndices ? wide[i + 1] : fIndexData[i + 1];
-			const unsigned c = fWideIndices ? wide[i + 2] : fIndexData[i + 2];
+			const unsigned a = index(i), b = index(i + 1), c = index(i + 2);
 			if (a < n && b < n && c < n && HitTriangle(x, y, p[a], p[b], p[c]))
 			{
 				return true;
 			}
 		}
 		return false;
+	}
 	default:
 		for (unsigned i = 0; i + 2 < n; i++)
 		{
