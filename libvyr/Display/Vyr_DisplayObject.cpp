@@ -156,8 +156,13 @@ void DisplayObject::SetV1Compatibility(bool on)
 
 void DisplayObject::PropagateBoundsFlag()
 {
+	PropagateBoundsFlag(GetStage());
+}
+
+void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
+{
 	SetDirty(kStageBoundsFlag);
-	if (!GetStage() || IsProperty(kIsRenderedOffscreen))
+	if (!stage || IsProperty(kIsRenderedOffscreen))
 	{
 		return;
 	}
@@ -185,15 +190,20 @@ void DisplayObject::Invalidate(uint16_t bits)
 		bits &= ~kMaskFlag;
 	}
 	fDirtyFlags |= bits;
+	// Every property write lands here: the stage is looked up once.
+	StageObject* stage = GetStage();
 	if (bits & (kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag))
 	{
-		PropagateBoundsFlag();
+		PropagateBoundsFlag(stage);
 	}
 	if (bits & kGeometryFlag)
 	{
 		fTransform.Invalidate();
 	}
-	InvalidateDisplay();
+	if (stage)
+	{
+		stage->InvalidateDisplay();
+	}
 }
 
 void DisplayObject::InvalidateDisplay()

@@ -269,6 +269,7 @@ protected:
 	Transform& GetTransformRef() { return fTransform; }
 	// Sets the bounds bit on the object and on ancestors that lack it.
 	void PropagateBoundsFlag();
+	void PropagateBoundsFlag(const StageObject* stage);
 	// The first offscreen root above (or this), or the top of the tree.
 	const DisplayObject* TopOfTree() const;
 
