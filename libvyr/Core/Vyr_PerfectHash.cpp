@@ -199,12 +199,18 @@ int PerfectHash::Lookup(const char* key) const
 	{
 		return int(guess & 0xFFFF);
 	}
+	// The key's text, zero-padded, in one pass: the keys are a few characters long, shorter
+	// than the library calls' own set-up.
 	char text[kMissLength] = {};
-	const size_t length = strnlen(key, kMissLength);
+	size_t length = 0;
+	while (length < kMissLength && key[length])
+	{
+		text[length] = key[length];
+		++length;
+	}
 	Miss& miss = tMisses[(address >> 5) % kMissCount];
 	if (length < kMissLength)
 	{
-		std::memcpy(text, key, length);
 		if (miss.hash == fId && std::memcmp(miss.text, text, kMissLength) == 0)
 		{
 			return -1;

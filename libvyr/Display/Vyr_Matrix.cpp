@@ -24,45 +24,6 @@ void Matrix::Assign(const Matrix& other)
 	}
 }
 
-void Matrix::Translate(float dx, float dy)
-{
-	if (dx == 0.0f && dy == 0.0f)
-	{
-		return;
-	}
-	if (IsIdentity())
-	{
-		*this = Matrix(1, 0, 0, 0, 1, 0);
-	}
-	tx += dx;
-	ty += dy;
-}
-
-void Matrix::Scale(float sx, float sy)
-{
-	if (sx == 1.0f && sy == 1.0f)
-	{
-		return;
-	}
-	if (IsIdentity())
-	{
-		*this = Matrix(sx, 0, 0, 0, sy, 0);
-		return;
-	}
-	if (sx != 1.0f)
-	{
-		a *= sx;
-		b *= sx;
-		tx *= sx;
-	}
-	if (sy != 1.0f)
-	{
-		c *= sy;
-		d *= sy;
-		ty *= sy;
-	}
-}
-
 void Matrix::Rotate(float degrees)
 {
 	if (degrees == 0.0f)
@@ -190,7 +151,10 @@ void Matrix::TransformBounds(Rect& rect) const
 	}
 	Vertex2 corners[4] = {
 		{rect.xMin, rect.yMin}, {rect.xMin, rect.yMax}, {rect.xMax, rect.yMin}, {rect.xMax, rect.yMax}};
-	Apply(corners, 4);
+	for (Vertex2& corner : corners)
+	{
+		Apply(corner);
+	}
 	Rect result(corners[0].x, corners[0].y, corners[0].x, corners[0].y);
 	for (int i = 1; i < 4; ++i)
 	{

@@ -35,9 +35,45 @@ public:
 	bool IsIdentity() const { return a == kIdentityMarker; }
 	void Assign(const Matrix& other);
 
-	// These apply after the existing matrix: M becomes Op x M.
-	void Translate(float dx, float dy);
-	void Scale(float sx, float sy);
+	// These apply after the existing matrix: M becomes Op x M. Translate and Scale are
+	// inline: every turned or moved object's local matrix is built from them each frame.
+	void Translate(float dx, float dy)
+	{
+		if (dx == 0.0f && dy == 0.0f)
+		{
+			return;
+		}
+		if (IsIdentity())
+		{
+			*this = Matrix(1, 0, 0, 0, 1, 0);
+		}
+		tx += dx;
+		ty += dy;
+	}
+	void Scale(float sx, float sy)
+	{
+		if (sx == 1.0f && sy == 1.0f)
+		{
+			return;
+		}
+		if (IsIdentity())
+		{
+			*this = Matrix(sx, 0, 0, 0, sy, 0);
+			return;
+		}
+		if (sx != 1.0f)
+		{
+			a *= sx;
+			b *= sx;
+			tx *= sx;
+		}
+		if (sy != 1.0f)
+		{
+			c *= sy;
+			d *= sy;
+			ty *= sy;
+		}
+	}
 	void Rotate(float degrees);
 
 	// this = this x other: other applies first.
