@@ -44,7 +44,25 @@ void PathGeometryWriter::Write(Geometry& geometry, const PathVertexArrays& array
 	const Vertex2* positions = arrays.fPositions.ReadAccess();
 	const Vertex2* coordinates = arrays.fTextureCoordinates.ReadAccess();
 	Geometry::Vertex* vertices = geometry.GetVertexData();
-	for (unsigned i = 0; i < count; i++)
+	if (!zValues && (flags & kPositions) && !toContent.IsIdentity())
+	{
+		// The common case, a moved picture or shape with no z values, in a pass without the
+		// per-vertex tests below. The local copy of the matrix cannot alias the vertices, so
+		// it stays in registers.
+		const Matrix matrix = toContent;
+		for (unsigned i = 0; i < count; i++)
+		{
+			Geometry::Vertex& vertex = vertices[i];
+			Vertex2 point = positions[i];
+			matrix.Apply(point);
+			vertex.x = point.x;
+			vertex.y = point.y;
+			vertex.z = 0.f;
+		}
+		flags &= ~uint32_t(kPositions);
+	}
+	const uint32_t perVertex = kPositions | kTextureCoordinates;
+	for (unsigned i = 0; (flags & perVertex) && i < count; i++)
 	{
 		Geometry::Vertex& vertex = vertices[i];
 		if (flags & kPositions)
