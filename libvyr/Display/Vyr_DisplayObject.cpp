@@ -94,15 +94,6 @@ void DisplayObject::SetLastChangeAt(const char* position)
 	}
 }
 
-void DisplayObject::SetLastChangeFrom(const char* chunkName, int line)
-{
-	if (chunkName && line > 0)
-	{
-		fLastChangeChunk = chunkName;
-		fLastChangeLine = line;
-	}
-}
-
 const char* DisplayObject::GetLastChangeAt() const
 {
 	if (fLastChangeChunk)

@@ -246,7 +246,14 @@ public:
 	void SetLastChangeAt(const char* position);
 	// The last change as a chunk name (a text that outlives the object) and a line: the
 	// position text is made from them when it is read, so that writes in a loop copy nothing.
-	void SetLastChangeFrom(const char* chunkName, int line);
+	void SetLastChangeFrom(const char* chunkName, int line)
+	{
+		if (chunkName && line > 0)
+		{
+			fLastChangeChunk = chunkName;
+			fLastChangeLine = line;
+		}
+	}
 
 	// Makes the physics record on first use; true when the object has one afterwards.
 	bool InitExtensions();

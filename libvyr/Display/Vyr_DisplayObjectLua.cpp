@@ -456,6 +456,41 @@ CachedWriterName(lua_State* L)
 	return name;
 }
 
+namespace
+{
+
+// The chunk name of the writing function at level 1 when it is not the state's last writer,
+// which it then becomes. Kept out of line: its debug record would weigh on every write.
+__attribute__((noinline)) const char* NewWriterName(lua_State* L, LuaContext* context, const void* function)
+{
+	lua_Debug ar;
+	lua_getstack(L, 1, &ar);
+	lua_getinfo(L, "f", &ar); // pushes the writing function
+	const char* name = CachedWriterName(L);
+	if (!name)
+	{
+		lua_pushvalue(L, -1);
+		if (lua_getinfo(L, ">S", &ar) && ar.source)
+		{
+			name = ChunkName(ar.source);
+			lua_pushlightuserdata(L, &sLastWriterKey);
+			lua_pushvalue(L, -2);
+			lua_rawset(L, LUA_REGISTRYINDEX);
+			lua_pushlightuserdata(L, &sLastWriterNameKey);
+			lua_pushlightuserdata(L, const_cast<char*>(name));
+			lua_rawset(L, LUA_REGISTRYINDEX);
+		}
+	}
+	lua_pop(L, 1);
+	if (context && name)
+	{
+		context->GetLastWriter() = {function, name};
+	}
+	return name;
+}
+
+} // namespace
+
 void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& object)
 {
 	int line = 0;
@@ -467,37 +502,8 @@ void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& 
 	// The engine's states keep the last writer beside the registry's copy, so that a write
 	// from it costs one pointer comparison instead of two registry look-ups.
 	LuaContext* context = LuaContext::GetContext(L);
-	const char* name = nullptr;
-	if (context && context->GetLastWriter().function == function)
-	{
-		name = context->GetLastWriter().name;
-	}
-	else
-	{
-		lua_Debug ar;
-		lua_getstack(L, 1, &ar);
-		lua_getinfo(L, "f", &ar); // pushes the writing function
-		name = CachedWriterName(L);
-		if (!name)
-		{
-			lua_pushvalue(L, -1);
-			if (lua_getinfo(L, ">S", &ar) && ar.source)
-			{
-				name = ChunkName(ar.source);
-				lua_pushlightuserdata(L, &sLastWriterKey);
-				lua_pushvalue(L, -2);
-				lua_rawset(L, LUA_REGISTRYINDEX);
-				lua_pushlightuserdata(L, &sLastWriterNameKey);
-				lua_pushlightuserdata(L, const_cast<char*>(name));
-				lua_rawset(L, LUA_REGISTRYINDEX);
-			}
-		}
-		lua_pop(L, 1);
-		if (context && name)
-		{
-			context->GetLastWriter() = {function, name};
-		}
-	}
+	const char* name = context && context->GetLastWriter().function == function ? context->GetLastWriter().name
+																				: NewWriterName(L, context, function);
 	if (name)
 	{
 		object.SetLastChangeFrom(name, line);
