@@ -44,11 +44,19 @@ void PathGeometryWriter::Write(Geometry& geometry, const PathVertexArrays& array
 	const Vertex2* positions = arrays.fPositions.ReadAccess();
 	const Vertex2* coordinates = arrays.fTextureCoordinates.ReadAccess();
 	Geometry::Vertex* vertices = geometry.GetVertexData();
-	if (!zValues && (flags & kPositions) && !toContent.IsIdentity())
+	if (flags & kPositions)
 	{
-		// The common case, a moved picture or shape with no z values, in a pass without the
-		// per-vertex tests below. The local copy of the matrix cannot alias the vertices, so
-		// it stays in registers.
+		// Lists shorter than the vertices (a stale z list) give 0 rather than a stray read.
+		auto ZAt = [&](unsigned i)
+		{
+			if (zIndices)
+			{
+				const uint32_t source = i < zIndexCount ? (*zIndices)[(int32_t)i] : zCount;
+				return source < zCount ? (*zValues)[(int32_t)source] : 0.f;
+			}
+			return i < zCount ? (*zValues)[(int32_t)i] : 0.f;
+		};
+		// A local copy of the matrix cannot alias the vertices, so it stays in registers.
 		const Matrix matrix = toContent;
 		for (unsigned i = 0; i < count; i++)
 		{
@@ -57,35 +65,14 @@ void PathGeometryWriter::Write(Geometry& geometry, const PathVertexArrays& array
 			matrix.Apply(point);
 			vertex.x = point.x;
 			vertex.y = point.y;
-			vertex.z = 0.f;
+			vertex.z = zValues ? ZAt(i) : 0.f;
 		}
-		flags &= ~uint32_t(kPositions);
 	}
-	const uint32_t perVertex = kPositions | kTextureCoordinates;
-	for (unsigned i = 0; (flags & perVertex) && i < count; i++)
+	if (flags & kTextureCoordinates)
 	{
-		Geometry::Vertex& vertex = vertices[i];
-		if (flags & kPositions)
+		for (unsigned i = 0; i < count; i++)
 		{
-			Vertex2 point = positions[i];
-			toContent.Apply(point);
-			vertex.x = point.x;
-			vertex.y = point.y;
-			// Lists shorter than the vertices (a stale z list) give 0 rather than a stray read.
-			float z = 0.f;
-			if (zIndices)
-			{
-				const uint32_t source = i < zIndexCount ? (*zIndices)[(int32_t)i] : zCount;
-				z = source < zCount ? (*zValues)[(int32_t)source] : 0.f;
-			}
-			else if (i < zCount)
-			{
-				z = (*zValues)[(int32_t)i];
-			}
-			vertex.z = z;
-		}
-		if (flags & kTextureCoordinates)
-		{
+			Geometry::Vertex& vertex = vertices[i];
 			const Vertex2 uv = i < textureCount ? coordinates[i] : Vertex2{0, 0};
 			vertex.u = uv.x;
 			vertex.v = uv.y;
