@@ -43,17 +43,6 @@ uint32_t FirstDifference(const char* a, const char* b)
 	return i;
 }
 
-// strcmp's equality for the short keys of property tables, without a library call.
-bool SameText(const char* a, const char* b)
-{
-	while (*a && *a == *b)
-	{
-		++a;
-		++b;
-	}
-	return *a == *b;
-}
-
 // Keys of up to 15 characters that missed, by their text, one thread's own: a miss has no
 // stored key to check a guessed address against, and a property name that misses one table
 // on its way to another (a geometric property written every frame) would be hashed each time.
@@ -185,20 +174,14 @@ bool PerfectHash::TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t s
 	return true;
 }
 
-int PerfectHash::Lookup(const char* key) const
+int PerfectHash::Find(const char* key) const
 {
 	if (!key || !fSlots)
 	{
 		return -1;
 	}
-	// Addresses of user space fit in 48 bits; strings lie at least 32 bytes apart.
-	const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(key)) & 0xFFFFFFFFFFFFull;
+	const uint64_t address = Address(key);
 	std::atomic<uint64_t>& recent = fRecent[(address >> 5) % kRecentCount];
-	const uint64_t guess = recent.load(std::memory_order_relaxed);
-	if ((guess >> 16) == address && SameText(fStoredKeys[guess & 0xFFFF], key))
-	{
-		return int(guess & 0xFFFF);
-	}
 	// The key's text, zero-padded, in one pass: the keys are a few characters long, shorter
 	// than the library calls' own set-up.
 	char text[kMissLength] = {};

@@ -24,7 +24,21 @@ public:
 	PerfectHash& operator=(const PerfectHash&) = delete;
 
 	// The index of key in the list, or -1 (also for null).
-	int Lookup(const char* key) const;
+	int Lookup(const char* key) const
+	{
+		// A key found before at the same address, checked against the stored key: inline,
+		// as most look-ups of a frame are.
+		if (key)
+		{
+			const uint64_t address = Address(key);
+			const uint64_t guess = fRecent[(address >> 5) % kRecentCount].load(std::memory_order_relaxed);
+			if ((guess >> 16) == address && SameText(fStoredKeys[guess & 0xFFFF], key))
+			{
+				return int(guess & 0xFFFF);
+			}
+		}
+		return Find(key);
+	}
 
 	uint32_t GetKeyCount() const { return fKeyCount; }
 	const char* const* GetKeys() const { return fKeys; }
@@ -37,8 +51,22 @@ public:
 
 private:
 	static constexpr uint16_t kEmptySlot = 0xFFFF;
-	static constexpr uint32_t kRecentCount = 8;
+	static constexpr uint32_t kRecentCount = 32;
 
+	// Addresses of user space fit in 48 bits; strings lie at least 32 bytes apart.
+	static uint64_t Address(const char* key) { return uint64_t(reinterpret_cast<uintptr_t>(key)) & 0xFFFFFFFFFFFFull; }
+	// strcmp's equality for the short keys of property tables, without a library call.
+	static bool SameText(const char* a, const char* b)
+	{
+		while (*a && *a == *b)
+		{
+			++a;
+			++b;
+		}
+		return *a == *b;
+	}
+	// Lookup past the recent keys.
+	int Find(const char* key) const;
 	uint32_t Hash(const char* s, uint32_t seedIndex, uint32_t sampleLength) const;
 	bool TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t slotCount);
 

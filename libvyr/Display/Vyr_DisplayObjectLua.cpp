@@ -228,8 +228,11 @@ enum ReadKey
 	kSetHasListenerKey,
 };
 
+// The geometric keys end the list in the order of their kinds, so that a write finds any
+// number key in one look-up.
 const char* const kWriteKeys[] = {"isVisible", "isHitTestable", "alpha", "parent", "stage", "x", "y", "anchorX",
-	"anchorY", "stageBounds", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "isHitTestMasked"};
+	"anchorY", "stageBounds", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "isHitTestMasked",
+	"xOrigin", "yOrigin", "xScale", "yScale", "rotation", "width", "height", "stageWidth", "stageHeight"};
 
 enum WriteKey
 {
@@ -249,7 +252,10 @@ enum WriteKey
 	kWriteMaskScaleY,
 	kWriteMaskRotation,
 	kWriteIsHitTestMasked,
+	kWriteGeometric,
+	kWriteKeyCount = kWriteGeometric + int(DisplayObject::kContentHeight) + 1,
 };
+static_assert(sizeof(kWriteKeys) / sizeof(kWriteKeys[0]) == kWriteKeyCount, "one write key per kind");
 
 const PerfectHash& ReadHash()
 {
@@ -259,7 +265,7 @@ const PerfectHash& ReadHash()
 
 const PerfectHash& WriteHash()
 {
-	static const PerfectHash sHash(nullptr, kWriteKeys, 16, 12, 6);
+	static const PerfectHash sHash(nullptr, kWriteKeys, kWriteKeyCount, 12, 6);
 	return sHash;
 }
 
@@ -719,19 +725,65 @@ uint8_t AlphaFromNumber(lua_Number value)
 	return scaled >= 255.0 ? 255 : uint8_t(scaled);
 }
 
-float AnchorValue(lua_State* L, DisplayObject& object, int valueIndex, const char* error)
+float AnchorValue(const DisplayObject& object, lua_Number number)
 {
-	if (lua_type(L, valueIndex) != LUA_TNUMBER)
-	{
-		luaL_error(L, error);
-	}
-	float value = float(lua_tonumber(L, valueIndex));
+	float value = float(number);
 	const StageObject* stage = object.GetStage();
 	if (stage && stage->GetDisplay().GetDefaults().IsAnchorClamped())
 	{
 		value = value < 0 ? 0 : (value > 1 ? 1 : value);
 	}
 	return value;
+}
+
+// The writes that take a number, shared by the two ways in: false for the other keys. index
+// is the key's place in the write keys.
+bool SetNumberAt(DisplayObject& object, int index, lua_Number number)
+{
+	switch (index)
+	{
+	case kWriteAlpha:
+		object.SetAlpha(AlphaFromNumber(number));
+		return true;
+	case kWriteX:
+	case kWriteY:
+	{
+		float value = float(number);
+		if (UsesLegacyReferencePoint(object))
+		{
+			Vertex2 offset = object.GetAnchorOffset();
+			value += index == kWriteX ? offset.x : offset.y;
+		}
+		object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
+		return true;
+	}
+	case kWriteAnchorX:
+		object.SetAnchorX(AnchorValue(object, number));
+		return true;
+	case kWriteAnchorY:
+		object.SetAnchorY(AnchorValue(object, number));
+		return true;
+	case kWriteMaskX:
+	case kWriteMaskY:
+	case kWriteMaskScaleX:
+	case kWriteMaskScaleY:
+	case kWriteMaskRotation:
+		object.SetMaskGeometricProperty(index - kWriteMaskX, float(number));
+		return true;
+	case int(kWriteGeometric) + DisplayObject::kOriginX:
+	case int(kWriteGeometric) + DisplayObject::kOriginY:
+	case int(kWriteGeometric) + DisplayObject::kScaleX:
+	case int(kWriteGeometric) + DisplayObject::kScaleY:
+	case int(kWriteGeometric) + DisplayObject::kRotation:
+	case int(kWriteGeometric) + DisplayObject::kWidth:
+	case int(kWriteGeometric) + DisplayObject::kHeight:
+	case int(kWriteGeometric) + DisplayObject::kContentWidth:
+	case int(kWriteGeometric) + DisplayObject::kContentHeight:
+		object.SetGeometricProperty(index - kWriteGeometric, float(number));
+		return true;
+	default:
+		return false;
+	}
 }
 
 } // namespace
@@ -752,56 +804,61 @@ bool LuaDisplayObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& ow
 	case kWriteIsHitTestable:
 		object.SetProperty(DisplayObject::kIsHitTestable, lua_toboolean(L, valueIndex) != 0);
 		break;
-	case kWriteAlpha:
-		object.SetAlpha(AlphaFromNumber(lua_tonumber(L, valueIndex)));
-		break;
 	case kWriteParent:
 	case kWriteStage:
 	case kWriteStageBounds:
 		break;
-	case kWriteX:
-	case kWriteY:
-	{
-		float value = float(lua_tonumber(L, valueIndex));
-		if (UsesLegacyReferencePoint(object))
-		{
-			Vertex2 offset = object.GetAnchorOffset();
-			value += index == kWriteX ? offset.x : offset.y;
-		}
-		object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
-		break;
-	}
 	case kWriteAnchorX:
-		object.SetAnchorX(AnchorValue(L, object, valueIndex, "ERROR: o.anchorX can only be set to a number.\n"));
-		break;
 	case kWriteAnchorY:
-		object.SetAnchorY(AnchorValue(L, object, valueIndex, "ERROR: o.anchorY can only be set to a number.\n"));
-		break;
-	case kWriteMaskX:
-	case kWriteMaskY:
-	case kWriteMaskScaleX:
-	case kWriteMaskScaleY:
-	case kWriteMaskRotation:
-		object.SetMaskGeometricProperty(index - kWriteMaskX, float(lua_tonumber(L, valueIndex)));
+		if (lua_type(L, valueIndex) != LUA_TNUMBER)
+		{
+			luaL_error(L, index == kWriteAnchorX ? "ERROR: o.anchorX can only be set to a number.\n"
+												 : "ERROR: o.anchorY can only be set to a number.\n");
+		}
+		SetNumberAt(object, index, lua_tonumber(L, valueIndex));
 		break;
 	case kWriteIsHitTestMasked:
 		object.SetHitTestMasked(lua_toboolean(L, valueIndex) != 0);
 		break;
 	default:
-	{
-		int kind = DisplayObject::ValueKeyIndex(key);
-		if (kind <= DisplayObject::kContentHeight)
-		{
-			object.SetGeometricProperty(kind, float(lua_tonumber(L, valueIndex)));
-		}
-		else if (!IsNumericKey(L, key))
+		if (!SetNumberAt(object, index, lua_tonumber(L, valueIndex)) && !IsNumericKey(L, key))
 		{
 			return false;
 		}
 		break;
 	}
-	}
 	RecordLastChange(L, object);
+	return true;
+}
+
+bool LuaDisplayObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	return SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+}
+
+bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object, const char* key, lua_Number value)
+{
+	int line = 0;
+	const void* function = lua_getcallerline(L, 0, &line);
+	const char* name = nullptr;
+	if (function)
+	{
+		// A new writer's name is found on the stack: the ordinary write does that.
+		LuaContext* context = LuaContext::GetContext(L);
+		if (!context || context->GetLastWriter().function != function)
+		{
+			return false;
+		}
+		name = context->GetLastWriter().name;
+	}
+	if (!SetNumberAt(object, WriteHash().Lookup(key), value))
+	{
+		return false;
+	}
+	if (name)
+	{
+		object.SetLastChangeFrom(name, line);
+	}
 	return true;
 }
 

@@ -124,6 +124,13 @@ bool LuaGroupObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 	return LuaDisplayObjectProxyVTable::Constant().SetValueForKey(L, owner, key, valueIndex);
 }
 
+bool LuaGroupObjectProxyVTable::SetNumberForKey(
+	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	// "anchorChildren" is no number key of the DisplayObject table: it takes the ordinary way.
+	return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+}
+
 int LuaGroupObjectProxyVTable::Insert(lua_State* L)
 {
 	GroupObject* group = ToGroup(L, 1);

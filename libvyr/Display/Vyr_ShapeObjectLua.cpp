@@ -260,6 +260,22 @@ bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 	return true;
 }
 
+bool LuaShapeObjectProxyVTable::SetNumberForKey(
+	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	// The shape's own keys, as in SetValueForKey, take the ordinary way.
+	switch (key[0])
+	{
+	case 'f':
+	case 's':
+	case 'b':
+	case 'i':
+		return false;
+	default:
+		return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+	}
+}
+
 int LuaShapeObjectProxyVTable::SetFillColor(lua_State* L)
 {
 	ShapeObject* shape = ToShape(L);

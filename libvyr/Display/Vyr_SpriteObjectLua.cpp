@@ -197,6 +197,13 @@ bool LuaSpriteObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& own
 	}
 }
 
+bool LuaSpriteObjectProxyVTable::SetNumberForKey(
+	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	// The sprite's own keys take the ordinary way.
+	return WriteHash().Lookup(key) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, key, value);
+}
+
 int LuaSpriteObjectProxyVTable::Play(lua_State* L)
 {
 	if (SpriteObject* sprite = ToSprite(L))

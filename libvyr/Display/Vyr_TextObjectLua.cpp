@@ -195,6 +195,13 @@ bool LuaTextObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner
 	return true;
 }
 
+bool LuaTextObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	// The text's own keys take the ordinary way.
+	return std::strcmp(key, "text") != 0 && std::strcmp(key, "size") != 0 &&
+		Parent().SetNumberForKey(L, owner, key, value);
+}
+
 const LuaEmbossedTextObjectProxyVTable& LuaEmbossedTextObjectProxyVTable::Constant()
 {
 	static const LuaEmbossedTextObjectProxyVTable sTable;
@@ -254,6 +261,12 @@ bool LuaEmbossedTextObjectProxyVTable::SetValueForKey(
 	lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const
 {
 	return Parent().SetValueForKey(L, owner, key, valueIndex);
+}
+
+bool LuaEmbossedTextObjectProxyVTable::SetNumberForKey(
+	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+{
+	return Parent().SetNumberForKey(L, owner, key, value);
 }
 
 int LuaEmbossedTextObjectProxyVTable::SetText(lua_State* L)

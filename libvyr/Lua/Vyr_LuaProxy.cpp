@@ -46,6 +46,8 @@ void PushProxyClosure(lua_State* L, lua_CFunction function)
 	lua_pushcclosure(L, function, 3);
 }
 
+static_assert(sizeof(lua_Number) == sizeof(double) && lua_Number(0.5) == 0.5, "lua_Number is a double");
+
 } // namespace
 
 LuaProxy::LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className) :
@@ -211,6 +213,8 @@ void LuaProxy::PushIndex(lua_State* L)
 void LuaProxy::PushNewIndex(lua_State* L)
 {
 	PushProxyClosure(L, NewIndex);
+	// Most writes are numbers: the VM hands them to the property table without the call.
+	lua_setnumbersetter(L, -1, SetNumber, kProxyKeyUpvalue, kMetatableUpvalue);
 }
 
 int LuaProxy::Index(lua_State* L)
@@ -283,6 +287,17 @@ int LuaProxy::NewIndex(lua_State* L)
 	lua_settop(L, 3);
 	lua_rawset(L, 1);
 	return 0;
+}
+
+int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value)
+{
+	// As NewIndex, whose call this replaces; an extension's setters are left to it.
+	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
+	if (!proxy || !proxy->fOwner || proxy->fExtensionTable)
+	{
+		return 0;
+	}
+	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, key, value) ? 1 : 0;
 }
 
 int LuaProxy::Register(lua_State* L)

@@ -35,6 +35,15 @@ public:
 	virtual int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const = 0;
 	// True when handled; the new value is at valueIndex.
 	virtual bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const = 0;
+	// A number written to key from Lua, taken without the call of the proxy's metamethod:
+	// true when handled as SetValueForKey would. The writing function is at level 0. It must
+	// not use the stack, call Lua or raise errors, so it answers false for any write that
+	// might; SetValueForKey then takes it. (value is a lua_Number.)
+	virtual bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	{
+		(void)L, (void)owner, (void)key, (void)value;
+		return false;
+	}
 	// The table this one extends; the root tables answer themselves.
 	virtual const LuaProxyVTable& Parent() const = 0;
 
