@@ -812,8 +812,8 @@ bool LuaDisplayObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& ow
 	case kWriteAnchorY:
 		if (lua_type(L, valueIndex) != LUA_TNUMBER)
 		{
-			luaL_error(L, index == kWriteAnchorX ? "ERROR: o.anchorX can only be set to a number.\n"
-												 : "ERROR: o.anchorY can only be set to a number.\n");
+			const char* axis = index == kWriteAnchorX ? "X" : "Y";
+			luaL_error(L, "ERROR: o.anchor%s can only be set to a number.\n", axis);
 		}
 		SetNumberAt(object, index, lua_tonumber(L, valueIndex));
 		break;

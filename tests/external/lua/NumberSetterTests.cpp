@@ -67,10 +67,8 @@ struct Case
 };
 
 const Case kCases[] = {
-	{"a number under a string key goes to the setter, in the writing line", "local t = setmetatable({_box = box}, meta)\n"
-																				   "t.x = 3\n"
-																				   "t['y'] = 4.5",
-		"s:x=3@2:7 s:y=4@3:7 "},
+	{"a number under a string key goes to the setter, in the writing line",
+		"local t = setmetatable({_box = box}, meta)\nt.x = 3\nt['y'] = 4.5", "s:x=3@2:7 s:y=4@3:7 "},
 	{"other values and keys go to the closure",
 		"local t = setmetatable({_box = box}, meta) t.x = '3' t.y = true t[1] = 2 t.z = nil", "c:x c:y c:1 c:z "},
 	{"a raw field is written raw", "local t = setmetatable({_box = box, x = 1}, meta) t.x = 2 assert(rawget(t, 'x') == 2)",
