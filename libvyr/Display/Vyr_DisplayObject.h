@@ -204,8 +204,6 @@ public:
 	void CullOffscreen(const Rect& screenBounds);
 	const Rect& GetCachedStageBounds() const { return fStageBounds; }
 
-	// The kind (0 to 8) of a geometric property's key ("xScale", "width" ...); 9 for any other.
-	static int ValueKeyIndex(const char* key);
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
 	// 0 without a mask; setting does nothing without one.

@@ -229,7 +229,7 @@ enum ReadKey
 };
 
 // The geometric keys end the list in the order of their kinds, so that a write finds any
-// number key in one look-up.
+// number key in one look-up; reads of them use the list too.
 const char* const kWriteKeys[] = {"isVisible", "isHitTestable", "alpha", "parent", "stage", "x", "y", "anchorX",
 	"anchorY", "stageBounds", "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "isHitTestMasked",
 	"xOrigin", "yOrigin", "xScale", "yScale", "rotation", "width", "height", "stageWidth", "stageHeight"};
@@ -660,10 +660,10 @@ int LuaDisplayObjectProxyVTable::Value(
 	default:
 		break;
 	}
-	int kind = DisplayObject::ValueKeyIndex(key);
-	if (kind <= DisplayObject::kContentHeight)
+	const int writeIndex = WriteHash().Lookup(key);
+	if (writeIndex >= kWriteGeometric)
 	{
-		lua_pushnumber(L, object.GetGeometricProperty(kind));
+		lua_pushnumber(L, object.GetGeometricProperty(writeIndex - kWriteGeometric));
 		return 1;
 	}
 	switch (key[0] == '_' ? key[1] : '\0')
@@ -770,19 +770,13 @@ bool SetNumberAt(DisplayObject& object, int index, lua_Number number)
 	case kWriteMaskRotation:
 		object.SetMaskGeometricProperty(index - kWriteMaskX, float(number));
 		return true;
-	case int(kWriteGeometric) + DisplayObject::kOriginX:
-	case int(kWriteGeometric) + DisplayObject::kOriginY:
-	case int(kWriteGeometric) + DisplayObject::kScaleX:
-	case int(kWriteGeometric) + DisplayObject::kScaleY:
-	case int(kWriteGeometric) + DisplayObject::kRotation:
-	case int(kWriteGeometric) + DisplayObject::kWidth:
-	case int(kWriteGeometric) + DisplayObject::kHeight:
-	case int(kWriteGeometric) + DisplayObject::kContentWidth:
-	case int(kWriteGeometric) + DisplayObject::kContentHeight:
+	default:
+		if (index < kWriteGeometric)
+		{
+			return false;
+		}
 		object.SetGeometricProperty(index - kWriteGeometric, float(number));
 		return true;
-	default:
-		return false;
 	}
 }
 

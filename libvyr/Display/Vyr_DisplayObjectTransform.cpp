@@ -13,7 +13,6 @@
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Lua/Vyr_MRuntime.h"
 
-#include "Core/Vyr_PerfectHash.h"
 
 #include <cfloat>
 #include <cmath>
@@ -313,15 +312,6 @@ void DisplayObject::UpdateStageBounds()
 	fStageMatrix.TransformBounds(bounds);
 	fStageBounds = bounds;
 	ClearDirty(kStageBoundsFlag);
-}
-
-int DisplayObject::ValueKeyIndex(const char* key)
-{
-	static const char* const kKeys[] = {
-		"xOrigin#", "yOrigin#", "xScale", "yScale", "rotation", "width", "height", "stageWidth#", "stageHeight#"};
-	static const PerfectHash sHash(nullptr, kKeys, 9, 2, 3);
-	int index = sHash.Lookup(key);
-	return index < 0 ? 9 : index;
 }
 
 float DisplayObject::GetGeometricProperty(int kind) const

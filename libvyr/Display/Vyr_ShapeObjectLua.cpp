@@ -121,6 +121,22 @@ int SetVertexColor(lua_State* L, bool fill)
 	return 0;
 }
 
+// The shape's own write keys start with f, s, b or i; x, y and the other common writes go
+// straight on to the DisplayObject table.
+bool MayBeShapeWriteKey(const char* key)
+{
+	switch (key ? key[0] : '\0')
+	{
+	case 'f':
+	case 's':
+	case 'b':
+	case 'i':
+		return true;
+	default:
+		return false;
+	}
+}
+
 } // namespace
 
 const LuaShapeObjectProxyVTable& LuaShapeObjectProxyVTable::Constant()
@@ -204,15 +220,8 @@ int LuaShapeObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& ow
 bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const
 {
 	auto& shape = static_cast<ShapeObject&>(static_cast<DisplayObject&>(owner));
-	// The keys below start with f, s, b or i; x, y and the other common writes go straight on.
-	switch (key ? key[0] : '\0')
+	if (!MayBeShapeWriteKey(key))
 	{
-	case 'f':
-	case 's':
-	case 'b':
-	case 'i':
-		break;
-	default:
 		return LuaDisplayObjectProxyVTable::Constant().SetValueForKey(L, owner, key, valueIndex);
 	}
 	bool handled = true;
@@ -263,17 +272,9 @@ bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 bool LuaShapeObjectProxyVTable::SetNumberForKey(
 	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
 {
-	// The shape's own keys, as in SetValueForKey, take the ordinary way.
-	switch (key[0])
-	{
-	case 'f':
-	case 's':
-	case 'b':
-	case 'i':
-		return false;
-	default:
-		return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
-	}
+	// The shape's own keys take the ordinary way.
+	return !MayBeShapeWriteKey(key) &&
+		LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
 }
 
 int LuaShapeObjectProxyVTable::SetFillColor(lua_State* L)
