@@ -1,6 +1,6 @@
 #include "Vyr_Player.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Archive/Vyr_Archive.h"
 #include "Vyr_ConfigContentSize.h"
 #include "linux/EGL/Vyr_EGLHost.h"

@@ -7,7 +7,7 @@
 #include "Vyr_WindowedPlayer.h"
 
 #include "Core/Vyr_Log.h"
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "Vyr_LaunchUrl.h"

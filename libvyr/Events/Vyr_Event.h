@@ -1,7 +1,8 @@
-// Vyr::MEvent: an engine event that pushes its Lua table and delivers itself; the error
-// base shared by several kinds; and the application's own kinds (frames, life cycle,
-// orientation, window and notifications).
+// The error base shared by several engine events, and the application's own kinds (frames,
+// life cycle, orientation, window and notifications); the events' interface is Vyr::MEvent.
 #pragma once
+
+#include "Lua/Vyr_MEvent.h"
 
 #include <cstdint>
 
@@ -9,28 +10,6 @@ struct lua_State;
 
 namespace Vyr
 {
-
-class MRuntime;
-
-class MEvent
-{
-public:
-	virtual const char* Name() const = 0;
-	// Pushes a new table {name = Name()}; returns the number of values pushed.
-	virtual int Push(lua_State* L) const;
-	// Calls Runtime:dispatchEvent(event).
-	virtual void Dispatch(lua_State* L, MRuntime& runtime) const;
-	virtual ~MEvent() = default;
-
-	// The name at code in a table of count names, or null outside it.
-	static const char* StringForCode(const char* const names[], int count, int code);
-
-protected:
-	// Calls Runtime:dispatchEvent(event) with the traceback handler, leaving nresults
-	// values (a failed call leaves its error message instead). False, with the stack as
-	// it was, when the global Runtime is not a table.
-	bool CallRuntimeDispatch(lua_State* L, int nresults) const;
-};
 
 // Adds "errorMessage" and "errorCode" when a message is set. The message is not owned.
 class ErrorEvent : public MEvent

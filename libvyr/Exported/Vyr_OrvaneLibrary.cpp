@@ -5,7 +5,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
-#include "Exported/Vyr_OrvaneChecks.h"
+#include "Lua/Vyr_LuaIndexChecks.h"
 #include "Vyr_OrvaneLibraryChunks.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "orvane/OrvaneMemory.h"
 
 #include "Core/Vyr_Log.h"
-#include "Exported/Vyr_OrvaneChecks.h"
+#include "Lua/Vyr_LuaIndexChecks.h"
 
 #include <algorithm>
 #include <cstring>

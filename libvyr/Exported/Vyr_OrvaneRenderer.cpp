@@ -1,9 +1,9 @@
 #include "orvane/OrvaneRenderer.h"
 
 #include "Renderer/Vyr_CommandBuffer.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResourceExternal.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResourceExternal.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_MRuntime.h"
 #include "Renderer/Vyr_GeometryWriter.h"

@@ -1,6 +1,5 @@
 #include "Lua/Vyr_Lua.h"
 
-#include "Display/Vyr_DisplayObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Core/Vyr_Log.h"
 #include "Platform/Vyr_MPlatform.h"
@@ -407,21 +406,6 @@ int Lua::ToDirectory(lua_State* L, int index, int defaultKind)
 		return defaultKind;
 	}
 	return EnumForUserdata(DirectoryConstantsBase(), lua_touserdata(L, index), MPlatform::kDirectoryKindCount, defaultKind);
-}
-
-DisplayObject* Lua::GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable)
-{
-	if (!propertyTable || !lua_istable(L, index))
-	{
-		return nullptr;
-	}
-	LuaProxy* proxy = LuaProxy::GetProxy(L, index);
-	if (!proxy || !proxy->GetOwner() || &proxy->GetPropertyTable() != propertyTable)
-	{
-		return nullptr;
-	}
-	// Display-object tables are only ever made for display objects.
-	return static_cast<DisplayObject*>(proxy->GetOwner());
 }
 
 void Lua::PushWeakValuedRegistryTable(lua_State* L, const char* key)

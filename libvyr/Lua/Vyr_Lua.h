@@ -98,7 +98,7 @@ public:
 	// Answers the index after the arguments consumed (index itself without a file name).
 	static int PathForFileArgs(lua_State* L, MPlatform& platform, int index, String& result);
 	// The display object behind the proxy table at index when its property table is the
-	// given one, else null.
+	// given one, else null. Defined with the display objects' Lua side, which knows the type.
 	static DisplayObject* GetDisplayObjectWithVTable(lua_State* L, int index, const LuaProxyVTable* propertyTable);
 	// Pushes the "userdataWrapper" table of the registry, making it on first use.
 	static void PushUserdataWrapperTable(lua_State* L);

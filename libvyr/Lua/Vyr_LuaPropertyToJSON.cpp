@@ -2,7 +2,7 @@
 
 #include "Lua/Vyr_Lua.h"
 
-#include "Exported/Vyr_OrvaneChecks.h"
+#include "Lua/Vyr_LuaIndexChecks.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Lua/Vyr_LuaReference.h"
 
-#include "Events/Vyr_Event.h"
+#include "Lua/Vyr_MEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaHost.h"
 

@@ -6,9 +6,8 @@
 #include "Lua/Vyr_LuaTableMap.h"
 #include "Media/Vyr_AudioCompletionEvent.h"
 #include "Media/Vyr_PlatformNotifier.h"
+#include "Platform/Vyr_MAudioMixer.h"
 #include "Platform/Vyr_PlatformAudioSessionManager.h"
-
-#include "kits/mixer/Vyr_MixerKit.h"
 
 #include <chrono>
 #include <thread>
@@ -26,12 +25,7 @@ int sMixerFrequency = 0;
 // The kit never reports a gain of exactly 0 as silence of the master: 0 travels as 2^-126.
 constexpr float kSilentMaster = 1.17549435e-38f;
 
-MixerSound* AsSound(void* data)
-{
-	return static_cast<MixerSound*>(data);
-}
-
-void Finished(int channel, ALuint source, MixerSound* sound, bool naturally, void* userData)
+void Finished(int channel, unsigned source, void* sound, bool naturally, void* userData)
 {
 	static_cast<PlatformOpenALPlayer*>(userData)->OnPlaybackFinished(channel, source, sound, naturally);
 }
@@ -94,8 +88,9 @@ PlatformOpenALPlayer::~PlatformOpenALPlayer()
 	if (fInitialized)
 	{
 		PlatformAudioSessionManager::DestroyInstance();
-		MixerKit::Get()->SetFinishedCallback(nullptr, nullptr);
-		MixerKit::Quit();
+		fMixer->SetFinishedCallback(nullptr, nullptr);
+		fMixer->Close();
+		fMixer = nullptr;
 		Vyr_LuaTableMapFreeShare(fDataToPath);
 		Vyr_LuaTableMapFreeShare(fUseCounts);
 		Vyr_LuaTableMapFree(fPathToData);
@@ -113,12 +108,12 @@ bool PlatformOpenALPlayer::EnsureInitialized()
 	PlatformAudioSessionManager* session = PlatformAudioSessionManager::GetInstance();
 	session->SetPropertyFloat64(FourCharCode("hwsr"), double(sMixerFrequency));
 	session->SetAudioSessionActive(true);
-	MixerKit* kit = MixerKit::Init(sMixerFrequency, kChannelCount);
-	if (!kit)
+	fMixer = MAudioMixer::Open(sMixerFrequency, kChannelCount);
+	if (!fMixer)
 	{
 		return false;
 	}
-	kit->SetFinishedCallback(Finished, this);
+	fMixer->SetFinishedCallback(Finished, this);
 	for (int i = 0; i < kChannelCount; ++i)
 	{
 		fListeners[i] = kNoReference;
@@ -146,7 +141,7 @@ void* PlatformOpenALPlayer::LoadSound(const char* path)
 	void* data = Vyr_LuaTableMapGetPointerByString(fPathToData, path);
 	if (!data)
 	{
-		data = MixerKit::Get()->LoadSound(path);
+		data = fMixer->LoadSound(path);
 		if (!data)
 		{
 			return nullptr;
@@ -167,10 +162,10 @@ void* PlatformOpenALPlayer::LoadStream(
 	{
 		return nullptr;
 	}
-	MixerSound::StreamParameters parameters = {bufferSize > 0 ? bufferSize : 8192,
+	MAudioMixer::StreamParameters parameters = {bufferSize > 0 ? bufferSize : 8192,
 		maxQueueBuffers > 0 ? maxQueueBuffers : 12, startupBuffers > 0 ? startupBuffers : 4,
 		buffersPerUpdate > 0 ? buffersPerUpdate : 2};
-	MixerSound* data = MixerKit::Get()->LoadStream(path, parameters);
+	void* data = fMixer->LoadStream(path, parameters);
 	if (data)
 	{
 		fLiveHandles.insert(data);
@@ -184,7 +179,7 @@ void PlatformOpenALPlayer::FreeSound(void* data)
 	{
 		return;
 	}
-	if (AsSound(data)->IsPredecoded())
+	if (fMixer->IsPredecoded(data))
 	{
 		if (!Vyr_LuaTableMapHasPointer(fDataToPath, data))
 		{
@@ -205,7 +200,7 @@ void PlatformOpenALPlayer::FreeSound(void* data)
 		Vyr_LuaTableMapRemovePointer(fUseCounts, data);
 	}
 	fLiveHandles.erase(data);
-	MixerKit::Get()->FreeSound(AsSound(data));
+	fMixer->FreeSound(data);
 }
 
 void PlatformOpenALPlayer::LockChannel(int channel)
@@ -297,7 +292,7 @@ int PlatformOpenALPlayer::PlayChannelTimed(int channel, void* data, int loops, i
 	{
 		return -1;
 	}
-	return MixerKit::Get()->PlayChannelTimed(channel, AsSound(data), loops, durationMs);
+	return fMixer->PlayChannelTimed(channel, data, loops, durationMs);
 }
 
 int PlatformOpenALPlayer::FadeInChannelTimed(int channel, void* data, int loops, int fadeMs, int durationMs)
@@ -306,13 +301,13 @@ int PlatformOpenALPlayer::FadeInChannelTimed(int channel, void* data, int loops,
 	{
 		return -1;
 	}
-	return MixerKit::Get()->FadeInChannelTimed(channel, AsSound(data), loops, fadeMs, durationMs);
+	return fMixer->FadeInChannelTimed(channel, data, loops, fadeMs, durationMs);
 }
 
 #define VYR_PLAYER_FORWARD(Result, Name, Failure, Parameters, Arguments) \
 	Result PlatformOpenALPlayer::Name Parameters \
 	{ \
-		return EnsureInitialized() ? MixerKit::Get()->Arguments : Failure; \
+		return EnsureInitialized() ? fMixer->Arguments : Failure; \
 	}
 
 VYR_PLAYER_FORWARD(int, PauseChannel, -1, (int channel), PauseChannel(channel))
@@ -345,12 +340,12 @@ VYR_PLAYER_FORWARD(float, GetMinVolume, -1.0f, (int channel), GetMinVolume(chann
 
 unsigned PlatformOpenALPlayer::GetSourceFromChannel(int channel)
 {
-	return channel >= 0 && EnsureInitialized() ? MixerKit::Get()->GetSource(channel) : 0;
+	return channel >= 0 && EnsureInitialized() ? fMixer->GetSource(channel) : 0;
 }
 
 int PlatformOpenALPlayer::GetChannelFromSource(unsigned source)
 {
-	return source != 0 && EnsureInitialized() ? MixerKit::Get()->GetChannel(source) : -1;
+	return source != 0 && EnsureInitialized() ? fMixer->GetChannel(source) : -1;
 }
 
 int PlatformOpenALPlayer::IsSourceActive(unsigned source)
@@ -373,17 +368,17 @@ int PlatformOpenALPlayer::IsSourcePaused(unsigned source)
 
 int PlatformOpenALPlayer::GetDuration(void* data)
 {
-	return data && EnsureInitialized() && IsValidHandle(data) ? AsSound(data)->GetDurationMs() : -1;
+	return data && EnsureInitialized() && IsValidHandle(data) ? fMixer->GetDurationMs(data) : -1;
 }
 
 bool PlatformOpenALPlayer::RewindData(void* data)
 {
-	return EnsureInitialized() && IsValidHandle(data) && MixerKit::Get()->RewindSound(AsSound(data));
+	return EnsureInitialized() && IsValidHandle(data) && fMixer->RewindSound(data);
 }
 
 bool PlatformOpenALPlayer::SeekData(void* data, int ms)
 {
-	return EnsureInitialized() && IsValidHandle(data) && MixerKit::Get()->SeekSound(AsSound(data), ms);
+	return EnsureInitialized() && IsValidHandle(data) && fMixer->SeekSound(data, ms);
 }
 
 bool PlatformOpenALPlayer::SetMasterVolume(float volume)
@@ -392,7 +387,7 @@ bool PlatformOpenALPlayer::SetMasterVolume(float volume)
 	{
 		return false;
 	}
-	return MixerKit::Get()->SetMasterVolume(volume == 0.0f ? kSilentMaster : volume);
+	return fMixer->SetMasterVolume(volume == 0.0f ? kSilentMaster : volume);
 }
 
 float PlatformOpenALPlayer::GetMasterVolume()
@@ -401,7 +396,7 @@ float PlatformOpenALPlayer::GetMasterVolume()
 	{
 		return -1.0f;
 	}
-	float volume = MixerKit::Get()->GetMasterVolume();
+	float volume = fMixer->GetMasterVolume();
 	return volume == kSilentMaster ? 0.0f : volume;
 }
 
@@ -427,11 +422,11 @@ bool PlatformOpenALPlayer::IsSuspended() const
 
 void PlatformOpenALPlayer::BeginInterruption()
 {
-	if (!fInitialized || MixerKit::Get()->IsInInterruption())
+	if (!fInitialized || fMixer->IsInInterruption())
 	{
 		return;
 	}
-	MixerKit* kit = MixerKit::Get();
+	MAudioMixer* kit = fMixer;
 	for (int i = 0; i < kChannelCount; ++i)
 	{
 		fSavedStates[i] = kit->IsChannelPlaying(i);
@@ -458,7 +453,7 @@ void PlatformOpenALPlayer::EndInterruption()
 		session->SetAudioSessionActive(false);
 		return;
 	}
-	MixerKit* kit = MixerKit::Get();
+	MAudioMixer* kit = fMixer;
 	kit->EndInterruption();
 	for (int i = 0; i < kChannelCount; ++i)
 	{
@@ -472,7 +467,7 @@ void PlatformOpenALPlayer::EndInterruption()
 
 bool PlatformOpenALPlayer::IsInInterruption() const
 {
-	return fInitialized && MixerKit::Get()->IsInInterruption();
+	return fInitialized && fMixer->IsInInterruption();
 }
 
 void PlatformOpenALPlayer::SetDeactivateOnFailedResume(bool deactivate)

@@ -13,6 +13,7 @@ struct Vyr_LuaTableMap;
 namespace Vyr
 {
 
+class MAudioMixer;
 class PlatformNotifier;
 
 class PlatformOpenALPlayer
@@ -115,6 +116,7 @@ private:
 	int fSavedStates[kChannelCount];
 	bool fDeactivateOnFailedResume;
 	PlatformNotifier* fNotifier;
+	MAudioMixer* fMixer = nullptr;
 	std::atomic<unsigned char> fLocks[kChannelCount];
 	// Streams and sounds handed out and not yet freed.
 	std::unordered_set<const void*> fLiveHandles;

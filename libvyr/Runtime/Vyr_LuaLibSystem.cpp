@@ -5,7 +5,7 @@
 
 #include "Core/Vyr_DeviceOrientation.h"
 #include "Core/Vyr_String.h"
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaProxy.h"

@@ -1,7 +1,7 @@
 // system.getInfo: the device's identity, the engine's version and the renderer's limits;
 // keys it does not know go to the platform's system information.
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_TextureFactory.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_MPlatformDevice.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Vyr_Runtime.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Archive/Vyr_Archive.h"
 #include "Events/Vyr_Event.h"

@@ -3,7 +3,7 @@
 
 #include "Runtime/Vyr_Runtime.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Archive/Vyr_Archive.h"
 #include "Vyr_EmbeddedLuaModules.h"
 #include "Lua/Vyr_Lua.h"

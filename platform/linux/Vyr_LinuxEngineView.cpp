@@ -6,9 +6,9 @@
 #include "linux/Vyr_LinuxEngineView.h"
 
 #include "linux/Vyr_HIDKeyNames.h"
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Events/Vyr_Event.h"
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "Events/Vyr_InputEvent.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Runtime/Vyr_Runtime.h"

@@ -22,7 +22,7 @@
 #include "linux/Video/Vyr_LinuxMediaPickers.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "linux/Vyr_LinuxViewTimer.h"
 #include "linux/Preferences/Vyr_LinuxBackupAttribute.h"
 #include "linux/Preferences/Vyr_LinuxLocale.h"

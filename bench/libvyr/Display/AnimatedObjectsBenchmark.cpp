@@ -3,7 +3,7 @@
 // back end) on the headless context for 600 frames. The yardstick in the same run is a
 // frame of as many static images (5,000 + 1,000) from the same textures.
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"

@@ -1,12 +1,12 @@
 // Tesselation of a 64-point polygon and a 10,000-segment line, each against a yardstick
 // run in the same process, and the count of triangulations over redrawn frames.
 
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_RectObject.h"
-#include "Display/Vyr_RectPath.h"
-#include "Display/Vyr_ShapePath.h"
-#include "Display/Vyr_TesselatorLine.h"
-#include "Display/Vyr_TesselatorPolygon.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Objects/Vyr_RectObject.h"
+#include "Display/Geometry/Vyr_RectPath.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorLine.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
 #include "Renderer/Vyr_RenderData.h"
 
 #include <chrono>

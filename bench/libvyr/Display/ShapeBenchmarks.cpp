@@ -4,12 +4,12 @@
 // batches them into very few draw calls. The yardstick in the same run is the renderer
 // alone inserting the same 10,000 prepared quads.
 
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_RectObject.h"
-#include "Display/Vyr_StageObject.h"
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResource.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Objects/Vyr_RectObject.h"
+#include "Display/Objects/Vyr_StageObject.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResource.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"

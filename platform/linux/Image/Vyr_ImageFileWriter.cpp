@@ -3,7 +3,7 @@
 // in the target's folder, which is renamed over the target once it is complete.
 #include "linux/Image/Vyr_ImageFileWriter.h"
 
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 
 #include <jpeglib.h>
 #include <png.h>

@@ -3,7 +3,7 @@
 // premultiplied RGBA or as an 8-bit mask.
 #pragma once
 
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 
 #include <cstdint>
 #include <string>

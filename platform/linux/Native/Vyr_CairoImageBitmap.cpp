@@ -1,6 +1,6 @@
 #include "linux/Native/Vyr_CairoImageBitmap.h"
 
-#include "Display/Vyr_BufferBitmap.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
 
 #include <cstdint>
 #include <cstring>

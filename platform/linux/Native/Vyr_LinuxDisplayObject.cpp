@@ -1,6 +1,6 @@
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 

@@ -3,7 +3,7 @@
 // while the object is culled off screen.
 #pragma once
 
-#include "Display/Vyr_PlatformDisplayObject.h"
+#include "Display/Objects/Vyr_PlatformDisplayObject.h"
 
 namespace Vyr
 {

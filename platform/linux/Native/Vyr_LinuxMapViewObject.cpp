@@ -4,7 +4,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_String.h"
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaReference.h"

@@ -1,6 +1,6 @@
 #include "linux/Native/Vyr_LinuxNativeObject.h"
 
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 
 namespace Vyr
 {

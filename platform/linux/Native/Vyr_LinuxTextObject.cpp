@@ -2,10 +2,10 @@
 // operations. Offsets count characters (code points), as the scripts see them.
 #include "linux/Native/Vyr_LinuxTextObject.h"
 
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_LuaLibNative.h"
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
+#include "Display/Lua/Vyr_LuaLibNative.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"

@@ -3,7 +3,7 @@
 // reports failed loads, closing as the listener's answers say.
 #pragma once
 
-#include "Display/Vyr_PlatformWebPopup.h"
+#include "Display/Objects/Vyr_PlatformWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebContent.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
 
 #include "Core/Vyr_String.h"
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"

@@ -2,7 +2,7 @@
 // around its centre, as the view's transform is on a device.
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "linux/Native/Vyr_LinuxNativeObject.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"

@@ -2,9 +2,9 @@
 #include "linux/Native/Vyr_CairoImageBitmap.h"
 #include "orvane/OrvaneImage.h"
 
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Runtime/Vyr_Runtime.h"
 

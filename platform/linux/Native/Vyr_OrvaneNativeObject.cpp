@@ -3,9 +3,9 @@
 #include "orvane/OrvaneNativeObject.h"
 
 #include "Core/Vyr_Rect.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_PlatformDisplayObject.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
+#include "Display/Objects/Vyr_PlatformDisplayObject.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_Runtime.h"

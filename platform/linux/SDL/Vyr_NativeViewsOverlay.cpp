@@ -1,6 +1,6 @@
 #include "linux/SDL/Vyr_NativeViewsOverlay.h"
 
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"

@@ -12,7 +12,7 @@
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxEngineView.h"
 #include "linux/Vyr_LinuxFramePacer.h"
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Events/Vyr_Event.h"
 #include "Runtime/Vyr_Runtime.h"
 

@@ -3,7 +3,7 @@
 // texture side); the pixels are drawn on first request.
 #pragma once
 
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 
 #include <memory>
 #include <string>

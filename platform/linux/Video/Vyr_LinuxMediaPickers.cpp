@@ -1,9 +1,9 @@
 #include "linux/Video/Vyr_LinuxMediaPickers.h"
 
 #include "Core/Vyr_Log.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_LuaLibDisplay.h"
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 #include "Events/Vyr_EventFields.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_LuaContext.h"

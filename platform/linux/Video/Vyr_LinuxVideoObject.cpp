@@ -2,7 +2,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_String.h"
-#include "Display/Vyr_NativeObjectLua.h"
+#include "Display/Lua/Vyr_NativeObjectLua.h"
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Media/Vyr_LuaLibMedia.h"

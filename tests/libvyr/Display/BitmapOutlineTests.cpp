@@ -1,7 +1,7 @@
 // Bitmap formats and orientation arithmetic, and the outline traced around opaque pixels.
 
-#include "Display/Vyr_PlatformBitmap.h"
-#include "Display/Vyr_TraceBitmapOutline.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
+#include "Display/Geometry/Vyr_TraceBitmapOutline.h"
 
 #include <gtest/gtest.h>
 

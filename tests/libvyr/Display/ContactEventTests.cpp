@@ -3,11 +3,11 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "ShapeFixture.h"
-#include "Display/Vyr_ContactEvent.h"
-#include "Display/Vyr_SpriteEvent.h"
+#include "Display/Scene/Vyr_ContactEvent.h"
+#include "Display/Scene/Vyr_SpriteEvent.h"
 
 #include <string>
 

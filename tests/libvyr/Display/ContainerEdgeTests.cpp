@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_ContainerObject.h"
+#include "Display/Objects/Vyr_ContainerObject.h"
 #include "ShapeFixture.h"
 #include "Renderer/Vyr_Uniform.h"
 

@@ -3,7 +3,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_GLRenderingStream.h"
+#include "Display/Scene/Vyr_GLRenderingStream.h"
 
 #include <string>
 

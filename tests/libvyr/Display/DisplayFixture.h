@@ -6,10 +6,10 @@
 #include "../Runtime/TestPlatform.h"
 #include "support/TemporaryFolder.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Platform/Vyr_PlatformSurface.h"
-#include "Display/Vyr_Scene.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Scene/Vyr_Scene.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "Core/Vyr_Log.h"
 #include "Renderer/Recording/Vyr_RecordingRenderer.h"
 #include "Runtime/Vyr_Runtime.h"

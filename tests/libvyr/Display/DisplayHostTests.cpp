@@ -5,9 +5,9 @@
 #include "TestPlatform.h"
 
 #include "Core/Vyr_Scheduler.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_GLRenderingStream.h"
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Scene/Vyr_GLRenderingStream.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "Events/Vyr_Event.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_MRuntime.h"

@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
 #include "Lua/Vyr_FilePath.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaProxyConstant.h"

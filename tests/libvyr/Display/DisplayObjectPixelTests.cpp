@@ -4,9 +4,9 @@
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
 
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_EmitterObject.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_EmitterObject.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 

@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "ShapeFixture.h"
 
 namespace

@@ -3,8 +3,8 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayDefaults.h"
-#include "Display/Vyr_GLRenderingStream.h"
+#include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Scene/Vyr_GLRenderingStream.h"
 #include "Renderer/Vyr_ProgramHeader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Renderer/Vyr_TimeTransform.h"

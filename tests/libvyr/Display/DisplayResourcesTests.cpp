@@ -2,8 +2,8 @@
 // observer through which every GPU resource can be given up and made again.
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_CPUResourceObserver.h"
-#include "Display/Vyr_DisplayDefaults.h"
+#include "Display/Paint/Vyr_CPUResourceObserver.h"
+#include "Display/Scene/Vyr_DisplayDefaults.h"
 #include "Renderer/Vyr_Program.h"
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"

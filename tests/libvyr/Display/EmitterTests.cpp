@@ -4,10 +4,10 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_EmitterObject.h"
-#include "Display/Vyr_ParticleRandom.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_EmitterObject.h"
+#include "Display/Objects/Vyr_ParticleRandom.h"
 #include "Renderer/Vyr_Geometry.h"
 
 #include "lauxlib.h"

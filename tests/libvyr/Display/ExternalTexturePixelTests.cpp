@@ -4,8 +4,8 @@
 #include "PixelFixture.h"
 
 #include "linux/EGL/Vyr_PbufferSurface.h"
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResource.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResource.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "Renderer/Vyr_Geometry.h"

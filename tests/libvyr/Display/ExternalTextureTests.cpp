@@ -2,9 +2,9 @@
 // texture object's keys, the plug-in's context, teardown and finalization.
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResourceAdapter.h"
-#include "Display/Vyr_TextureResourceExternal.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Lua/Vyr_TextureResourceAdapter.h"
+#include "Display/Paint/Vyr_TextureResourceExternal.h"
 #include "orvane/OrvaneRenderer.h"
 #include "Renderer/Vyr_Texture.h"
 

@@ -4,8 +4,8 @@
 #include "ShapeFixture.h"
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_ShapeObject.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Objects/Vyr_ShapeObject.h"
+#include "Display/Objects/Vyr_StageObject.h"
 
 namespace
 {

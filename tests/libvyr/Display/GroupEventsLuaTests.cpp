@@ -4,12 +4,12 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_GroupObjectLua.h"
-#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Lua/Vyr_GroupObjectLua.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
 #include "ShapeFixture.h"
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "Lua/Vyr_Lua.h"
 
 #include "lauxlib.h"

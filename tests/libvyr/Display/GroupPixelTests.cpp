@@ -5,9 +5,9 @@
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
 
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
 #include "ShapeFixture.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"

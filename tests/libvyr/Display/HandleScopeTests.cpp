@@ -4,9 +4,9 @@
 #include "ShapeFixture.h"
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayObjectHandleKinds.h"
-#include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_ShapeObject.h"
+#include "Display/Objects/Vyr_DisplayObjectHandleKinds.h"
+#include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_ShapeObject.h"
 
 #include <memory>
 

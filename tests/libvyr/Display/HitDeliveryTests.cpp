@@ -3,12 +3,12 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_BitmapMask.h"
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Paint/Vyr_BitmapMask.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 #include "ShapeFixture.h"
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 
 #include <string>
 

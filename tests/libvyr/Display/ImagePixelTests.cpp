@@ -8,7 +8,7 @@
 #include "PixelFixture.h"
 #include "TestImageWriter.h"
 
-#include "Display/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "linux/Image/Vyr_ImageDecoder.h"

@@ -1,6 +1,6 @@
-#include "Display/Vyr_ImageSheet.h"
+#include "Display/Paint/Vyr_ImageSheet.h"
 
-#include "Display/Vyr_TextureResource.h"
+#include "Display/Paint/Vyr_TextureResource.h"
 
 #include <gtest/gtest.h>
 

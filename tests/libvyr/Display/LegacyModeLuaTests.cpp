@@ -4,9 +4,9 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_LuaLibDisplay.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Lua/Vyr_LuaLibDisplay.h"
 #include "ShapeFixture.h"
 
 #include "lauxlib.h"

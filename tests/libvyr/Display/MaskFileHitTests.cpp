@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 #include "TestImageWriter.h"
 
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "linux/Image/Vyr_ImageDecoder.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 

@@ -2,10 +2,10 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_BitmapMask.h"
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Paint/Vyr_BitmapMask.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "ShapeFixture.h"
-#include "Display/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 #include "Renderer/Vyr_Uniform.h"
 

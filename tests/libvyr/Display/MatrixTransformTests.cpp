@@ -1,7 +1,7 @@
 // Affine matrices with the identity marker, and the local transform built from them.
 
-#include "Display/Vyr_Matrix.h"
-#include "Display/Vyr_Transform.h"
+#include "Display/Geometry/Vyr_Matrix.h"
+#include "Display/Geometry/Vyr_Transform.h"
 
 #include <gtest/gtest.h>
 

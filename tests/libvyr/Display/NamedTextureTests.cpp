@@ -2,9 +2,9 @@
 // every resource made under a key, and plug-in textures made under a name.
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResource.h"
-#include "Display/Vyr_TextureResourceAdapter.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResource.h"
+#include "Display/Lua/Vyr_TextureResourceAdapter.h"
 #include "orvane/OrvaneRenderer.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaUserdataProxy.h"
 #include "ShapeFixture.h"

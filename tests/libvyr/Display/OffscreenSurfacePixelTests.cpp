@@ -2,8 +2,8 @@
 // the size cap, and the GL stream's read-back of what was drawn into them.
 
 #include "PixelFixture.h"
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_GLRenderingStream.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Scene/Vyr_GLRenderingStream.h"
 #include "Renderer/GL/Vyr_OffscreenSurface.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 

@@ -2,11 +2,11 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_GroupObject.h"
 #include "ShapeFixture.h"
 #include "Physics/Vyr_PhysicsBody.h"
 #include "Physics/Vyr_PhysicsWorld.h"
-#include "Display/Vyr_DisplayObjectExtensions.h"
+#include "Display/Objects/Vyr_DisplayObjectExtensions.h"
 
 #include <cmath>
 

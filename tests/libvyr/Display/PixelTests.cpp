@@ -3,7 +3,7 @@
 #include "DisplayFixture.h"
 #include "PixelFixture.h"
 
-#include "Display/Vyr_ContainerObject.h"
+#include "Display/Objects/Vyr_ContainerObject.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "ShapeFixture.h"
 #include "linux/EGL/Vyr_EGLHost.h"

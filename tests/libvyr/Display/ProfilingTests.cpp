@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_Profiling.h"
+#include "Display/Scene/Vyr_Profiling.h"
 #include "Lua/Vyr_RuntimeInterfaces.h"
 
 #include "lualib.h"

@@ -3,9 +3,9 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayObjectExtensions.h"
-#include "Display/Vyr_GroupObject.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Objects/Vyr_DisplayObjectExtensions.h"
+#include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaUserdataProxy.h"
 

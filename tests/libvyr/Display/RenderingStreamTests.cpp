@@ -3,8 +3,8 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_GLRenderingStream.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Scene/Vyr_GLRenderingStream.h"
 #include "Core/Vyr_DeviceOrientation.h"
 #include "Renderer/Vyr_Renderer.h"
 #include "Renderer/Vyr_RenderingStream.h"

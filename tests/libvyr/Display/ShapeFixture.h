@@ -1,10 +1,10 @@
 // Rectangles as scripts make them: a rect object with a plain colour fill.
 #pragma once
 
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_RectObject.h"
-#include "Display/Vyr_RectPath.h"
-#include "Display/Vyr_TextureResource.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Objects/Vyr_RectObject.h"
+#include "Display/Geometry/Vyr_RectPath.h"
+#include "Display/Paint/Vyr_TextureResource.h"
 
 namespace VyrTest
 {

@@ -2,7 +2,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_SpritePlayer.h"
+#include "Display/Objects/Vyr_SpritePlayer.h"
 
 #include <functional>
 #include <string>

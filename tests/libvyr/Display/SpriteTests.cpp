@@ -4,10 +4,10 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_SpriteObject.h"
-#include "Display/Vyr_SpritePlayer.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_SpriteObject.h"
+#include "Display/Objects/Vyr_SpritePlayer.h"
 
 #include "lauxlib.h"
 #include "lua.h"

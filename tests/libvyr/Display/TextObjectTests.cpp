@@ -3,10 +3,10 @@
 // faces of text, embossed text, display.newText, native.newFont and graphics.getFontMetrics.
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_EmbossedTextObject.h"
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_TextureFactory.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_EmbossedTextObject.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
 
 #include <cmath>
 

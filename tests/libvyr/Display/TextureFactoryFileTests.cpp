@@ -4,8 +4,8 @@
 #include "linux/Image/Vyr_ImageDecoder.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResource.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResource.h"
 
 #include "lauxlib.h"
 #include "lua.h"

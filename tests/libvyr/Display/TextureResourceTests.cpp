@@ -2,9 +2,9 @@
 // Lua object, size queries, the texture object and "releaseSelf", and format conversion.
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_TextureFactory.h"
-#include "Display/Vyr_TextureResource.h"
-#include "Display/Vyr_TextureResourceAdapter.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_TextureResource.h"
+#include "Display/Lua/Vyr_TextureResourceAdapter.h"
 #include "Core/Vyr_SharedPtr.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 

@@ -3,7 +3,7 @@
 
 #include "DisplayFixture.h"
 
-#include "Display/Vyr_PlatformWebPopup.h"
+#include "Display/Objects/Vyr_PlatformWebPopup.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaReference.h"
 

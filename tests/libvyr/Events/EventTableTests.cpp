@@ -3,11 +3,11 @@
 #include "EventTableText.h"
 
 #include "Events/Vyr_DeviceEvent.h"
-#include "Display/Vyr_HitEvent.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "Events/Vyr_Event.h"
 #include "Events/Vyr_InputEvent.h"
 #include "Input/Vyr_PlatformInputDevice.h"
-#include "Display/Vyr_RelativeTouchEvent.h"
+#include "Display/Scene/Vyr_RelativeTouchEvent.h"
 #include "Events/Vyr_ServiceEvent.h"
 
 #include <gtest/gtest.h>

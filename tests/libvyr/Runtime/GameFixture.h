@@ -5,7 +5,7 @@
 #include "TestPlatform.h"
 #include "support/TemporaryFolder.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Runtime/Vyr_Runtime.h"

@@ -2,9 +2,9 @@
 
 #include "GameFixture.h"
 
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Lua/Vyr_LuaProxy.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Runtime/Vyr_LuaLibSystem.h"

@@ -3,7 +3,7 @@
 // request is recorded so tests can count rasterising.
 #pragma once
 
-#include "Display/Vyr_BufferBitmap.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Platform/Vyr_PlatformFont.h"
 

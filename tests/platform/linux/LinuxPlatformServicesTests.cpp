@@ -1,6 +1,6 @@
 // Services of the Linux platform beside paths: opening URLs with the desktop's opener (run
 // without a shell), the backup flag behind native.setSync and native.getSync, and the device.
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 #include "Events/Vyr_NetworkStatusEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"

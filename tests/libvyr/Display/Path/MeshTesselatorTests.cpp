@@ -1,9 +1,9 @@
 // The mesh tesselator: default texture coordinates, outlines by mode, and indices that
 // name no vertex.
 
-#include "Display/Vyr_TesselatorLine.h"
-#include "Display/Vyr_TesselatorMesh.h"
-#include "Display/Vyr_Transform.h"
+#include "Display/Geometry/Vyr_TesselatorLine.h"
+#include "Display/Geometry/Vyr_TesselatorMesh.h"
+#include "Display/Geometry/Vyr_Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "../DisplayFixture.h"
 #include "../ShapeFixture.h"
 
-#include "Display/Vyr_BitmapPaint.h"
-#include "Display/Vyr_BufferBitmap.h"
-#include "Display/Vyr_GradientPaint.h"
-#include "Display/Vyr_TextureFactory.h"
+#include "Display/Paint/Vyr_BitmapPaint.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
+#include "Display/Paint/Vyr_GradientPaint.h"
+#include "Display/Paint/Vyr_TextureFactory.h"
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_RenderData.h"
 

@@ -3,8 +3,8 @@
 
 #include "Core/Vyr_Log.h"
 #include "Core/Vyr_SharedPtr.h"
-#include "Display/Vyr_PathExtension.h"
-#include "Display/Vyr_PathExtensionLua.h"
+#include "Display/Geometry/Vyr_PathExtension.h"
+#include "Display/Lua/Vyr_PathExtensionLua.h"
 #include "../ShapeFixture.h"
 #include "Renderer/Vyr_FormatExtensionList.h"
 #include "Renderer/Vyr_Geometry.h"

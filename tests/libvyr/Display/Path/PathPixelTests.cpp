@@ -4,9 +4,9 @@
 #include "../DisplayFixture.h"
 #include "../PixelFixture.h"
 
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_ShapePath.h"
-#include "Display/Vyr_TesselatorPolygon.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "linux/EGL/Vyr_PbufferSurface.h"
 #include "Renderer/Vyr_Renderer.h"

@@ -4,9 +4,9 @@
 #include "../DisplayFixture.h"
 
 #include "Display/Shader/Vyr_ShaderFactory.h"
-#include "Display/Vyr_DisplayObjectLua.h"
-#include "Display/Vyr_ShapeObject.h"
-#include "Display/Vyr_ShapePath.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Display/Objects/Vyr_ShapeObject.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
 #include "Renderer/Vyr_Geometry.h"
 
 #include "lauxlib.h"

@@ -4,11 +4,11 @@
 #include "../DisplayFixture.h"
 #include "../ShapeFixture.h"
 
-#include "Display/Vyr_GradientPaint.h"
-#include "Display/Vyr_LineObject.h"
-#include "Display/Vyr_OpenPath.h"
-#include "Display/Vyr_ShapePath.h"
-#include "Display/Vyr_TesselatorRect.h"
+#include "Display/Paint/Vyr_GradientPaint.h"
+#include "Display/Objects/Vyr_LineObject.h"
+#include "Display/Geometry/Vyr_OpenPath.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Shape, rect and open paths: which stages regenerate for which bits, paint ownership,
 // the writers' copy into content space, stroke widths and per-vertex colours.
 
-#include "Display/Vyr_OpenPath.h"
-#include "Display/Vyr_Paint.h"
-#include "Display/Vyr_PathGeometryWriter.h"
-#include "Display/Vyr_RectPath.h"
+#include "Display/Geometry/Vyr_OpenPath.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Geometry/Vyr_PathGeometryWriter.h"
+#include "Display/Geometry/Vyr_RectPath.h"
 #include "../ShapeFixture.h"
-#include "Display/Vyr_ShapePath.h"
-#include "Display/Vyr_TesselatorCircle.h"
-#include "Display/Vyr_TesselatorMesh.h"
-#include "Display/Vyr_TesselatorPolygon.h"
-#include "Display/Vyr_TesselatorRect.h"
-#include "Display/Vyr_Transform.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorCircle.h"
+#include "Display/Geometry/Vyr_TesselatorMesh.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
+#include "Display/Geometry/Vyr_Transform.h"
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_RenderData.h"
 

@@ -1,11 +1,11 @@
 // Vertex counts, joins and triangulations of the tesselators, and how they take bad input.
 
-#include "Display/Vyr_TesselatorCircle.h"
-#include "Display/Vyr_TesselatorLine.h"
-#include "Display/Vyr_TesselatorPolygon.h"
-#include "Display/Vyr_TesselatorRect.h"
-#include "Display/Vyr_TesselatorRoundedRect.h"
-#include "Display/Vyr_Transform.h"
+#include "Display/Geometry/Vyr_TesselatorCircle.h"
+#include "Display/Geometry/Vyr_TesselatorLine.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
+#include "Display/Geometry/Vyr_TesselatorRoundedRect.h"
+#include "Display/Geometry/Vyr_Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "linux/Image/Vyr_ImageFileWriter.h"
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
 
-#include "Display/Vyr_PlatformBitmap.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
 
 #include "support/TemporaryFolder.h"
 

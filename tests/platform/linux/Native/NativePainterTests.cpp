@@ -3,8 +3,8 @@
 #include "NativeGame.h"
 
 #include "Vyr_TestVideoWriter.h"
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 
 namespace

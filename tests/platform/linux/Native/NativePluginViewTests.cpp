@@ -2,8 +2,8 @@
 // placement, keys, painting and the view's release, seen through the plug-in's callbacks.
 #include "NativeGame.h"
 
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "orvane/OrvaneNativeObject.h"

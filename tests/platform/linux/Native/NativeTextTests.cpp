@@ -2,8 +2,8 @@
 // placeholder, input types, editing into "userInput" events, and placement from the stage.
 #include "NativeGame.h"
 
-#include "Display/Vyr_Display.h"
-#include "Display/Vyr_StageObject.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Objects/Vyr_StageObject.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 
 namespace

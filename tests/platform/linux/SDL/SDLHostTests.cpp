@@ -11,7 +11,7 @@
 #include "linux/SDL/Vyr_UIWindowOverlay.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxEngineView.h"
-#include "Display/Vyr_Display.h"
+#include "Display/Scene/Vyr_Display.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 
 #include <GLES2/gl2.h>

@@ -1,0 +1,69 @@
+#include "Display/Geometry/Vyr_DisplayPath.h"
+
+#include "Display/Objects/Vyr_DisplayObject.h"
+#include "Lua/Vyr_LuaUserdataProxy.h"
+#include "Renderer/Vyr_Geometry.h"
+
+namespace Vyr
+{
+
+DisplayPath::DisplayPath() :
+	fObserver(nullptr),
+	fAdapter(nullptr),
+	fProxy(nullptr),
+	fExtensionProxies{nullptr, nullptr}
+{
+}
+
+DisplayPath::~DisplayPath()
+{
+	if (fProxy)
+	{
+		LuaUserdataProxy* proxy = fProxy;
+		if (fObserver)
+		{
+			fObserver->QueueReleaseProxy(proxy);
+		}
+		// Scripts still holding the path's userdata must find it empty, not dangling.
+		proxy->Detach();
+	}
+	for (LuaUserdataProxy* proxy : fExtensionProxies)
+	{
+		if (proxy)
+		{
+			if (fObserver)
+			{
+				fObserver->QueueReleaseProxy(proxy);
+			}
+			// The object is going too: nothing is left for the adapter to tell.
+			proxy->SetAdapter(nullptr);
+			proxy->Detach();
+		}
+	}
+}
+
+void DisplayPath::ReleaseGeometry(Geometry* geometry) const
+{
+	if (!geometry)
+	{
+		return;
+	}
+	if (fObserver && fObserver->GetStage())
+	{
+		fObserver->QueueRelease(geometry);
+	}
+	else
+	{
+		delete geometry;
+	}
+}
+
+void DisplayPath::InvalidateObserver(unsigned bits) const
+{
+	if (fObserver)
+	{
+		fObserver->Invalidate((uint16_t)bits);
+	}
+}
+
+} // namespace Vyr

@@ -1,0 +1,97 @@
+#include "Display/Geometry/Vyr_RectPath.h"
+
+#include "Display/Lua/Vyr_ShapeAdapter.h"
+
+#include "Display/Geometry/Vyr_PathVertexArrays.h"
+#include "Display/Geometry/Vyr_TesselatorMesh.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_RenderData.h"
+
+namespace Vyr
+{
+
+RectPath* RectPath::NewRectPath(Vyr_Allocator* allocator, float width, float height)
+{
+	auto* path = new RectPath(allocator, new TesselatorRect(width, height));
+	path->SetAdapter(&ShapeAdapterRect::Constant());
+	return path;
+}
+
+RectPath::RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator) :
+	ShapePath(allocator, tesselator, 4, 10)
+{
+	SetProperty(kIsRectPath, true);
+	SetFillWriter(this);
+}
+
+TesselatorRect* RectPath::GetRectTesselator() const
+{
+	return static_cast<TesselatorRect*>(GetTesselator());
+}
+
+void RectPath::Update(RenderData& fill, const Matrix& toContent)
+{
+	if (!GetRectTesselator()->HasCornerOffsets())
+	{
+		ShapePath::Update(fill, toContent);
+		return;
+	}
+	if (fFill)
+	{
+		UpdateFill(fill, toContent);
+	}
+	if (fStroke)
+	{
+		UpdateStroke(toContent);
+	}
+	fill.fGeometry = GetFillGeometry();
+	if (fStrokeData)
+	{
+		fStrokeData->fGeometry = GetStrokeGeometry();
+	}
+}
+
+void RectPath::WriteGeometry(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray*)
+{
+	const TesselatorRect* rect = GetRectTesselator();
+	if (!rect->HasCornerOffsets())
+	{
+		Write(geometry, arrays, toContent, flags & (kPositions | kTextureCoordinates), nullptr);
+		return;
+	}
+	flags &= kPositions | kTextureCoordinates;
+	if (0 == flags)
+	{
+		return;
+	}
+	const unsigned count = (unsigned)arrays.fPositions.Length();
+	EnsureCapacity(geometry, count, 0);
+	const Array<float>* zValues = arrays.FindFloatArray(TesselatorMesh::GetCacheKey());
+	const unsigned zCount = zValues ? (unsigned)zValues->Length() : 0;
+	const unsigned textureCount = (unsigned)arrays.fTextureCoordinates.Length();
+	Geometry::Vertex* vertices = geometry.GetVertexData();
+	for (unsigned i = 0; i < count; i++)
+	{
+		Geometry::Vertex& vertex = vertices[i];
+		if (flags & kPositions)
+		{
+			Vertex2 point = arrays.fPositions[(int32_t)i];
+			toContent.Apply(point);
+			vertex.x = point.x;
+			vertex.y = point.y;
+			vertex.z = i < zCount ? (*zValues)[(int32_t)i] : 0.f;
+		}
+		if (flags & kTextureCoordinates)
+		{
+			const Vertex2 uv = i < textureCount ? arrays.fTextureCoordinates[(int32_t)i] : Vertex2{0, 0};
+			const float q = i < 4 ? rect->GetProjectiveFactor((int)i) : 1.f;
+			vertex.u = uv.x * q;
+			vertex.v = uv.y * q;
+			vertex.q = q;
+		}
+	}
+	geometry.SetVerticesUsed(count);
+}
+
+} // namespace Vyr

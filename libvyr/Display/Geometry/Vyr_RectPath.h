@@ -1,0 +1,27 @@
+// Vyr::RectPath: the shape path over a rectangle, used by images, text, snapshots and
+// sprites; it writes its own fill so that a distorted quad maps its texture projectively.
+#pragma once
+
+#include "Display/Geometry/Vyr_PathGeometryWriter.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+
+namespace Vyr
+{
+
+class TesselatorRect;
+
+class RectPath : public ShapePath, public PathGeometryWriter
+{
+public:
+	static RectPath* NewRectPath(Vyr_Allocator* allocator, float width, float height);
+
+	void Update(RenderData& fill, const Matrix& toContent) override;
+	void WriteGeometry(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices) override;
+
+	TesselatorRect* GetRectTesselator() const;
+
+private:
+	RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator);
+};
+
+} // namespace Vyr

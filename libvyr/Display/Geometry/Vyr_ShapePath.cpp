@@ -1,0 +1,291 @@
+// The shape path's frame update runs, for the fill and then the stroke, only the stages
+// whose bits are set: vertices, indices, texture coordinates, then the copy into the
+// geometry through the stage matrix.
+#include "Display/Geometry/Vyr_ShapePath.h"
+
+#include "Display/Lua/Vyr_ShapeAdapter.h"
+
+#include "Display/Objects/Vyr_DisplayObject.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Display/Geometry/Vyr_PathGeometryWriter.h"
+#include "Display/Paint/Vyr_PlatformBitmap.h"
+#include "Display/Geometry/Vyr_TesselatorCircle.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
+#include "Display/Geometry/Vyr_TesselatorRoundedRect.h"
+#include "Display/Geometry/Vyr_Transform.h"
+#include "Renderer/Vyr_Geometry.h"
+#include "Renderer/Vyr_RGBA.h"
+#include "Renderer/Vyr_RenderData.h"
+#include "Renderer/Vyr_Renderer.h"
+
+#include <algorithm>
+
+namespace Vyr
+{
+
+ShapePath* ShapePath::NewRoundedRect(Vyr_Allocator* allocator, float width, float height, float radius)
+{
+	auto* path = new ShapePath(allocator, new TesselatorRoundedRect(width, height, radius));
+	path->SetAdapter(&ShapeAdapterRoundedRect::Constant());
+	return path;
+}
+
+ShapePath* ShapePath::NewCircle(Vyr_Allocator* allocator, float radius)
+{
+	auto* path = new ShapePath(allocator, new TesselatorCircle(radius));
+	path->SetAdapter(&ShapeAdapterCircle::Constant());
+	return path;
+}
+
+ShapePath* ShapePath::NewPolygon(Vyr_Allocator* allocator)
+{
+	auto* path = new ShapePath(allocator, new TesselatorPolygon(allocator));
+	path->SetAdapter(&ShapeAdapterPolygon::Constant());
+	return path;
+}
+
+ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator) :
+	ShapePath(allocator, tesselator, 0, 0)
+{
+}
+
+ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity) :
+	fFillGeometry(nullptr),
+	fStrokeGeometry(nullptr),
+	fTesselator(tesselator),
+	fFillWriter(nullptr),
+	fIndices(allocator),
+	fFillArrays(allocator),
+	fStrokeArrays(allocator)
+{
+	const Geometry::_Mode fillMode = tesselator->GetFillPrimitive();
+	fFillGeometry = new Geometry(allocator, fillMode, fillCapacity, 0, Geometry::kIndexedTriangles == fillMode);
+	fStrokeGeometry = new Geometry(allocator, tesselator->GetStrokePrimitive(), strokeCapacity, 0, false);
+}
+
+ShapePath::~ShapePath()
+{
+	ReleaseGeometry(fFillGeometry);
+	ReleaseGeometry(fStrokeGeometry);
+	delete fTesselator;
+}
+
+void ShapePath::Update(RenderData& fill, const Matrix& toContent)
+{
+	TakePaintInvalidations();
+	if (fFill)
+	{
+		UpdateFill(fill, toContent);
+	}
+	if (fStroke)
+	{
+		UpdateStroke(toContent);
+	}
+	fill.fGeometry = fFillGeometry;
+	if (fStrokeData)
+	{
+		fStrokeData->fGeometry = fStrokeGeometry;
+	}
+}
+
+void ShapePath::GenerateFillTexture()
+{
+	Transform transform;
+	if (fFill->IsTextured() || fFill->IsDirty(Paint::kTextureTransformFlag))
+	{
+		fFill->ClearDirty(Paint::kTextureTransformFlag);
+		fFill->GetTransform(transform);
+		if (const PlatformBitmap* bitmap = fFill->GetBitmap())
+		{
+			fTesselator->SetTextureScale(bitmap->GetTextureScaleX(), bitmap->GetTextureScaleY());
+			if (const int degrees = bitmap->DegreesToUprightBits())
+			{
+				transform.Rotate((float)degrees);
+			}
+		}
+	}
+	fFillArrays.fTextureCoordinates.Clear();
+	fTesselator->GenerateFillTexture(fFillArrays.fTextureCoordinates, transform);
+	fFill->ApplyPaintUVTransformations(fFillArrays.fTextureCoordinates);
+}
+
+void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
+{
+	if (IsDirty(kFill))
+	{
+		fFillArrays.fPositions.Clear();
+		fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
+		fTesselator->GenerateFill(fFillArrays.fPositions);
+		Invalidate(fFill->IsTextured() ? kFillSource | kFillTexture : kFillSource);
+		ClearDirty(kFill);
+		// The vertex count may have changed, so colours must be written again.
+		InvalidateObserver(DisplayObject::kColorFlag);
+	}
+	if (IsDirty(kFillIndices))
+	{
+		fIndices.Clear();
+		fTesselator->GenerateFillIndices(fIndices);
+		ClearDirty(kFillIndices);
+		Invalidate(kFillSourceIndices);
+	}
+	if (IsDirty(kFillTexture))
+	{
+		GenerateFillTexture();
+		ClearDirty(kFillTexture);
+		Invalidate(kFillSourceTexture);
+	}
+	uint32_t flags = 0;
+	if (IsDirty(kFillSource))
+	{
+		flags |= PathGeometryWriter::kPositions;
+	}
+	if (IsDirty(kFillSourceTexture))
+	{
+		flags |= PathGeometryWriter::kTextureCoordinates;
+	}
+	if (IsDirty(kFillSourceIndices))
+	{
+		flags |= PathGeometryWriter::kIndices;
+	}
+	if (fFillWriter)
+	{
+		fFillWriter->WriteGeometry(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
+	}
+	else
+	{
+		PathGeometryWriter::Write(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
+	}
+	FitColors(*fFillGeometry, fFillArrays);
+	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);
+}
+
+void ShapePath::UpdateStroke(const Matrix& toContent)
+{
+	fTesselator->SetInnerWidth((float)fInnerStrokeWidth);
+	fTesselator->SetOuterWidth((float)fOuterStrokeWidth);
+	if (IsDirty(kStroke))
+	{
+		fStrokeArrays.fPositions.Clear();
+		fStrokeArrays.fPositions.Reserve(fTesselator->GetStrokeVertexCount());
+		fTesselator->GenerateStroke(fStrokeArrays.fPositions);
+		Invalidate(fStroke->IsTextured() ? kStrokeSource | kStrokeTexture : kStrokeSource);
+		ClearDirty(kStroke);
+		InvalidateObserver(DisplayObject::kColorFlag);
+	}
+	if (fStroke->IsTextured() && (fStroke->IsDirty(Paint::kTextureTransformFlag) || IsDirty(kStrokeTexture)))
+	{
+		fStroke->ClearDirty(Paint::kTextureTransformFlag);
+		fStrokeArrays.fTextureCoordinates.Clear();
+		fTesselator->GenerateStrokeTexture(fStrokeArrays.fTextureCoordinates, fStrokeArrays.fPositions.Length());
+		ClearDirty(kStrokeTexture);
+		Invalidate(kStrokeSourceTexture);
+	}
+	PathGeometryWriter::Write(*fStrokeGeometry, fStrokeArrays, toContent, fDirtyFlags & (kStrokeSource | kStrokeSourceTexture), nullptr);
+	FitColors(*fStrokeGeometry, fStrokeArrays);
+	ClearDirty(kStrokeSource | kStrokeSourceTexture);
+}
+
+void ShapePath::UpdateResources(Renderer& renderer) const
+{
+	if (HasFill() && fFillGeometry->GetStoredOnGPU())
+	{
+		renderer.QueueUpdate(fFillGeometry);
+	}
+	if (HasStroke() && fStrokeGeometry->GetStoredOnGPU())
+	{
+		renderer.QueueUpdate(fStrokeGeometry);
+	}
+}
+
+static void TranslateVertices(Geometry& geometry, float dx, float dy)
+{
+	Geometry::Vertex* vertices = geometry.GetVertexData();
+	for (unsigned i = 0; i < geometry.GetVerticesUsed(); i++)
+	{
+		vertices[i].x += dx;
+		vertices[i].y += dy;
+	}
+}
+
+void ShapePath::Translate(float dx, float dy)
+{
+	ClosedPath::Translate(dx, dy);
+	TranslateVertices(*fFillGeometry, dx, dy);
+	if (fStroke)
+	{
+		TranslateVertices(*fStrokeGeometry, dx, dy);
+	}
+}
+
+void ShapePath::GetSelfBounds(Rect& out) const
+{
+	fTesselator->GetSelfBounds(out);
+	if (fStroke && fOuterStrokeWidth && out.NotEmpty())
+	{
+		out = out.Inflate((float)fOuterStrokeWidth);
+	}
+}
+
+bool ShapePath::SetSelfBounds(float width, float height)
+{
+	if (!fTesselator->SetSelfBounds(width, height))
+	{
+		return false;
+	}
+	Invalidate(kFill | kStroke);
+	return true;
+}
+
+unsigned ShapePath::GetFillVertexCount() const
+{
+	const unsigned allocated = fFillGeometry->GetVerticesAllocated();
+	return allocated ? allocated : (unsigned)std::max(fTesselator->GetFillVertexCount(), 0);
+}
+
+unsigned ShapePath::GetStrokeVertexCount() const
+{
+	const unsigned allocated = fStrokeGeometry->GetVerticesAllocated();
+	return allocated ? allocated : (unsigned)std::max(fTesselator->GetStrokeVertexCount(), 0);
+}
+
+uint32_t* ShapePath::AttachColors(Geometry& geometry, PathVertexArrays& arrays, unsigned count)
+{
+	// Estimates can undercount (a wide stroke deepens the curve), so the colours also
+	// cover every vertex already in use.
+	count = std::max(count, geometry.GetVerticesUsed());
+	geometry.AttachPerVertexColors(&arrays.fColors, count);
+	arrays.fColors.PadToSize((int32_t)count, kColorWhite);
+	return geometry.GetWriteablePerVertexColorData();
+}
+
+void ShapePath::FitColors(Geometry& geometry, PathVertexArrays& arrays)
+{
+	if (geometry.GetPerVertexColorData())
+	{
+		arrays.fColors.PadToSize((int32_t)geometry.GetVerticesUsed(), kColorWhite);
+	}
+}
+
+bool ShapePath::SetFillVertexColor(unsigned index, uint32_t rgba)
+{
+	AttachColors(*fFillGeometry, fFillArrays, GetFillVertexCount());
+	return fFillGeometry->SetVertexColor(index, rgba);
+}
+
+bool ShapePath::SetStrokeVertexColor(unsigned index, uint32_t rgba)
+{
+	AttachColors(*fStrokeGeometry, fStrokeArrays, GetStrokeVertexCount());
+	return fStrokeGeometry->SetVertexColor(index, rgba);
+}
+
+uint32_t* ShapePath::GetFillVertexColors()
+{
+	return AttachColors(*fFillGeometry, fFillArrays, GetFillVertexCount());
+}
+
+uint32_t* ShapePath::GetStrokeVertexColors()
+{
+	return AttachColors(*fStrokeGeometry, fStrokeArrays, GetStrokeVertexCount());
+}
+
+} // namespace Vyr

@@ -1,0 +1,64 @@
+// Vyr::Transform: a display object's position, rotation and scales with the local
+// matrix built from them on demand.
+#pragma once
+
+#include "Display/Geometry/Vyr_Matrix.h"
+
+#include <cstdint>
+
+namespace Vyr
+{
+
+class Transform
+{
+public:
+	enum Property
+	{
+		kOriginX = 0,
+		kOriginY,
+		kScaleX,
+		kScaleY,
+		kRotation,
+	};
+
+	Transform();
+
+	void Reset();
+	bool IsIdentity() const;
+	bool IsValid() const { return (fFlags & kMatrixValid) != 0; }
+
+	void Translate(float dx, float dy);
+	void Invalidate() { fFlags &= ~kMatrixValid; }
+	void SetScale(bool isNewValue, float sx, float sy);
+	void Rotate(float deltaDegrees);
+	void SetProperty(int kind, float value);
+	float GetProperty(int kind) const;
+	void SetReferencePosition(bool on);
+	bool IsReferencePosition() const { return (fFlags & kReferencePosition) != 0; }
+
+	// Rebuilds the matrix when it was dropped; either vector may be null.
+	const Matrix& GetMatrix(const Vertex2* anchorOffset, const Vertex2* pivot);
+
+	float GetX() const { return fX; }
+	float GetY() const { return fY; }
+	float GetRotation() const { return fRotation; }
+	float GetXScale() const { return fXScale; }
+	float GetYScale() const { return fYScale; }
+
+private:
+	enum : uint32_t
+	{
+		kMatrixValid = 0x1,
+		kReferencePosition = 0x2,
+	};
+
+	Matrix fMatrix;
+	float fX;
+	float fY;
+	float fRotation;
+	float fXScale;
+	float fYScale;
+	uint32_t fFlags;
+};
+
+} // namespace Vyr

@@ -1,0 +1,394 @@
+#include "Display/Objects/Vyr_GroupObject.h"
+
+#include "Display/Paint/Vyr_BitmapMask.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Scene/Vyr_Scene.h"
+#include "Display/Objects/Vyr_StageObject.h"
+
+#include "Core/Vyr_Log.h"
+#include "Renderer/Vyr_Renderer.h"
+
+namespace Vyr
+{
+
+namespace
+{
+
+void MarkReleased(DisplayObject& object)
+{
+	object.SetProperty(DisplayObject::kIsBeingReleased, true);
+	if (GroupObject* group = object.AsGroupObject())
+	{
+		for (int i = 0; i < group->NumChildren(); ++i)
+		{
+			MarkReleased(group->ChildAt(i));
+		}
+	}
+}
+
+// Children last first, each before its group; each object loses its touch focus first.
+void FinalizeTree(lua_State* L, DisplayObject& object, Scene& scene)
+{
+	if (GroupObject* group = object.AsGroupObject())
+	{
+		for (int i = group->NumChildren() - 1; i >= 0; --i)
+		{
+			if (i < group->NumChildren())
+			{
+				FinalizeTree(L, group->ChildAt(i), scene);
+			}
+		}
+	}
+	scene.ClearFocus(&object);
+	object.Finalize(L);
+}
+
+// The passes below walk thousands of children that the previous pass has pushed out of
+// the cache, so the loads for children ahead are started early, one step of pointers per
+// distance: the child itself (its first lines and the first of its subclass's fields),
+// what it points to, then what those point to.
+constexpr int kPrefetchDistance = 4;
+
+inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
+{
+	const int count = children.Length();
+	if (i + 3 * kPrefetchDistance < count)
+	{
+		const char* child = reinterpret_cast<const char*>(children[i + 3 * kPrefetchDistance]);
+		__builtin_prefetch(child);
+		__builtin_prefetch(child + 64);
+		__builtin_prefetch(child + sizeof(DisplayObject));
+	}
+	if (i + 2 * kPrefetchDistance < count)
+	{
+		children[i + 2 * kPrefetchDistance]->PrefetchFrameData(0);
+	}
+	if (i + kPrefetchDistance < count)
+	{
+		children[i + kPrefetchDistance]->PrefetchFrameData(1);
+	}
+}
+
+// The display whose frame is being updated under a PrepareWithUpdate; null otherwise.
+const Display* sPrepareDisplay = nullptr;
+
+} // namespace
+
+GroupObject::PrepareWithUpdate::PrepareWithUpdate(const Display& display) :
+	fSaved(sPrepareDisplay)
+{
+	sPrepareDisplay = &display;
+}
+
+GroupObject::PrepareWithUpdate::~PrepareWithUpdate()
+{
+	sPrepareDisplay = fSaved;
+}
+
+GroupObject::GroupObject(Vyr_Allocator* allocator, StageObject* stage) :
+	DisplayObject(allocator),
+	fStage(stage),
+	fChildren(allocator)
+{
+	SetClassName("GroupObject");
+}
+
+GroupObject::~GroupObject()
+{
+	DeleteChildren();
+}
+
+void GroupObject::DeleteChildren()
+{
+	// Each child's destructor may look up the stage through this group.
+	for (int i = 0; i < fChildren.Length(); ++i)
+	{
+		delete fChildren[i];
+		fChildren[i] = nullptr;
+	}
+	fChildren.Clear();
+}
+
+bool GroupObject::UpdateTransform(const Matrix& parentToContent)
+{
+	fChildrenPrepared = false;
+	bool changed = DisplayObject::UpdateTransform(parentToContent);
+	if (!ShouldUpdate())
+	{
+		return changed;
+	}
+	const Display* display = sPrepareDisplay;
+	bool allPrepared = nullptr != display;
+	Rect screenBounds;
+	const DisplayObject* owner = IsProperty(kIsRenderedOffscreen) || !GetParent() ? this : GetParent();
+	fStage = owner == this ? fStage : static_cast<const GroupObject*>(owner)->GetStagePointer();
+	if (fStage)
+	{
+		const Rect* culling = fStage->GetCullingBounds();
+		screenBounds = culling ? *culling : fStage->GetDisplay().GetScreenContentBounds();
+	}
+	const Matrix& stageMatrix = GetStageMatrix();
+	for (int i = 0; i < fChildren.Length(); ++i)
+	{
+		PrefetchChildren(fChildren, i);
+		DisplayObject* child = fChildren[i];
+		child->UpdateCumulativeAlpha(GetCumulativeAlpha());
+		if (changed)
+		{
+			child->Invalidate(kGeometryFlag | kStageMatrixFlag);
+		}
+		const bool prepares = display && child->CanPrepareWithTransform();
+		// A child that is not prepared here prepares its own subtree in Prepare too.
+		sPrepareDisplay = prepares ? display : nullptr;
+		child->UpdateTransform(stageMatrix);
+		sPrepareDisplay = display;
+		if (child->ShouldUpdate() && !child->IsProperty(kSkipsCulling) && child->CanCull())
+		{
+			child->UpdateStageBounds();
+			child->CullOffscreen(screenBounds);
+		}
+		if (prepares)
+		{
+			PrepareChild(*child, *display);
+		}
+		allPrepared = allPrepared && prepares;
+	}
+	fChildrenPrepared = allPrepared;
+	return changed;
+}
+
+// What Prepare does for each child, with this group's pending geometry and colour.
+void GroupObject::PrepareChild(DisplayObject& child, const Display& display)
+{
+	if (child.IsOffscreen())
+	{
+		return;
+	}
+	if (uint16_t bits = GetDirtyFlags() & (kGeometryFlag | kColorFlag))
+	{
+		child.Invalidate(bits);
+	}
+	child.Prepare(display);
+}
+
+void GroupObject::Prepare(const Display& display)
+{
+	DisplayObject::Prepare(display);
+	if (ShouldUpdate() && !fChildrenPrepared)
+	{
+		for (int i = 0; i < fChildren.Length(); ++i)
+		{
+			PrefetchChildren(fChildren, i);
+			PrepareChild(*fChildren[i], display);
+		}
+	}
+	fChildrenPrepared = false;
+	ClearDirty(uint16_t(~0xFE80u));
+}
+
+void GroupObject::Draw(Renderer& renderer) const
+{
+	if (!ShouldDraw())
+	{
+		return;
+	}
+	BitmapMask* mask = GetMask();
+	if (mask)
+	{
+		renderer.PushMask(mask->GetTexture(), GetMaskUniform());
+	}
+	for (int i = 0; i < fChildren.Length(); ++i)
+	{
+		PrefetchChildren(fChildren, i);
+		const DisplayObject* child = fChildren[i];
+		if (child->IsOffscreen())
+		{
+			continue;
+		}
+		child->WillDraw(renderer);
+		child->Draw(renderer);
+		child->DidDraw(renderer);
+	}
+	if (mask)
+	{
+		renderer.PopMask();
+	}
+}
+
+void GroupObject::GetSelfBounds(Rect& rect) const
+{
+	rect.SetEmpty();
+	for (int i = 0; i < fChildren.Length(); ++i)
+	{
+		const DisplayObject* child = fChildren[i];
+		Rect bounds;
+		child->GetSelfBounds(bounds);
+		float dx = 0;
+		float dy = 0;
+		if (child->GetTrimmedFrameOffset(dx, dy, false))
+		{
+			bounds.Translate(dx, dy);
+		}
+		child->GetLocalMatrix().TransformBounds(bounds);
+		rect.Union(bounds);
+	}
+}
+
+void GroupObject::DidInsert(bool isNewChild)
+{
+	if (isNewChild)
+	{
+		Invalidate(kStageBoundsFlag);
+	}
+	else
+	{
+		InvalidateDisplay();
+	}
+}
+
+void GroupObject::DidRemove()
+{
+	Invalidate(kStageBoundsFlag);
+}
+
+bool GroupObject::Insert(int index, DisplayObject* child, bool resetTransform)
+{
+	if (!child || child == this)
+	{
+		return false;
+	}
+	GroupObject* childGroup = child->AsGroupObject();
+	if (childGroup && static_cast<DisplayObject*>(childGroup->GetStagePointer()) == child)
+	{
+		return false;
+	}
+	if (child->IsProperty(kIsBeingReleased))
+	{
+		Vyr_Log("WARNING: a display object cannot be inserted while it is being finalized\n");
+		return false;
+	}
+	// A group cannot go inside itself or its own descendants.
+	for (const DisplayObject* ancestor = this; ancestor; ancestor = ancestor->GetParent())
+	{
+		if (ancestor == child)
+		{
+			Vyr_Log("WARNING: a group cannot be inserted into itself or one of its descendants\n");
+			return false;
+		}
+	}
+	GroupObject* oldParent = child->IsProperty(kIsRenderedOffscreen) ? nullptr : child->GetParent();
+	// An offscreen root already in this group is only moved: a second entry would delete it twice.
+	// Any other object without a parent is in no list, so the search is left out for it.
+	if (!oldParent && child->IsProperty(kIsRenderedOffscreen) && Find(child) >= 0)
+	{
+		oldParent = this;
+	}
+	int count = fChildren.Length();
+	int target = (index < 0 || index > count) ? count : index;
+	if (oldParent != this)
+	{
+		if (resetTransform)
+		{
+			Transform reset;
+			reset.SetReferencePosition(child->GetTransform().IsReferencePosition());
+			child->SetTransform(reset);
+		}
+		if (oldParent)
+		{
+			int found = oldParent->Find(child);
+			if (found >= 0)
+			{
+				oldParent->fChildren.Remove(found, 1, false);
+			}
+			child->SetParent(nullptr);
+			oldParent->DidRemove();
+		}
+		child->SetParent(this);
+		fChildren.Insert(target, child);
+		DidInsert(true);
+		return true;
+	}
+	int current = Find(child);
+	if (current == target)
+	{
+		return true;
+	}
+	fChildren.Remove(current, 1, false);
+	fChildren.Insert(current < target ? target - 1 : target, child);
+	DidInsert(false);
+	return true;
+}
+
+DisplayObject* GroupObject::Remove(int index)
+{
+	if (index < 0 || index >= fChildren.Length())
+	{
+		return nullptr;
+	}
+	DisplayObject* child = fChildren[index];
+	fChildren.Remove(index, 1, false);
+	child->SetParent(nullptr);
+	DidRemove();
+	return child;
+}
+
+int GroupObject::Find(const DisplayObject* child) const
+{
+	for (int i = 0; i < fChildren.Length(); ++i)
+	{
+		if (fChildren[i] == child)
+		{
+			return i;
+		}
+	}
+	return -1;
+}
+
+void GroupObject::ReleaseChildren(lua_State* L, Scene& scene)
+{
+	while (fChildren.Length() > 0)
+	{
+		// Marked before any listener runs: a "finalize" listener may change the list or
+		// try to put the object back into the display list, which is refused while marked.
+		int last = fChildren.Length() - 1;
+		DisplayObject* child = fChildren[last];
+		MarkReleased(*child);
+		FinalizeTree(L, *child, scene);
+		int index = Find(child);
+		if (index >= 0)
+		{
+			fChildren.Remove(index, 1, false);
+		}
+		delete child;
+		DidRemove();
+	}
+}
+
+void GroupObject::ReleaseChild(int index)
+{
+	if (index < 0 || index >= fChildren.Length())
+	{
+		return;
+	}
+	fChildren.Remove(index, 1, true);
+	DidRemove();
+}
+
+void GroupObject::FinalizeChildren(lua_State* L)
+{
+	for (int i = fChildren.Length() - 1; i >= 0; --i)
+	{
+		if (i >= fChildren.Length())
+		{
+			continue;
+		}
+		DisplayObject* child = fChildren[i];
+		if (GroupObject* group = child->AsGroupObject())
+		{
+			group->FinalizeChildren(L);
+		}
+		child->Finalize(L);
+	}
+}
+
+} // namespace Vyr
