@@ -78,98 +78,68 @@ EGLHost* ScreenHost(int width, int height, std::string& error)
 	return sHost.get();
 }
 
-} // namespace
-
-int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
+// The game's folder and whether it runs from its archive; false, having said why, when
+// the folder holds no game or its archive cannot give the main chunk.
+bool OpenGameFolder(const std::string& gamePath, std::filesystem::path& folder, bool& hasArchive)
 {
 	namespace fs = std::filesystem;
 	std::error_code failure;
-	fs::path folder = fs::absolute(options.gamePath, failure);
+	folder = fs::absolute(gamePath, failure);
 	if (failure || !fs::is_directory(folder, failure))
 	{
-		Vyr_Log("ERROR: '%s' is not a folder", options.gamePath.c_str());
-		return 1;
+		Vyr_Log("ERROR: '%s' is not a folder", gamePath.c_str());
+		return false;
 	}
-	bool hasArchive = fs::is_regular_file(folder / "resource.orvane-archive", failure);
+	hasArchive = fs::is_regular_file(folder / "resource.orvane-archive", failure);
 	if (!hasArchive && !fs::is_regular_file(folder / "main.lua", failure))
 	{
-		Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", options.gamePath.c_str());
-		return 1;
+		Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", gamePath.c_str());
+		return false;
 	}
-
 	const Archive::LookupResult mainChunk =
 		hasArchive ? FindMainChunk(folder / "resource.orvane-archive") : Archive::kFound;
 	if (mainChunk == Archive::kCorrupted)
 	{
-		Vyr_Log("ERROR: the archive in '%s' is damaged", options.gamePath.c_str());
-		return 1;
+		Vyr_Log("ERROR: the archive in '%s' is damaged", gamePath.c_str());
+		return false;
 	}
 	if (mainChunk == Archive::kNotFound)
 	{
-		Vyr_Log("ERROR: the archive in '%s' holds no main.lu", options.gamePath.c_str());
-		return 1;
+		Vyr_Log("ERROR: the archive in '%s' holds no main.lu", gamePath.c_str());
+		return false;
 	}
+	return true;
+}
 
-	int width = options.width;
-	int height = options.height;
+// The options' size, else the config's content size, else the default screen.
+void ChooseScreenSize(const PlayerOptions& options, const std::filesystem::path& folder, bool hasArchive,
+	int& width, int& height)
+{
+	width = options.width;
+	height = options.height;
 	if (width <= 0 || height <= 0)
 	{
 		width = kDefaultWidth;
 		height = kDefaultHeight;
 		ReadConfigContentSize(folder, hasArchive, width, height);
 	}
-	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
-	if (!options.headless)
-	{
-		WindowedGame game{folder, hasArchive, width, height, profile};
-		int status = 0;
-		std::string notice;
-		if (RunWindowed(options, game, hooks, status, notice))
-		{
-			return status;
-		}
-		Vyr_Log("%s; running headless", notice.c_str());
-	}
+}
 
+// A counted run reads the frame clock instead of the real one.
+void UseFrameClockWhenCounted(const PlayerOptions& options)
+{
 	if (options.frames >= 0)
 	{
 		sFrameClock.store(Vyr_GetAbsoluteTime(), std::memory_order_relaxed);
 		Vyr_SetAbsoluteTimeSource(&FrameClock);
 	}
-	std::string hostError;
-	EGLHost* host = ScreenHost(width, height, hostError);
-	if (!host)
-	{
-		Vyr_Log("WARNING: no OpenGL ES context (%s): the game runs without drawing", hostError.c_str());
-	}
+}
 
-	LinuxPlatform platform;
-	platform.SetResourceDirectory(folder.c_str());
-	platform.SetScreenHost(host, 1, true);
-	platform.SetDeviceProfile(profile);
-	NoFrameCallback noFrames;
-	PlayerDelegate delegate(folder.filename().string(), &hooks);
-	Runtime runtime(platform, &noFrames);
-	runtime.SetDelegate(&delegate);
-	if (host)
-	{
-		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
-	}
-	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
-	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
-
-	int result = runtime.LoadApplication(Runtime::LoadParameters());
-	if (result != Runtime::kMainQueued)
-	{
-		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
-		return 1;
-	}
-	std::signal(SIGTERM, OnTerminate);
-	LinuxBundleSettings settings;
-	settings.Load(folder.string());
-	PushLaunchUrl(runtime, options.url);
-	runtime.BeginRunLoop();
-	OpenLaunchUrl(runtime, settings, options.url);
+// Steps the runtime until the counted frames are done, the main chunk failed or the
+// process is asked to stop.
+void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOptions& options,
+	const PlayerHooks& hooks)
+{
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
@@ -204,31 +174,102 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		}
 		runtime();
 	}
+}
+
+// The exit status of the screenshot: 1 only when one was drawn and could not be written.
+int WriteHeadlessScreenshot(EGLHost* host, const std::string& path)
+{
+	if (!host)
+	{
+		Vyr_Log("WARNING: no screenshot written to '%s': nothing was drawn", path.c_str());
+		return 0;
+	}
+	std::string error;
+	GLWorker::JoinActive();
+	host->MakeCurrent();
+	if (!WriteScreenshot(*host, path.c_str(), error))
+	{
+		Vyr_Log("ERROR: could not write the screenshot '%s': %s", path.c_str(), error.c_str());
+		return 1;
+	}
+	Vyr_Log("Screenshot of %dx%d pixels written to '%s'", host->GetWidth(), host->GetHeight(), path.c_str());
+	return 0;
+}
+
+// Loads the game on a headless screen, runs its frames and answers the exit status.
+int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const std::filesystem::path& folder,
+	bool hasArchive, int width, int height, const LinuxDeviceProfile& profile)
+{
+	UseFrameClockWhenCounted(options);
+	std::string hostError;
+	EGLHost* host = ScreenHost(width, height, hostError);
+	if (!host)
+	{
+		Vyr_Log("WARNING: no OpenGL ES context (%s): the game runs without drawing", hostError.c_str());
+	}
+
+	LinuxPlatform platform;
+	platform.SetResourceDirectory(folder.c_str());
+	platform.SetScreenHost(host, 1, true);
+	platform.SetDeviceProfile(profile);
+	NoFrameCallback noFrames;
+	PlayerDelegate delegate(folder.filename().string(), &hooks);
+	Runtime runtime(platform, &noFrames);
+	runtime.SetDelegate(&delegate);
+	if (host)
+	{
+		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
+	}
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
+	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+
+	if (runtime.LoadApplication(Runtime::LoadParameters()) != Runtime::kMainQueued)
+	{
+		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
+		return 1;
+	}
+	std::signal(SIGTERM, OnTerminate);
+	LinuxBundleSettings settings;
+	settings.Load(folder.string());
+	PushLaunchUrl(runtime, options.url);
+	runtime.BeginRunLoop();
+	OpenLaunchUrl(runtime, settings, options.url);
+	RunHeadlessFrames(runtime, platform, options, hooks);
 	Vyr_SetAbsoluteTimeSource(nullptr);
 	if (runtime.GetMainStatus() != 0)
 	{
 		Vyr_Log("ERROR: the main chunk of the game in '%s' failed", options.gamePath.c_str());
 		return 1;
 	}
-	if (!options.screenshotPath.empty())
+	return options.screenshotPath.empty() ? 0 : WriteHeadlessScreenshot(host, options.screenshotPath);
+}
+
+} // namespace
+
+int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
+{
+	std::filesystem::path folder;
+	bool hasArchive = false;
+	if (!OpenGameFolder(options.gamePath, folder, hasArchive))
 	{
-		if (!host)
-		{
-			Vyr_Log("WARNING: no screenshot written to '%s': nothing was drawn", options.screenshotPath.c_str());
-			return 0;
-		}
-		std::string error;
-		GLWorker::JoinActive();
-		host->MakeCurrent();
-		if (!WriteScreenshot(*host, options.screenshotPath.c_str(), error))
-		{
-			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
-			return 1;
-		}
-		Vyr_Log("Screenshot of %dx%d pixels written to '%s'", host->GetWidth(), host->GetHeight(),
-			options.screenshotPath.c_str());
+		return 1;
 	}
-	return 0;
+	int width = 0;
+	int height = 0;
+	ChooseScreenSize(options, folder, hasArchive, width, height);
+	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
+	if (!options.headless)
+	{
+		WindowedGame game{folder, hasArchive, width, height, profile};
+		int status = 0;
+		std::string notice;
+		if (RunWindowed(options, game, hooks, status, notice))
+		{
+			return status;
+		}
+		Vyr_Log("%s; running headless", notice.c_str());
+	}
+	return RunHeadless(options, hooks, folder, hasArchive, width, height, profile);
 }
 
 } // namespace Vyr

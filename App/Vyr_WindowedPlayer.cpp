@@ -72,46 +72,48 @@ Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 	return new GLRenderer(allocator);
 }
 
-} // namespace
-
-bool RunWindowed(
-	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
+// The window the game opens in, upright or turned as its settings say; null, with the
+// reason in notice, when there is no display or no window can be made.
+struct GameWindow
 {
+	SDLWindow* window = nullptr;
+	LinuxOrientation::Launch launch;
+	int orientation = 1;
+};
+
+GameWindow OpenGameWindow(const WindowedGame& game, const LinuxBundleSettings& settings, const std::string& title,
+	std::string& notice)
+{
+	GameWindow opened;
 	if (!HasDisplay())
 	{
 		notice = "no display";
-		return false;
+		return opened;
 	}
 	// ES contexts through EGL, as in the headless host, so GL entry points resolve alike.
 	SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
 	if (!OpenVideo(notice))
 	{
-		return false;
+		return opened;
 	}
-	LinuxBundleSettings settings;
-	settings.Load(game.folder.string());
 	// The window opens upright; the settings may turn it, or fix the content's orientation.
-	LinuxOrientation::Launch launch = LinuxOrientation::LaunchOrientation(1, game.profile.isTablet, 1,
+	opened.launch = LinuxOrientation::LaunchOrientation(1, game.profile.isTablet, 1,
 		settings.Get("OrvaneViewSupportedInterfaceOrientations"), settings.Get("ContentOrientation"));
-	int orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(launch.interfaceOrientation);
-	bool landscape = orientation == 2 || orientation == 4;
-	std::string title = game.folder.filename().string();
+	opened.orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(opened.launch.interfaceOrientation);
+	bool landscape = opened.orientation == 2 || opened.orientation == 4;
 	sWindow = SDLWindow::Create(
 		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice)
 				  .release();
-	if (!sWindow)
-	{
-		return false;
-	}
-	SDLWindow& window = *sWindow;
+	opened.window = sWindow;
+	return opened;
+}
 
-	LinuxPlatform platform;
-	platform.SetResourceDirectory(game.folder.c_str());
-	platform.SetDeviceProfile(game.profile);
-	// Alerts are message boxes over the window; quitting from the runtime-error alert closes it.
-	SDLAlertDriver alerts(platform.GetAlerts(), window.Get());
-	platform.GetAlerts().SetDriver(&alerts);
+// The platform's quit, frame pacing, view size and surface come from the window; the
+// surface is made when the display asks for it, and recorded in surface.
+void ConnectPlatformToWindow(
+	LinuxPlatform& platform, SDLWindow& window, LinuxFramePacer& pacer, int orientation, SDLWindowSurface*& surface)
+{
 	platform.SetQuitHandler(
 		[]
 		{
@@ -119,20 +121,100 @@ bool RunWindowed(
 			quit.type = SDL_QUIT;
 			SDL_PushEvent(&quit);
 		});
-	LinuxFramePacer pacer;
-	pacer.SetUnpaced(options.unpaced);
 	platform.SetFramePacer(&pacer);
 	platform.SetViewSizeSource([&window](int& width, int& height)
 		{ window.GetPixelSize(width, height); });
-	SDLWindowSurface* surface = nullptr;
 	platform.SetWindowSurfaceFactory(
-		[&]
+		[&window, &surface, orientation]
 		{
 			surface = new SDLWindowSurface(window, orientation);
 			surface->SetReplaysOffThread(true);
 			surface->SetPresentsOffThread(true);
 			return surface;
 		});
+}
+
+// The native views lie on the game, under the app's own overlays.
+std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
+	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks)
+{
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
+	auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
+	int pixelWidth = 0;
+	int pixelHeight = 0;
+	int pointWidth = 0;
+	int pointHeight = 0;
+	window.GetPixelSize(pixelWidth, pixelHeight);
+	SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
+	const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
+	nativeViews->SetPixelsPerPoint(scale);
+	platform.GetNativeViews().SetContentScaleFactor(scale);
+	overlays.push_back(std::move(nativeViews));
+	if (hooks.makeOverlays)
+	{
+		for (auto& overlay : hooks.makeOverlays(window.Get()))
+		{
+			overlays.push_back(std::move(overlay));
+		}
+	}
+	return overlays;
+}
+
+// The shot shows what the window shows: the game drawn once more, the overlays over it.
+// The exit status: 1 when it could not be written.
+int WriteWindowScreenshot(SDLWindow& window, Runtime& runtime, SDLWindowSurface* surface,
+	const std::vector<std::unique_ptr<MWindowOverlay>>& overlays, const std::string& path)
+{
+	int width = 0;
+	int height = 0;
+	window.GetPixelSize(width, height);
+	window.MakeCurrent();
+	runtime.GetDisplay().Invalidate();
+	runtime.GetDisplay().Render();
+	if (surface)
+	{
+		surface->Acquire();
+	}
+	for (const auto& overlay : overlays)
+	{
+		overlay->Draw(width, height);
+	}
+	std::string error;
+	if (!WriteScreenshot(window.ReadPixels(width, height), width, height, path.c_str(), error))
+	{
+		Vyr_Log("ERROR: could not write the screenshot '%s': %s", path.c_str(), error.c_str());
+		return 1;
+	}
+	Vyr_Log("Screenshot of %dx%d pixels written to '%s'", width, height, path.c_str());
+	return 0;
+}
+
+} // namespace
+
+bool RunWindowed(
+	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
+{
+	LinuxBundleSettings settings;
+	settings.Load(game.folder.string());
+	std::string title = game.folder.filename().string();
+	GameWindow opened = OpenGameWindow(game, settings, title, notice);
+	if (!opened.window)
+	{
+		return false;
+	}
+	SDLWindow& window = *opened.window;
+	const int orientation = opened.orientation;
+
+	LinuxPlatform platform;
+	platform.SetResourceDirectory(game.folder.c_str());
+	platform.SetDeviceProfile(game.profile);
+	// Alerts are message boxes over the window; quitting from the runtime-error alert closes it.
+	SDLAlertDriver alerts(platform.GetAlerts(), window.Get());
+	platform.GetAlerts().SetDriver(&alerts);
+	LinuxFramePacer pacer;
+	pacer.SetUnpaced(options.unpaced);
+	SDLWindowSurface* surface = nullptr;
+	ConnectPlatformToWindow(platform, window, pacer, orientation, surface);
 
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate(title, &hooks);
@@ -141,7 +223,7 @@ bool RunWindowed(
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
 	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
-	runtime.SetProperty(Runtime::kFixedOrientationProperty, launch.fixedContent);
+	runtime.SetProperty(Runtime::kFixedOrientationProperty, opened.launch.fixedContent);
 	SDLControllerListener controllers(
 		platform.GetLinuxDevice().GetLinuxInputDevices(), [&runtime](const MEvent& event)
 		{ runtime.DispatchEvent(event); });
@@ -180,28 +262,7 @@ bool RunWindowed(
 			}
 		});
 	window.MakeCurrent();
-	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
-	// The native views lie on the game, under the app's own overlays.
-	{
-		auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
-		int pixelWidth = 0;
-		int pixelHeight = 0;
-		int pointWidth = 0;
-		int pointHeight = 0;
-		window.GetPixelSize(pixelWidth, pixelHeight);
-		SDL_GetWindowSize(window.Get(), &pointWidth, &pointHeight);
-		const float scale = pointWidth > 0 ? float(pixelWidth) / float(pointWidth) : 1.0f;
-		nativeViews->SetPixelsPerPoint(scale);
-		platform.GetNativeViews().SetContentScaleFactor(scale);
-		overlays.push_back(std::move(nativeViews));
-	}
-	if (hooks.makeOverlays)
-	{
-		for (auto& overlay : hooks.makeOverlays(window.Get()))
-		{
-			overlays.push_back(std::move(overlay));
-		}
-	}
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks);
 	for (const auto& overlay : overlays)
 	{
 		host.AddOverlay(overlay.get());
@@ -215,29 +276,7 @@ bool RunWindowed(
 
 	if (!options.screenshotPath.empty())
 	{
-		int width = 0;
-		int height = 0;
-		window.GetPixelSize(width, height);
-		window.MakeCurrent();
-		runtime.GetDisplay().Invalidate();
-		runtime.GetDisplay().Render();
-		if (surface)
-		{
-			surface->Acquire();
-		}
-		// The shot shows what the window shows: the overlays over the game.
-		for (const auto& overlay : overlays)
-		{
-			overlay->Draw(width, height);
-		}
-		std::string error;
-		if (!WriteScreenshot(window.ReadPixels(width, height), width, height, options.screenshotPath.c_str(), error))
-		{
-			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
-			status = 1;
-			return true;
-		}
-		Vyr_Log("Screenshot of %dx%d pixels written to '%s'", width, height, options.screenshotPath.c_str());
+		status = WriteWindowScreenshot(window, runtime, surface, overlays, options.screenshotPath);
 	}
 	return true;
 }
