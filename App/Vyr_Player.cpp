@@ -220,7 +220,12 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		std::string error;
 		GLWorker::JoinActive();
 		host->MakeCurrent();
-		if (!WriteScreenshot(*host, options.screenshotPath.c_str(), error))
+		std::vector<unsigned char> pixels = host->ReadPixels(0, 0, host->GetWidth(), host->GetHeight());
+		if (hooks.drawOverFrame)
+		{
+			hooks.drawOverFrame(host->GetWidth(), host->GetHeight(), pixels);
+		}
+		if (!WriteScreenshot(pixels, host->GetWidth(), host->GetHeight(), options.screenshotPath.c_str(), error))
 		{
 			Vyr_Log("ERROR: could not write the screenshot '%s': %s", options.screenshotPath.c_str(), error.c_str());
 			return 1;
