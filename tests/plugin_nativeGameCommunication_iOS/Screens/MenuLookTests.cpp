@@ -164,11 +164,11 @@ TEST_F(MenuLookTest, DownloadScreensStandOnAnOpaqueBackgroundAndFitThePhone)
             auto& test = show([made, error] {
                 auto screen = MenuScreen::download(R"({"id": "Kai--Reef"})");
                 return presentedScreen(UI::View(DownloadView { screen.levelId, screen.language, [made, error] {
-                    auto model = DownloadViewModel::make(made);
-                    if (error)
-                        model->error.set(true);
-                    return model;
-                } }),
+                                                                  auto model = DownloadViewModel::make(made);
+                                                                  if (error)
+                                                                      model->error.set(true);
+                                                                  return model;
+                                                              } }),
                     screen.blackBackground);
             },
                 device);
