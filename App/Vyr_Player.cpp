@@ -22,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace Vyr
 {
@@ -177,7 +178,7 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 }
 
 // The exit status of the screenshot: 1 only when one was drawn and could not be written.
-int WriteHeadlessScreenshot(EGLHost* host, const std::string& path)
+int WriteHeadlessScreenshot(EGLHost* host, const std::string& path, const PlayerHooks& hooks)
 {
 	if (!host)
 	{
@@ -187,7 +188,12 @@ int WriteHeadlessScreenshot(EGLHost* host, const std::string& path)
 	std::string error;
 	GLWorker::JoinActive();
 	host->MakeCurrent();
-	if (!WriteScreenshot(*host, path.c_str(), error))
+	std::vector<unsigned char> pixels = host->ReadPixels(0, 0, host->GetWidth(), host->GetHeight());
+	if (hooks.drawOverFrame)
+	{
+		hooks.drawOverFrame(host->GetWidth(), host->GetHeight(), pixels);
+	}
+	if (!WriteScreenshot(pixels, host->GetWidth(), host->GetHeight(), path.c_str(), error))
 	{
 		Vyr_Log("ERROR: could not write the screenshot '%s': %s", path.c_str(), error.c_str());
 		return 1;
@@ -241,7 +247,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 		Vyr_Log("ERROR: the main chunk of the game in '%s' failed", options.gamePath.c_str());
 		return 1;
 	}
-	return options.screenshotPath.empty() ? 0 : WriteHeadlessScreenshot(host, options.screenshotPath);
+	return options.screenshotPath.empty() ? 0 : WriteHeadlessScreenshot(host, options.screenshotPath, hooks);
 }
 
 } // namespace

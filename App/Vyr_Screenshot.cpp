@@ -1,7 +1,5 @@
 #include "Vyr_Screenshot.h"
 
-#include "linux/EGL/Vyr_EGLHost.h"
-
 #include <png.h>
 
 #include <cerrno>
@@ -55,12 +53,6 @@ bool WritePNG(std::FILE* file, const unsigned char* const* rows, int width, int 
 }
 
 } // namespace
-
-bool WriteScreenshot(const EGLHost& host, const char* path, std::string& error)
-{
-	return WriteScreenshot(host.ReadPixels(0, 0, host.GetWidth(), host.GetHeight()), host.GetWidth(), host.GetHeight(),
-		path, error);
-}
 
 bool WriteScreenshot(const std::vector<unsigned char>& pixels, int width, int height, const char* path,
 	std::string& error)

@@ -1,6 +1,8 @@
 #include "GameLevelAssetsProvider.h"
 
+#include <atomic>
 #include <iostream>
+#include <stdexcept>
 #include <set>
 
 #include "AppCloudContainer.h"
@@ -227,7 +229,28 @@ void GameLevelAssetsProvider::requestLevelAssets(const std::string& folder, cons
 {
     const std::string path = addingPrefix(folder, "Levels/");
     std::cout << "requestLevelAssets: " << path << std::endl;
-    environment_.cloud->requestAssets(path, downloadPriority, preservationPriority, recording(update, true));
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    const UpdateClosure noting = [reported, update](const Status& status) {
+        *reported = true;
+        if (update)
+            update(status);
+    };
+    // A request that ends without a word (the server could not even list the level's files) or fails before
+    // it reports still ends in the error state, so the level shows its failure instead of nothing.
+    const auto fail = [&](std::exception_ptr failure) {
+        const Status failed(path, 0, {}, 0, Status::State { Status::State::error, std::move(failure) }, 0);
+        setStatus(failed);
+        if (update)
+            update(failed);
+    };
+    try {
+        environment_.cloud->requestAssets(path, downloadPriority, preservationPriority, recording(noting, true));
+    } catch (...) {
+        fail(std::current_exception());
+        throw;
+    }
+    if (!*reported && !isAssetAvailable(path + "/tile-assets/pattern.png"))
+        fail(std::make_exception_ptr(std::runtime_error("the files of " + path + " could not be listed")));
 }
 
 void GameLevelAssetsProvider::cancelLevelAssets(const std::string& folder)

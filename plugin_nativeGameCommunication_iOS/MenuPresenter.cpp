@@ -47,9 +47,8 @@ void MenuPresenter::loadLevel(const std::string& text)
 void MenuPresenter::present(std::shared_ptr<const MenuScreen> screen)
 {
     // The screen is built at once (merging its texts); it goes up on a later main-queue turn.
-    environment_.mainQueue->post([self = shared_from_this(), screen, closes = closeCount_] {
-        if (closes != self->closeCount_)
-            return;
+    // A forceClose that comes before this turn finds nothing up, so the menu still goes up.
+    environment_.mainQueue->post([self = shared_from_this(), screen] {
         if (!self->myCon_) {
             std::puts("No view controller set to present Menu.");
             return;
@@ -112,7 +111,6 @@ bool MenuPresenter::getCachedUserInteraction() const
 
 void MenuPresenter::forceClose()
 {
-    ++closeCount_;
     if (!myCon_) {
         std::puts("Invalid ViewController type for iOS/tvOS.");
         return;

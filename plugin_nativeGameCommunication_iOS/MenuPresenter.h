@@ -57,6 +57,4 @@ private:
     std::shared_ptr<MenuHost> myCon_;
     std::shared_ptr<const MenuScreen> hostingController_;
     std::optional<bool> cachedUserInteraction_;
-    // Counts closes, so that a presentation queued before a close is dropped.
-    std::uint64_t closeCount_ = 0;
 };

@@ -79,6 +79,7 @@ STROKES = {
     "#": [[(1.3, 0), (1.7, 6)], [(2.7, 0), (3.1, 6)], [(0.3, 2), (4, 2)], [(0.3, 4), (4, 4)]],
     "_": [[(0, -1), (4, -1)]],
     "·": [[(2, 3), (2, 3)]],
+    "…": [[(0, 0), (0, 0)], [(2, 0), (2, 0)], [(4, 0), (4, 0)]],
 }
 
 # Accents over (or under) a letter's strokes, for the Latin letters names and places use.
@@ -128,9 +129,15 @@ def segment(pen, a, b):
     contour(pen, [(a[0] - nx, a[1] - ny), (a[0] + nx, a[1] + ny), (b[0] + nx, b[1] + ny), (b[0] - nx, b[1] - ny)])
 
 
-def glyph(strokes, scale):
+def extent(strokes):
+    """The grid columns a glyph's strokes span; figures keep the full grid so that counts line up."""
+    xs = [p[0] for line in strokes for p in line]
+    return min(xs), max(xs)
+
+
+def glyph(strokes, scale, left):
     pen = TTGlyphPen(None)
-    place = lambda p: (SIDE + HALF + p[0] * UNIT * scale, p[1] * UNIT * scale)
+    place = lambda p: (SIDE + HALF + (p[0] - left) * UNIT * scale, p[1] * UNIT * scale)
     for line in strokes:
         points = [place(p) for p in line]
         for a, b in zip(points, points[1:]):
@@ -150,19 +157,21 @@ def main():
     metrics[".notdef"] = (SIDE * 2 + 450, SIDE)
     glyphs["space"] = TTGlyphPen(None).glyph()
     metrics["space"] = (300, 0)
-    width = lambda scale: round(2 * SIDE + 2 * HALF + 4 * UNIT * scale)
+    # A letter or a mark is as wide as its ink, so a narrow one ("I", ".") leaves no gap after it.
+    width = lambda span, scale: round(2 * SIDE + 2 * HALF + span * UNIT * scale)
     for char, strokes in STROKES.items():
+        left, right = (0, 4) if char.isdigit() else extent(strokes)
         name = "uni%04X" % ord(char)
         order.append(name)
         cmap[ord(char)] = name
-        glyphs[name] = glyph(strokes, 1.0)
-        metrics[name] = (width(1.0), SIDE)
+        glyphs[name] = glyph(strokes, 1.0, left)
+        metrics[name] = (width(right - left, 1.0), SIDE)
         if char.isalpha():
             small = "uni%04X" % ord(char.lower())
             order.append(small)
             cmap[ord(char.lower())] = small
-            glyphs[small] = glyph(strokes, SMALL)
-            metrics[small] = (width(SMALL), SIDE)
+            glyphs[small] = glyph(strokes, SMALL, left)
+            metrics[small] = (width(right - left, SMALL), SIDE)
     builder = FontBuilder(1000, isTTF=True)
     builder.setupGlyphOrder(order)
     builder.setupCharacterMap(cmap)

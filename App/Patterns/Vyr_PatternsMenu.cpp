@@ -1,6 +1,7 @@
 #include "Vyr_PatternsMenu.h"
 
 #include "DownloadView.h"
+#include "MenuScreenView.h"
 #include "Views.h"
 
 namespace Vyr
@@ -20,9 +21,9 @@ UI::View PatternsMenu::Body()
 	const std::string id = "menu-" + std::to_string(fPresentations);
 	if (fShown->kind == MenuScreen::Kind::download)
 	{
-		return UI::View(DownloadView::forScreen(*fShown, fPages.services())).id(id);
+		return presentedScreen(UI::View(DownloadView::forScreen(*fShown, fPages.services())), fShown->blackBackground).id(id);
 	}
-	return UI::View(*fGallery).id(id);
+	return presentedScreen(UI::View(*fGallery), fShown->blackBackground).id(id);
 }
 
 void PatternsMenu::present(std::shared_ptr<const MenuScreen> screen)

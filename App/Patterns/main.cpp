@@ -28,6 +28,7 @@
 #include "TaskPool.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,9 @@ const char kUsage[] = "Usage: patterns [--levels FOLDER | --cloud-url URL] [play
 					  "                     example http://127.0.0.1:8123 (the bundle still comes from\n"
 					  "                     --levels)\n"
 					  "\n"
+					  "Without --size the screen (or the window) is the device's, in points: 390x844\n"
+					  "for the phone, 820x1180 for the tablet.\n"
+					  "\n"
 					  "The player's own options follow; see orvane --help.\n";
 
 fs::path ProgramFolder()
@@ -58,6 +62,34 @@ fs::path ProgramFolder()
 	std::error_code error;
 	const fs::path executable = fs::read_symlink("/proc/self/exe", error);
 	return error ? fs::current_path() : executable.parent_path();
+}
+
+// The device's screen in points, which the menus are laid out in.
+void DeviceScreen(const std::string& device, int& width, int& height)
+{
+	const bool tablet = device == "tablet";
+	width = tablet ? 820 : 390;
+	height = tablet ? 1180 : 844;
+}
+
+// Draws the menu host's picture (premultiplied, top row first) over a read-back frame (rows from the bottom
+// up), as the window's overlay does.
+void DrawOver(const std::vector<std::uint8_t>& over, int width, int height, std::vector<unsigned char>& frame)
+{
+	const std::size_t stride = std::size_t(width) * 4;
+	for (int y = 0; y < height; ++y)
+	{
+		const std::uint8_t* source = over.data() + std::size_t(y) * stride;
+		unsigned char* target = frame.data() + std::size_t(height - 1 - y) * stride;
+		for (std::size_t i = 0; i < stride; i += 4)
+		{
+			const unsigned keep = 255u - source[i + 3];
+			for (std::size_t c = 0; c < 4; ++c)
+			{
+				target[i + c] = static_cast<unsigned char>(source[i + c] + (target[i + c] * keep + 127) / 255);
+			}
+		}
+	}
 }
 
 bool IsWebAddress(const std::string& url)
@@ -123,6 +155,10 @@ int main(int argc, char* argv[])
 		std::printf("patterns %s\n", VYR_VERSION);
 		return 0;
 	}
+	if (options.width <= 0 || options.height <= 0)
+	{
+		DeviceScreen(options.device, options.width, options.height);
+	}
 	if (!cloudURL.empty() && !IsWebAddress(cloudURL))
 	{
 		std::fprintf(stderr, "patterns: --cloud-url needs an http:// or https:// address, not '%s'\n", cloudURL.c_str());
@@ -178,6 +214,8 @@ int main(int argc, char* argv[])
 		UI::Host ui([menu]
 			{ return menu->Body(); },
 			environment, hostOptions);
+		// Laid out for the screen from the start, so no screen sees its width change on its first showing.
+		ui.setSize(options.width, options.height, 1);
 		ui.setDismissHandler([menu]
 			{ menu->Dismissed(); });
 		menu->SetChangeHandler([&ui]
@@ -199,6 +237,20 @@ int main(int argc, char* argv[])
 			{
 				shown->MarkStale();
 			}
+		};
+		hooks.drawOverFrame = [&ui, menu](int width, int height, std::vector<unsigned char>& frame)
+		{
+			if (!menu->IsShown())
+			{
+				return;
+			}
+			if (ui.size().width != width || ui.size().height != height)
+			{
+				ui.setSize(width, height, 1);
+			}
+			ui.update();
+			ui.paint();
+			DrawOver(ui.copyRGBA({0, 0, width, height}), width, height, frame);
 		};
 		hooks.makeOverlays = [&ui, &shown, menu](SDL_Window* window)
 		{

@@ -3,7 +3,8 @@
 // to the given day; a catalogue (and its localization) for every day from then to 60 days on,
 // so that a build stays current for two months (later the app shows its shipped catalogue).
 // Each pattern is a 16 x 16 picture of two colours, stored without compression so that the
-// sample game can read its pixels; its thumbnail is the same picture at 8 x 8.
+// sample game can read its pixels; its thumbnail is the same picture at 160 x 160, a card's size, so
+// that a card shows sharp cells instead of a few pixels blown up.
 // Usage: make-patterns-levels <output folder> [yyyy-mm-dd]
 #include <chrono>
 #include <ctime>
@@ -31,9 +32,8 @@ using LevelFiles::Pixel;
 // A two-colour picture at size x size: second(x, y) on the 16 x 16 grid picks the colour.
 std::string png(int size, const std::function<bool(int, int)>& second, Pixel a, Pixel b)
 {
-	const int step = 16 / size;
 	return LevelFiles::StoredPng(size, size, [&](int x, int y)
-		{ return second(x * step, y * step) ? b : a; });
+		{ return second(x * 16 / size, y * 16 / size) ? b : a; });
 }
 
 struct Pattern
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
 	{
 		const std::string folder = "Levels/" + p.artistFolder + "/" + p.id;
 		files[folder + "/tile-assets/pattern.png"] = png(16, p.motif, p.first, p.second);
-		files[folder + "/thumbnail-assets/thumbnail.png"] = png(8, p.motif, p.first, p.second);
+		files[folder + "/thumbnail-assets/thumbnail.png"] = png(160, p.motif, p.first, p.second);
 	}
 
 	LevelFiles::SaveAssets(container, staging, files, double(start));

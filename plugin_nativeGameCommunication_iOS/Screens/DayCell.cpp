@@ -106,6 +106,7 @@ View DayCell::body(Context& context) const
         });
     };
 
+    const bool placeholder = level.isPlaceholder() || level.isEmptyPlaceholder();
     std::vector<View> layers;
     layers.push_back(Button(handleTap, Fill(color).frame(w, w))
                          .background(dimmed ? (dark ? Color::whiteColor() : Color::black()) : DailyCalendar::lightGray())
@@ -115,8 +116,8 @@ View DayCell::body(Context& context) const
                          .id(level->path));
     if (waiting)
         layers.push_back(Fill(color.opacity(0.5)).frame(w, w).cornerRadius(0.2 * w).id("waiting"));
-    // The wheel's condition holds only while the missing-bonus alert is up over a waiting tile.
-    if (waiting && !locked && *noBonusAlert)
+    // A day whose picture is on its way turns the wheel; a day without a level has none coming.
+    if (waiting && !locked && !placeholder)
         layers.push_back(View(ProgressWheel { 0.5 * w }).frame(0.5 * w, 0.5 * w).id("wheel"));
     if (picture)
         layers.push_back(Image(picture).resizable().scaledToFill().frame(w, w).clipped().if_(dimmed, [](View v) { return std::move(v).blur(6, true); }).cornerRadius(0.2 * w).id("thumbnail"));
@@ -147,7 +148,6 @@ View DayCell::body(Context& context) const
     }();
     status = std::move(status).id("status");
 
-    const bool placeholder = level.isPlaceholder() || level.isEmptyPlaceholder();
     return VStack(StackOptions { {}, 0.0 }, Spacer(), std::move(label), std::move(tile), std::move(status), Spacer())
         .frame(w, (w + 2 * h) / 2)
         .alert(localized("Weekly Bonus"), lockedAlert.binding(), { continueButton() }, localized("Complete previous 7 patterns to unlock this weekly bonus!"))

@@ -11,6 +11,8 @@ using namespace UI;
 namespace {
 
 constexpr const char* displayFace = "Overlock-Black";
+// The texts keep clear of the screen's edges, so a long message wraps inside the window.
+constexpr double margin = 20;
 
 } // namespace
 
@@ -49,11 +51,12 @@ View DownloadView::body(Context& context) const
     if (model->error.get()) {
         rows.push_back(Spacer());
         if (level)
-            rows.push_back(Text(localized("\"" + (*level)->title + "\"")).font(Font::custom(displayFace, 24)).foregroundColor(color).id("title"));
+            rows.push_back(Text(localized("\"" + (*level)->title + "\"")).font(Font::custom(displayFace, 24)).foregroundColor(color).multilineTextAlignment(TextAlignment::center).padding(Edge::horizontal, margin).id("title"));
         rows.push_back(Text(localized("Sorry, but there has been an error downloading this pattern.  This could be due to network connectivity issues or other download interruptions.  Please return to the main menu to try again."))
                            .font(Font::custom(displayFace, 28))
                            .foregroundColor(color)
                            .multilineTextAlignment(TextAlignment::center)
+                           .padding(Edge::horizontal, margin)
                            .id("message"));
         // Leaving through the error tells the game "menu", as a cancel does, so it does not wait on.
         rows.push_back(Button([model, presentation] {
@@ -66,11 +69,12 @@ View DownloadView::body(Context& context) const
         rows.push_back(Spacer());
     } else if (level) {
         rows.push_back(Spacer());
-        rows.push_back(Text("\"" + level->localizedTitle(language) + "\"").font(Font::custom(displayFace, 24)).foregroundColor(color).id("title"));
+        rows.push_back(Text("\"" + level->localizedTitle(language) + "\"").font(Font::custom(displayFace, 24)).foregroundColor(color).multilineTextAlignment(TextAlignment::center).padding(Edge::horizontal, margin).id("title"));
         rows.push_back(Text(localized("Play will automatically begin when the download completes."))
                            .font(Font::custom(displayFace, 18))
                            .foregroundColor(color)
                            .multilineTextAlignment(TextAlignment::center)
+                           .padding(Edge::horizontal, margin)
                            .id("message"));
         rows.push_back(Text(progressLine(model->p.get())).font(Font::custom(displayFace, 16)).foregroundColor(color).id("progress"));
         rows.push_back(Button(localized("Cancel download"), [model, presentation] {

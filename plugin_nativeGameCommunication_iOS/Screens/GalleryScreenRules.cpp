@@ -79,11 +79,13 @@ std::string caption(const GalleryOption& option, const GallerySortOption& sort, 
         return localized("Loading...");
     if (option.value == GalleryOption::allPatterns)
         return std::to_string(counts.galleryItems) + " " + localized(sort.countCaption());
-    // The region wording belongs to the region-sorted gallery; its fixed text only where the count holds.
+    // The region caption's translation is keyed by its fixed text; the count in it is the real one.
     if (option.value == GalleryOption::aroundTheWorld) {
-        if (counts.allItems == fixedRegionCount)
-            return localized(fixedRegionCaption);
-        return std::to_string(counts.allItems) + " " + localized("patterns sorted by geographic region");
+        std::string text = localized(fixedRegionCaption);
+        const std::string fixedCount = std::to_string(fixedRegionCount);
+        if (const auto at = text.find(fixedCount); at != std::string::npos)
+            text.replace(at, fixedCount.size(), std::to_string(counts.allItems));
+        return text;
     }
     return std::to_string(counts.allItems) + " " + localized("patterns");
 }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* displayFace = "Overlock-Black";
 constexpr auto scrollDelay = std::chrono::milliseconds(300);
+// How far a long title or caption shrinks to stay on its one line before it is shortened.
+constexpr double titleFloor = 0.7;
 
 } // namespace
 
@@ -104,6 +106,8 @@ View GalleryToolbar::body(Context& context) const
     }
     bar.push_back(VStack(Text(GalleryScreen::toolbarTitle(galleryOption, sort, tag, viewModel->artistOption(), title))
                              .font(Font::custom(displayFace, metrics.titleSize))
+                             .lineLimit(1)
+                             .minimumScaleFactor(titleFloor)
                              .multilineTextAlignment(TextAlignment::center)
                              .foregroundColor(dark ? Color::whiteColor() : Color::black())
                              .id("title"))
@@ -116,21 +120,27 @@ View GalleryToolbar::body(Context& context) const
         } }).id("sort"));
     }
     const Color divider = dark ? Color::whiteColor().opacity(0.2) : Color::gray().opacity(0.3);
+    // The header and its caption are opaque, so the gallery scrolls under them, not through them.
+    const Color backdrop = dark ? Color::black() : Color::whiteColor();
     View header = HStack(StackOptions {}, std::move(bar))
                       .frame(std::nullopt, metrics.barHeight)
                       .overlay(Rectangle().fill(divider).frame(std::nullopt, 1.0).offset(0, 1).ignoresSafeArea().id("divider"), Alignment::bottom())
                       .padding(Edge::bottom, metrics.bottomPadding);
     View captionText = Text(caption)
                            .font(Font::custom(displayFace, metrics.captionSize))
+                           .lineLimit(1)
+                           .minimumScaleFactor(titleFloor)
                            .opacity(0.8)
                            .multilineTextAlignment(TextAlignment::center)
                            .foregroundColor(dark ? Color::gray() : Color::black().opacity(0.6))
+                           .frame(FrameSpec { {}, {}, {}, infinity, {}, {}, {} })
+                           .background(backdrop)
                            .offset(0, metrics.captionOffset)
                            .id("caption");
     auto catalogue = viewModel->environment().catalogue;
     auto pool = viewModel->environment().pool;
     auto* queue = viewModel->environment().mainQueue;
-    return ZStack(std::move(header), std::move(captionText)).onAppear([artistList, catalogue, pool, queue] {
+    return ZStack(std::move(header), std::move(captionText)).background(Fill(backdrop).ignoresSafeArea()).onAppear([artistList, catalogue, pool, queue] {
         pool->post([artistList, catalogue, queue] {
             auto names = catalogue ? artistNames(*catalogue) : std::vector<std::string> {};
             queue->post([artistList, names = std::move(names)] { artistList.set(names); });

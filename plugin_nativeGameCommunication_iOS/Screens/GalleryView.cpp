@@ -117,7 +117,7 @@ View GalleryView::body(Context& context) const
     if (option.value != GalleryOption::search && option.value != GalleryOption::list) {
         const std::string title = GalleryScreen::title(option, sort);
         const std::string caption = GalleryScreen::caption(option, sort, { items.size(), model->itemCount() });
-        column.push_back(View(GalleryToolbar { settings, title, caption, option, *proxy, model, documents }).id("toolbar"));
+        column.push_back(View(GalleryToolbar { settings, title, caption, option, *proxy, model, documents }).id("toolbar").zIndex(1));
     }
     column.push_back(std::move(scroll));
     View stack = VStack(StackOptions { {}, 0.0 }, std::move(column));

@@ -202,6 +202,18 @@ TEST_F(GameLevelAssetsProviderTest, AFailedDownloadCarriesItsErrorIntoTheStatus)
     EXPECT_FALSE(assets->isPatternAvailable(cafe));
 }
 
+TEST_F(GameLevelAssetsProviderTest, ARequestThatCannotReachTheServerEndsInTheErrorState)
+{
+    database->failNextCalls(Cloud::CloudError(Cloud::ErrorCode::networkFailure, "Couldn't connect to server"), 10);
+    Heard heard;
+    auto task = inTask([&] { assets->requestLevelAssets(cafe, heard.closure()); });
+    EXPECT_NO_THROW(task.get()) << "the listing gives up quietly";
+    ASSERT_TRUE(heard.heard(State::error)) << "yet the level is not left looking untouched";
+    const auto stored = assets->status(cafeFolder);
+    EXPECT_EQ(stored.state.value, State::error);
+    EXPECT_TRUE(stored.state.failure);
+}
+
 TEST_F(GameLevelAssetsProviderTest, CancellingEitherFolderFormCancelsTheDownload)
 {
     ASSERT_EQ(cloud->assetInfoProvider().infos(cafeFolder, "Assets").size(), 2u);

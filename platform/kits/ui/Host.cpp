@@ -173,15 +173,6 @@ void Host::rebuild()
     collectedPresentations_ = resolver_.presentations().size();
     menuLayer_.reset();
     menuSource_ = nullptr;
-    if (menuIdentity_) {
-        if (const Node* menu = findNode(menuIdentity_)) {
-            menuSource_ = menu;
-            menuLayer_ = buildMenu();
-        } else {
-            menuIdentity_ = 0;
-            menuPath_.clear();
-        }
-    }
     if (focusedField_ && !findNode(focusedField_)) {
         focusedField_ = 0;
     }
@@ -212,8 +203,18 @@ void Host::layoutAll()
     for (const auto& overlay : overlays_) {
         layout_->place(*overlay, all);
     }
-    if (menuLayer_) {
-        layout_->place(*menuLayer_, all);
+    // An open menu is built once its button has its place, so that it opens at the button.
+    menuLayer_.reset();
+    menuSource_ = nullptr;
+    if (menuIdentity_) {
+        if (const Node* menu = findNode(menuIdentity_)) {
+            menuSource_ = menu;
+            menuLayer_ = buildMenu();
+            layout_->place(*menuLayer_, all);
+        } else {
+            menuIdentity_ = 0;
+            menuPath_.clear();
+        }
     }
 }
 

@@ -100,6 +100,8 @@ public:
     const Node* openMenu() const { return menuLayer_ ? menuSource_ : nullptr; }
     void closeMenu();
     std::uint64_t focusedField() const { return focusedField_; }
+    // The control under a press that has not yet moved into a drag or been let go; 0 for none.
+    std::uint64_t pressedTarget() const { return pressed_; }
     bool statusBarHidden() const;
     std::size_t storedIdentities() const { return store_.size(); }
     Painter& painter() { return *painter_; }
@@ -161,6 +163,8 @@ private:
     std::uint64_t dragIdentity_ = 0;
     double dragStartOffset_ = 0;
     bool dragging_ = false;
+    std::uint64_t pressed_ = 0;
+    void setPressed(std::uint64_t identity);
 };
 
 } // namespace UI

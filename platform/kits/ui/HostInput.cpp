@@ -54,7 +54,8 @@ const Node* hitTest(const Node& node, Point p)
             return node.children.size() > 3 * i ? node.children[3 * i].get() : nullptr;
         }
     }
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+    const auto order = drawingOrder(node);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (const Node* hit = hitTest(**it, q)) {
             return hit;
         }
@@ -96,6 +97,16 @@ void dropLast(std::string& text)
         }
     }
 }
+}
+
+void Host::setPressed(std::uint64_t identity)
+{
+    if (identity == pressed_) {
+        return;
+    }
+    pressed_ = identity;
+    painter_->pressedTarget = identity;
+    fullDamage_ = true;
 }
 
 const Node* Host::targetAt(Point point) const
@@ -160,6 +171,8 @@ void Host::pointerDown(double x, double y)
     dragging_ = false;
     Node* scroll = scrollViewAt(p);
     dragIdentity_ = scroll ? scroll->identity : 0;
+    const Node* target = targetAt(p);
+    setPressed(target && !target->disabled ? target->identity : 0);
     dragStartOffset_ = scroll ? scroll->scrollOffset : 0;
 }
 
@@ -172,6 +185,7 @@ void Host::pointerMove(double x, double y)
     const double dx = p.x - pointerStart_->x, dy = p.y - pointerStart_->y;
     if (!dragging_ && std::hypot(dx, dy) > slop) {
         dragging_ = true;
+        setPressed(0);
     }
     if (!dragging_ || !dragIdentity_) {
         return;
@@ -195,6 +209,7 @@ void Host::pointerUp(double x, double y)
     pointerStart_.reset();
     dragging_ = false;
     dragIdentity_ = 0;
+    setPressed(0);
     if (!tap) {
         return;
     }

@@ -43,6 +43,12 @@ const Node* entryOf(const Node& node)
 }
 }
 
+const Node* menuIcon(const Node& entry)
+{
+    const Node* label = entry.kind == Kind::menu && !entry.children.empty() ? entry.children.front().get() : &entry;
+    return firstOf(*label, Kind::image);
+}
+
 std::string menuTitle(const Node& entry)
 {
     const Node* label = entry.kind == Kind::menu && !entry.children.empty() ? entry.children.front().get() : &entry;
@@ -135,6 +141,9 @@ NodePtr Host::buildMenu()
     const Node* menu = menuSource_;
     // Into the submenus chosen so far; a path that no longer leads anywhere shows the top level.
     const std::vector<const Node*> entries = menuEntriesAt(*menu, menuPath_).value_or(menuEntries(*menu));
+    constexpr double rowHeight = 44;
+    constexpr double margin = 8;
+    constexpr double iconSize = 24;
     std::vector<View> rows;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Node& entry = *entries[i];
@@ -157,18 +166,53 @@ NodePtr Host::buildMenu()
                 }
             };
         }
-        View row = HStack(Text(title).font(Font::system(17)), Spacer(), submenu ? SystemImage("chevron.right").frame(12.0, 12.0) : EmptyView())
+        View trailing = EmptyView();
+        if (submenu) {
+            trailing = SystemImage("chevron.right").frame(12.0, 12.0);
+        } else if (const Node* icon = menuIcon(entry)) {
+            const Point shift = icon->mods.offset.value_or(Point {});
+            View image = icon->image.type == ImageSource::Type::symbol ? SystemImage(icon->image.name) : Image(icon->image.name);
+            trailing = std::move(image).renderingTemplate().resizable().scaledToFit().frame(iconSize, iconSize).offset(shift.x, 0);
+        }
+        // One line a row: a title too long for the menu is shortened, never wrapped.
+        View row = HStack(StackOptions { Alignment::center(), 8.0 }, Text(title).font(Font::system(17)).lineLimit(1).frame(FrameSpec { {}, {}, {}, infinity, {}, {}, Alignment::leading() }), std::move(trailing))
                        .padding(Edge::horizontal, 16)
-                       .frame(FrameSpec { {}, 44.0, {}, infinity, {}, {}, Alignment::leading() });
+                       .frame(FrameSpec { {}, rowHeight, {}, infinity, {}, {}, Alignment::leading() });
         rows.push_back(Button(std::move(choose), std::move(row)).buttonStyle(ButtonStyle::plain).disabled(entry.disabled).id(title));
     }
-    const Rect label = menu->frame;
-    const double width = 250;
-    const double x = std::clamp(label.x, 8.0, std::max(8.0, size_.width - width - 8));
-    const double y = std::min(label.maxY() + 4, std::max(8.0, size_.height - 44.0 * static_cast<double>(rows.size() / 2 + 1) - 8));
-    View view = ZStack(StackOptions { Alignment::topLeading(), {} },
-        Fill(Color::clear()).onTapGesture([this] { closeMenu(); }),
-        VStack(StackOptions { Alignment::leading(), 0.0 }, std::move(rows)).frame(width, std::nullopt).background(surfaceColor(menu->env).opacity(0.98)).cornerRadius(12).shadow(Color::black().opacity(0.2), 8).offset(x, y));
+
+    // Anchored at its button: below it, or above it when there is more room there; aligned with the button's
+    // leading edge, or its trailing edge when the button sits in the right half; always inside the window.
+    const Rect label = menu->frame.offsetBy(menu->mods.offset ? menu->mods.offset->x : 0, menu->mods.offset ? menu->mods.offset->y : 0);
+    const double width = std::max(1.0, std::min(280.0, size_.width - 2 * margin));
+    const double content = static_cast<double>(entries.size()) * rowHeight + 0.5 * static_cast<double>(entries.empty() ? 0 : entries.size() - 1);
+    const double below = size_.height - margin - (label.maxY() + 4);
+    const double above = label.y - 4 - margin;
+    const bool opensUp = content > below && above > below;
+    double height = std::max(0.0, std::min(content, opensUp ? above : below));
+    double y = opensUp ? label.y - 4 - height : label.maxY() + 4;
+    if (height < std::min(content, 3 * rowHeight)) {
+        // No room beside the button (it fills the window): over it, still inside the window.
+        height = std::max(0.0, std::min(content, size_.height - 2 * margin));
+        y = std::clamp(label.maxY() + 4, margin, std::max(margin, size_.height - margin - height));
+    }
+    const double preferredX = label.midX() > size_.width / 2 ? label.maxX() - width : label.x;
+    const double x = std::clamp(preferredX, margin, std::max(margin, size_.width - width - margin));
+
+    View list = VStack(StackOptions { Alignment::leading(), 0.0 }, std::move(rows));
+    if (content > height) {
+        list = ScrollView(Axis::vertical, std::move(list), true);
+    }
+    // The panel takes every tap inside it; only a tap outside closes the menu.
+    View panel = std::move(list)
+                     .frame(width, height)
+                     .background(surfaceColor(menu->env).opacity(0.98))
+                     .cornerRadius(12)
+                     .onTapGesture([] {})
+                     .shadow(Color::black().opacity(0.2), 8)
+                     .offset(x, y)
+                     .id("menu-panel");
+    View view = ZStack(StackOptions { Alignment::topLeading(), {} }, Fill(Color::clear()).onTapGesture([this] { closeMenu(); }), std::move(panel));
     Environment env = menu->env;
     env.foregroundSet = false;
     return resolver_.resolveRoot(std::move(view), env, Resolver::combine(menuIdentity_, "menu:" + std::to_string(menuPath_.size())));

@@ -76,11 +76,11 @@ bool Host::coveredAfter(const Node& scroll) const
     const Rect area = drawnFrame(scroll);
     for (const Node *child = &scroll, *parent = scroll.parent; parent; child = parent, parent = parent->parent) {
         bool after = false;
-        for (const auto& sibling : parent->children) {
+        for (const Node* sibling : drawingOrder(*parent)) {
             if (after && drawsInto(*sibling, area)) {
                 return true;
             }
-            after = after || sibling.get() == child;
+            after = after || sibling == child;
         }
         if (parent->mods.overlay && drawsInto(*parent->mods.overlay, area)) {
             return true;

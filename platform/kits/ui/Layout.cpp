@@ -366,10 +366,29 @@ Size Layout::measureImage(Node& node, Proposal p)
     return { source->width * scale, source->height * scale };
 }
 
+std::shared_ptr<const TextBlock> Layout::textBlock(const Node& node, std::optional<double> width)
+{
+    Font font = node.font.value_or(node.env.font);
+    auto block = text_.layout(node.text, font, width, node.lineLimit);
+    if (!node.minimumScale || !block->overflows) {
+        return block;
+    }
+    // Shrinks in steps of a twentieth down to the floor; what still overflows there is cut.
+    const double size = font.size;
+    for (double factor = 0.95; factor >= *node.minimumScale - 1e-9 && block->overflows; factor -= 0.05) {
+        font.size = size * factor;
+        block = text_.layout(node.text, font, width, node.lineLimit);
+    }
+    if (block->overflows && font.size > size * *node.minimumScale) {
+        font.size = size * *node.minimumScale;
+        block = text_.layout(node.text, font, width, node.lineLimit);
+    }
+    return block;
+}
+
 Size Layout::measureText(Node& node, Proposal p)
 {
-    const Font font = node.font.value_or(node.env.font);
-    const auto block = text_.layout(node.text, font, p.width, node.lineLimit);
+    const auto block = textBlock(node, p.width);
     Size size = block->size;
     if (finite(p.width)) {
         size.width = std::min(size.width, *p.width);
@@ -511,7 +530,8 @@ void Layout::placeContent(Node& node, Rect rect)
             place(child, { rect.x - node.scrollOffset, rect.y + (rect.height - content.height) / 2, content.width, content.height });
         }
         window_ = outer;
-        cullLazyChildren(child, window);
+        // Cells are built a screen ahead, but only those in the viewport are shown and have appeared.
+        cullLazyChildren(child, rect);
         break;
     }
     case Kind::geometryReader: {
@@ -526,7 +546,7 @@ void Layout::placeContent(Node& node, Rect rect)
         break;
     }
     case Kind::text:
-        node.textLayout = std::const_pointer_cast<TextBlock>(text_.layout(node.text, node.font.value_or(node.env.font), rect.width, node.lineLimit));
+        node.textLayout = std::const_pointer_cast<TextBlock>(textBlock(node, rect.width));
         break;
     case Kind::tabView: {
         const std::size_t n = node.tabs.size();

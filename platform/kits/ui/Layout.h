@@ -38,6 +38,7 @@ private:
     Size measureGrid(Node& node, Proposal p, std::vector<double>* columnWidths, std::vector<double>* rowHeights);
     Size measureImage(Node& node, Proposal p);
     Size measureText(Node& node, Proposal p);
+    std::shared_ptr<const TextBlock> textBlock(const Node& node, std::optional<double> width);
     void placeContent(Node& node, Rect rect);
     void placeLazyStack(Node& node, Rect rect);
     void cullLazyChildren(Node& node, const Rect& viewport);

@@ -14,5 +14,7 @@ std::vector<const Node*> menuEntries(const Node& menu);
 std::optional<std::vector<const Node*>> menuEntriesAt(const Node& menu, const std::vector<std::string>& path);
 // An entry's title: the first text of its label.
 std::string menuTitle(const Node& entry);
+// The icon an entry's label shows (its first image), drawn at the end of its row; null when it has none.
+const Node* menuIcon(const Node& entry);
 
 } // namespace UI

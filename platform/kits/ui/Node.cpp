@@ -1,5 +1,7 @@
 #include "Node.h"
 
+#include <algorithm>
+
 namespace UI {
 
 const char* kindName(Kind kind)
@@ -55,6 +57,17 @@ const char* kindName(Kind kind)
         return "menu";
     }
     return "?";
+}
+
+std::vector<const Node*> drawingOrder(const Node& node)
+{
+    std::vector<const Node*> order;
+    order.reserve(node.children.size());
+    for (const auto& child : node.children) {
+        order.push_back(child.get());
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) { return a->mods.zIndex.value_or(0) < b->mods.zIndex.value_or(0); });
+    return order;
 }
 
 std::string Node::path() const

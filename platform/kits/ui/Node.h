@@ -163,6 +163,7 @@ struct Modifiers {
     Layer top = Layer::none;
 
     std::optional<std::string> id;
+    std::optional<double> zIndex; // drawing order among siblings; higher is drawn later and hit first
     std::optional<Animation> animation;
     std::optional<bool> statusBarHidden;
     std::optional<bool> disabled;
@@ -239,6 +240,7 @@ struct Node {
     std::optional<Font> font;
     std::optional<Color> color;
     std::optional<int> lineLimit;
+    std::optional<double> minimumScale; // text: how far the font may shrink to fit before it is cut
     ImageSource image;
     bool resizable = false;
     bool templateRendering = false;
@@ -293,6 +295,9 @@ struct Node {
     std::string path() const;
     bool isDisabled() const { return disabled; }
 };
+
+// A node's children in drawing order: by their z index, siblings of one index in their own order.
+std::vector<const Node*> drawingOrder(const Node& node);
 
 // Visits the shown nodes in drawing order (background, children, overlay); `visit` returns whether to go
 // into the node's subtree.

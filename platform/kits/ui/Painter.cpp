@@ -148,7 +148,8 @@ void Painter::paint(cairo_t* cr, const Node& node)
         cairo_scale(cr, std::max(*m.scale, 1e-6), std::max(*m.scale, 1e-6));
         cairo_translate(cr, -node.frame.midX(), -node.frame.midY());
     }
-    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1);
+    const bool pressed = pressedTarget && node.identity == pressedTarget;
+    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1) * (pressed ? 0.45 : 1);
     if (opacity <= 0) {
         cairo_restore(cr);
         return;
@@ -310,7 +311,7 @@ void Painter::paintContent(cairo_t* cr, const Node& node)
         return;
     }
     default:
-        for (const auto& child : node.children) {
+        for (const Node* child : drawingOrder(node)) {
             paint(cr, *child);
         }
         return;
@@ -482,7 +483,9 @@ void Painter::paintSearchField(cairo_t* cr, const Node& node)
     const std::string value = node.search ? node.search->text.get() : std::string {};
     const bool empty = value.empty();
     const Font font = Font::system(17);
-    const auto block = text_.layout(empty ? (node.search ? node.search->prompt : std::string {}) : value, font, std::nullopt, 1);
+    // A prompt too long for the field ends in an ellipsis; typed text scrolls under the clip instead.
+    const std::optional<double> promptWidth = empty ? std::optional<double>(std::max(1.0, r.width - 40)) : std::nullopt;
+    const auto block = text_.layout(empty ? (node.search ? node.search->prompt : std::string {}) : value, font, promptWidth, 1);
     double caretX = r.x + 32;
     if (block->face && !block->lines.empty()) {
         cairo_save(cr);

@@ -29,6 +29,8 @@ public:
     // Paints the node and its subtree; parts outside the context's clip are skipped.
     void paint(cairo_t* cr, const Node& node);
     std::uint64_t focusedField = 0;
+    // The control a finger or the mouse is down on: drawn dimmed, as a pressed control is.
+    std::uint64_t pressedTarget = 0;
 
 private:
     void paintBody(cairo_t* cr, const Node& node);

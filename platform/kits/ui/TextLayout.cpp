@@ -95,6 +95,25 @@ double TextSystem::wordWidth(const FontFace& face, const std::string& word, doub
     return width;
 }
 
+std::string TextSystem::ellipsized(const FontFace& face, std::string line, double size, double width)
+{
+    static const std::string ellipsis = "\u2026";
+    for (;;) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (fonts_.shape(face, line + ellipsis, size).width <= width + 0.01) {
+            return line + ellipsis;
+        }
+        if (line.empty()) {
+            return {};
+        }
+        std::size_t cut = line.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        line.erase(cut);
+    }
+}
+
 std::shared_ptr<const TextBlock> TextSystem::layout(const std::string& text, const Font& font, std::optional<double> width, std::optional<int> lineLimit)
 {
     std::string key = text;
@@ -149,12 +168,21 @@ std::shared_ptr<const TextBlock> TextSystem::layout(const std::string& text, con
             const auto visible = line.find_last_not_of(' ');
             lines.push_back(visible == std::string::npos ? std::string() : line.substr(0, visible + 1));
         }
-        if (lineLimit && *lineLimit > 0 && static_cast<int>(lines.size()) > *lineLimit) {
+        const bool limited = lineLimit && *lineLimit > 0;
+        const bool cut = limited && static_cast<int>(lines.size()) > *lineLimit;
+        if (cut) {
             lines.resize(*lineLimit);
         }
-        for (auto& line : lines) {
+        block->overflows = cut;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             TextBlock::Line set;
-            set.run = fonts_.shape(*block->face, line, font.size);
+            set.run = fonts_.shape(*block->face, lines[i], font.size);
+            if (wraps && (set.run.width > *width + 0.01 || (cut && i + 1 == lines.size()))) {
+                block->overflows = true;
+                if (limited) {
+                    set.run = fonts_.shape(*block->face, ellipsized(*block->face, lines[i], font.size, *width), font.size);
+                }
+            }
             set.width = set.run.width;
             block->size.width = std::max(block->size.width, set.width);
             block->lines.push_back(std::move(set));

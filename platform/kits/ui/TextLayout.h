@@ -25,6 +25,8 @@ struct TextBlock {
     };
     std::vector<Line> lines;
     Size size;
+    // Some of the text did not fit the width and the line limit: lines were cut or are wider.
+    bool overflows = false;
 };
 
 class TextSystem {
@@ -34,7 +36,8 @@ public:
     {
     }
 
-    // The text set for a width (absent: one line per paragraph), keeping at most `lineLimit` lines.
+    // The text set for a width (absent: one line per paragraph), keeping at most `lineLimit` lines; with a
+    // limit, a line that does not fit the width, and the last kept line when lines were cut, end in "…".
     std::shared_ptr<const TextBlock> layout(const std::string& text, const Font& font, std::optional<double> width, std::optional<int> lineLimit);
     FontLibrary& fonts() { return fonts_; }
 
@@ -43,6 +46,7 @@ public:
 
 private:
     double wordWidth(const FontFace& face, const std::string& word, double size);
+    std::string ellipsized(const FontFace& face, std::string line, double size, double width);
 
     FontLibrary& fonts_;
     std::unordered_map<std::string, std::shared_ptr<const TextBlock>> blocks_;

@@ -1,6 +1,8 @@
 // View modifiers: each sets one optional value on the node, wrapping it when the modifier order asks for it.
 #include "View.h"
 
+#include <algorithm>
+
 namespace UI {
 
 View::View()
@@ -229,6 +231,18 @@ View View::multilineTextAlignment(TextAlignment alignment) &&
 View View::lineLimit(int lines) &&
 {
     node_->lineLimit = lines;
+    return std::move(*this);
+}
+
+View View::zIndex(double index) &&
+{
+    node_->mods.zIndex = index;
+    return std::move(*this);
+}
+
+View View::minimumScaleFactor(double factor) &&
+{
+    node_->minimumScale = std::clamp(factor, 0.01, 1.0);
     return std::move(*this);
 }
 

@@ -86,9 +86,11 @@ public:
     View colorInvert() &&;
     View multilineTextAlignment(TextAlignment alignment) &&;
     View lineLimit(int lines) &&;
+    View minimumScaleFactor(double factor) &&;
 
     // Identity, behaviour and state of the node.
     View id(std::string id) &&;
+    View zIndex(double index) &&;
     View animation(Animation animation) &&;
     View statusBarHidden(bool hidden = true) &&;
     View disabled(bool disabled) &&;

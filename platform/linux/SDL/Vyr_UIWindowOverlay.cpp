@@ -10,6 +10,15 @@ UIWindowOverlay::UIWindowOverlay(UI::Host& host, SDL_Window* window, std::functi
 	fWindow(window),
 	fActive(std::move(active))
 {
+	// The views are laid out for the window before its first drawing, so none sees its width change then.
+	int width = 0, height = 0;
+	SDL_GL_GetDrawableSize(fWindow, &width, &height);
+	if (width > 0 && height > 0)
+	{
+		fWidth = width;
+		fHeight = height;
+		fHost.setSize(width, height, PixelScale());
+	}
 }
 
 double UIWindowOverlay::PixelScale() const

@@ -168,13 +168,14 @@ TEST_F(PatternsMenuRoad, HomeClosesTheMenuOnceAndTheDownloadScreenPlaysALevelTha
 	ASSERT_EQ(played.size(), 1u);
 	EXPECT_EQ(played[0].rfind("swiftMenuSelection={\"id\":\"PainterJo--Harbour\"", 0), 0u) << played[0];
 
-	// A close from the game before the queued menu goes up leaves no menu.
+	// A close from the game that comes before the queued menu goes up finds nothing to close: the
+	// menu is shown afterwards all the same.
 	ASSERT_EQ(game.Run("local bridge = require('plugin.nativeGameCommunication')\n"
 					   "bridge.sendMessage('showMenu', '{}')\n"
 					   "bridge.sendMessage('forceClose', '')"),
 		"");
 	frames();
-	EXPECT_FALSE(menu->IsShown());
+	EXPECT_TRUE(menu->IsShown());
 }
 
 TEST_F(PatternsMenuRoad, WhileTheMenuHasTheControllersTheGameHearsNoPressesButAllReleases)

@@ -39,7 +39,8 @@ start_virtual_display
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
 mkdir -p "$XDG_CACHE_HOME"
 
-"$app" "${levels[@]}" > "$scratch/log" 2>&1 &
+# The clicks below are placed for a window of the game's own content size.
+"$app" "${levels[@]}" --size 320x480 > "$scratch/log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^patterns$' | head -1)
 [ -n "$window" ] || fail "no window named patterns"

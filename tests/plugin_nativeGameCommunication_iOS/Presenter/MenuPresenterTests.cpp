@@ -152,16 +152,16 @@ TEST_F(PresenterFixture, ForceCloseWithNothingPresentedTouchesNothing)
     EXPECT_TRUE(host->dismissed.empty());
 }
 
-TEST_F(PresenterFixture, AForceCloseBeforeAQueuedShowMenuLeavesNoMenuUp)
+TEST_F(PresenterFixture, AForceCloseBeforeAQueuedShowMenuDoesNotCancelIt)
 {
     presenter->setViewController(host);
     presenter->showMenu("{}");
     presenter->forceClose();
+    EXPECT_TRUE(host->dismissed.empty()) << "nothing was up yet";
     queue.drain();
-    EXPECT_TRUE(host->presented.empty());
-    presenter->showMenu("{}");
-    queue.drain();
-    EXPECT_EQ(host->presented.size(), 1u);
+    ASSERT_EQ(host->presented.size(), 1u);
+    EXPECT_EQ(host->shown, host->presented[0]);
+    EXPECT_EQ(presenter->hostingController(), host->presented[0]);
 }
 
 TEST_F(PresenterFixture, ASecondPresentationKeepsTheFirstCachedFlagAndReplacesTheScreen)

@@ -1,6 +1,7 @@
 // The daily calendar over the fixture catalogue on a phone and a tablet: header, count and month
 // titles, the bonus column, taps on locked, missing, offline and downloaded days, a day opened for
 // the game, the month the game asked for, the day cell model, and painted screens.
+#include <algorithm>
 #include <filesystem>
 
 #include "DailyCalendarView.h"
@@ -282,6 +283,32 @@ TEST_F(DailyCalendarTest, TheDailyTabShowsTheCalendar)
     EXPECT_NO_THROW(test.findText("8 puzzles sorted by date"));
     EXPECT_NO_THROW(test.findText("March 2026"));
     EXPECT_FALSE(documents->fileExists("GalleryTab")) << "nothing is stored until the player picks a tab";
+}
+
+TEST_F(DailyCalendarTest, OpensOnTheCurrentMonthUnderItsHeaderOnBothDevices)
+{
+    for (const auto device : { Device::phone, Device::tablet }) {
+        host.reset();
+        auto& test = showCalendar({}, device);
+        const Node* months = test.first([](const Node& n) { return n.kind == UI::Kind::scrollView; });
+        ASSERT_NE(months, nullptr);
+        EXPECT_EQ(months->scrollOffset, 0) << "nothing scrolls without a month to load";
+        const double divider = test.findId("divider").frame.maxY();
+        EXPECT_GE(test.findText("March 2026").frame.y, divider) << "the first month starts under the weekday row";
+        EXPECT_GE(tile("PainterJo--Lanterns").frame.y, divider) << "its first day too";
+
+        // A width change goes back to a month that was on the screen, not to one built ahead of it.
+        const UI::Rect viewport = months->frame;
+        std::vector<std::string> onScreen;
+        for (const Node* month : test.all([](const Node& n) { return n.mods.id && n.mods.id->rfind("202", 0) == 0 && n.mods.id->find('-') == 4; }))
+            if (month->frame.intersects(viewport))
+                onScreen.push_back(*month->mods.id);
+        test.host().setSize(static_cast<int>(viewport.width) - 20, static_cast<int>(test.host().size().height), 1);
+        settle();
+        ASSERT_FALSE(test.scrollLog().empty());
+        const auto& entry = test.scrollLog().back();
+        EXPECT_NE(std::find(onScreen.begin(), onScreen.end(), entry.id), onScreen.end()) << entry.id;
+    }
 }
 
 TEST_F(DailyCalendarTest, AWidthChangeBringsBackTheLastMonthSeen)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "GalleryScreenRules.h"
+#include "Localizer.h"
 
 using namespace GalleryScreen;
 using Sort = GallerySortOption;
@@ -67,6 +68,17 @@ TEST(GalleryRules, CaptionCountsItsOwnGalleryAndKeepsTheRegionTextWhereItHolds)
     };
     for (const auto& [option, sort, counts, expected] : cases)
         EXPECT_EQ(caption(option, sort, counts), expected) << option.value << " " << counts.allItems;
+}
+
+TEST(GalleryRules, TheRegionCaptionIsTranslatedByItsFixedTextAndKeepsTheCount)
+{
+    const auto kept = Localizer::shared().dictionary();
+    Localizer::shared().merge({ { "293 patterns sorted by geographic region", "293 motifs classés par région" } });
+    EXPECT_EQ(caption(GalleryOption::aroundTheWorld, Sort::newest, { 0, 12 }), "12 motifs classés par région");
+    EXPECT_EQ(caption(GalleryOption::aroundTheWorld, Sort::newest, { 0, 293 }), "293 motifs classés par région");
+    Localizer::shared().merge({ { "293 patterns sorted by geographic region", "Motifs par région" } });
+    EXPECT_EQ(caption(GalleryOption::aroundTheWorld, Sort::newest, { 0, 12 }), "Motifs par région") << "a translation without the number is shown as written";
+    Localizer::shared().setDictionary(kept);
 }
 
 TEST(GalleryRules, ColumnsAndScaleByDeviceAndOrientation)

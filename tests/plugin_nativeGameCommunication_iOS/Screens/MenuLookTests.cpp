@@ -1,0 +1,190 @@
+// The menus as a player sees them on a phone and a tablet: the sort menu's rows and icons at its button,
+// titles that fit their header in French on the smallest phone, the opaque header, a card that looks
+// pressed, a failed download's card, the download screens over an opaque background; painted to PNGs.
+#include <filesystem>
+
+#include "DownloadView.h"
+#include "GalleryOptionWords.h"
+#include "GalleryScreenFixture.h"
+#include "Localizer.h"
+#include "MenuScreenView.h"
+#include "MenuServicesFixture.h"
+
+using namespace ScreenTest;
+using UI::Node;
+using Pixel = std::array<int, 4>;
+
+namespace {
+
+constexpr Pixel white { 255, 255, 255, 255 };
+
+class MenuLookTest : public ::testing::Test, protected MenuServicesFixture {
+protected:
+    MenuLookTest()
+        : kept_(Localizer::shared().dictionary())
+    {
+    }
+    ~MenuLookTest() override { Localizer::shared().setDictionary(kept_); }
+
+    std::filesystem::path folder()
+    {
+        const auto made = std::filesystem::path(::testing::TempDir()) / "menu-looks";
+        std::filesystem::create_directories(made);
+        return made;
+    }
+
+    // Where a node is drawn: its frame moved by its own offset and its ancestors'.
+    UI::Rect drawn(const Node& node)
+    {
+        UI::Rect frame = node.frame;
+        for (const Node* n = &node; n; n = n->parent) {
+            if (n->mods.offset)
+                frame = frame.offsetBy(n->mods.offset->x, n->mods.offset->y);
+        }
+        return frame;
+    }
+
+private:
+    std::map<std::string, std::string> kept_;
+};
+
+const char* deviceName(Device device)
+{
+    return device == Device::phone ? "phone" : "tablet";
+}
+
+} // namespace
+
+TEST_F(MenuLookTest, TheSortMenuOpensAtItsButtonWithOneLineRowsAndTheirIcons)
+{
+    for (const auto device : { Device::phone, Device::tablet }) {
+        model.reset();
+        auto& test = show([&] { return galleryOf(GalleryOption::allPatterns); }, device);
+        const UI::Rect sort = test.all([](const Node& n) { return n.kind == UI::Kind::menu; }).back()->frame;
+        test.tap(*test.all([](const Node& n) { return n.kind == UI::Kind::menu; }).back());
+        ASSERT_NE(test.host().openMenu(), nullptr);
+        const UI::Rect panel = drawn(test.findId("menu-panel"));
+        const UI::Size window = test.host().size();
+        EXPECT_NEAR(panel.maxX(), sort.maxX(), 0.5) << deviceName(device);
+        EXPECT_GE(panel.x, 0);
+        EXPECT_LE(panel.maxY(), window.height);
+        const std::vector<std::string> icons = { "sort-progress-down", "sort-progress-up", "sort-newest", "sort-oldest",
+            "sort-alphabetically-up", "sort-alphabetically-down", "sort-random", "sort-favorites", "thumbnail-downloaded",
+            "sort-completed-up", "sort-completed-down" };
+        for (const auto& icon : icons) {
+            const Node* image = test.first([&](const Node& n) { return n.kind == UI::Kind::image && n.image.name == icon && n.templateRendering; });
+            ASSERT_NE(image, nullptr) << icon;
+            EXPECT_DOUBLE_EQ(image->mods.offset->x, icon == "thumbnail-downloaded" ? 8 : 3) << icon;
+        }
+        for (const Node* title : test.all([](const Node& n) { return n.kind == UI::Kind::text && n.path().find("menu:") != std::string::npos; })) {
+            const auto block = std::static_pointer_cast<const UI::TextBlock>(title->textLayout);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(block->lines.size(), 1u) << title->text;
+        }
+        // The last row can be reached: the panel scrolls when it is taller than the room below its button.
+        const Node& last = test.findText(GallerySortOption(GallerySortOption::completedDecrease).title());
+        if (drawn(last).maxY() > panel.maxY())
+            test.drag({ panel.midX(), panel.maxY() - 30 }, 0, -1500);
+        ASSERT_TRUE(test.writePNG((folder() / (std::string("sort-menu-") + deviceName(device) + ".png")).string()));
+        EXPECT_NE(test.pixel({ panel.midX(), panel.y + 20 }), (Pixel { 0, 0, 0, 255 })) << "the panel is drawn";
+        EXPECT_LE(drawn(test.findText(GallerySortOption(GallerySortOption::completedDecrease).title())).maxY(), panel.maxY() + 0.5);
+    }
+}
+
+TEST_F(MenuLookTest, FrenchTitlesFitTheirHeaderOnTheSmallestPhoneAndTheHeaderIsOpaque)
+{
+    Localizer::shared().merge({ { "All Patterns", "Tous les motifs" }, { "Patterns Around the World", "Motifs du monde entier, région par région" } });
+    for (const auto option : { GalleryOption(GalleryOption::allPatterns), GalleryOption(GalleryOption::aroundTheWorld) }) {
+        model.reset();
+        UI::Environment small;
+        host = std::make_unique<UI::Testing::TestHost>([&, option] { return galleryOf(option); }, UI::Size { 320, 568 }, 1, small, options);
+        settle();
+        auto& test = *host;
+        const Node& title = test.findId("title");
+        const auto block = std::static_pointer_cast<const UI::TextBlock>(title.textLayout);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(block->lines.size(), 1u) << title.text;
+        EXPECT_LE(block->size.width, title.frame.width + 0.5) << title.text;
+        EXPECT_GE(block->fontSize, 24 * 0.7 - 1e-9);
+        const UI::Rect titleFrame = drawn(title);
+        const double titleBottom = titleFrame.y + (titleFrame.height + block->size.height) / 2;
+        const Node& caption = test.findId("caption");
+        const auto captionBlock = std::static_pointer_cast<const UI::TextBlock>(test.first([](const Node& n) { return n.kind == UI::Kind::text && n.path().find("#caption") != std::string::npos; })->textLayout);
+        const UI::Rect captionFrame = drawn(caption);
+        EXPECT_GE(captionFrame.y + (captionFrame.height - captionBlock->size.height) / 2, titleBottom - 1) << "the title stays above its caption";
+        ASSERT_TRUE(test.writePNG((folder() / ("header-fr-" + GalleryOptionWords::textForm(option) + ".png")).string()));
+    }
+
+    // A card scrolled under the header is hidden by it.
+    model.reset();
+    auto& test = show([&] { return galleryOf(GalleryOption::dailyPatterns); });
+    const UI::Rect caption = drawn(test.findId("caption"));
+    const double lift = test.findId("Kai--Lighthouse").frame.y - caption.y + 10;
+    test.drag({ 200, 600 }, 0, -lift);
+    const Node& moved = test.findId("Kai--Lighthouse");
+    ASSERT_LT(moved.frame.y, caption.maxY() - 4) << "the card went under the caption";
+    EXPECT_EQ(test.pixel({ moved.frame.midX(), caption.maxY() - 2 }), white);
+}
+
+TEST_F(MenuLookTest, ACardLooksPressedWhileAFingerIsOnIt)
+{
+    auto& test = show([&] { return galleryOf(GalleryOption::listOf({ "PainterJo--Harbour", "Kai--Reef" })); });
+    const UI::Rect card = test.findId("Kai--Reef").frame;
+    const UI::Point middle { card.midX(), card.y + 40 };
+    const Pixel before = test.pixel(middle);
+    test.host().pointerDown(middle.x, middle.y);
+    EXPECT_NE(test.host().pressedTarget(), 0u);
+    const Pixel pressed = test.pixel(middle);
+    EXPECT_NE(pressed, before) << "the pressed card is drawn dimmed";
+    ASSERT_TRUE(test.writePNG((folder() / "card-pressed-phone.png").string()));
+    test.host().pointerMove(middle.x, middle.y + 60);
+    EXPECT_EQ(test.host().pressedTarget(), 0u) << "a drag is no press";
+    test.host().pointerUp(middle.x, middle.y + 60);
+    EXPECT_EQ(test.pixel(middle), before);
+}
+
+TEST_F(MenuLookTest, AFailedDownloadShowsTheCardsErrorState)
+{
+    auto& test = show([&] { return galleryOf(GalleryOption::listOf({ "PainterJo--Harbour", "Kai--Reef" })); });
+    database->failNextCalls(Cloud::CloudError(Cloud::ErrorCode::networkFailure, "Couldn't connect to server"), 100);
+    test.tap(test.findId("Kai--Reef"));
+    ASSERT_TRUE(pumpUntil([&] {
+        settle();
+        return test.first([](const Node& n) { return n.path().find("Kai--Reef") != std::string::npos && n.image.name == "thumbnail-download"; }) != nullptr;
+    })) << test.dump();
+    EXPECT_TRUE(bridge->postedSelections().empty());
+    ASSERT_TRUE(test.writePNG((folder() / "card-error-phone.png").string()));
+}
+
+TEST_F(MenuLookTest, DownloadScreensStandOnAnOpaqueBackgroundAndFitThePhone)
+{
+    for (const auto device : { Device::phone, Device::tablet }) {
+        for (const bool error : { false, true }) {
+            const auto made = services();
+            auto& test = show([made, error] {
+                auto screen = MenuScreen::download(R"({"id": "Kai--Reef"})");
+                return presentedScreen(UI::View(DownloadView { screen.levelId, screen.language, [made, error] {
+                                                                  auto model = DownloadViewModel::make(made);
+                                                                  if (error)
+                                                                      model->error.set(true);
+                                                                  return model;
+                                                              } }),
+                    screen.blackBackground);
+            },
+                device);
+            const UI::Size window = test.host().size();
+            EXPECT_EQ(test.pixel({ 3, 3 }), white) << "no game shows through";
+            EXPECT_EQ(test.pixel({ window.width - 3, window.height - 3 }), white);
+            if (error) {
+                for (const char* id : { "message", "return" }) {
+                    const UI::Rect frame = test.findId(id).frame;
+                    EXPECT_GE(frame.x, 0) << id;
+                    EXPECT_GE(frame.y, 0) << id;
+                    EXPECT_LE(frame.maxX(), window.width) << id;
+                    EXPECT_LE(frame.maxY(), window.height) << id;
+                }
+            }
+            ASSERT_TRUE(test.writePNG((folder() / (std::string(error ? "download-error-" : "download-") + deviceName(device) + ".png")).string()));
+        }
+    }
+}
