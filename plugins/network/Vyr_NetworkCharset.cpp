@@ -1,6 +1,7 @@
 #include "Vyr_NetworkCharset.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,17 +13,6 @@ namespace Orvane
 
 namespace
 {
-
-std::string Trim(const std::string& text)
-{
-	const char* kSpace = " \t\r\n";
-	const size_t first = text.find_first_not_of(kSpace);
-	if (first == std::string::npos)
-	{
-		return "";
-	}
-	return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 std::string Lower(std::string text)
 {
@@ -76,6 +66,18 @@ bool Convert(const std::string& input, const char* to, const char* from, std::st
 
 } // namespace
 
+std::string TrimWhiteSpace(const std::string& text)
+{
+	const char* kSpace = " \t\r\n";
+	const size_t first = text.find_first_not_of(kSpace);
+	return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+	return strcasecmp(a.c_str(), b) == 0;
+}
+
 std::optional<std::string> CharsetFromContentType(const std::string& value)
 {
 	std::optional<std::string> charset;
@@ -87,7 +89,7 @@ std::optional<std::string> CharsetFromContentType(const std::string& value)
 		{
 			end = value.size();
 		}
-		const std::string part = Trim(value.substr(start, end - start));
+		const std::string part = TrimWhiteSpace(value.substr(start, end - start));
 		if (StartsWith(Lower(part), "charset="))
 		{
 			charset = part.substr(8);
@@ -99,7 +101,7 @@ std::optional<std::string> CharsetFromContentType(const std::string& value)
 
 std::string MimeTypeFromContentType(const std::string& value)
 {
-	return Lower(Trim(value.substr(0, value.find(';'))));
+	return Lower(TrimWhiteSpace(value.substr(0, value.find(';'))));
 }
 
 bool IsKnownCharset(const std::string& name)

@@ -8,6 +8,9 @@
 namespace Orvane
 {
 
+std::string TrimWhiteSpace(const std::string& text);
+bool EqualsIgnoringCase(const std::string& a, const char* b);
+
 // The last "charset=" parameter of a Content-Type value, its case kept.
 std::optional<std::string> CharsetFromContentType(const std::string& value);
 // The type of a Content-Type value without its parameters, in lower case.

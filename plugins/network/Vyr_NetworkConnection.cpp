@@ -8,7 +8,6 @@
 #include "Vyr_NetworkCharset.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
@@ -24,21 +23,9 @@ namespace
 
 constexpr long kMaximumRedirects = 16;
 
-bool EqualsIgnoringCase(const std::string& a, const char* b)
-{
-	return strcasecmp(a.c_str(), b) == 0;
-}
-
 bool IsBodyMethod(const std::string& method)
 {
 	return EqualsIgnoringCase(method, "PUT") || EqualsIgnoringCase(method, "POST") || EqualsIgnoringCase(method, "PATCH");
-}
-
-std::string Trim(const std::string& text)
-{
-	const char* kSpace = " \t\r\n";
-	const size_t first = text.find_first_not_of(kSpace);
-	return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 const std::string* FindHeader(const std::vector<std::pair<std::string, std::string>>& headers, const char* name)
@@ -331,8 +318,8 @@ size_t Connection::OnHeader(char* data, size_t size, size_t count, void* self)
 	}
 	else if (const size_t colon = line.find(':'); colon != std::string::npos)
 	{
-		std::string name = Trim(line.substr(0, colon));
-		std::string value = Trim(line.substr(colon + 1));
+		std::string name = TrimWhiteSpace(line.substr(0, colon));
+		std::string value = TrimWhiteSpace(line.substr(colon + 1));
 		auto& headers = connection.fReceivingHeaders;
 		auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& header)
 			{ return EqualsIgnoringCase(header.first, name.c_str()); });

@@ -9,7 +9,6 @@
 #include "orvane/OrvaneLibrary.h"
 
 #include <cstring>
-#include <vector>
 
 namespace Orvane
 {
@@ -145,8 +144,6 @@ void NetworkLibrary::EnsurePolling(lua_State* L)
 {
 	if (fFrameListener == LUA_NOREF)
 	{
-		// Changes from before the first watch are no news to it.
-		fChanges.Poll();
 		fFrameListener = AddRuntimeListener(L, "enterFrame", ProcessFrameEvent);
 	}
 }
@@ -154,35 +151,7 @@ void NetworkLibrary::EnsurePolling(lua_State* L)
 void NetworkLibrary::Poll()
 {
 	fConnectionManager.Poll();
-	if (fReachabilities.empty())
-	{
-		fChanges.Poll();
-		return;
-	}
-	// A listener may stop watching any host, so each is looked up again before it reports.
-	std::vector<std::string> hosts;
-	for (const auto& entry : fReachabilities)
-	{
-		hosts.push_back(entry.first);
-	}
-	const bool changed = fChanges.Poll();
-	const double now = MonotonicSeconds();
-	for (const std::string& host : hosts)
-	{
-		const auto found = fReachabilities.find(host);
-		if (found == fReachabilities.end())
-		{
-			continue;
-		}
-		if (changed)
-		{
-			found->second->InvokeChangeCallback();
-		}
-		else
-		{
-			found->second->InvokeFirstTimeChangeCallbackIfNecessary(now);
-		}
-	}
+	fNotifier.Poll(Vyr::ReachabilityNotifier::Now());
 }
 
 void NetworkLibrary::RemoveReachability(lua_State* L, const std::string& host)
@@ -220,7 +189,7 @@ int NetworkLibrary::setStatusListener(lua_State* L)
 	auto& reachability = library->fReachabilities[host];
 	if (!reachability)
 	{
-		reachability = std::make_unique<LinuxReachability>(L, host, MonotonicSeconds());
+		reachability = std::make_unique<LinuxReachability>(L, host, library->fNotifier, Vyr::ReachabilityNotifier::Now());
 	}
 	reachability->SetListener(L, listener);
 	library->EnsurePolling(L);

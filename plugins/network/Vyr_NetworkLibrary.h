@@ -5,7 +5,7 @@
 #include "Vyr_NetworkConnection.h"
 #include "Vyr_NetworkReachability.h"
 
-#include "linux/Network/Vyr_NetworkChangeMonitor.h"
+#include "linux/Network/Vyr_ReachabilityNotifier.h"
 
 #include "orvane/OrvaneLua.h"
 
@@ -45,9 +45,10 @@ private:
 
 	int fSystemListener = LUA_NOREF;
 	int fFrameListener = LUA_NOREF;
+	// Declared before the hosts, which leave it when they go.
+	Vyr::ReachabilityNotifier fNotifier;
 	std::map<std::string, std::unique_ptr<LinuxReachability>> fReachabilities;
 	ConnectionManager fConnectionManager;
-	Vyr::NetworkChangeMonitor fChanges;
 };
 
 } // namespace Orvane

@@ -45,34 +45,26 @@ void PlatformReachability::InvokeCallback()
 	OrvaneLuaDispatchEvent(L, fListener, 0);
 }
 
-LinuxReachability::LinuxReachability(lua_State* L, const std::string& address, double now) :
-	LinuxReachability(L, address, Vyr::Reachability::ForAddressText(address), now)
+LinuxReachability::LinuxReachability(lua_State* L, const std::string& address, Vyr::ReachabilityNotifier& notifier, double now) :
+	LinuxReachability(L, address, Vyr::Reachability::ForAddressText(address), notifier, now)
 {
 }
 
-LinuxReachability::LinuxReachability(lua_State* L, const std::string& address, std::unique_ptr<Vyr::Reachability> reachability, double now) :
+LinuxReachability::LinuxReachability(lua_State* L, const std::string& address, std::unique_ptr<Vyr::Reachability> reachability,
+	Vyr::ReachabilityNotifier& notifier, double now) :
 	PlatformReachability(L, address),
 	fReachability(std::move(reachability)),
-	fFirstCallbackTime(now + kFirstCallbackDelay)
+	fNotifier(notifier)
 {
+	if (fReachability)
+	{
+		fNotifier.Add(*this, now);
+	}
 }
 
-void LinuxReachability::InvokeChangeCallback()
+LinuxReachability::~LinuxReachability()
 {
-	if (!fReachability)
-	{
-		return;
-	}
-	fHasInvokedFirstCallback = true;
-	InvokeCallback();
-}
-
-void LinuxReachability::InvokeFirstTimeChangeCallbackIfNecessary(double now)
-{
-	if (!fHasInvokedFirstCallback && now >= fFirstCallbackTime)
-	{
-		InvokeChangeCallback();
-	}
+	fNotifier.Remove(*this);
 }
 
 } // namespace Orvane

@@ -1,11 +1,13 @@
 // Orvane::PlatformReachability: one watched host and its script listener, which gets a
 // "networkStatus" event on every change of the network and once after five seconds when
-// nothing changed by then. Orvane::LinuxReachability answers from the platform's flags.
+// nothing changed by then. Orvane::LinuxReachability answers from the platform's flags and
+// hears of changes from the platform's notifier.
 #pragma once
 
 #include "orvane/OrvaneLua.h"
 
 #include "linux/Network/Vyr_Reachability.h"
+#include "linux/Network/Vyr_ReachabilityNotifier.h"
 
 #include <memory>
 #include <string>
@@ -40,15 +42,15 @@ protected:
 	std::string fAddress;
 };
 
-class LinuxReachability : public PlatformReachability
+class LinuxReachability : public PlatformReachability, private Vyr::ReachabilityNotifier::MWatcher
 {
 public:
-	static constexpr double kFirstCallbackDelay = 5.0;
-
-	// The five seconds count from now (seconds of the monotonic clock).
-	LinuxReachability(lua_State* L, const std::string& address, double now);
+	// Reports through the notifier from now on, when the address has a reachability.
+	LinuxReachability(lua_State* L, const std::string& address, Vyr::ReachabilityNotifier& notifier, double now);
 	// For a reachability of the caller's (tests give one with flags of their own).
-	LinuxReachability(lua_State* L, const std::string& address, std::unique_ptr<Vyr::Reachability> reachability, double now);
+	LinuxReachability(lua_State* L, const std::string& address, std::unique_ptr<Vyr::Reachability> reachability,
+		Vyr::ReachabilityNotifier& notifier, double now);
+	~LinuxReachability() override;
 
 	bool IsValid() const override { return fReachability != nullptr; }
 	bool IsReachable() const override { return fReachability && fReachability->IsReachable(); }
@@ -57,16 +59,11 @@ public:
 	bool IsInteractionRequired() const override { return fReachability && fReachability->IsInterventionRequired(); }
 	bool IsReachableViaCellular() const override { return fReachability && fReachability->IsReachableViaWWAN(); }
 	bool IsReachableViaWiFi() const override { return fReachability && fReachability->IsReachableViaWiFi(); }
-
-	// A change of the network: every watched host reports.
-	void InvokeChangeCallback();
-	// The first event, five seconds after creation, unless a change came first.
-	void InvokeFirstTimeChangeCallbackIfNecessary(double now);
+	void InvokeCallback() override { PlatformReachability::InvokeCallback(); }
 
 private:
 	std::unique_ptr<Vyr::Reachability> fReachability;
-	double fFirstCallbackTime;
-	bool fHasInvokedFirstCallback = false;
+	Vyr::ReachabilityNotifier& fNotifier;
 };
 
 } // namespace Orvane

@@ -38,11 +38,6 @@ std::string FormatV(const char* format, va_list arguments)
 	return text;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b)
-{
-	return strcasecmp(a.c_str(), b) == 0;
-}
-
 const char* TypeName(lua_State* L, int index)
 {
 	return luaL_typename(L, index);

@@ -1,5 +1,5 @@
-// A watched host's "networkStatus" event from the flags the platform reports, and when it
-// comes: five seconds after watching begins, or at the first change.
+// A watched host's "networkStatus" event from the flags the platform reports, and which
+// hosts the notifier makes report.
 
 #include "Vyr_NetworkReachability.h"
 
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -22,18 +23,22 @@ struct LuaState
 	lua_State* L;
 };
 
-// A listener that keeps the events in the global "events".
-OrvaneLuaRef NewRecorder(lua_State* L)
+// A listener that keeps the events in the global table of that name.
+OrvaneLuaRef NewRecorder(lua_State* L, const char* name = "events")
 {
-	luaL_dostring(L, "events = {} return function(event) events[#events + 1] = event end");
+	lua_newtable(L);
+	lua_setglobal(L, name);
+	const std::string code = std::string("return function(event) ") + name + "[#" + name + " + 1] = event end";
+	luaL_dostring(L, code.c_str());
 	OrvaneLuaRef listener = OrvaneLuaNewRef(L, -1);
 	lua_pop(L, 1);
 	return listener;
 }
 
-int EventCount(lua_State* L)
+int EventCount(lua_State* L, const char* name = "events")
 {
-	luaL_dostring(L, "return #events");
+	const std::string code = std::string("return #") + name;
+	luaL_dostring(L, code.c_str());
 	const int count = int(lua_tointeger(L, -1));
 	lua_pop(L, 1);
 	return count;
@@ -68,9 +73,10 @@ TEST(NetworkReachability, FlagsBecomeTheEventsFields)
 		const uint32_t flags = testCase.flags;
 		auto reachability = std::make_unique<Vyr::Reachability>("example.org", [flags]
 			{ return std::optional<uint32_t>(flags); });
-		Orvane::LinuxReachability watched(state.L, "example.org", std::move(reachability), 0.0);
+		Vyr::ReachabilityNotifier notifier;
+		Orvane::LinuxReachability watched(state.L, "example.org", std::move(reachability), notifier, 0.0);
 		watched.SetListener(state.L, NewRecorder(state.L));
-		watched.InvokeChangeCallback();
+		notifier.NotifyChange();
 		ASSERT_EQ(1, EventCount(state.L)) << std::hex << flags;
 		EXPECT_EQ(testCase.reachable, LastField(state.L, "isReachable")) << std::hex << flags;
 		EXPECT_EQ(testCase.connectionRequired, LastField(state.L, "isConnectionRequired")) << std::hex << flags;
@@ -80,37 +86,31 @@ TEST(NetworkReachability, FlagsBecomeTheEventsFields)
 	}
 }
 
-TEST(NetworkReachability, TheFirstEventComesAfterFiveSecondsOrAtAChange)
+TEST(NetworkReachability, OnlyHostsWithAnAddressReport)
 {
 	LuaState state;
-	auto reachability = std::make_unique<Vyr::Reachability>("h", []
-		{ return std::optional<uint32_t>(0x2); });
-	Orvane::LinuxReachability watched(state.L, "h", std::move(reachability), 100.0);
-	watched.SetListener(state.L, NewRecorder(state.L));
-	watched.InvokeFirstTimeChangeCallbackIfNecessary(104.9);
-	EXPECT_EQ(0, EventCount(state.L));
-	watched.InvokeFirstTimeChangeCallbackIfNecessary(105.0);
-	EXPECT_EQ(1, EventCount(state.L));
-	watched.InvokeFirstTimeChangeCallbackIfNecessary(200.0);
-	EXPECT_EQ(1, EventCount(state.L)) << "only once";
-	watched.InvokeChangeCallback();
-	EXPECT_EQ(2, EventCount(state.L)) << "every change";
-
-	Orvane::LinuxReachability changedFirst(state.L, "h", std::make_unique<Vyr::Reachability>("h", nullptr), 100.0);
-	changedFirst.SetListener(state.L, NewRecorder(state.L));
-	changedFirst.InvokeChangeCallback();
-	changedFirst.InvokeFirstTimeChangeCallbackIfNecessary(106.0);
-	EXPECT_EQ(1, EventCount(state.L)) << "a change is the first event";
-	changedFirst.SetListener(state.L, nullptr);
-
-	Orvane::LinuxReachability empty(state.L, "", 100.0);
-	empty.SetListener(state.L, NewRecorder(state.L));
+	Vyr::ReachabilityNotifier notifier;
+	Orvane::LinuxReachability loopback(state.L, "127.0.0.1", notifier, 100.0);
+	Orvane::LinuxReachability empty(state.L, "", notifier, 100.0);
+	EXPECT_TRUE(loopback.IsValid());
 	EXPECT_FALSE(empty.IsValid());
-	empty.InvokeChangeCallback();
-	empty.InvokeFirstTimeChangeCallbackIfNecessary(106.0);
-	EXPECT_EQ(0, EventCount(state.L)) << "an empty address never reports";
+	loopback.SetListener(state.L, NewRecorder(state.L, "loopback"));
+	empty.SetListener(state.L, NewRecorder(state.L, "empty"));
+	notifier.NotifyFirstTimeIfDue(104.9);
+	EXPECT_EQ(0, EventCount(state.L, "loopback"));
+	notifier.NotifyFirstTimeIfDue(105.0);
+	notifier.NotifyChange();
+	EXPECT_EQ(2, EventCount(state.L, "loopback"));
+	EXPECT_EQ(0, EventCount(state.L, "empty")) << "an empty address never reports";
+	{
+		Orvane::LinuxReachability gone(state.L, "localhost", notifier, 100.0);
+		gone.SetListener(state.L, NewRecorder(state.L, "gone"));
+		gone.SetListener(state.L, nullptr);
+	}
+	notifier.NotifyChange();
+	EXPECT_EQ(3, EventCount(state.L, "loopback")) << "a deleted host leaves the notifier";
+	loopback.SetListener(state.L, nullptr);
 	empty.SetListener(state.L, nullptr);
-	watched.SetListener(state.L, nullptr);
 }
 
 } // namespace
