@@ -19,14 +19,20 @@ urls=()
 for i in $(seq 1 "$files"); do urls+=("$url/files/curl$i.bin"); done
 mkdir "$scratch/curl"
 start=$(date +%s%N)
-curl --silent --fail --parallel --parallel-max 50 --output-dir "$scratch/curl" --remote-name-all "${urls[@]}"
+curl --silent --fail --parallel --parallel-max 50 --output-dir "$scratch/curl" --remote-name-all "${urls[@]}" 2> /dev/null
 curl_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "curl --parallel: $files downloads of 1 MB: $curl_ms ms"
 
-BENCH_SERVER=$url BENCH_FILES=$files XDG_DATA_HOME=$scratch/data "$orvane" --headless --unpaced "$here/game" > "$scratch/player.log" 2>&1 &
-player=$!
-until grep -q "bench done\|ERROR" "$scratch/player.log"; do sleep 0.2; done
-kill $player; wait $player 2>/dev/null || true
-grep -E "frame|downloads|ERROR" "$scratch/player.log" | sed 's/^orvane: //'
-plugin_ms=$(sed -n 's/.*downloads of 1 MB: \([0-9]*\) ms/\1/p' "$scratch/player.log")
-awk -v p="$plugin_ms" -v c="$curl_ms" 'BEGIN { printf "plug-in / curl: %.2fx\n", p / c }'
+# Unpaced, the frames follow one another as fast as they can: the downloads' time. Paced (30
+# frames per second, as a game runs), the frame time is the interval the game sees.
+run() {
+  BENCH_SERVER=$url BENCH_FILES=$files XDG_DATA_HOME=$scratch/data$1 "$orvane" --headless $2 "$here/game" > "$scratch/player$1.log" 2>&1 &
+  local player=$!
+  until grep -q "bench done\|ERROR" "$scratch/player$1.log"; do sleep 0.2; done
+  kill $player; wait $player 2>/dev/null || true
+  grep -E "frame|downloads|ERROR" "$scratch/player$1.log" | sed "s/^orvane: /$1: /"
+}
+run unpaced --unpaced
+run paced ""
+plugin_ms=$(sed -n 's/.*downloads of 1 MB: \([0-9]*\) ms/\1/p' "$scratch/playerunpaced.log")
+awk -v p="$plugin_ms" -v c="$curl_ms" 'BEGIN { printf "plug-in (unpaced) / curl: %.2fx\n", p / c }'

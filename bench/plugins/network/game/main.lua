@@ -15,11 +15,11 @@ Runtime:addEventListener("enterFrame", function()
 end)
 
 local function meanFrame(from)
-	local sum, count = 0, 0
+	local sum, count, longest = 0, 0, 0
 	for i = from + 1, #frameTimes do
-		sum, count = sum + frameTimes[i], count + 1
+		sum, count, longest = sum + frameTimes[i], count + 1, math.max(longest, frameTimes[i])
 	end
-	return count > 0 and sum / count or 0, count
+	return count > 0 and sum / count or 0, count, longest
 end
 
 local function downloadAll(count, prefix, finished)
@@ -54,10 +54,10 @@ afterFrames(30, function()
 		local idle = meanFrame(idleFrom)
 		local busyFrom = #frameTimes
 		downloadAll(50, "busy", function()
-			local busy, busyCount = meanFrame(busyFrom)
+			local busy, busyCount, longest = meanFrame(busyFrom)
 			local started = system.getTimer()
 			downloadAll(files, "all", function()
-				print(string.format("idle frame %.3f ms; frame with 50 downloads %.3f ms over %d frames (%.2fx)", idle, busy, busyCount, busy / idle))
+				print(string.format("idle frame %.3f ms; frame with 50 downloads %.3f ms over %d frames (%.2fx), longest %.3f ms", idle, busy, busyCount, busy / idle, longest))
 				print(string.format("%d downloads of 1 MB: %.0f ms", files, system.getTimer() - started))
 				print("bench done")
 			end)
