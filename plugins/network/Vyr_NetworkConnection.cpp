@@ -22,6 +22,9 @@ namespace
 {
 
 constexpr long kMaximumRedirects = 16;
+// As the platform's URL loading does: more requests to one host wait for a connection, so
+// a game that asks for hundreds of files at once does not open hundreds of connections.
+constexpr long kMaximumConnectionsPerHost = 6;
 
 bool IsBodyMethod(const std::string& method)
 {
@@ -603,6 +606,7 @@ void Connection::DiscardTemporaryFile()
 ConnectionManager::ConnectionManager() :
 	fMulti(curl_multi_init())
 {
+	curl_multi_setopt(fMulti, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
 }
 
 ConnectionManager::~ConnectionManager()

@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,11 +41,12 @@ void Capture(void* log, Vyr_LogOutputMode, const char* text)
 	*static_cast<std::string*>(log) += text;
 }
 
-// The game's log once it passed, failed or ran out of time.
-std::string RunGame(const char* game)
+// The game's log once it passed, failed or ran out of time, with the server the arguments
+// start (the loopback server of the fixtures by default).
+std::string RunGame(const char* game, const std::vector<std::string>& serverArguments = {"/usr/bin/python3", VYR_LOOPBACK_SERVER})
 {
 	TemporaryFolder home("vyr-network");
-	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
+	ToolTest::ServerProcess server(serverArguments);
 	setenv("VYR_TEST_SERVER", server.Url().c_str(), 1);
 	setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
 	setenv("XDG_CACHE_HOME", home.Path().c_str(), 1);
@@ -123,6 +126,17 @@ TEST(NetworkGame, Transfers)
 	const std::string log = RunGame("transfers");
 	ExpectPassed(log);
 	EXPECT_NE(std::string::npos, log.find("ERROR: network: network request failed: ")) << "transport failures are logged";
+}
+
+TEST(NetworkGame, CloudServer)
+{
+	TemporaryFolder folder("vyr-network-cloud");
+	const std::filesystem::path container = std::filesystem::path(folder.Path()) / "container";
+	std::filesystem::copy(VYR_CLOUD_CONTAINER, container, std::filesystem::copy_options::recursive);
+	const std::filesystem::path token = std::filesystem::path(folder.Path()) / "token";
+	std::ofstream(token) << "network-token\n";
+	setenv("VYR_TEST_TOKEN", "network-token", 1);
+	ExpectPassed(RunGame("cloud", {CLOUD_SERVER_PROGRAM, "--root", container.string(), "--port", "0", "--token-file", token.string()}));
 }
 
 TEST(NetworkGame, Reachability)

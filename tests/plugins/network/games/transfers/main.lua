@@ -262,6 +262,16 @@ step("a file URL is refused", function(done)
 	end)
 end)
 
+step("a server whose certificate nobody signed is refused", function(done)
+	network.request(server .. "/tls", "GET", function(answer)
+		local url = "https://127.0.0.1:" .. answer.response .. "/respond?body=secret"
+		network.request(url, "GET", function(event)
+			check(event.isError and event.status == -1 and event.response ~= "secret", "TLS verification stays on")
+			done()
+		end)
+	end)
+end)
+
 step("a time-out", function(done)
 	local started = system.getTimer()
 	network.request(server .. "/respond?delay=5&body=late", "GET", function(event)
