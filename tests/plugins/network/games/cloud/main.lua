@@ -2,6 +2,7 @@
 -- body, its asset downloaded into a file, an asset stored with the write token and read back.
 local network = require("network")
 local json = require("json")
+local crypto = require("crypto")
 local server = os.getenv("VYR_TEST_SERVER")
 local token = os.getenv("VYR_TEST_TOKEN")
 
