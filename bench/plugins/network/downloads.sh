@@ -12,7 +12,7 @@ server_log=$scratch/server.log
 python3 "$root/tests/fixtures/loopback_http_server.py" > "$server_log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$scratch"' EXIT
-until grep -q "listening on" "$server_log"; do sleep 0.1; done
+until grep -qs "listening on" "$server_log"; do sleep 0.1; done
 url="http://$(head -1 "$server_log" | sed 's/listening on //')"
 
 urls=()
@@ -28,7 +28,7 @@ echo "curl --parallel: $files downloads of 1 MB: $curl_ms ms"
 run() {
   BENCH_SERVER=$url BENCH_FILES=$files XDG_DATA_HOME=$scratch/data$1 "$orvane" --headless $2 "$here/game" > "$scratch/player$1.log" 2>&1 &
   local player=$!
-  until grep -q "bench done\|ERROR" "$scratch/player$1.log"; do sleep 0.2; done
+  until grep -qs "bench done\|ERROR" "$scratch/player$1.log"; do sleep 0.2; done
   kill $player; wait $player 2>/dev/null || true
   grep -E "frame|downloads|ERROR" "$scratch/player$1.log" | sed "s/^orvane: /$1: /"
 }
