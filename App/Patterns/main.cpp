@@ -13,6 +13,8 @@
 #include "Vyr_Player.h"
 #include "Vyr_PlayerOptions.h"
 #include "Vyr_Version.h"
+#include "linux/Network/Vyr_NetworkChangeMonitor.h"
+#include "linux/Network/Vyr_Reachability.h"
 #include "linux/SDL/Vyr_UIWindowOverlay.h"
 
 #include "BridgeMessage.h"
@@ -24,6 +26,7 @@
 #include "HttpDatabase.h"
 #include "MainQueue.h"
 #include "MenuDocuments.h"
+#include "NetworkAvailability.h"
 #include "NotificationCenter.h"
 #include "TaskPool.h"
 
@@ -227,10 +230,19 @@ int main(int argc, char* argv[])
 		Vyr::PlayerHooks hooks;
 		hooks.willLoadMain = [&app](const Vyr::Runtime&)
 		{ app.WillLoadMain(); };
+		// The menus' network path is the host's route out, told again at each change of the network.
+		Vyr::NetworkChangeMonitor networkChanges;
+		const auto reportNetworkPath = []
+		{ NetworkAvailability::shared()->reportPath(Vyr::Reachability::ForInternetConnection().IsReachable()); };
+		reportNetworkPath();
 		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
 		Vyr::UIWindowOverlay* shown = nullptr;
-		hooks.eachFrame = [&ui, &shown]
+		hooks.eachFrame = [&ui, &shown, &networkChanges, reportNetworkPath]
 		{
+			if (networkChanges.Poll())
+			{
+				reportNetworkPath();
+			}
 			Kit::MainQueue::shared().drain();
 			// Headless the views still live (appear, load, time out); in a window they are also drawn again.
 			if (ui.update() && shown)

@@ -990,7 +990,7 @@ PlatformNetworkStatus* LinuxPlatform::CreateReachability(lua_State* L, const cha
 {
 	LuaContext* context = L != nullptr ? LuaContext::GetContext(L) : nullptr;
 	const LuaStateHandle handle = context != nullptr ? context->GetWeakStateHandle() : LuaStateHandle{};
-	return new LinuxNetworkStatus(handle, address);
+	return new LinuxNetworkStatus(handle, address, &fReachabilityNotifier);
 }
 
 void LinuxPlatform::Suspend()

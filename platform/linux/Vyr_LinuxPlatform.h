@@ -72,7 +72,12 @@ public:
 	// A new status object for the address (the name is not used); the caller owns it.
 	PlatformNetworkStatus* CreateReachability(lua_State* L, const char* name, const char* address);
 	// Called by the host once a frame: moves the requests on and reports the finished ones.
-	void PollNetwork() { fURLRequests.Poll(); }
+	// Moves the URL requests on; network-status objects report changes and first states.
+	void PollNetwork()
+	{
+		fURLRequests.Poll();
+		fReachabilityNotifier.Poll(ReachabilityNotifier::Now());
+	}
 	LinuxURLRequests& GetURLRequests() { return fURLRequests; }
 	// Called when the user leaves the game from the runtime-error alert.
 	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
@@ -231,6 +236,7 @@ private:
 	bool fActivityIndicatorVisible = false;
 	std::map<std::string, double> fNativeProperties;
 	LinuxURLRequests fURLRequests;
+	ReachabilityNotifier fReachabilityNotifier;
 	std::function<void()> fQuitHandler;
 	std::unique_ptr<LinuxPreferenceStore> fPreferences;
 	// The one streamed sound, made on first use.

@@ -73,18 +73,24 @@ inline Finished Run(const std::vector<std::string>& arguments)
 	return finished;
 }
 
-// The cloud-server program on a free port of the loopback, stopped with the object.
+// A server on a free port of the loopback (the cloud-server program, or any program that
+// prints "listening on 127.0.0.1:PORT" first), stopped with the object.
 class ServerProcess
 {
 public:
-	ServerProcess(const std::string& program, const std::filesystem::path& root, const std::filesystem::path& tokenFile)
+	ServerProcess(const std::string& program, const std::filesystem::path& root, const std::filesystem::path& tokenFile) :
+		ServerProcess({program, "--root", root.string(), "--port", "0", "--token-file", tokenFile.string()})
+	{
+	}
+
+	explicit ServerProcess(const std::vector<std::string>& arguments)
 	{
 		int pipe[2];
 		if (::pipe(pipe) != 0)
 		{
 			throw std::runtime_error("pipe");
 		}
-		fPid = Spawn({program, "--root", root.string(), "--port", "0", "--token-file", tokenFile.string()}, pipe[1], pipe[0]);
+		fPid = Spawn(arguments, pipe[1], pipe[0]);
 		::close(pipe[1]);
 		std::string line;
 		char c = 0;
@@ -97,7 +103,7 @@ public:
 		if (!line.starts_with("listening on 127.0.0.1:") || colon == std::string::npos)
 		{
 			Stop();
-			throw std::runtime_error("the cloud server did not start: " + line);
+			throw std::runtime_error(arguments.front() + " did not start: " + line);
 		}
 		fPort = std::stoi(line.substr(colon + 1));
 	}

@@ -1,29 +1,35 @@
 #include "linux/Network/Vyr_LinuxNetworkStatus.h"
 
-#include <arpa/inet.h>
+#include "Events/Vyr_NetworkStatusEvent.h"
 
 namespace Vyr
 {
 
-LinuxNetworkStatus::LinuxNetworkStatus(const LuaStateHandle& state, const char* address) :
-	PlatformNetworkStatus(state)
+LinuxNetworkStatus::LinuxNetworkStatus(const LuaStateHandle& state, const char* address, ReachabilityNotifier* notifier) :
+	PlatformNetworkStatus(state),
+	fReachability(Reachability::ForAddressText(address != nullptr ? address : "")),
+	fNotifier(fReachability ? notifier : nullptr)
 {
-	if (address == nullptr || address[0] == '\0')
+	if (fNotifier)
 	{
-		return;
+		fNotifier->Add(*this, ReachabilityNotifier::Now());
 	}
-	in6_addr ipv6 = {};
-	in_addr ipv4 = {};
-	if (inet_pton(AF_INET6, address, &ipv6) != 1 && inet_pton(AF_INET, address, &ipv4) == 1)
+}
+
+LinuxNetworkStatus::~LinuxNetworkStatus()
+{
+	if (fNotifier)
 	{
-		fReachability = std::make_unique<Reachability>(Reachability::ForAddress(ipv4.s_addr));
+		fNotifier->Remove(*this);
 	}
-	else
+}
+
+void LinuxNetworkStatus::InvokeCallback()
+{
+	if (lua_State* L = GetLuaState())
 	{
-		// An IPv6 literal resolves to itself.
-		fReachability = std::make_unique<Reachability>(Reachability::ForHostName(address));
+		NetworkStatusEvent(*this, fReachability->GetKey().c_str()).DispatchToNetwork(L);
 	}
-	fReachability->SetOriginalKey(address);
 }
 
 } // namespace Vyr

@@ -1,19 +1,23 @@
 // Vyr::LinuxNetworkStatus: the platform's network-status object over a Reachability for an
-// IPv4 or IPv6 literal or a host name; without an address it is not valid.
+// IPv4 or IPv6 literal or a host name; without an address it is not valid. A valid one
+// sends "networkStatus" to the network library when the notifier says so.
 #pragma once
 
 #include "Events/Vyr_PlatformNetworkStatus.h"
 #include "linux/Network/Vyr_Reachability.h"
+#include "linux/Network/Vyr_ReachabilityNotifier.h"
 
 #include <memory>
 
 namespace Vyr
 {
 
-class LinuxNetworkStatus : public PlatformNetworkStatus
+class LinuxNetworkStatus : public PlatformNetworkStatus, private ReachabilityNotifier::MWatcher
 {
 public:
-	LinuxNetworkStatus(const LuaStateHandle& state, const char* address);
+	// The notifier (may be null) must outlive the object.
+	LinuxNetworkStatus(const LuaStateHandle& state, const char* address, ReachabilityNotifier* notifier = nullptr);
+	~LinuxNetworkStatus() override;
 
 	bool IsValid() const override { return fReachability != nullptr; }
 	bool IsReachable() const override { return fReachability && fReachability->IsReachable(); }
@@ -26,7 +30,10 @@ public:
 	const Reachability* GetReachability() const { return fReachability.get(); }
 
 private:
+	void InvokeCallback() override;
+
 	std::unique_ptr<Reachability> fReachability;
+	ReachabilityNotifier* fNotifier;
 };
 
 } // namespace Vyr

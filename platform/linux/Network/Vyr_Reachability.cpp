@@ -127,6 +127,28 @@ Reachability Reachability::ForLocalWiFi()
 		true);
 }
 
+std::unique_ptr<Reachability> Reachability::ForAddressText(const std::string& text)
+{
+	if (text.empty())
+	{
+		return nullptr;
+	}
+	in6_addr ipv6 = {};
+	in_addr ipv4 = {};
+	std::unique_ptr<Reachability> reachability;
+	if (inet_pton(AF_INET6, text.c_str(), &ipv6) != 1 && inet_pton(AF_INET, text.c_str(), &ipv4) == 1)
+	{
+		reachability = std::make_unique<Reachability>(ForAddress(ipv4.s_addr));
+	}
+	else
+	{
+		// An IPv6 literal resolves to itself.
+		reachability = std::make_unique<Reachability>(ForHostName(text));
+	}
+	reachability->SetOriginalKey(text);
+	return reachability;
+}
+
 std::string Reachability::MakeAddressKey(uint32_t address)
 {
 	unsigned char bytes[4];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
 	static Reachability ForAddress(uint32_t address);
 	static Reachability ForInternetConnection();
 	static Reachability ForLocalWiFi();
+	// An IPv6 or IPv4 literal, else a host name, with the text as its original key;
+	// nothing for an empty text.
+	static std::unique_ptr<Reachability> ForAddressText(const std::string& text);
 	// "%d.%d.%d.%d" of the four bytes in memory order.
 	static std::string MakeAddressKey(uint32_t address);
 

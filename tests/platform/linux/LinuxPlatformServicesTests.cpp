@@ -4,6 +4,7 @@
 #include "Events/Vyr_NetworkStatusEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Lua/Vyr_LuaContext.h"
+#include "linux/Network/Vyr_LinuxNetworkStatus.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "support/TemporaryFolder.h"
 
@@ -260,7 +261,18 @@ TEST_F(LinuxPlatformServicesTest, NetworkStatusReachesTheNetworkLibrary)
 	none.reset();
 	ipv6.reset();
 	loopback.reset();
+
+	// A change of the network makes each valid object report its key, by itself.
+	Vyr::ReachabilityNotifier notifier;
+	Vyr::LinuxNetworkStatus watched(context->GetWeakStateHandle(), "127.0.0.1", &notifier);
+	Vyr::LinuxNetworkStatus empty(context->GetWeakStateHandle(), "", &notifier);
+	ASSERT_EQ(0, luaL_dostring(L, "heard = nil"));
+	notifier.NotifyChange();
+	lua_getglobal(L, "heard");
+	EXPECT_STREQ("127.0.0.1 networkStatus true true false", lua_tostring(L, -1));
+	lua_pop(L, 1);
 	Vyr::LuaContext::Delete(context);
+	notifier.NotifyChange();
 }
 
 } // namespace

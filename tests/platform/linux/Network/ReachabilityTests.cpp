@@ -1,5 +1,6 @@
 // The network status the reachability flags amount to, and the keys of addresses.
 #include "linux/Network/Vyr_Reachability.h"
+#include "linux/Network/Vyr_ReachabilityNotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,70 @@ TEST(Reachability, AddressKeysAndTheLoopback)
 	EXPECT_EQ(0x2u | 0x10000u | 0x20000u, loopback.GetFlags());
 	EXPECT_TRUE(loopback.IsReachableViaWiFi());
 	EXPECT_EQ(Reachability::ForInternetConnection().GetKey(), "InternetConnection");
+}
+
+} // namespace
+
+namespace
+{
+
+struct CountingWatcher : Vyr::ReachabilityNotifier::MWatcher
+{
+	void InvokeCallback() override
+	{
+		++calls;
+		if (then)
+		{
+			then();
+		}
+	}
+	int calls = 0;
+	std::function<void()> then;
+};
+
+TEST(ReachabilityNotifier, FirstReportAfterFiveSecondsThenAtEveryChange)
+{
+	Vyr::ReachabilityNotifier notifier;
+	CountingWatcher early;
+	CountingWatcher late;
+	notifier.Add(early, 100.0);
+	notifier.Add(late, 102.0);
+	notifier.NotifyFirstTimeIfDue(104.9);
+	EXPECT_EQ(0, early.calls);
+	notifier.NotifyFirstTimeIfDue(105.0);
+	EXPECT_EQ(1, early.calls);
+	EXPECT_EQ(0, late.calls);
+	notifier.NotifyFirstTimeIfDue(200.0);
+	EXPECT_EQ(1, early.calls) << "the first report comes once";
+	EXPECT_EQ(1, late.calls);
+	notifier.NotifyChange();
+	EXPECT_EQ(2, early.calls);
+	EXPECT_EQ(2, late.calls);
+
+	CountingWatcher changedFirst;
+	notifier.Add(changedFirst, 300.0);
+	notifier.NotifyChange();
+	notifier.NotifyFirstTimeIfDue(306.0);
+	EXPECT_EQ(1, changedFirst.calls) << "a change is the first report";
+	notifier.Remove(early);
+	notifier.Remove(late);
+	notifier.Remove(changedFirst);
+	EXPECT_TRUE(notifier.IsEmpty());
+}
+
+TEST(ReachabilityNotifier, AWatcherRemovedWhileAnotherReportsIsNotCalled)
+{
+	Vyr::ReachabilityNotifier notifier;
+	CountingWatcher first;
+	CountingWatcher second;
+	notifier.Add(first, 0.0);
+	notifier.Add(second, 0.0);
+	first.then = [&]
+	{ notifier.Remove(second); };
+	notifier.NotifyChange();
+	EXPECT_EQ(1, first.calls);
+	EXPECT_EQ(0, second.calls);
+	notifier.Remove(first);
 }
 
 } // namespace
