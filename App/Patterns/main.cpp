@@ -231,9 +231,15 @@ int main(int argc, char* argv[])
 		hooks.willLoadMain = [&app](const Vyr::Runtime&)
 		{ app.WillLoadMain(); };
 		// The menus' network path is the host's route out, told again at each change of the network.
+		// Levels read from the container folder, or from a server on this machine, need no route out.
 		Vyr::NetworkChangeMonitor networkChanges;
-		const auto reportNetworkPath = []
-		{ NetworkAvailability::shared()->reportPath(Vyr::Reachability::ForInternetConnection().IsReachable()); };
+		const bool needsRouteOut = !cloudURL.empty() && cloudURL.find("://127.") == std::string::npos &&
+			cloudURL.find("://localhost") == std::string::npos && cloudURL.find("://[::1]") == std::string::npos;
+		const auto reportNetworkPath = [needsRouteOut]
+		{
+			NetworkAvailability::shared()->reportPath(
+				!needsRouteOut || Vyr::Reachability::ForInternetConnection().IsReachable());
+		};
 		reportNetworkPath();
 		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
 		Vyr::UIWindowOverlay* shown = nullptr;
