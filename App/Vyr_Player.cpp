@@ -6,6 +6,7 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
+#include "linux/Vyr_LinuxMemoryPressure.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "Vyr_LaunchUrl.h"
@@ -170,6 +171,7 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
 	OpenLaunchUrl(runtime, settings, options.url);
+	LinuxMemoryPressure memoryPressure;
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
@@ -201,6 +203,10 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 		if (hooks.eachFrame)
 		{
 			hooks.eachFrame();
+		}
+		if (options.memoryWarningFrame > 0 ? frame == options.memoryWarningFrame : memoryPressure.Poll())
+		{
+			LinuxMemoryPressure::SendWarning(runtime);
 		}
 		runtime();
 	}
