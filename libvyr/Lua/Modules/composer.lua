@@ -143,39 +143,29 @@ local function atRest(view)
 	setValues(view, rest, "")
 end
 
--- Tweens on the scene manager's own list, so that one part can be ended early.
-local running = {}
-
-local function stopTweens()
-	for tween in pairs(running) do
-		-- Scripts' transition.cancel passes the scene manager's tweens by, so they are marked here.
-		tween._cancelled = true
-		running[tween] = nil
-	end
-end
-
--- Animates view from the part's start to its end over time, then calls done. A part of no
--- time ends at once.
+-- Animates view from the part's start to its end over time, then calls done; returns the
+-- tween. A part of no time ends at once.
 local function animate(view, values, time, ease, done)
 	setValues(view, values, "Start")
 	view.isVisible = true
 	if time <= 0 then
 		setValues(view, values, "End")
 		done()
-		return
+		return nil
 	end
-	local target = { time = time, transition = ease or easing.linear, generatedBy = "composer" }
+	local target = { time = time, transition = ease or easing.linear, generatedBy = "composer", onComplete = done }
 	for _, key in ipairs(keys) do
 		local value = values[key .. "End"]
 		target[key] = value == nil and rest[key] or value
 	end
-	local tween
-	target.onComplete = function()
-		running[tween] = nil
-		done()
+	return transition.to(view, target)
+end
+
+-- Scripts' transition.cancel passes the scene manager's tweens by, so it marks its own.
+local function stopTween(tween)
+	if tween then
+		tween._cancelled = true
 	end
-	tween = transition.to(view, target)
-	running[tween] = true
 end
 
 -- Touches wait while scenes move --------------------------------------------------------------
@@ -194,15 +184,20 @@ local function blocker()
 	return rect
 end
 
+-- A change and an overlay's entrance or exit can move at once: the last to end lets go.
+local blocking = 0
+
 local function blockTouches()
+	blocking = blocking + 1
 	if not composer._touchOverlay then
 		composer._touchOverlay = blocker()
 	end
 	composer._touchOverlay:toFront()
 end
 
-local function releaseTouches()
-	if composer._touchOverlay then
+local function releaseTouches(all)
+	blocking = all and 0 or math.max(blocking - 1, 0)
+	if blocking == 0 and composer._touchOverlay then
 		composer._touchOverlay:removeSelf()
 		composer._touchOverlay = nil
 	end
@@ -253,6 +248,8 @@ local function sceneObject(name)
 	end
 	local ok, result = pcall(require, name)
 	if not ok then
+		-- A module that failed stays marked as loading; cleared, the next attempt reports its error again.
+		package.loaded[name] = nil
 		local missing = string.find(tostring(result), "module '" .. name .. "' not found", 1, true)
 		if not missing then
 			cannotTransition(name, tostring(result))
@@ -374,7 +371,7 @@ local function settleOverlay()
 	if overlay.finish then
 		local finish = overlay.finish
 		overlay.finish = nil
-		stopTweens()
+		stopTween(overlay.tween)
 		finish()
 	end
 end
@@ -407,7 +404,7 @@ function composer.showOverlay(sceneName, options)
 		scene:dispatchEvent({ name = "show", phase = "did", sceneName = sceneName, parent = parent,
 			params = options.params })
 	end
-	animate(scene.view, effect.to, time, effect.transition, function()
+	overlay.tween = animate(scene.view, effect.to, time, effect.transition, function()
 		if overlay.finish then
 			overlay.finish()
 		end
@@ -446,7 +443,7 @@ function composer.hideOverlay(...)
 		composer.removeScene(name, recycle and true or false)
 	end
 	if scene.view then
-		animate(scene.view, effect.from, time, effect.transition, function()
+		overlay.tween = animate(scene.view, effect.from, time, effect.transition, function()
 			if overlay.finish then
 				overlay.finish()
 			end
@@ -471,7 +468,7 @@ local function guarded(operation)
 		if not ok then
 			changing = false
 			waiting = {}
-			releaseTouches()
+			releaseTouches(true)
 			error(message, 0)
 		end
 	end

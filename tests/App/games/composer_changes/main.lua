@@ -151,6 +151,26 @@ step(function()
 		"pause2 destroy", "two hide will", "one show will", "two hide did", "one show did" }, "change hides overlay")
 end)
 
+-- An overlay shown while a change moves: each ends on its own, touches come back after both.
+step(function()
+	listen(composer.newScene("pause3"), "pause3")
+	composer.gotoScene("two", { effect = "fade", time = 200 })
+	composer.showOverlay("pause3", { effect = "fade", time = 50 })
+end)
+
+step(function()
+	if not changed() then
+		return false
+	end
+	expectLog({ "one hide will", "two show will", "pause3 create", "pause3 show will", "pause3 show did",
+		"one hide did", "two show did" }, "overlay during a change")
+	check(composer.getSceneName("overlay") == "pause3" and composer.getSceneName("current") == "two", "both done")
+	composer.hideOverlay()
+	composer.gotoScene("one")
+	expectLog({ "pause3 hide will", "pause3 hide did", "pause3 destroy", "two hide will", "one show will",
+		"two hide did", "one show did" }, "back to one")
+end)
+
 -- loadScene, removal and its messages, recycleOnSceneChange.
 step(function()
 	local ok, message = pcall(composer.loadScene, composer, "three")
@@ -209,6 +229,9 @@ step(function()
 	check(not ok and string.find(message, "Cannot transition to scene: broken.", 1, true)
 		and string.find(message, "broken.lua:5: attempt to index local 'settings'", 1, true),
 		"module error names its line: " .. tostring(message))
+	local again
+	ok, again = pcall(composer.gotoScene, "broken")
+	check(not ok and again == message, "a second attempt reports the same error: " .. tostring(again))
 	ok, message = pcall(composer.gotoScene, 12)
 	check(not ok and string.find(message, "composer.gotoScene() needs a scene name, not number", 1, true),
 		"bad name: " .. tostring(message))
