@@ -11,6 +11,7 @@
 #include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
+#include "linux/Vyr_LinuxMemoryPressure.h"
 #include "Vyr_Screenshot.h"
 #include "Renderer/GL/Vyr_GLWorker.h"
 #include "Vyr_WindowedPlayer.h"
@@ -141,6 +142,7 @@ void UseFrameClockWhenCounted(const PlayerOptions& options)
 void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOptions& options,
 	const PlayerHooks& hooks)
 {
+	LinuxMemoryPressure memoryPressure;
 	const auto interval = std::chrono::nanoseconds(1000000000 / runtime.GetFPS());
 	auto due = std::chrono::steady_clock::now();
 	for (long frame = 1; (options.frames < 0 || frame < options.frames) && !sStopRequested; ++frame)
@@ -172,6 +174,10 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 		if (hooks.eachFrame)
 		{
 			hooks.eachFrame();
+		}
+		if (options.memoryWarningFrame > 0 ? frame == options.memoryWarningFrame : memoryPressure.Poll())
+		{
+			LinuxMemoryPressure::SendWarning(runtime);
 		}
 		runtime();
 	}

@@ -36,6 +36,28 @@ bool ParseSize(const char* text, int& width, int& height)
 	return true;
 }
 
+// The number after the option at i, at least least; i moves past it.
+bool ParseCount(int argc, const char* const argv[], int& i, const char* need, long least, long& count,
+	std::string& error)
+{
+	if (i + 1 >= argc)
+	{
+		error = need;
+		return false;
+	}
+	const char* text = argv[++i];
+	char* end = nullptr;
+	errno = 0;
+	long value = std::strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != '\0' || value < least)
+	{
+		error = std::string(need) + ", not '" + text + "'";
+		return false;
+	}
+	count = value;
+	return true;
+}
+
 } // namespace
 
 bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error)
@@ -53,21 +75,17 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 		}
 		else if (std::strcmp(argument, "--frames") == 0)
 		{
-			if (i + 1 >= argc)
+			if (!ParseCount(argc, argv, i, "--frames needs a number of frames", 0, frames, error))
 			{
-				error = "--frames needs a number of frames";
 				return false;
 			}
-			const char* text = argv[++i];
-			char* end = nullptr;
-			errno = 0;
-			long value = std::strtol(text, &end, 10);
-			if (errno != 0 || end == text || *end != '\0' || value < 0)
+		}
+		else if (std::strcmp(argument, "--memory-warning") == 0)
+		{
+			if (!ParseCount(argc, argv, i, "--memory-warning needs a frame number", 1, memoryWarningFrame, error))
 			{
-				error = std::string("--frames needs a number of frames, not '") + text + "'";
 				return false;
 			}
-			frames = value;
 		}
 		else if (std::strcmp(argument, "--size") == 0)
 		{

@@ -22,6 +22,9 @@ struct PlayerOptions
 	bool unpaced = false;
 	// The device the game sees: "phone" or "tablet".
 	std::string device = "phone";
+	// The frame before which the game is sent "memoryWarning" in place of the system's reports
+	// of memory pressure; 0 passes the system's on.
+	long memoryWarningFrame = 0;
 	// The URL the app is opened with; empty for none.
 	std::string url;
 	bool help = false;
@@ -32,7 +35,8 @@ struct PlayerOptions
 
 	static constexpr const char* kUsage =
 		"Usage: orvane [--headless] [--device phone|tablet] [--url URL] [--frames N]\n"
-		"              [--unpaced] [--size WxH] [--screenshot PATH] PATH\n"
+		"              [--unpaced] [--size WxH] [--screenshot PATH]\n"
+		"              [--memory-warning N] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
 		"or a resource.orvane-archive. Where a display exists the game opens a window\n"
 		"and takes mouse, touch, keyboard, text and game-controller input; without one\n"
@@ -48,6 +52,8 @@ struct PlayerOptions
 		"  --size WxH         draw on a screen (or open a window) of W by H pixels\n"
 		"                     (default: the content size of config.lua, else 320x480)\n"
 		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
+		"  --memory-warning N tell the game at frame N that memory is low, in place of\n"
+		"                     the system's reports of memory pressure\n"
 		"  --help             show this text\n"
 		"  --version          show the player's version\n"
 		"\n"

@@ -26,6 +26,7 @@
 #include "linux/Vyr_LinuxFramePacer.h"
 #include "linux/Vyr_LinuxOrientation.h"
 #include "linux/Vyr_LinuxPlatform.h"
+#include "linux/Vyr_LinuxMemoryPressure.h"
 
 #include <SDL.h>
 
@@ -249,9 +250,15 @@ bool RunWindowed(
 	host.SetControllers(&controllers);
 	// Videos and the network move on with the host's clock, before the app's own work.
 	auto lastFrame = std::chrono::steady_clock::now();
+	LinuxMemoryPressure memoryPressure;
+	long frame = 0;
 	host.SetFrameHook(
-		[&platform, &lastFrame, eachFrame = hooks.eachFrame]
+		[&, eachFrame = hooks.eachFrame]
 		{
+			if (options.memoryWarningFrame > 0 ? ++frame == options.memoryWarningFrame : memoryPressure.Poll())
+			{
+				LinuxMemoryPressure::SendWarning(runtime);
+			}
 			const auto now = std::chrono::steady_clock::now();
 			platform.PollNetwork();
 			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());

@@ -13,6 +13,8 @@ void LuaLibraryModules::RegisterPreloads(lua_State* L)
 		{"launchpad", Lua::OpenEmbedded<OrvanePluginLuaLoad_launchpad>},
 		{"dkjson", Lua::OpenEmbedded<OrvanePluginLuaLoad_dkjson>},
 		{"json", Lua::OpenEmbedded<OrvanePluginLuaLoad_json>},
+		{"composer", Lua::OpenEmbedded<OrvanePluginLuaLoad_composer>},
+		{"composer_scene", Lua::OpenEmbedded<OrvanePluginLuaLoad_composer_scene>},
 		{"timer", Lua::OpenEmbedded<OrvanePluginLuaLoad_timer>},
 		{"transition", Lua::OpenEmbedded<OrvanePluginLuaLoad_transition>},
 		{"transition-v1", Lua::OpenEmbedded<OrvanePluginLuaLoad_transition_v1>},

@@ -12,6 +12,7 @@
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxEngineView.h"
 #include "linux/Vyr_LinuxFramePacer.h"
+#include "linux/Vyr_LinuxMemoryPressure.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Events/Vyr_Event.h"
 #include "Runtime/Vyr_Runtime.h"
@@ -251,8 +252,7 @@ bool SDLHost::HandleEvent(const SDL_Event& event)
 		HandleWindowEvent(event.window);
 		return true;
 	case SDL_APP_LOWMEMORY:
-		fView.GetRuntime().DispatchEvent(MemoryWarningEvent());
-		fView.GetRuntime().Collect();
+		LinuxMemoryPressure::SendWarning(fView.GetRuntime());
 		return true;
 	case SDL_MOUSEBUTTONDOWN:
 		if (event.button.button == SDL_BUTTON_LEFT && !(multitouch && event.button.which == SDL_TOUCH_MOUSEID))

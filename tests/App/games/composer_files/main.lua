@@ -1,0 +1,62 @@
+-- Scenes from scene files: every object type, groups in groups, the background, the finders,
+-- bodies asked for without a physics library, and damaged files; the screenshot of the last
+-- frame is checked by the test. The run fails at the first failed check.
+local composer = require("composer")
+
+local function check(condition, what)
+	if not condition then
+		error("check failed: " .. what, 2)
+	end
+end
+
+-- The file's image is made here: a magenta tile saved to the documents.
+local tile = display.newRect(5, 5, 20, 10)
+tile:setFillColor(1, 0, 1)
+display.save(tile, { filename = "tile.png", baseDir = system.DocumentsDirectory, captureOffscreenArea = true })
+tile:removeSelf()
+
+local frame = 0
+Runtime:addEventListener("enterFrame", function()
+	frame = frame + 1
+	if frame ~= 2 then
+		return
+	end
+	-- A scene with no module, only its file.
+	composer.gotoScene("scenes.level")
+	local scene = composer.getScene("scenes.level")
+	check(scene and scene._sceneFile == "scenes/level.vvscene", "scene made for the file")
+	local box = scene:getObjectByName("box")
+	check(box and box.path.width == 40 and box.x == 40 and box.strokeWidth == 4, "rect")
+	local ball = scene:getObjectByName("ball")
+	check(ball and ball.path.radius == 20, "circle")
+	check(#scene:getObjectsByTag("solid") == 2 and scene:getObjectByTag("solid") == box, "by tag")
+	check(scene:getObjectByName("label").text == "Hi" and scene:getObjectByName("label").size == 14, "text")
+	check(scene:getObjectByName("picture").width == 20, "image")
+	check(scene:getObjectByName("ghost").isVisible == false, "isVisible")
+	local panel = scene:getGroupByName("panel")
+	check(panel and panel.numChildren == 2 and panel.x == 80, "group")
+	local nested = scene:getGroupByName("nested")
+	check(nested and nested.parent == panel and nested[1] == scene:getObjectByName("dot"), "nested group")
+	check(math.abs(scene:getObjectByName("dot").alpha - 0.5) < 0.01 and scene:getObjectByName("inner").xScale == 2, "common keys")
+	check(scene:getObjectByName("turned").rotation == 90, "rotation")
+	check(scene:getObjectByName("inverted").fill.effect ~= nil, "fill effect")
+	check(#scene:getObjectsByName("nobody") == 0 and scene:getObjectByName("nobody") == nil, "no such name")
+	check(scene.view[1].width == display.actualContentWidth, "background first")
+	check(not scene._hasPhysics, "no physics without its library")
+
+	-- Damaged files name themselves; odd records are left out with a warning.
+	local ok, message = pcall(composer.gotoScene, "scenes.broken")
+	check(not ok and string.find(message, "the scene file 'scenes/broken.vvscene' could not be read", 1, true),
+		"broken file: " .. tostring(message))
+	composer.removeScene("scenes.broken")
+	composer.loadScene("scenes.odd")
+	local odd = composer.getScene("scenes.odd")
+	check(odd:getObjectByName("kept") and odd:getGroupByName("loop").numChildren == 1, "odd file's good parts")
+	local fromScript = composer.newScene()
+	fromScript.view = display.newGroup()
+	local objects = fromScript:load("scenes/level.vvscene")
+	check(objects and #objects == 12, "a scene loads a file itself: " .. tostring(objects and #objects))
+	fromScript.view:removeSelf()
+	check(fromScript:load("scenes/none.vvscene") == nil, "a missing file")
+	print("composer files checks passed")
+end)
