@@ -14,7 +14,7 @@ struct PlayerOptions
 	// The headless screen's size in pixels; 0 takes the content size of the game's config.
 	int width = 0;
 	int height = 0;
-	// Where the last frame is written as a PNG; empty writes none.
+	// Where the last frame is written, as a PNG or a JPEG by its name; empty writes none.
 	std::string screenshotPath;
 	// Runs without a window even where a display exists.
 	bool headless = false;
@@ -32,7 +32,7 @@ struct PlayerOptions
 
 	static constexpr const char* kUsage =
 		"Usage: orvane [--headless] [--device phone|tablet] [--url URL] [--frames N]\n"
-		"              [--unpaced] [--size WxH] [--screenshot PATH] PATH\n"
+		"              [--unpaced] [--size WxH] [--screenshot FILE] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
 		"or a resource.orvane-archive. Where a display exists the game opens a window\n"
 		"and takes mouse, touch, keyboard, text and game-controller input; without one\n"
@@ -47,7 +47,8 @@ struct PlayerOptions
 		"                     the game's frame rate (to measure how fast it can go)\n"
 		"  --size WxH         draw on a screen (or open a window) of W by H pixels\n"
 		"                     (default: the content size of config.lua, else 320x480)\n"
-		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
+		"  --screenshot FILE  write the last frame to FILE, a PNG or a JPEG as its name\n"
+		"                     ends in .png, .jpg or .jpeg\n"
 		"  --help             show this text\n"
 		"  --version          show the player's version\n"
 		"\n"

@@ -1,4 +1,5 @@
-// Vyr::WriteScreenshot: the frame in the headless screen, written as a PNG file.
+// Vyr::WriteScreenshot: the frame in the headless screen or the window, written as a PNG
+// or a JPEG file as its name says.
 #pragma once
 
 #include <string>
@@ -8,6 +9,9 @@ namespace Vyr
 {
 
 class EGLHost;
+
+// True for the names a screenshot can be written to: ".png", ".jpg" or ".jpeg", in any case.
+bool IsScreenshotName(const std::string& path);
 
 // Reads back the whole pbuffer and writes it top row first; false with the reason in error.
 bool WriteScreenshot(const EGLHost& host, const char* path, std::string& error);
