@@ -34,10 +34,11 @@ int Fail(const std::string& message)
 	return 1;
 }
 
+// A command line that is not understood.
 int Usage()
 {
 	std::fputs(kUsage, stderr);
-	return 1;
+	return 2;
 }
 
 bool ReadFile(const std::string& path, std::string* contents)
