@@ -208,7 +208,10 @@ int main(int argc, char** argv)
 	if (!options.embedName.empty())
 	{
 		if (!IsModuleName(options.embedName))
-			return Fail("'" + options.embedName + "' is not a module name");
+		{
+			Fail("'" + options.embedName + "' is not a module name");
+			return Usage();
+		}
 		if (options.strip || !options.chunkName.empty())
 			return Usage();
 	}
