@@ -2,10 +2,11 @@
 
 #include "Display/Scene/Vyr_Display.h"
 #include "Archive/Vyr_Archive.h"
-#include "Vyr_ConfigContentSize.h"
+#include "Vyr_GameScreen.h"
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
+#include "Core/Vyr_DeviceOrientation.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
 #include "Vyr_LaunchUrl.h"
@@ -63,10 +64,6 @@ Archive::LookupResult FindMainChunk(const std::filesystem::path& archivePath)
 	return result;
 }
 
-// The screen when neither the options nor the config give a size.
-constexpr int kDefaultWidth = 320;
-constexpr int kDefaultHeight = 480;
-
 Renderer* MakeGLRenderer(Vyr_Allocator* allocator, const char*, void*)
 {
 	return new GLRenderer(allocator);
@@ -113,18 +110,11 @@ bool OpenGameFolder(const std::string& gamePath, std::filesystem::path& folder, 
 	return true;
 }
 
-// The options' size, else the config's content size, else the default screen.
-void ChooseScreenSize(const PlayerOptions& options, const std::filesystem::path& folder, bool hasArchive,
-	int& width, int& height)
+// The one line that tells a headless run, why it is one and the screen it runs on.
+void SayHeadless(const char* reason, const GameScreen& screen)
 {
-	width = options.width;
-	height = options.height;
-	if (width <= 0 || height <= 0)
-	{
-		width = kDefaultWidth;
-		height = kDefaultHeight;
-		ReadConfigContentSize(folder, hasArchive, width, height);
-	}
+	Vyr_Log("%s; running headless on a %dx%d screen, %s", reason, screen.width, screen.height,
+		DeviceOrientation::StringForType(screen.orientation));
 }
 
 // A counted run reads the frame clock instead of the real one.
@@ -210,11 +200,11 @@ int WriteHeadlessScreenshot(EGLHost* host, const std::string& path, const Player
 
 // Loads the game on a headless screen, runs its frames and answers the exit status.
 int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const std::filesystem::path& folder,
-	bool hasArchive, int width, int height, const LinuxDeviceProfile& profile)
+	bool hasArchive, const GameScreen& screen, const LinuxDeviceProfile& profile, const LinuxBundleSettings& settings)
 {
 	UseFrameClockWhenCounted(options);
 	std::string hostError;
-	EGLHost* host = ScreenHost(width, height, hostError);
+	EGLHost* host = ScreenHost(screen.width, screen.height, hostError);
 	if (!host)
 	{
 		Vyr_Log("WARNING: no OpenGL ES context (%s): the game runs without drawing", hostError.c_str());
@@ -222,7 +212,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
-	platform.SetScreenHost(host, 1, true);
+	platform.SetScreenHost(host, screen.orientation, true);
 	platform.SetDeviceProfile(profile);
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate(folder.filename().string(), &hooks);
@@ -234,15 +224,16 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	}
 	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
+	runtime.SetProperty(Runtime::kFixedOrientationProperty, screen.launch.fixedContent);
 
-	if (runtime.LoadApplication(Runtime::LoadParameters()) != Runtime::kMainQueued)
+	Runtime::LoadParameters parameters;
+	parameters.orientation = uint32_t(screen.orientation);
+	if (runtime.LoadApplication(parameters) != Runtime::kMainQueued)
 	{
 		Vyr_Log("ERROR: could not load the game in '%s'", options.gamePath.c_str());
 		return 1;
 	}
 	std::signal(SIGTERM, OnTerminate);
-	LinuxBundleSettings settings;
-	settings.Load(folder.string());
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
 	OpenLaunchUrl(runtime, settings, options.url);
@@ -266,22 +257,26 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 	{
 		return 1;
 	}
-	int width = 0;
-	int height = 0;
-	ChooseScreenSize(options, folder, hasArchive, width, height);
 	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
+	LinuxBundleSettings settings;
+	settings.Load(folder.string());
+	const GameScreen screen = ChooseGameScreen(options, folder, hasArchive, profile, settings);
 	if (!options.headless)
 	{
-		WindowedGame game{folder, hasArchive, width, height, profile};
+		WindowedGame game{folder, hasArchive, screen, profile, settings};
 		int status = 0;
 		std::string notice;
 		if (RunWindowed(options, game, hooks, status, notice))
 		{
 			return status;
 		}
-		Vyr_Log("%s; running headless", notice.c_str());
+		SayHeadless(notice.c_str(), screen);
 	}
-	return RunHeadless(options, hooks, folder, hasArchive, width, height, profile);
+	else
+	{
+		SayHeadless("--headless", screen);
+	}
+	return RunHeadless(options, hooks, folder, hasArchive, screen, profile, settings);
 }
 
 } // namespace Vyr

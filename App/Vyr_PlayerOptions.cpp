@@ -1,5 +1,7 @@
 #include "Vyr_PlayerOptions.h"
 
+#include "Vyr_Screenshot.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -142,6 +144,11 @@ bool PlayerOptions::Parse(int argc, const char* const argv[], std::string& error
 				return false;
 			}
 			screenshotPath = argv[++i];
+			if (!IsScreenshotName(screenshotPath))
+			{
+				error = "--screenshot needs a .png or .jpg file, not '" + screenshotPath + "'";
+				return false;
+			}
 		}
 		else if (argument[0] == '-' && argument[1] != '\0')
 		{

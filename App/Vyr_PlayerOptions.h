@@ -14,7 +14,7 @@ struct PlayerOptions
 	// The headless screen's size in pixels; 0 takes the content size of the game's config.
 	int width = 0;
 	int height = 0;
-	// Where the last frame is written as a PNG; empty writes none.
+	// Where the last frame is written, as a PNG or a JPEG by its name; empty writes none.
 	std::string screenshotPath;
 	// Runs without a window even where a display exists.
 	bool headless = false;
@@ -35,12 +35,12 @@ struct PlayerOptions
 
 	static constexpr const char* kUsage =
 		"Usage: orvane [--headless] [--device phone|tablet] [--url URL] [--frames N]\n"
-		"              [--unpaced] [--size WxH] [--screenshot PATH]\n"
+		"              [--unpaced] [--size WxH] [--screenshot FILE]\n"
 		"              [--memory-warning N] PATH\n"
 		"Runs the game in the folder PATH, which holds main.lua (and config.lua)\n"
-		"or a resource.orvane-archive. Where a display exists the game opens a window\n"
-		"and takes mouse, touch, keyboard, text and game-controller input; without one\n"
-		"it runs headless.\n"
+		"or a resource.orvane-archive of its scripts (its other files lie beside it).\n"
+		"Where a display exists the game opens a window and takes mouse, touch,\n"
+		"keyboard, text and game-controller input; without one it runs headless.\n"
 		"\n"
 		"  --headless         run without a window even where a display exists\n"
 		"  --device KIND      pose as a phone (the default) or a tablet\n"
@@ -50,8 +50,10 @@ struct PlayerOptions
 		"  --unpaced          draw each frame as soon as the one before is done, not at\n"
 		"                     the game's frame rate (to measure how fast it can go)\n"
 		"  --size WxH         draw on a screen (or open a window) of W by H pixels\n"
-		"                     (default: the content size of config.lua, else 320x480)\n"
-		"  --screenshot PATH  write the last frame to PATH as a PNG\n"
+		"                     (default: the content size of config.lua, else 320x480),\n"
+		"                     turned wider than tall for a game that launches in landscape\n"
+		"  --screenshot FILE  write the last frame to FILE, a PNG or a JPEG as its name\n"
+		"                     ends in .png, .jpg or .jpeg\n"
 		"  --memory-warning N tell the game at frame N that memory is low, in place of\n"
 		"                     the system's reports of memory pressure\n"
 		"  --help             show this text\n"

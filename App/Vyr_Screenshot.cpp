@@ -1,12 +1,10 @@
 #include "Vyr_Screenshot.h"
 
-#include <png.h>
+#include "linux/Image/Vyr_ImageFileWriter.h"
 
-#include <cerrno>
-#include <csetjmp>
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <vector>
 
 namespace Vyr
 {
@@ -14,74 +12,35 @@ namespace Vyr
 namespace
 {
 
-void OnPNGError(png_structp png, png_const_charp message)
-{
-	auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-	*error = message;
-	png_longjmp(png, 1);
-}
+constexpr float kJPEGQuality = 0.9f;
 
-void OnPNGWarning(png_structp, png_const_charp) {}
-
-// Only plain data lives across the setjmp, so a longjmp out of libpng skips no destructor.
-bool WritePNG(std::FILE* file, const unsigned char* const* rows, int width, int height, std::string& error)
+bool EndsWith(const std::string& path, const char* suffix)
 {
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPNGError, OnPNGWarning);
-	if (!png)
-	{
-		error = "libpng could not start";
-		return false;
-	}
-	png_infop info = png_create_info_struct(png);
-	if (!info || setjmp(png_jmpbuf(png)))
-	{
-		png_destroy_write_struct(&png, info ? &info : nullptr);
-		if (error.empty())
-		{
-			error = "libpng could not start";
-		}
-		return false;
-	}
-	png_init_io(png, file);
-	png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-		PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-	png_write_info(png, info);
-	png_write_image(png, const_cast<png_bytepp>(rows));
-	png_write_end(png, nullptr);
-	png_destroy_write_struct(&png, &info);
-	return true;
+	const size_t length = std::strlen(suffix);
+	return path.size() > length &&
+		std::equal(suffix, suffix + length, path.end() - std::ptrdiff_t(length), [](char a, char b)
+			{ return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 } // namespace
 
+bool IsScreenshotName(const std::string& path)
+{
+	return EndsWith(path, ".png") || EndsWith(path, ".jpg") || EndsWith(path, ".jpeg");
+}
+
 bool WriteScreenshot(const std::vector<unsigned char>& pixels, int width, int height, const char* path,
 	std::string& error)
 {
-	// Read-back rows run from the bottom up; a PNG's from the top down.
-	std::vector<const unsigned char*> rows(static_cast<size_t>(height));
+	// Read-back rows run from the bottom up; an image file's from the top down.
 	const size_t stride = size_t(width) * 4;
+	std::vector<unsigned char> rows(pixels.size());
 	for (int y = 0; y < height; ++y)
 	{
-		rows[size_t(y)] = pixels.data() + size_t(height - 1 - y) * stride;
+		std::memcpy(rows.data() + size_t(y) * stride, pixels.data() + size_t(height - 1 - y) * stride, stride);
 	}
-
-	std::FILE* file = std::fopen(path, "wb");
-	if (!file)
-	{
-		error = std::strerror(errno);
-		return false;
-	}
-	bool written = WritePNG(file, rows.data(), width, height, error);
-	if (std::fclose(file) != 0 && written)
-	{
-		error = std::strerror(errno);
-		written = false;
-	}
-	if (!written)
-	{
-		std::remove(path);
-	}
-	return written;
+	return ImageFileWriter::Write(rows, uint32_t(width), uint32_t(height), path, EndsWith(path, ".png"),
+		kJPEGQuality, error);
 }
 
 } // namespace Vyr

@@ -24,7 +24,6 @@
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxEngineView.h"
 #include "linux/Vyr_LinuxFramePacer.h"
-#include "linux/Vyr_LinuxOrientation.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "linux/Vyr_LinuxMemoryPressure.h"
 
@@ -73,41 +72,24 @@ Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 	return new GLRenderer(allocator);
 }
 
-// The window the game opens in, upright or turned as its settings say; null, with the
+// The window the game opens in, of the game screen's size; null, with the
 // reason in notice, when there is no display or no window can be made.
-struct GameWindow
+SDLWindow* OpenGameWindow(const WindowedGame& game, const std::string& title, std::string& notice)
 {
-	SDLWindow* window = nullptr;
-	LinuxOrientation::Launch launch;
-	int orientation = 1;
-};
-
-GameWindow OpenGameWindow(const WindowedGame& game, const LinuxBundleSettings& settings, const std::string& title,
-	std::string& notice)
-{
-	GameWindow opened;
 	if (!HasDisplay())
 	{
 		notice = "no display";
-		return opened;
+		return nullptr;
 	}
 	// ES contexts through EGL, as in the headless host, so GL entry points resolve alike.
 	SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 	SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
 	if (!OpenVideo(notice))
 	{
-		return opened;
+		return nullptr;
 	}
-	// The window opens upright; the settings may turn it, or fix the content's orientation.
-	opened.launch = LinuxOrientation::LaunchOrientation(1, game.profile.isTablet, 1,
-		settings.Get("OrvaneViewSupportedInterfaceOrientations"), settings.Get("ContentOrientation"));
-	opened.orientation = LinuxOrientation::EngineCodeForInterfaceOrientation(opened.launch.interfaceOrientation);
-	bool landscape = opened.orientation == 2 || opened.orientation == 4;
-	sWindow = SDLWindow::Create(
-		title.c_str(), landscape ? game.height : game.width, landscape ? game.width : game.height, notice)
-				  .release();
-	opened.window = sWindow;
-	return opened;
+	sWindow = SDLWindow::Create(title.c_str(), game.screen.width, game.screen.height, notice).release();
+	return sWindow;
 }
 
 // The platform's quit, frame pacing, view size and surface come from the window; the
@@ -195,16 +177,14 @@ int WriteWindowScreenshot(SDLWindow& window, Runtime& runtime, SDLWindowSurface*
 bool RunWindowed(
 	const PlayerOptions& options, const WindowedGame& game, const PlayerHooks& hooks, int& status, std::string& notice)
 {
-	LinuxBundleSettings settings;
-	settings.Load(game.folder.string());
 	std::string title = game.folder.filename().string();
-	GameWindow opened = OpenGameWindow(game, settings, title, notice);
-	if (!opened.window)
+	SDLWindow* opened = OpenGameWindow(game, title, notice);
+	if (!opened)
 	{
 		return false;
 	}
-	SDLWindow& window = *opened.window;
-	const int orientation = opened.orientation;
+	SDLWindow& window = *opened;
+	const int orientation = game.screen.orientation;
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(game.folder.c_str());
@@ -224,7 +204,7 @@ bool RunWindowed(
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
 	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
-	runtime.SetProperty(Runtime::kFixedOrientationProperty, opened.launch.fixedContent);
+	runtime.SetProperty(Runtime::kFixedOrientationProperty, game.screen.launch.fixedContent);
 	SDLControllerListener controllers(
 		platform.GetLinuxDevice().GetLinuxInputDevices(), [&runtime](const MEvent& event)
 		{ runtime.DispatchEvent(event); });
@@ -278,7 +258,7 @@ bool RunWindowed(
 	PushLaunchUrl(runtime, options.url);
 	runtime.BeginRunLoop();
 	host.Present();
-	OpenLaunchUrl(runtime, settings, options.url);
+	OpenLaunchUrl(runtime, game.settings, options.url);
 	host.Run(options.frames < 0 ? -1 : (options.frames > 0 ? options.frames - 1 : 0));
 
 	if (!options.screenshotPath.empty())

@@ -1,6 +1,7 @@
 // Vyr::RunWindowed: runs a game in a window with input, at the display's pace.
 #pragma once
 
+#include "Vyr_GameScreen.h"
 #include "Vyr_PlayerHooks.h"
 #include "Vyr_PlayerOptions.h"
 
@@ -10,16 +11,17 @@
 namespace Vyr
 {
 
+class LinuxBundleSettings;
 struct LinuxDeviceProfile;
 
 struct WindowedGame
 {
 	std::filesystem::path folder;
 	bool hasArchive;
-	// The content size the window is made for.
-	int width;
-	int height;
+	// The window's size and the orientation the game launches in.
+	const GameScreen& screen;
 	const LinuxDeviceProfile& profile;
+	const LinuxBundleSettings& settings;
 };
 
 // False, with the reason in notice, when no window can be had (no display, no window,

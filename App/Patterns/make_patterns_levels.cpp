@@ -5,8 +5,9 @@
 // Each pattern is a 16 x 16 picture of two colours, stored without compression so that the
 // sample game can read its pixels; its thumbnail is the same picture at 160 x 160, a card's size, so
 // that a card shows sharp cells instead of a few pixels blown up.
-// Usage: make-patterns-levels <output folder> [yyyy-mm-dd]
+// Usage: make-patterns-levels <output folder> [yyyy-mm-dd]; --help, --version.
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "LevelRecords.h"
 #include "StoredPng.h"
+#include "Vyr_Version.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -59,17 +61,27 @@ json entry(const Pattern& p, const std::string& day)
 	return level;
 }
 
+// A real day of the calendar: "2026-13-45" or "2026-02-30" is none, though timegm would
+// carry it into the next year or month.
 bool parseDay(const std::string& text, std::tm& day)
 {
 	day = {};
-	if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &day.tm_year, &day.tm_mon, &day.tm_mday) != 3)
+	int year = 0;
+	int month = 0;
+	int dayOfMonth = 0;
+	int length = 0;
+	if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &dayOfMonth, &length) != 3 ||
+		length != 10)
 	{
 		return false;
 	}
-	day.tm_year -= 1900;
-	day.tm_mon -= 1;
+	day.tm_year = year - 1900;
+	day.tm_mon = month - 1;
+	day.tm_mday = dayOfMonth;
 	day.tm_hour = 12;
-	return timegm(&day) != -1;
+	std::tm normalised = day;
+	return timegm(&normalised) != -1 && normalised.tm_year == day.tm_year && normalised.tm_mon == day.tm_mon &&
+		normalised.tm_mday == day.tm_mday;
 }
 
 std::string format(std::time_t time, const char* pattern)
@@ -85,9 +97,32 @@ std::string format(std::time_t time, const char* pattern)
 
 int main(int argc, char** argv)
 {
+	const char usage[] = "usage: make-patterns-levels <output folder> [yyyy-mm-dd]\n"
+						 "Writes the pattern app's levels (container/ and bundle/) into the folder, for the\n"
+						 "week up to the day (default: today) and the catalogues of two months on.\n";
+	if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+	{
+		std::cout << usage;
+		return 0;
+	}
+	if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+	{
+		std::cout << "make-patterns-levels " << VYR_VERSION << std::endl;
+		return 0;
+	}
+	// An option is never taken for the folder to write into.
+	for (int i = 1; i < argc; ++i)
+	{
+		if (argv[i][0] == '-')
+		{
+			std::cerr << "make-patterns-levels: unknown option '" << argv[i] << "'\n\n"
+					  << usage;
+			return 2;
+		}
+	}
 	if (argc < 2 || argc > 3)
 	{
-		std::cerr << "usage: make-patterns-levels <output folder> [yyyy-mm-dd]" << std::endl;
+		std::cerr << usage;
 		return 2;
 	}
 	std::time_t start = std::time(nullptr);

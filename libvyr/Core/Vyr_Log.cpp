@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
 #include <syslog.h>
@@ -24,6 +25,8 @@ std::mutex sSinkMutex;
 Vyr_LogSink sSink = nullptr;
 void* sSinkUserData = nullptr;
 
+// The standard output when it is open (a terminal, a pipe or a file, whoever started the
+// process), the system log when it is closed or the user default asks for it.
 Vyr_LogOutputMode DecideMode()
 {
 	int mode = sMode.load(std::memory_order_acquire);
@@ -32,13 +35,7 @@ Vyr_LogOutputMode DecideMode()
 		return static_cast<Vyr_LogOutputMode>(mode);
 	}
 	Vyr_LogOutputMode decided = kVyr_LogOutputTerminal;
-	// Without "_" (or with the desktop opener's value) the process was not started from a shell.
-	const char* launcher = std::getenv("_");
-	if (launcher == nullptr || std::strcmp(launcher, "/usr/bin/open") == 0)
-	{
-		decided = kVyr_LogOutputSystemLog;
-	}
-	if (sUseSystemLog.load())
+	if (fcntl(STDOUT_FILENO, F_GETFD) == -1 || sUseSystemLog.load())
 	{
 		decided = kVyr_LogOutputSystemLog;
 	}
@@ -121,9 +118,13 @@ std::string LinePrefix(bool isTerminal)
 	return prefix;
 }
 
-// Makes a message one line: inner "\n" become "\r", and the line ends with one "\n".
-void MakeSingleLine(std::string& text)
+// One journal record per message: inner "\n" become "\r" and a final one goes.
+void MakeSingleRecord(std::string& text)
 {
+	while (!text.empty() && text.back() == '\n')
+	{
+		text.pop_back();
+	}
 	for (char& c : text)
 	{
 		if (c == '\n')
@@ -131,17 +132,11 @@ void MakeSingleLine(std::string& text)
 			c = '\r';
 		}
 	}
-	if (!text.empty() && text.back() == '\r')
-	{
-		text.back() = '\n';
-	}
-	if (text.empty() || text.back() != '\n')
-	{
-		text += '\n';
-	}
 }
 
-int WriteToTerminal(const char* format, va_list arguments)
+// A message's lines stay lines on a terminal, a pipe or a file alike; only a terminal gets
+// the time stamp and the count of characters written.
+int WriteToStandardOutput(const char* format, va_list arguments)
 {
 	bool isTerminal = isatty(STDOUT_FILENO) == 1;
 	std::string line = LinePrefix(isTerminal);
@@ -162,23 +157,15 @@ int WriteToTerminal(const char* format, va_list arguments)
 		std::fflush(stdout);
 		return isTerminal && written > 0 ? written : 0;
 	}
-	if (isTerminal)
+	written = int(text.size());
+	line += text;
+	if (text.empty() || text.back() != '\n')
 	{
-		written = int(text.size());
-		line += text;
-		if (text.empty() || !EndsWithNewline(format))
-		{
-			line += '\n';
-		}
-	}
-	else
-	{
-		MakeSingleLine(text);
-		line += text;
+		line += '\n';
 	}
 	std::fwrite(line.data(), 1, line.size(), stdout);
 	std::fflush(stdout);
-	return written;
+	return isTerminal ? written : 0;
 }
 
 void WriteToSystemLog(const char* format, va_list arguments)
@@ -186,6 +173,7 @@ void WriteToSystemLog(const char* format, va_list arguments)
 	std::string text;
 	if (FormatMessage(format, arguments, text))
 	{
+		MakeSingleRecord(text);
 		syslog(LOG_NOTICE, "%s", text.c_str());
 	}
 	else
@@ -229,7 +217,7 @@ int Vyr_LogV(const char* format, va_list arguments)
 		WriteToSystemLog(format, arguments);
 		return 0;
 	}
-	return WriteToTerminal(format, arguments);
+	return WriteToStandardOutput(format, arguments);
 }
 
 int Vyr_Log(const char* format, ...)

@@ -1,5 +1,6 @@
 // The engine log: one printf-style writer for every engine message. It writes to the
-// standard output (time stamp on a terminal, process name always) or to the system log.
+// standard output while that is open (time stamp on a terminal, process name always, a
+// message's lines as lines), otherwise to the system log (one record per message).
 #pragma once
 
 #include <cstdarg>

@@ -16,6 +16,8 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <strings.h>
 
@@ -127,8 +129,20 @@ int Load(lua_State* L, bool stream)
 	}
 	if (!data)
 	{
-		OrvaneLuaWarning(L, stream ? "audio.loadStream() failed to create stream '%s'" : "audio.loadSound() failed to create sound '%s'",
-			file);
+		// A missing file, a file that is not a sound and a host without sound are told apart.
+		const char* what = stream ? "audio.loadStream() failed to create stream" : "audio.loadSound() failed to create sound";
+		if (path.IsEmpty() || access(path.GetString(), R_OK) != 0)
+		{
+			OrvaneLuaWarning(L, "%s '%s': there is no such file", what, file);
+		}
+		else if (!player->IsInitialized())
+		{
+			OrvaneLuaWarning(L, "%s '%s': there is no sound device", what, file);
+		}
+		else
+		{
+			OrvaneLuaWarning(L, "%s '%s': it is not a sound file (%s)", what, file, player->GetLastLoadError());
+		}
 		lua_pushnil(L);
 		return 1;
 	}
@@ -161,6 +175,11 @@ int Play(lua_State* L)
 {
 	VYR_PLAYER_OR(L, (lua_pushinteger(L, 0), lua_pushinteger(L, 0), 2));
 	void* data = lua_islightuserdata(L, 1) ? CheckHandle(L, 1, *player, "audio.playChannelTimed") : nullptr;
+	if (!data)
+	{
+		// Mostly the nil of a load that failed, and said why.
+		OrvaneLuaWarning(L, "audio.play() called with %s instead of a sound: nothing plays", luaL_typename(L, 1));
+	}
 	int used;
 	if (lua_istable(L, 2))
 	{

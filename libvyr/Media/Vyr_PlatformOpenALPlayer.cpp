@@ -127,6 +127,11 @@ bool PlatformOpenALPlayer::EnsureInitialized()
 	return true;
 }
 
+const char* PlatformOpenALPlayer::GetLastLoadError() const
+{
+	return fInitialized ? fMixer->GetLastLoadError() : "";
+}
+
 bool PlatformOpenALPlayer::IsValidHandle(const void* data) const
 {
 	return data != nullptr && fLiveHandles.count(data) != 0;

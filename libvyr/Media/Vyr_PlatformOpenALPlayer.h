@@ -98,6 +98,8 @@ public:
 	// True for a handle that was loaded and not yet freed.
 	bool IsValidHandle(const void* data) const;
 	bool IsInitialized() const { return fInitialized; }
+	// Why the last load of a file that exists failed; empty when the mixer never opened.
+	const char* GetLastLoadError() const;
 
 private:
 	PlatformOpenALPlayer();

@@ -32,6 +32,8 @@ public:
 	virtual void* LoadStream(const char* path, const StreamParameters& parameters) = 0;
 	// Halts the channels that play it, then deletes it.
 	virtual void FreeSound(void* sound) = 0;
+	// Why the last load failed: the decoder's words for a file that is not a sound.
+	virtual const char* GetLastLoadError() const = 0;
 	virtual bool IsPredecoded(const void* sound) const = 0;
 	// -1 when the file does not say how long it is.
 	virtual int GetDurationMs(const void* sound) const = 0;

@@ -3,18 +3,24 @@
 # usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--truncate BYTES]
 #          [--png PNG_CHECK W H RRGGBBAA|-] [--pixel X,Y=RRGGBBAA]... [--expect RE]... [--reject RE]...
 #          [-- ARGS...]
+# --pack packs GAME and runs the archive with the files the tool names copied beside it (the
+# tool's output joins the log);
 # --truncate cuts the packed archive to its first BYTES bytes.
 # --png has the player write a screenshot and checks its size and that every pixel is that colour
 # ("-": no colour for every pixel); --pixel, after --png, checks one pixel of it.
 set -uo pipefail
 orvane=$1 status=$2 game=$3
 shift 3
-expects=() rejects=() args=() png=()
+expects=() rejects=() args=() png=() packed=
 scratch=$(mktemp -d); trap 'rm -rf "$scratch"' EXIT
 while [ $# -gt 0 ]; do
   case "$1" in
     --pack) mkdir "$scratch/packed"
-            "$2" pack "$game" "$scratch/packed/resource.orvane-archive" || exit 1
+            packed=$("$2" pack "$game" "$scratch/packed/resource.orvane-archive") || exit 1
+            # What the tool says must stay beside the archive is copied there, as a maker would.
+            while IFS= read -r kept; do
+              mkdir -p "$scratch/packed/$(dirname "$kept")" && cp "$game/$kept" "$scratch/packed/$kept" || exit 1
+            done < <(sed -n 's/^  //p' <<<"$packed")
             game=$scratch/packed; shift 2 ;;
     --truncate) truncate -s "$2" "$game/resource.orvane-archive" || exit 1; shift 2 ;;
     --png) png=("$2" "$scratch/screenshot.png" "$3" "$4" "$5" "${png[@]:5}"); shift 5 ;;
@@ -39,6 +45,8 @@ for retry in 1 2; do
   log=$("$orvane" "${args[@]}" "$game" 2>&1)
   actual=$?
 done
+# The tool's own lines are checked with the player's.
+if [ -n "$packed" ]; then log=$packed$'\n'$log; fi
 printf '%s\n' "$log"
 failed=0
 if [ "$actual" -ne "$status" ]; then

@@ -14,6 +14,8 @@ namespace
 {
 
 const char kScriptSuffix[] = ".lua";
+const char kChunkSuffix[] = ".lu";
+const char kArchiveName[] = "resource.orvane-archive";
 
 std::string FileNameOf(const std::string& path)
 {
@@ -22,8 +24,10 @@ std::string FileNameOf(const std::string& path)
 }
 
 // Scripts in sub-folders are modules with dotted names: scenes/menu.lua is required as
-// "scenes.menu", which the archive's loader finds as the record "scenes.menu.lu".
-void Collect(const std::string& directory, const std::string& modulePrefix, std::vector<PackedFile>& files)
+// "scenes.menu", which the archive's loader finds as the record "scenes.menu.lu". The
+// archive a folder may already hold is no file of the game.
+void Collect(const std::string& directory, const std::string& modulePrefix, const std::string& relative,
+	std::vector<PackedFile>& files, std::vector<std::string>& besides)
 {
 	std::vector<std::string> entries = Vyr_ListDirectory(directory.c_str());
 	std::sort(entries.begin(), entries.end());
@@ -37,23 +41,27 @@ void Collect(const std::string& directory, const std::string& modulePrefix, std:
 		}
 		if (S_ISDIR(status.st_mode))
 		{
-			Collect(path, modulePrefix + name + ".", files);
+			Collect(path, modulePrefix + name + ".", relative + name + "/", files, besides);
 		}
 		else if (S_ISREG(status.st_mode) && Vyr_StringEndsWith(name.c_str(), kScriptSuffix))
 		{
 			const std::string module = name.substr(0, name.size() - (sizeof(kScriptSuffix) - 1));
-			files.push_back(PackedFile{path, modulePrefix + module + ".lu", true});
+			files.push_back(PackedFile{path, modulePrefix + module + kChunkSuffix, true});
 		}
-		else if (S_ISREG(status.st_mode) && modulePrefix.empty())
+		else if (S_ISREG(status.st_mode) && Vyr_StringEndsWith(name.c_str(), kChunkSuffix))
 		{
-			files.push_back(PackedFile{path, name, false});
+			files.push_back(PackedFile{path, modulePrefix + name, false});
+		}
+		else if (S_ISREG(status.st_mode) && !(relative.empty() && name == kArchiveName))
+		{
+			besides.push_back(relative + name);
 		}
 	}
 }
 
 } // namespace
 
-bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files)
+bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files, std::vector<std::string>& besides)
 {
 	if (!Vyr_IsDirectory(folder.c_str()))
 	{
@@ -61,7 +69,8 @@ bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files
 		return false;
 	}
 	files.clear();
-	Collect(folder, "", files);
+	besides.clear();
+	Collect(folder, "", "", files, besides);
 	std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b)
 		{ return a.record < b.record; });
 	for (size_t i = 1; i < files.size(); ++i)

@@ -1,5 +1,7 @@
 // What a game folder contributes to its archive: every Lua script, compiled to a ".lu"
-// record named after its module, and the other files at the top of the folder as they are.
+// record named after its module, and every precompiled chunk (".lu") as it is, under its
+// module's record name. The player reads only scripts from an archive; images,
+// sounds, fonts and settings stay files beside it.
 #pragma once
 
 #include <string>
@@ -15,8 +17,9 @@ struct PackedFile
 	bool compile; // a Lua script that becomes a precompiled chunk
 };
 
-// The files in record-name order, or false with the message printed (unreadable folder,
-// two files that would share a record name).
-bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files);
+// The scripts in record-name order and, in besides, the paths (relative to the folder) of
+// the other files, which must stay beside the archive; false with the message printed
+// (unreadable folder, two scripts that would share a record name).
+bool CollectGameFolder(const std::string& folder, std::vector<PackedFile>& files, std::vector<std::string>& besides);
 
 } // namespace OrvaneArchive

@@ -1,6 +1,7 @@
 // orvane-archive: writes, lists and extracts resource archives ("resource.orvane-archive").
 // Packing compiles every Lua script of a game folder into a ".lu" record named after
-// its module and stores the other files at the top of the folder as they are.
+// its module; the player reads nothing else from an archive, so the tool names the other
+// files of the folder, which must stay beside it.
 #include "ChunkCompilerProcess.h"
 #include "GameFolder.h"
 
@@ -23,8 +24,10 @@ using namespace OrvaneArchive;
 constexpr const char* kUsage =
 	"usage: orvane-archive pack FOLDER OUT.orvane-archive\n"
 	"         compiles each .lua file of FOLDER (sub-folders too) into the record MODULE.lu,\n"
-	"         where scenes/menu.lua is the module scenes.menu; other files at the top of\n"
-	"         FOLDER are stored under their names; OUT is replaced\n"
+	"         where scenes/menu.lua is the module scenes.menu, and stores each precompiled\n"
+	"         chunk (.lu) as it is under its module's record name; OUT is replaced. The player\n"
+	"         reads only scripts from an archive: the other files of FOLDER (images, sounds,\n"
+	"         fonts, build.settings) stay beside OUT in their folders, and pack lists them\n"
 	"       orvane-archive list ARCHIVE\n"
 	"         prints the size and name of each record\n"
 	"       orvane-archive extract ARCHIVE FOLDER\n"
@@ -77,7 +80,8 @@ bool WriteArchive(const std::vector<PackedFile>& files, const std::string& stagi
 int Pack(const std::string& folder, const std::string& destination)
 {
 	std::vector<PackedFile> files;
-	if (!CollectGameFolder(folder, files))
+	std::vector<std::string> besides;
+	if (!CollectGameFolder(folder, files, besides))
 	{
 		return 1;
 	}
@@ -89,7 +93,23 @@ int Pack(const std::string& folder, const std::string& destination)
 	}
 	const bool written = WriteArchive(files, pathTemplate, destination);
 	Vyr_DeleteDirectory(pathTemplate.c_str());
-	return written ? 0 : 1;
+	if (!written)
+	{
+		return 1;
+	}
+	printf("orvane-archive: %zu script%s packed into '%s'\n", files.size(), files.size() == 1 ? "" : "s",
+		destination.c_str());
+	if (!besides.empty())
+	{
+		printf("orvane-archive: the player reads only scripts from an archive; keep %s beside it, in the same "
+			   "folders:\n",
+			besides.size() == 1 ? "this file" : "these files");
+		for (const std::string& path : besides)
+		{
+			printf("  %s\n", path.c_str());
+		}
+	}
+	return 0;
 }
 
 int Extract(const std::string& archive, const std::string& folder)
@@ -112,6 +132,11 @@ int main(int argc, char** argv)
 	if (argc == 2 && std::string(argv[1]) == "--version")
 	{
 		std::printf("orvane-archive %s\n", VYR_VERSION);
+		return 0;
+	}
+	if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+	{
+		fputs(kUsage, stdout);
 		return 0;
 	}
 	if (argc < 2)

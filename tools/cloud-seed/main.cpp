@@ -20,11 +20,14 @@
 namespace
 {
 
+const char usageText[] =
+	"usage: cloud-seed --source <folder> [--prefix <path>] [--container <id>] [--type <type>]\n"
+	"                  (--root <container folder> | --url <address> [--token-file <file>])\n"
+	"Over --url the write token is the first line of --token-file, else $CLOUD_SERVER_TOKEN.\n";
+
 int usage()
 {
-	std::cerr << "usage: cloud-seed --source <folder> [--prefix <path>] [--container <id>] [--type <type>]\n"
-				 "                  (--root <container folder> | --url <address> [--token-file <file>])\n"
-				 "Over --url the write token is the first line of --token-file, else $CLOUD_SERVER_TOKEN.\n";
+	std::cerr << usageText;
 	return 2;
 }
 
@@ -36,6 +39,11 @@ int main(int argc, char** argv)
 	if (argc == 2 && std::string(argv[1]) == "--version")
 	{
 		std::printf("cloud-seed %s\n", VYR_VERSION);
+		return 0;
+	}
+	if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+	{
+		std::cout << usageText;
 		return 0;
 	}
 	std::map<std::string, std::string> options{{"--container", "iCloud.com.orvane.game"}, {"--type", "Assets"}};

@@ -34,10 +34,11 @@ int Fail(const std::string& message)
 	return 1;
 }
 
+// A command line that is not understood.
 int Usage()
 {
 	std::fputs(kUsage, stderr);
-	return 1;
+	return 2;
 }
 
 bool ReadFile(const std::string& path, std::string* contents)
@@ -207,7 +208,10 @@ int main(int argc, char** argv)
 	if (!options.embedName.empty())
 	{
 		if (!IsModuleName(options.embedName))
-			return Fail("'" + options.embedName + "' is not a module name");
+		{
+			Fail("'" + options.embedName + "' is not a module name");
+			return Usage();
+		}
 		if (options.strip || !options.chunkName.empty())
 			return Usage();
 	}

@@ -6,6 +6,8 @@
 
 #include "kits/mixer/Vyr_MixerVoice.h"
 
+#include "Core/Vyr_Log.h"
+
 #include <AL/alc.h>
 #include <AL/alext.h>
 
@@ -82,7 +84,11 @@ struct MixerKit::State
 {
 	ALCdevice* device = nullptr;
 	ALCcontext* context = nullptr;
+	// Rendered only when Render asks.
 	bool loopback = false;
+	// Without a sound device: a loopback device that the update thread renders in real time and
+	// throws away, so that sounds play and finish as they would on a device.
+	bool silent = false;
 	int frequency = 0;
 	LPALCRENDERSAMPLESSOFT render = nullptr;
 	LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
@@ -107,7 +113,7 @@ struct MixerKit::State
 
 	int64_t Now() const
 	{
-		if (loopback)
+		if (loopback || silent)
 		{
 			return renderedFrames * 1000 / frequency;
 		}
@@ -248,15 +254,16 @@ MixerKit* MixerKit::Init(int frequency, int channels)
 	state->loopback = sUseLoopback;
 	ALCint rate = frequency > 0 ? frequency : 44100;
 	ALCint sources = std::max(channels, 0) + 64;
-	if (state->loopback)
+	if (!state->loopback)
+	{
+		state->device = alcOpenDevice(nullptr);
+		state->silent = state->device == nullptr;
+	}
+	if (state->loopback || state->silent)
 	{
 		auto openLoopback = LPALCLOOPBACKOPENDEVICESOFT(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
 		state->render = LPALCRENDERSAMPLESSOFT(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
 		state->device = openLoopback && state->render ? openLoopback(nullptr) : nullptr;
-	}
-	else
-	{
-		state->device = alcOpenDevice(nullptr);
 	}
 	if (state->device)
 	{
@@ -269,7 +276,8 @@ MixerKit* MixerKit::Init(int frequency, int channels)
 		{
 			deviceAttributes[2] = 0;
 		}
-		state->context = alcCreateContext(state->device, state->loopback ? loopbackAttributes : deviceAttributes);
+		state->context = alcCreateContext(
+			state->device, state->loopback || state->silent ? loopbackAttributes : deviceAttributes);
 	}
 	if (!state->context || !alcMakeContextCurrent(state->context))
 	{
@@ -296,7 +304,12 @@ MixerKit* MixerKit::Init(int frequency, int channels)
 		Quit();
 		return nullptr;
 	}
-	if (!state->loopback)
+	if (state->silent)
+	{
+		Vyr_Log("WARNING: no sound device could be opened: sounds play on a silent output");
+		state->thread = std::thread(&MixerKit::RenderSilently, sKit);
+	}
+	else if (!state->loopback)
 	{
 		state->thread = std::thread([state]()
 			{
@@ -889,7 +902,7 @@ void MixerKit::BeginInterruption()
             return;
         }
         fInInterruption = true;
-        if (!fState->loopback && fState->pauseDevice) {
+        if (!fState->loopback && !fState->silent && fState->pauseDevice) {
             fState->pauseDevice(fState->device);
         } });
 }
@@ -902,7 +915,7 @@ void MixerKit::EndInterruption()
             return;
         }
         fInInterruption = false;
-        if (!fState->loopback && fState->resumeDevice) {
+        if (!fState->loopback && !fState->silent && fState->resumeDevice) {
             fState->resumeDevice(fState->device);
         } });
 }
@@ -948,6 +961,35 @@ bool MixerKit::Render(float* samples, int frames)
 	{
 		return false;
 	}
+	RenderSlices(samples, frames);
+	return true;
+}
+
+void MixerKit::RenderSilently()
+{
+	// The frames due since the start are rendered in passes as often as a device's updates run;
+	// an interruption stops the clock, as a paused device does.
+	std::vector<float> samples;
+	auto last = std::chrono::steady_clock::now();
+	double owed = 0.0;
+	while (!fState->quit.load(std::memory_order_acquire))
+	{
+		std::this_thread::sleep_for(kUpdateInterval);
+		const auto now = std::chrono::steady_clock::now();
+		owed += std::chrono::duration<double>(now - last).count() * fState->frequency;
+		last = now;
+		const int frames = int(owed);
+		owed -= frames;
+		if (frames > 0)
+		{
+			samples.resize(size_t(frames) * 2);
+			RenderSlices(samples.data(), frames);
+		}
+	}
+}
+
+void MixerKit::RenderSlices(float* samples, int frames)
+{
 	const int slice = std::max(1, fState->frequency / kSlicesPerSecond);
 	while (frames > 0)
 	{
@@ -967,7 +1009,6 @@ bool MixerKit::Render(float* samples, int frames)
 		samples += size_t(count) * 2;
 		frames -= count;
 	}
-	return true;
 }
 
 } // namespace Vyr

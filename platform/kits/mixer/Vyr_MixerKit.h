@@ -2,6 +2,8 @@
 // context and a row of channels (voices with volume bounds, fades and time limits), and an
 // update thread that refills streams and reports finished channels. On the loopback device
 // nothing runs by itself: Render mixes the next samples and does the update work inline.
+// Where no sound device opens, the kit says so once and plays on a silent output: a loopback
+// device that its thread mixes in real time, so sounds play, time out and finish as on a device.
 //
 // Channel -1 means "any free channel" when playing and "all channels" otherwise. Counts of
 // failed operations are -1; queries answer -1 for a channel that does not exist.
@@ -108,6 +110,10 @@ private:
 	~MixerKit();
 	void Lock();
 	void Unlock();
+	// Mixes frames in slices of 1/50 s, each after an update pass.
+	void RenderSlices(float* samples, int frames);
+	// The update thread without a sound device: renders the loopback device in real time.
+	void RenderSilently();
 
 	State* fState;
 	const char* fLastError;

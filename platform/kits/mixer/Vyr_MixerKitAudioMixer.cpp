@@ -47,6 +47,7 @@ public:
 		return Kit().LoadStream(path, kit);
 	}
 	void FreeSound(void* sound) override { Kit().FreeSound(AsSound(sound)); }
+	const char* GetLastLoadError() const override { return Kit().GetLastError(); }
 	bool IsPredecoded(const void* sound) const override { return AsSound(sound)->IsPredecoded(); }
 	int GetDurationMs(const void* sound) const override { return AsSound(sound)->GetDurationMs(); }
 	bool RewindSound(void* sound) override { return Kit().RewindSound(AsSound(sound)); }

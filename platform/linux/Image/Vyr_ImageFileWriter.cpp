@@ -205,10 +205,12 @@ bool ImageFileWriter::Write(
 	const uint32_t width = bitmap.Width();
 	const uint32_t height = bitmap.Height();
 	bitmap.FreeBits();
-	if (!converted)
-	{
-		return false;
-	}
+	return converted && Write(rgba, width, height, path, asPNG, quality, error);
+}
+
+bool ImageFileWriter::Write(const std::vector<unsigned char>& rgba, uint32_t width, uint32_t height,
+	const std::string& path, bool asPNG, float quality, std::string& error)
+{
 	if (path.empty())
 	{
 		error = "no path";

@@ -2,7 +2,9 @@
 // file. The file appears whole or not at all: it is written beside its place and renamed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Vyr
 {
@@ -20,6 +22,9 @@ public:
 	// file cannot be written; nothing is left at path then.
 	static bool Write(const PlatformBitmap& bitmap, const std::string& path, bool asPNG, float quality,
 		std::string& error);
+	// Straight RGBA bytes of width by height pixels, rows from the top.
+	static bool Write(const std::vector<unsigned char>& rgba, uint32_t width, uint32_t height,
+		const std::string& path, bool asPNG, float quality, std::string& error);
 };
 
 } // namespace Vyr

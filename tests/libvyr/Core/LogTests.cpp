@@ -96,17 +96,22 @@ protected:
 	std::string fLauncher;
 };
 
-TEST_F(LogTest, OutputModeFollowsLauncherAndDefault)
+// Launchers, IDEs and other programs start processes without "_": the log still reaches
+// their standard output. Only the user default, or a closed output, sends it to the journal.
+TEST_F(LogTest, OutputModeFollowsTheStandardOutputAndTheDefault)
 {
 	struct Case
 	{
 		const char* launcher;
 		bool useSystemLog;
+		bool closedOutput;
 		Vyr_LogOutputMode expected;
 	};
-	for (Case c : {Case{"/bin/sh", false, kVyr_LogOutputTerminal}, Case{nullptr, false, kVyr_LogOutputSystemLog},
-			 Case{"/usr/bin/open", false, kVyr_LogOutputSystemLog},
-			 Case{"/bin/sh", true, kVyr_LogOutputSystemLog}})
+	for (Case c : {Case{"/bin/sh", false, false, kVyr_LogOutputTerminal},
+			 Case{nullptr, false, false, kVyr_LogOutputTerminal},
+			 Case{"/usr/bin/open", false, false, kVyr_LogOutputTerminal},
+			 Case{"/bin/sh", true, false, kVyr_LogOutputSystemLog},
+			 Case{nullptr, false, true, kVyr_LogOutputSystemLog}})
 	{
 		if (c.launcher != nullptr)
 		{
@@ -121,9 +126,20 @@ TEST_F(LogTest, OutputModeFollowsLauncherAndDefault)
 		std::vector<Entry> entries;
 		Vyr_LogSetSink(Collect, &entries);
 		EXPECT_EQ(Vyr_LogGetOutputMode(), kVyr_LogOutputUndecided);
+		fflush(stdout);
+		int saved = c.closedOutput ? dup(STDOUT_FILENO) : -1;
+		if (c.closedOutput)
+		{
+			close(STDOUT_FILENO);
+		}
 		Vyr_Log("message %d", 1);
+		if (c.closedOutput)
+		{
+			dup2(saved, STDOUT_FILENO);
+			close(saved);
+		}
 		ASSERT_EQ(entries.size(), 1u);
-		EXPECT_EQ(entries[0].mode, c.expected) << (c.launcher ? c.launcher : "no launcher");
+		EXPECT_EQ(entries[0].mode, c.expected) << (c.launcher ? c.launcher : "no launcher") << c.closedOutput;
 		EXPECT_EQ(entries[0].text, "message 1");
 	}
 }
@@ -134,7 +150,6 @@ TEST_F(LogTest, ModeIsDecidedOnceByTheFirstMessage)
 	Vyr_LogSetSink(Collect, &entries);
 	Vyr_Log("first");
 	Vyr_LogSetUseSystemLog(true);
-	unsetenv("_");
 	Vyr_Log("second");
 	ASSERT_EQ(entries.size(), 2u);
 	EXPECT_EQ(entries[1].mode, kVyr_LogOutputTerminal);
@@ -163,31 +178,34 @@ TEST_F(LogTest, LongMessagesAreFormattedWhole)
 	EXPECT_EQ(entries[0].text, "<" + big + ">");
 }
 
-TEST_F(LogTest, PipeGetsOneLinePerMessage)
+// A traceback piped into a pager or a file reads as lines, each ending in "\n", never
+// as lines joined by carriage returns that a terminal draws over one another.
+TEST_F(LogTest, PipeGetsTheLinesOfEachMessage)
 {
 	struct Case
 	{
 		const char* text;
-		const char* line;
+		const char* lines;
 	};
-	for (Case c : {Case{"a\nb", "a\rb\n"}, Case{"a\nb\n", "a\rb\n"}, Case{"plain", "plain\n"}, Case{"", "\n"},
-			 Case{"\n\n", "\r\n"}})
+	for (Case c : {Case{"a\nb", "a\nb\n"}, Case{"a\nb\n", "a\nb\n"}, Case{"plain", "plain\n"}, Case{"", "\n"},
+			 Case{"\n\n", "\n\n"}})
 	{
 		int result = -1;
 		std::string output = CaptureThroughPipe([&]
 			{ return Vyr_Log("%s", c.text); },
 			&result);
-		EXPECT_EQ(output, Prefix() + c.line) << c.text;
+		EXPECT_EQ(output, Prefix() + c.lines) << c.text;
+		EXPECT_EQ(output.find('\r'), std::string::npos) << c.text;
 		EXPECT_EQ(result, 0);
 	}
 	std::string formatted = CaptureThroughPipe([]
 		{ return Vyr_Log("n=%d\nnext\n", 42); });
-	EXPECT_EQ(formatted, Prefix() + "n=42\rnext\n");
+	EXPECT_EQ(formatted, Prefix() + "n=42\nnext\n");
 
 	std::string big(3000, 'y');
 	std::string long_output = CaptureThroughPipe([&]
 		{ return Vyr_Log("%s\n%s", big.c_str(), big.c_str()); });
-	EXPECT_EQ(long_output, Prefix() + big + "\r" + big + "\n");
+	EXPECT_EQ(long_output, Prefix() + big + "\n" + big + "\n");
 }
 
 TEST_F(LogTest, TerminalGetsTimeStampAndNoSecondNewline)

@@ -53,9 +53,10 @@ TEST(AudioLibrary, BadFilesWarnAndGiveNil)
 	EXPECT_EQ("nil", game.game.Global("empty"));
 	EXPECT_EQ("nil", game.game.Global("notAName"));
 	EXPECT_EQ("true", game.game.Global("disposeString"));
-	EXPECT_EQ(1, game.game.CountLogLines("main.lua:2:audio.loadSound() failed to create sound 'missing.wav'"));
-	EXPECT_EQ(1, game.game.CountLogLines("audio.loadSound() failed to create sound 'notes.wav'"));
-	EXPECT_EQ(1, game.game.CountLogLines("audio.loadStream() failed to create stream 'empty.wav'"));
+	// Each warning says why: a missing file is not a file that is not a sound.
+	EXPECT_EQ(1, game.game.CountLogLines("main.lua:2:audio.loadSound() failed to create sound 'missing.wav': there is no such file"));
+	EXPECT_EQ(1, game.game.CountLogLines("audio.loadSound() failed to create sound 'notes.wav': it is not a sound file ("));
+	EXPECT_EQ(1, game.game.CountLogLines("audio.loadStream() failed to create stream 'empty.wav': it is not a sound file ("));
 }
 
 TEST(AudioLibrary, ChannelsAndCompletionEvents)

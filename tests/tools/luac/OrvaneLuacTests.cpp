@@ -122,12 +122,13 @@ TEST_F(OrvaneLuacTest, AMissingInputIsReported)
 	EXPECT_NE(result.output.find("cannot read"), std::string::npos) << result.output;
 }
 
+// A command line that is not understood exits 2, as for every tool; 1 is for failed work.
 TEST_F(OrvaneLuacTest, BadArgumentsPrintTheUsage)
 {
 	for (const char* arguments : {"", "-o", "-x -o a.lu b.lua", "in.lua", "--embed 1x -o a.cpp b.lua"})
 	{
 		auto result = RunTool(arguments);
-		EXPECT_EQ(result.exitCode, 1) << arguments;
+		EXPECT_EQ(result.exitCode, 2) << arguments;
 		EXPECT_FALSE(result.output.empty()) << arguments;
 	}
 }

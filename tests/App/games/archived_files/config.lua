@@ -1,0 +1,1 @@
+application = { content = { width = 40, height = 60 } }

@@ -1,0 +1,1 @@
+return { title = "start scene from a sub-folder" }
