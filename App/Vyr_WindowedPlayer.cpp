@@ -293,6 +293,8 @@ bool RunWindowed(
 	{
 		status = 1;
 	}
+	// The window goes as soon as the game ends, whatever the process still has to finish.
+	SDL_HideWindow(window.Get());
 	return true;
 }
 
