@@ -127,6 +127,21 @@ void UseFrameClockWhenCounted(const PlayerOptions& options)
 	}
 }
 
+// No one is there to answer an alert in a headless run: on the frame's turn after it came up,
+// its first button is pressed, as the log says.
+void AnswerOpenAlert(LinuxAlerts& alerts)
+{
+	const AlertRequest* alert = alerts.GetOpenAlert();
+	if (!alert)
+	{
+		return;
+	}
+	const std::string button = alert->buttonLabels.empty() ? "" : alert->buttonLabels.front();
+	Vyr_Log("The alert '%s' is answered with its first button '%s' (no one to ask in a headless run)",
+		alert->title.c_str(), button.c_str());
+	alerts.Complete(0, false);
+}
+
 // Steps the runtime until the counted frames are done, the main chunk failed or the
 // process is asked to stop.
 void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOptions& options,
@@ -169,6 +184,7 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 		{
 			LinuxMemoryPressure::SendWarning(runtime);
 		}
+		AnswerOpenAlert(platform.GetAlerts());
 		runtime();
 	}
 }

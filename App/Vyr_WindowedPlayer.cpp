@@ -13,12 +13,12 @@
 #include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
-#include "linux/Alerts/Vyr_SDLAlertDriver.h"
 #include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
+#include "linux/SDL/Vyr_UIAlertDriver.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -67,6 +67,14 @@ bool HasDisplay()
 	return false;
 }
 
+// Ends the host's loop as closing the window does.
+void PushQuit()
+{
+	SDL_Event quit{};
+	quit.type = SDL_QUIT;
+	SDL_PushEvent(&quit);
+}
+
 Renderer* MakeRenderer(Vyr_Allocator* allocator, const char*, void*)
 {
 	return new GLRenderer(allocator);
@@ -97,13 +105,7 @@ SDLWindow* OpenGameWindow(const WindowedGame& game, const std::string& title, st
 void ConnectPlatformToWindow(
 	LinuxPlatform& platform, SDLWindow& window, LinuxFramePacer& pacer, int orientation, SDLWindowSurface*& surface)
 {
-	platform.SetQuitHandler(
-		[]
-		{
-			SDL_Event quit{};
-			quit.type = SDL_QUIT;
-			SDL_PushEvent(&quit);
-		});
+	platform.SetQuitHandler(&PushQuit);
 	platform.SetFramePacer(&pacer);
 	platform.SetViewSizeSource([&window](int& width, int& height)
 		{ window.GetPixelSize(width, height); });
@@ -117,9 +119,10 @@ void ConnectPlatformToWindow(
 		});
 }
 
-// The native views lie on the game, under the app's own overlays.
+// The native views lie on the game, under the app's own overlays; alerts and error reports
+// lie on top of everything.
 std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
-	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks)
+	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks, UIAlertDriver& alerts)
 {
 	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
 	auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
@@ -140,6 +143,7 @@ std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
 			overlays.push_back(std::move(overlay));
 		}
 	}
+	overlays.push_back(alerts.MakeOverlay(window.Get()));
 	return overlays;
 }
 
@@ -189,8 +193,8 @@ bool RunWindowed(
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(game.folder.c_str());
 	platform.SetDeviceProfile(game.profile);
-	// Alerts are message boxes over the window; quitting from the runtime-error alert closes it.
-	SDLAlertDriver alerts(platform.GetAlerts(), window.Get());
+	// Alerts and error reports are drawn over the game, which never waits for them.
+	UIAlertDriver alerts(platform.GetAlerts());
 	platform.GetAlerts().SetDriver(&alerts);
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
@@ -226,6 +230,10 @@ bool RunWindowed(
 	}
 	controllers.Start();
 	LinuxEngineView view(runtime, platform);
+	// A script error's report stops the game under it; its button ends the run.
+	alerts.SetReportHandler([&view]
+		{ view.Suspend(); });
+	alerts.SetQuitHandler(&PushQuit);
 	SDLHost host(window, *surface, pacer, view);
 	host.SetControllers(&controllers);
 	// Videos and the network move on with the host's clock, before the app's own work.
@@ -243,13 +251,14 @@ bool RunWindowed(
 			platform.PollNetwork();
 			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
 			lastFrame = now;
+			alerts.RunFrame();
 			if (eachFrame)
 			{
 				eachFrame();
 			}
 		});
 	window.MakeCurrent();
-	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks);
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, alerts);
 	for (const auto& overlay : overlays)
 	{
 		host.AddOverlay(overlay.get());
@@ -260,11 +269,19 @@ bool RunWindowed(
 	host.Present();
 	OpenLaunchUrl(runtime, game.settings, options.url);
 	host.Run(options.frames < 0 ? -1 : (options.frames > 0 ? options.frames - 1 : 0));
-
-	if (!options.screenshotPath.empty())
+	// A reported script error ended the game, whether its report was answered or the window closed.
+	if (alerts.HasReportedError())
 	{
-		status = WriteWindowScreenshot(window, runtime, surface, overlays, options.screenshotPath);
+		status = 1;
 	}
+
+	if (!options.screenshotPath.empty() &&
+		WriteWindowScreenshot(window, runtime, surface, overlays, options.screenshotPath) != 0)
+	{
+		status = 1;
+	}
+	// The window goes as soon as the game ends, whatever the process still has to finish.
+	SDL_HideWindow(window.Get());
 	return true;
 }
 

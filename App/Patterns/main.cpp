@@ -22,6 +22,7 @@
 #include "Container.h"
 #include "Fonts.h"
 #include "FolderDatabase.h"
+#include "GameLevelAssetsProvider.h"
 #include "Host.h"
 #include "HttpDatabase.h"
 #include "MainQueue.h"
@@ -93,6 +94,25 @@ void DrawOver(const std::vector<std::uint8_t>& over, int width, int height, std:
 			}
 		}
 	}
+}
+
+// True once no task runs, within the limit; downloads queued meanwhile are cancelled too.
+bool EndBackgroundWork(std::chrono::steady_clock::duration limit)
+{
+	const auto cloud = GameLevelAssetsProvider::shared()->cloud();
+	const auto end = std::chrono::steady_clock::now() + limit;
+	do
+	{
+		while (const auto waiting = cloud->queueManager().nextRequest())
+		{
+			cloud->cancelRequest(waiting->id);
+		}
+		if (Kit::TaskPool::shared()->waitIdle(std::chrono::milliseconds(20)))
+		{
+			return true;
+		}
+	} while (std::chrono::steady_clock::now() < end);
+	return false;
 }
 
 bool IsWebAddress(const std::string& url)
@@ -288,8 +308,9 @@ int main(int argc, char* argv[])
 		Vyr::CommunicationDelegate::Shared().SetMenuHost(nullptr);
 	}
 	// The menus' background work (thumbnails, downloads) ends before the process tears its
-	// libraries down under it.
-	if (!Kit::TaskPool::shared()->waitIdle(std::chrono::seconds(10)))
+	// libraries down under it. The download queue no longer runs, so what still waits in it is
+	// cancelled, and the tasks waiting for it give up at once.
+	if (!EndBackgroundWork(std::chrono::seconds(1)))
 	{
 		Vyr_Log("WARNING: background work still running at exit");
 	}

@@ -126,6 +126,9 @@ void LinuxEngineView::SizeChanged()
 	fShouldInvalidate = true;
 	Display& display = fRuntime.GetDisplay();
 	display.WindowSizeChanged();
+	// The new scale alone would stretch the old screen over the window: the stream works out
+	// the screen's content size, margins and bounds again for the new surface.
+	display.RestartWithCurrentOrientation();
 	// A window changes size without turning: its pixel size counts as much as the content height.
 	int height = display.ContentHeight();
 	int width = display.WindowWidth();

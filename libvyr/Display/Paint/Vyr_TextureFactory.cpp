@@ -52,7 +52,8 @@ TextureBitmap* TextureFactory::GetContainerMaskTexture()
 	if (!fContainerMask)
 	{
 		const unsigned kSize = 8;
-		fContainerMask = new TextureBitmap(fAllocator, kSize, kSize, kTextureFormatAlpha, kTextureFilterLinear);
+		// Sampled nearest: the box's edges lie on texel edges, so the clip is sharp there.
+		fContainerMask = new TextureBitmap(fAllocator, kSize, kSize, kTextureFormatAlpha, kTextureFilterNearest);
 		unsigned char* texels = fContainerMask->WriteAccess();
 		for (unsigned row = 0; row < kSize; ++row)
 		{

@@ -11,6 +11,7 @@ class HeadlessAlertDriver : public MAlertDriver
 {
 public:
 	void Present(const AlertRequest& alert) override { presented.push_back(alert); }
+	void Dismiss() override {}
 	bool PresentRuntimeError(const AlertRequest& alert) override
 	{
 		runtimeErrors.push_back(alert);

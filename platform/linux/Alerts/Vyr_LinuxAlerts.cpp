@@ -52,6 +52,7 @@ std::string WithoutUnknownPositions(const char* message)
 
 struct LinuxAlerts::OpenAlert
 {
+	AlertRequest request;
 	std::unique_ptr<LuaResource> listener;
 	// The alert's handle: a serial number, never an address a later alert could have again.
 	uintptr_t serial = 0;
@@ -80,6 +81,7 @@ void* LinuxAlerts::Show(const char* title, const char* message, const char** but
 		request.buttonLabels.push_back(buttonLabels[i] != nullptr ? buttonLabels[i] : "");
 	}
 	fOpen = std::make_unique<OpenAlert>();
+	fOpen->request = request;
 	fOpen->listener = std::move(owned);
 	fOpen->serial = ++fSerial;
 	void* handle = reinterpret_cast<void*>(fOpen->serial);
@@ -92,8 +94,14 @@ void LinuxAlerts::Cancel(void* alert, int buttonIndex)
 {
 	if (alert != nullptr && fOpen != nullptr && reinterpret_cast<uintptr_t>(alert) == fOpen->serial)
 	{
+		fDriver->Dismiss();
 		Complete(buttonIndex, true);
 	}
+}
+
+const AlertRequest* LinuxAlerts::GetOpenAlert() const
+{
+	return fOpen != nullptr ? &fOpen->request : nullptr;
 }
 
 void LinuxAlerts::Complete(int buttonIndex, bool cancelled)

@@ -29,6 +29,8 @@ public:
 	// The driver's answer: the 0-based button pressed.
 	void Complete(int buttonIndex, bool cancelled);
 	bool HasOpenAlert() const { return fOpen != nullptr; }
+	// What the open alert shows; null when none is open.
+	const AlertRequest* GetOpenAlert() const;
 
 	// Shows the runtime-error alert; true when the user chose to quit.
 	bool ShowRuntimeError(const char* title, const char* message);

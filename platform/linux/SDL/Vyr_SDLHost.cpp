@@ -122,17 +122,21 @@ void SDLHost::Frame()
 	{
 		fFrameHook();
 	}
-	for (MWindowOverlay* overlay : fOverlays)
+	Display& display = fView.GetRuntime().GetDisplay();
+	const bool redraw = std::any_of(fOverlays.begin(), fOverlays.end(), [](const MWindowOverlay* overlay)
+		{ return overlay->NeedsRedraw(); });
+	if (redraw)
 	{
-		if (overlay->NeedsRedraw())
-		{
-			fView.GetRuntime().GetDisplay().Invalidate();
-			break;
-		}
+		display.Invalidate();
 	}
 	bool waiting = fSurface.IsFrameReady();
 	long presents = fPresents;
 	fView.Draw();
+	// A stopped game (under an error report) draws its last picture again for the overlays.
+	if (redraw && fView.GetRuntime().GetSuspendState() == Runtime::kSuspended)
+	{
+		display.Render();
+	}
 	++fFrames;
 	// A frame that drew nothing did not present the one still waiting.
 	if (waiting && presents == fPresents)

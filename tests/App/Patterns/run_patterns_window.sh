@@ -119,5 +119,6 @@ status=$?
 app_pid=''
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 grep -q "ERROR" "$scratch/log" && fail "the log has errors"
+grep -q "background work still running" "$scratch/log" && fail "the app waited for background work"
 echo "the menu road ran ($mode)"
 exit 0

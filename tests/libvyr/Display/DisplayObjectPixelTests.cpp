@@ -98,20 +98,30 @@ TEST_F(ObjectPixels, AContainerClipsItsChildrenAlsoWhenTurned)
 		container = c
 	)");
 	Frame();
+	// The box runs from 22 to 42: the pixels on either side of each edge differ in full.
 	const Sample straight[] = {
 		{32, 32, kRed, "inside the box"},
-		{24, 24, kRed, "near the box's corner"},
-		{45, 32, kBlack, "right of the box, over the child"},
-		{32, 19, kBlack, "above the box, over the child"},
+		{22, 22, kRed, "the box's top-left pixel"},
+		{41, 41, kRed, "the box's bottom-right pixel"},
+		{21, 32, kBlack, "the pixel left of the box"},
+		{42, 32, kBlack, "the pixel right of the box"},
+		{32, 21, kBlack, "the pixel above the box"},
+		{32, 42, kBlack, "the pixel below the box"},
 		{8, 8, kBlack, "where the zero-width container's child would be"},
 	};
 	Expect(straight, "straight");
-	// The clip's edge is soft over a few pixels (a filtered mask), so samples keep clear of it.
+	// Turned, the box is a diamond reaching 14.1 from the centre along the axes; the samples
+	// lie a pixel and a bit inside and outside its edges.
 	Run("container.rotation = 45");
 	Frame();
 	const Sample turned[] = {
 		{32, 32, kRed, "centre"},
-		{32, 40, kRed, "towards the turned box's lower corner"},
+		{20, 32, kRed, "inside the left corner"},
+		{43, 32, kRed, "inside the right corner"},
+		{32, 20, kRed, "inside the top corner"},
+		{16, 32, kBlack, "outside the left corner"},
+		{47, 32, kBlack, "outside the right corner"},
+		{32, 47, kBlack, "outside the bottom corner"},
 		{21, 21, kBlack, "a corner cut by the turn"},
 	};
 	Expect(turned, "turned by 45 degrees");

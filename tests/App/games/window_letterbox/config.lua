@@ -1,0 +1,1 @@
+application = { content = { width = 200, height = 300, scale = "letterbox", exitOnError = true } }
