@@ -110,7 +110,7 @@ TEST_F(CloudServerTool, BodiesThatNoRouteTakesAreRefusedUnread)
 		{"GET /assets/" + hash + " HTTP/1.1", "HTTP/1.1 400 Bad Request"},
 		{"PUT /assets/" + hash + " HTTP/1.1", "HTTP/1.1 403 Forbidden"},
 		{"DELETE /assets/" + hash + " HTTP/1.1", "HTTP/1.1 405 Method Not Allowed"},
-		{"POST /fetch HTTP/1.1", "HTTP/1.1 413 Payload Too Large"},
+		{"POST /fetch HTTP/1.1", "HTTP/1.1 413 Content Too Large"},
 		{"POST /elsewhere HTTP/1.1", "HTTP/1.1 404 Not Found"},
 	};
 	for (const auto& c : cases)

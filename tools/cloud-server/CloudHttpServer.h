@@ -1,16 +1,13 @@
 // A loopback HTTP front for a container folder: reads are open, saves and deletes need the token
-// given at start. Plain POSIX sockets, one thread per connection.
+// given at start. The HTTP itself is GNU libmicrohttpd's, on one event thread; JSON answers are made
+// by a few workers, so connections cost an event, not a thread.
 #pragma once
 
 #include "FolderDatabase.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace Cloud {
 
@@ -28,10 +25,13 @@ struct CloudHttpServerOptions {
     std::size_t maximumFetchNames = 1000;
     // The body of an authorised asset PUT.
     std::size_t maximumAssetBytes = 256u << 20;
-    // A request's head, and a JSON body, must each arrive within this; a read of an asset body, and
-    // a send, may take this long each.
+    // A request's head, and a JSON body, must each arrive within this; any other read or send may
+    // stall this long.
     int ioTimeoutSeconds = 30;
-    int maximumConnections = 64;
+    // Open connections; as they near it, the longest idle ones are closed to make room.
+    int maximumConnections = 4096;
+    // JSON requests answered at once; each holds about one record at a time.
+    int workers = 4;
 };
 
 class CloudHttpServer {
@@ -46,18 +46,11 @@ public:
     void stop();
 
 private:
-    struct Connection;
-
-    void acceptLoop();
-    void serve(int socket);
+    class Running;
 
     const std::shared_ptr<FolderDatabase> database_;
     const CloudHttpServerOptions options_;
-    int listener_ = -1;
-    std::atomic<bool> running_ { false };
-    std::thread acceptor_;
-    std::mutex connectionsMutex_;
-    std::vector<std::shared_ptr<Connection>> connections_;
+    std::unique_ptr<Running> running_;
 };
 
 } // namespace Cloud
