@@ -40,6 +40,8 @@ namespace {
 
 using Clock = ConnectionRegistry::Clock;
 
+// A chunked body that passes its limit is read this much further for its 413 to be heard.
+constexpr std::uint64_t droppedBodyBytes = 64 * 1024;
 // A JSON answer up to this size is held in memory; a larger one goes to an unnamed file.
 constexpr std::size_t answerMemoryBytes = 1u << 20;
 // Every request head, with what the library keeps of it, fits in this.
@@ -142,6 +144,8 @@ MHD_Result queueText(MHD_Connection* connection, int status, const std::string& 
 // One request, from its request line to its completion.
 struct Exchange {
     enum class Kind { undecided,
+        decided,
+        assetRead,
         assetUpload,
         json,
         answered };
@@ -161,6 +165,9 @@ struct Exchange {
     Kind kind = Kind::undecided;
     std::uint64_t received = 0;
     std::size_t limit = 0;
+    // An answer decided from the head, sent once the request is read: the library keeps a connection
+    // alive only for an answer queued after that.
+    std::optional<Refusal> decided;
 
     // An upload: its file, hashed as it is written.
     std::string hash;
@@ -347,9 +354,9 @@ private:
             return running.begin(*exchange, connection, url, method);
         }
         if (*size > 0) {
-            running.receive(*exchange, connection, data, *size);
+            const bool goOn = running.receive(*exchange, data, *size);
             *size = 0;
-            return MHD_YES;
+            return goOn ? MHD_YES : MHD_NO;
         }
         return running.finish(*exchange, connection);
     }
@@ -405,15 +412,20 @@ private:
             refused = assetRoute && !writes ? refusal(400, ErrorCode::invalidArguments, "A read carries no body")
                                             : refusal(413, ErrorCode::limitExceeded, "The request body is too large");
         }
-        if (refused) {
-            // A body that was not read ends the connection after the answer.
+        if (refused && hasBody) {
+            // A body that will not be read ends the connection after the answer.
             exchange.kind = Exchange::Kind::answered;
-            return queueText(connection, refused->status, refused->text, hasBody);
+            return queueText(connection, refused->status, refused->text, true);
         }
-
+        if (refused) {
+            exchange.kind = Exchange::Kind::decided;
+            exchange.decided = std::move(refused);
+            return MHD_YES;
+        }
         if (assetRoute && method == MHD_HTTP_METHOD_GET) {
-            exchange.kind = Exchange::Kind::answered;
-            return sendAsset(connection, hash);
+            exchange.kind = Exchange::Kind::assetRead;
+            exchange.hash = hash;
+            return MHD_YES;
         }
         if (assetRoute) {
             exchange.kind = Exchange::Kind::assetUpload;
@@ -435,18 +447,22 @@ private:
         return MHD_YES;
     }
 
-    void receive(Exchange& exchange, MHD_Connection* connection, const char* data, std::size_t size)
+    // False ends the connection at once.
+    bool receive(Exchange& exchange, const char* data, std::size_t size)
     {
         exchange.received += size;
         switch (exchange.kind) {
+        case Exchange::Kind::decided:
+            // The rest of a chunked body past its limit is dropped for a while, then the connection ends.
+            return exchange.received <= exchange.limit + droppedBodyBytes;
         case Exchange::Kind::assetUpload:
         case Exchange::Kind::json:
             if (exchange.received > exchange.limit) {
-                exchange.kind = Exchange::Kind::answered;
+                exchange.kind = Exchange::Kind::decided;
+                exchange.decided = refusal(413, ErrorCode::limitExceeded, "The request body is too large");
                 exchange.body.clear();
                 exchange.upload.reset();
-                queueText(connection, 413, errorAnswer(CloudError(ErrorCode::limitExceeded, "The request body is too large")), true);
-                return;
+                return true;
             }
             if (exchange.kind == Exchange::Kind::json) {
                 exchange.body.append(data, size);
@@ -454,16 +470,24 @@ private:
                 EVP_DigestUpdate(exchange.digest, data, size);
                 exchange.uploadFailed = !exchange.upload->write(data, size);
             }
-            return;
+            return true;
         case Exchange::Kind::undecided:
+        case Exchange::Kind::assetRead:
         case Exchange::Kind::answered:
-            return;
+            break;
         }
+        return true;
     }
 
     MHD_Result finish(Exchange& exchange, MHD_Connection* connection)
     {
         switch (exchange.kind) {
+        case Exchange::Kind::decided:
+            exchange.kind = Exchange::Kind::answered;
+            return queueText(connection, exchange.decided->status, exchange.decided->text);
+        case Exchange::Kind::assetRead:
+            exchange.kind = Exchange::Kind::answered;
+            return sendAsset(connection, exchange.hash);
         case Exchange::Kind::assetUpload:
             return storeUpload(exchange, connection);
         case Exchange::Kind::json:

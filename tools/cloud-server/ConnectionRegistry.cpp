@@ -5,8 +5,8 @@ namespace Cloud {
 struct ConnectionRegistry::Connection {
     int socket;
     Clock::time_point since;
-    // Set once a request line arrived since the last answer.
-    bool started = false;
+    // Answered, and no request line arrived since: idle between requests.
+    bool keptAlive = false;
     // Shut down already: the library will close it.
     bool shut = false;
     List* listedIn = nullptr;
@@ -42,7 +42,7 @@ void ConnectionRegistry::closed(Connection* connection)
 
 void ConnectionRegistry::headStarted(Connection* connection)
 {
-    connection->started = true;
+    connection->keptAlive = false;
 }
 
 void ConnectionRegistry::receivingBody(Connection* connection, Clock::time_point now)
@@ -59,7 +59,7 @@ void ConnectionRegistry::busy(Connection* connection)
 
 void ConnectionRegistry::answered(Connection* connection, Clock::time_point now)
 {
-    connection->started = false;
+    connection->keptAlive = true;
     if (!connection->shut) {
         list(connection, waitingForHead_, now);
     }
@@ -79,7 +79,7 @@ std::vector<int> ConnectionRegistry::overdue(Clock::time_point now, Clock::durat
 int ConnectionRegistry::makeRoom()
 {
     for (Connection* connection : waitingForHead_) {
-        if (!connection->started) {
+        if (connection->keptAlive) {
             return shut(connection);
         }
     }

@@ -36,8 +36,8 @@ public:
     // The sockets of connections whose head or body has waited `deadline` or longer; each is given
     // once, and the caller shuts it down.
     std::vector<int> overdue(Clock::time_point now, Clock::duration deadline);
-    // The socket to shut to make room: the longest idle connection, else the oldest unfinished head;
-    // -1 when every connection is at work.
+    // The socket to shut to make room: the longest idle kept-alive connection, else the one that has
+    // waited longest for a head; -1 when every connection is at work.
     int makeRoom();
 
     std::size_t size() const { return open_; }
