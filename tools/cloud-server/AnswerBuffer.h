@@ -10,35 +10,37 @@
 #include <string>
 #include <string_view>
 
-namespace Cloud {
+namespace Cloud
+{
 
-class AnswerBuffer {
+class AnswerBuffer
+{
 public:
-    AnswerBuffer(std::filesystem::path spillFolder, std::size_t memoryBytes, std::size_t limitBytes);
-    ~AnswerBuffer();
-    AnswerBuffer(const AnswerBuffer&) = delete;
-    AnswerBuffer& operator=(const AnswerBuffer&) = delete;
+	AnswerBuffer(std::filesystem::path spillFolder, std::size_t memoryBytes, std::size_t limitBytes);
+	~AnswerBuffer();
+	AnswerBuffer(const AnswerBuffer&) = delete;
+	AnswerBuffer& operator=(const AnswerBuffer&) = delete;
 
-    // False, keeping nothing more, once the answer would pass the limit.
-    bool append(std::string_view bytes);
-    // Drops everything, so an error can replace a partial answer.
-    void clear();
+	// False, keeping nothing more, once the answer would pass the limit.
+	bool append(std::string_view bytes);
+	// Drops everything, so an error can replace a partial answer.
+	void clear();
 
-    std::uint64_t size() const { return size_; }
-    bool inFile() const { return file_ != nullptr; }
-    const std::string& text() const { return memory_; }
-    // The file, rewound, for the caller to own; -1 when the bytes are in memory.
-    int takeFile();
+	std::uint64_t size() const { return size_; }
+	bool inFile() const { return file_ != nullptr; }
+	const std::string& text() const { return memory_; }
+	// The file, rewound, for the caller to own; -1 when the bytes are in memory.
+	int takeFile();
 
 private:
-    void spill();
+	void spill();
 
-    const std::filesystem::path spillFolder_;
-    const std::size_t memoryBytes_;
-    const std::size_t limitBytes_;
-    std::string memory_;
-    std::uint64_t size_ = 0;
-    std::unique_ptr<UnnamedFile> file_;
+	const std::filesystem::path spillFolder_;
+	const std::size_t memoryBytes_;
+	const std::size_t limitBytes_;
+	std::string memory_;
+	std::uint64_t size_ = 0;
+	std::unique_ptr<UnnamedFile> file_;
 };
 
 } // namespace Cloud

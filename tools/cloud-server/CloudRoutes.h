@@ -8,12 +8,16 @@
 
 #include <string>
 
-namespace Cloud {
+namespace Cloud
+{
 
-enum class JsonRoute { fetch,
-    query,
-    continueQuery,
-    modify };
+enum class JsonRoute
+{
+	fetch,
+	query,
+	continueQuery,
+	modify
+};
 
 // The status of a failure as the HTTP back end reads it.
 int statusOf(const CloudError& error);
@@ -23,6 +27,6 @@ std::string errorAnswer(const CloudError& error);
 // Answers one request body; gives the HTTP status. The buffer holds the answer, or the error that
 // replaced it (413 when the answer would pass the buffer's limit).
 int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string& body, std::size_t maximumFetchNames,
-    AnswerBuffer& answer);
+	AnswerBuffer& answer);
 
 } // namespace Cloud

@@ -105,7 +105,7 @@ TEST_F(CacheDamageTest, AnEmptyOrUnreadableInfoFileIsAMissingOne)
     ASSERT_EQ(store->assetInfoProvider().infos("Levels/5", "Assets").size(), 2u);
     const auto infoFile = infoFolder() / "Assets" / "info" / "Levels/5/b";
     ASSERT_TRUE(std::filesystem::exists(infoFile));
-    for (const std::string damaged : { std::string(), std::string("{\"path\":\"Lev") }) {
+    for (const std::string& damaged : { std::string(), std::string("{\"path\":\"Lev") }) {
         writeFile(infoFile, damaged);
         const int queries = storage->calls().query;
         const auto infos = store->assetInfoProvider().infos("Levels/5", "Assets");

@@ -44,7 +44,10 @@ long MemoryKilobytes(pid_t pid, const std::string& figure)
 	return -1;
 }
 
-long ResidentKilobytes(pid_t pid) { return MemoryKilobytes(pid, "VmRSS:"); }
+long ResidentKilobytes(pid_t pid)
+{
+	return MemoryKilobytes(pid, "VmRSS:");
+}
 
 // Posts the body and reads the whole answer; gives its status line and counts its body bytes.
 std::string PostCounting(int port, const std::string& target, const std::string& body, std::uint64_t& bodyBytes)
