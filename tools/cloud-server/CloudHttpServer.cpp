@@ -1,9 +1,9 @@
-// How it is organised: a few event loops share the port, each a libmicrohttpd daemon in its external
-// epoll mode driven by one thread that also cuts slow heads and bodies at their deadline
-// (ConnectionRegistry). A request lives in an
-// Exchange from its request line to its completion. Refusals are decided from the head alone; asset
-// reads are answered from the file, uploads are hashed as they arrive, and JSON requests are
-// suspended while a worker writes their answer into an AnswerBuffer, then resumed to send it.
+// How it is organised: a few event loops share the port, each a libmicrohttpd daemon in its
+// external epoll mode, driven by one thread that also cuts slow heads and bodies at their deadline
+// (ConnectionRegistry). A request lives in an Exchange from its request line to its completion.
+// Refusals are decided from the head alone; asset reads are answered from the file, uploads are
+// hashed as they arrive, and JSON requests are suspended while a worker writes their answer into an
+// AnswerBuffer, then resumed to send it.
 #include "CloudHttpServer.h"
 
 #include "AnswerBuffer.h"
