@@ -1,6 +1,7 @@
 #include "KXReplaceFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "KXDescriptor.h"
+#include "KXDirectoryListing.h"
 #include "KXFileManagerError.h"
 #include "KXUserAttributes.h"
 
@@ -20,14 +22,28 @@ namespace {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+constexpr char temporaryMark[] = ".kxtmp-";
+constexpr std::size_t temporaryDigits = 16;
+
 // A temporary name beside the destination that no store lists as one of its own files for long.
 std::filesystem::path temporaryName(const std::filesystem::path& destination)
 {
     static thread_local std::mt19937_64 generator { std::random_device {}() };
     std::string stem = destination.filename().string().substr(0, 200);
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".kxtmp-%016llx", static_cast<unsigned long long>(generator()));
+    std::snprintf(suffix, sizeof suffix, "%s%016llx", temporaryMark, static_cast<unsigned long long>(generator()));
     return destination.parent_path() / ("." + stem + suffix);
+}
+
+bool isTemporaryName(const std::string& name)
+{
+    const std::size_t tail = sizeof temporaryMark - 1 + temporaryDigits;
+    if (name.size() <= tail + 1 || name.front() != '.')
+        return false;
+    const std::size_t mark = name.size() - tail;
+    if (name.compare(mark, sizeof temporaryMark - 1, temporaryMark) != 0)
+        return false;
+    return name.find_first_not_of("0123456789abcdef", mark + sizeof temporaryMark - 1) == std::string::npos;
 }
 
 void writeAll(int fd, const Data& bytes, const std::filesystem::path& path)
@@ -82,6 +98,8 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
     if (fd < 0)
         fail("cannot create", temporary, EEXIST);
     KXDescriptor file(fd);
+    // Held until the file is renamed or removed, so that no sweep takes it for an abandoned one.
+    ::flock(fd, LOCK_EX);
 
     std::optional<KXFileManagerError> keyError;
     try {
@@ -106,6 +124,21 @@ void write(const std::filesystem::path& destination, const Data& bytes, const st
         syncFolder(destination.parent_path());
     if (keyError)
         throw *keyError;
+}
+
+void removeAbandoned(const std::filesystem::path& folder)
+{
+    for (const auto& entry : KXDirectoryListing::walkEntries(folder)) {
+        const std::filesystem::path path = folder / entry.path;
+        if (entry.kind != KXDirectoryListing::Kind::other || !isTemporaryName(path.filename().string()))
+            continue;
+        KXDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info { };
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+    }
 }
 
 } // namespace KXReplaceFile

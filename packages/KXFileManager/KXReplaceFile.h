@@ -17,4 +17,8 @@ namespace KXReplaceFile {
 void write(const std::filesystem::path& destination, const Data& bytes, const std::optional<Data>& encryptionKey,
     bool flush = true);
 
+// Removes, anywhere below the folder, the temporary files of writes that were cut off (a kill, a
+// power cut). A writer holds a lock on its temporary file, so one still being written stays.
+void removeAbandoned(const std::filesystem::path& folder);
+
 } // namespace KXReplaceFile

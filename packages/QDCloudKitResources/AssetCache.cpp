@@ -1,11 +1,18 @@
 #include "AssetCache.h"
 
+#include "ContentHash.h"
+#include "QDJSONCoding.h"
 #include "KXDirectoryListing.h"
+#include "KXReplaceFile.h"
 #include "KXTargetPath.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 
 // The paths below one cache folder with the kind of each. Writes of files hold `disk` shared and
@@ -24,10 +31,18 @@ public:
         if (auto listing = registry[key].lock())
             return listing;
         std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+        // The first cache on a folder in this run clears what interrupted writes left there.
+        if (folder) {
+            KXReplaceFile::removeAbandoned(*folder);
+        }
         auto listing = std::make_shared<Listing>();
         registry[key] = listing;
         return listing;
     }
+
+    // Whether the file's bytes were compared with its "Info" hash in this run, since it was last written.
+    bool verified(const std::string& name) const { return verified_.count(name) > 0; }
+    void setVerified(const std::string& name) { verified_.insert(name); }
 
     std::shared_mutex disk;
     std::mutex mutex;
@@ -50,6 +65,7 @@ public:
 
     void written(const std::string& name, bool succeeded)
     {
+        forget(name);
         if (!current_)
             return;
         const auto parts = KXTargetPath::components(name);
@@ -79,6 +95,7 @@ public:
 
     void removed(const std::string& name, bool succeeded, bool stillThere)
     {
+        forget(name);
         if (!current_)
             return;
         const auto parts = KXTargetPath::components(name);
@@ -123,6 +140,13 @@ public:
     }
 
 private:
+    // A rewritten or removed path, and whatever lay below it, is compared again.
+    void forget(const std::string& name)
+    {
+        verified_.erase(name);
+        verified_.erase(verified_.lower_bound(name + '/'), verified_.lower_bound(name + '0'));
+    }
+
     // Joins the components into path; false when a listed item above the last is not a folder.
     bool throughFolders(const std::vector<std::string>& parts, std::string& path) const
     {
@@ -152,6 +176,7 @@ private:
 
     std::map<std::string, Kind> entries_;
     bool current_ = false;
+    std::set<std::string> verified_;
 };
 
 AssetCache::AssetCache(std::shared_ptr<KXFileManager> fileManager)
@@ -200,6 +225,57 @@ bool AssetCache::fileExists(const std::string& path)
     std::lock_guard lock(listing_->mutex);
     listing_->probed(path, exists);
     return exists;
+}
+
+bool AssetCache::isCurrent(const std::string& path)
+{
+    bool damaged = false;
+    {
+        std::shared_lock reading(listing_->disk);
+        const bool exists = fileManager->fileExists(path);
+        {
+            std::lock_guard lock(listing_->mutex);
+            listing_->probed(path, exists);
+        }
+        if (!exists)
+            return false;
+        std::shared_ptr<AssetInfo> info;
+        try {
+            info = assetInfoFromJson(QDJSON::parse(fileManager->extendedAttribute(infoAttribute, path)));
+        } catch (const std::exception&) {
+            return true; // placed there by other means: nothing to compare
+        }
+        try {
+            const KXFileManager::URL file = fileManager->fullUrl(path);
+            damaged = std::filesystem::file_size(file) != info->bytes;
+            bool compare = false;
+            if (!damaged && !info->hash.empty()) {
+                std::lock_guard lock(listing_->mutex);
+                compare = !listing_->verified(path);
+            }
+            if (compare) {
+                std::string hash = Cloud::fileContentHash(file);
+                std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::toupper(c); });
+                std::string expected = info->hash;
+                std::transform(expected.begin(), expected.end(), expected.begin(), [](unsigned char c) { return std::toupper(c); });
+                damaged = hash != expected;
+                if (!damaged) {
+                    std::lock_guard lock(listing_->mutex);
+                    listing_->setVerified(path);
+                }
+            }
+        } catch (const std::exception&) {
+            damaged = true; // a file that cannot be read is no better than a damaged one
+        }
+    }
+    if (damaged) {
+        std::cout << "QDCloudKitResources: " << path << " does not match its info and is fetched again" << std::endl;
+        try {
+            remove(path);
+        } catch (const std::exception&) {
+        }
+    }
+    return !damaged;
 }
 
 void AssetCache::remove(const std::string& path)

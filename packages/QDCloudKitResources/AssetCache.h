@@ -1,5 +1,6 @@
 // The asset files of one store on the device, each carrying its asset info in the "Info" attribute.
-// A stored file counts as current whenever it exists, whatever its "Info" holds.
+// A stored file counts as current while it matches its own "Info": its size always, its hash once a
+// run. What the cloud reports for the path is not compared. A file without "Info" counts as current.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,9 @@ public:
     std::vector<std::string> allFilePaths();
     // Whether a file or folder lies at the path.
     bool fileExists(const std::string& path);
+    // Whether the file at the path may be served: it exists and matches its "Info". A file that does
+    // not (damage a power cut can leave) is removed, so that it is fetched again.
+    bool isCurrent(const std::string& path);
     // Removes the file or folder at the path; fails as the file store's delete does.
     void remove(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "AssetInfoProvider.h"
 
 #include "JobQueue.h"
+#include "KXReplaceFile.h"
 
 #include "QDCloudKitResourcesError.h"
 #include "QDDate.h"
@@ -61,6 +62,9 @@ AssetInfoProvider::AssetInfoProvider(const std::string& container, std::shared_p
     // The cached lists are checked when read, and a damaged one is fetched again, so they need not
     // each be flushed to the disk.
     filenamager_.setFlushesWrites(false);
+    if (const auto& folder = filenamager_.baseURL()) {
+        KXReplaceFile::removeAbandoned(*folder);
+    }
 }
 
 Date AssetInfoProvider::fileDate(const std::string& file)
@@ -127,13 +131,13 @@ std::shared_ptr<AssetInfo> AssetInfoProvider::fetchInfo(const std::string& path)
 
 std::vector<std::string> AssetInfoProvider::paths(const std::string& folder, const std::string& type)
 {
-    return listing(folder, type).paths;
+    return listing(folder, type, true).paths;
 }
 
-AssetInfoProvider::Listing AssetInfoProvider::listing(const std::string& folder, const std::string& type)
+AssetInfoProvider::Listing AssetInfoProvider::listing(const std::string& folder, const std::string& type, bool trustCache)
 {
     const auto cached = cachedPaths(folder, type);
-    if (!cached.empty() && isFresh(pathsFile(type, folder))) {
+    if (trustCache && !cached.empty() && isFresh(pathsFile(type, folder))) {
         return { cached, std::nullopt };
     }
     // Each page's info files are written while the next page is asked for.
@@ -181,7 +185,15 @@ AssetInfoProvider::Listing AssetInfoProvider::listing(const std::string& folder,
 
 AssetInfos AssetInfoProvider::infos(const std::string& folder, const std::string& type)
 {
-    Listing listed = listing(folder, type);
+    if (auto known = cachedInfos(listing(folder, type, true), type, false)) {
+        return std::move(*known);
+    }
+    // An empty or unreadable info file is a missing one: the folder is listed again.
+    return std::move(*cachedInfos(listing(folder, type, false), type, true));
+}
+
+std::optional<AssetInfos> AssetInfoProvider::cachedInfos(Listing listed, const std::string& type, bool skipUnreadable)
+{
     // What a fresh listing just wrote would be read back unchanged.
     if (listed.saved) {
         return std::move(*listed.saved);
@@ -190,6 +202,8 @@ AssetInfos AssetInfoProvider::infos(const std::string& folder, const std::string
     for (const auto& path : listed.paths) {
         if (auto info = cachedInfo(infoFile(type, path))) {
             out.push_back(std::move(*info));
+        } else if (!skipUnreadable) {
+            return std::nullopt;
         }
     }
     return out;

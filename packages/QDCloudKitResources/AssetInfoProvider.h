@@ -48,7 +48,11 @@ private:
         std::optional<AssetInfos> saved;
     };
 
-    Listing listing(const std::string& folder, const std::string& type);
+    // With `trustCache`, a fresh cached list answers without the server.
+    Listing listing(const std::string& folder, const std::string& type, bool trustCache);
+    // The infos of a listing: those it saved, else those cached for its paths; nothing when one of
+    // those cannot be read, unless `skipUnreadable`.
+    std::optional<AssetInfos> cachedInfos(Listing listed, const std::string& type, bool skipUnreadable);
     // The paged query; each page's infos, of the folder alone, go to `page` as they arrive.
     AssetInfos queryPages(const std::string& folder, const std::string& type, std::optional<Date> date,
         const std::function<void(const AssetInfos&)>& page);

@@ -65,7 +65,7 @@ void QDCloudKitResources::startTimer()
 
 bool QDCloudKitResources::isAssetAvailable(const std::string& path)
 {
-    return cache_->fileExists(slashed(path));
+    return cache_->isCurrent(slashed(path));
 }
 
 std::vector<std::string> QDCloudKitResources::allFilePaths()
@@ -80,7 +80,7 @@ std::vector<std::string> QDCloudKitResources::allFilePaths()
 bool QDCloudKitResources::isFolderAvailable(const std::string& folder)
 {
     for (const auto& info : assetInfoProvider_->infos(folder, type_)) {
-        if (!cache_->fileExists(slashed(info->path))) {
+        if (!cache_->isCurrent(slashed(info->path))) {
             return false;
         }
     }

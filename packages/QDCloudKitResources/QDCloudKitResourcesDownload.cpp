@@ -114,9 +114,11 @@ std::optional<Data> QDCloudKitResources::asset(const std::string& path, float do
     float preservationPriority, UpdateClosure update)
 {
     const auto info = assetInfoProvider_->info(path, type_);
-    try {
-        return cache_->fileManager->readData(info->path);
-    } catch (const std::exception&) {
+    if (cache_->isCurrent(info->path)) {
+        try {
+            return cache_->fileManager->readData(info->path);
+        } catch (const std::exception&) {
+        }
     }
     const Registration registration = enqueue(
         std::make_shared<QDCloudRequest>(path, AssetInfos { info }, downloadPriority, preservationPriority,
@@ -135,7 +137,7 @@ void QDCloudKitResources::requestAssets(const std::string& folder, float downloa
 {
     const AssetInfos infos = assetInfoProvider_->infos(folder, type_);
     const bool allCurrent = std::all_of(infos.begin(), infos.end(), [&](const auto& info) {
-        return cache_->fileExists(info->path);
+        return cache_->isCurrent(info->path);
     });
     if (allCurrent) {
         return;

@@ -3,6 +3,9 @@
 // The write token comes from --token-file or CLOUD_SERVER_TOKEN; without one, saves and deletes are refused.
 #include "CloudHttpServer.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +113,17 @@ int main(int argc, char** argv)
 	if (options.writeToken.empty())
 	{
 		std::cerr << "cloud-server: no write token given; saves and deletes are refused\n";
+	}
+
+	// Connections cost a descriptor each: take every one the system allows, and leave a few for files.
+	rlimit files{};
+	if (getrlimit(RLIMIT_NOFILE, &files) == 0)
+	{
+		files.rlim_cur = files.rlim_max;
+		setrlimit(RLIMIT_NOFILE, &files);
+		getrlimit(RLIMIT_NOFILE, &files);
+		const auto usable = static_cast<long long>(files.rlim_cur) - 64;
+		options.maximumConnections = static_cast<int>(std::clamp<long long>(usable, 16, options.maximumConnections));
 	}
 
 	sigset_t stopSignals;

@@ -220,31 +220,39 @@ std::optional<Record> FolderDatabase::load(const std::string& recordName) const
 std::vector<RecordResult> FolderDatabase::fetchRecords(const std::vector<RecordID>& ids,
     const DesiredKeys& desiredKeys, const RecordProgress& progress, const RecordResultHandler& perRecord)
 {
+    std::vector<RecordResult> results;
+    fetchEachRecord(ids, desiredKeys, [&](const RecordResult& result) {
+        if (result.record && progress) {
+            progress(result.recordID, 1.0);
+        }
+        if (perRecord) {
+            perRecord(result);
+        }
+        results.push_back(result);
+    });
+    return results;
+}
+
+void FolderDatabase::fetchEachRecord(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
+    const RecordResultHandler& perRecord)
+{
     enterCall(&FolderDatabaseCalls::fetchRecords);
     std::map<std::string, CloudError> failures;
     {
         std::lock_guard lock(mutex_);
         failures = recordFailures_;
     }
-    std::vector<RecordResult> results;
     for (const auto& id : ids) {
         RecordResult result { id, std::nullopt, std::nullopt };
         if (const auto failure = failures.find(id.recordName); failure != failures.end()) {
             result.error = failure->second;
         } else if (auto record = load(id.recordName)) {
             result.record = withDesiredKeys(std::move(*record), desiredKeys);
-            if (progress) {
-                progress(id, 1.0);
-            }
         } else {
             result.error = CloudError(ErrorCode::unknownItem, "Record not found: " + id.recordName);
         }
-        if (perRecord) {
-            perRecord(result);
-        }
-        results.push_back(std::move(result));
+        perRecord(result);
     }
-    return results;
 }
 
 Record FolderDatabase::fetchRecord(const RecordID& id)
@@ -256,8 +264,9 @@ Record FolderDatabase::fetchRecord(const RecordID& id)
     throw CloudError(ErrorCode::unknownItem, "Record not found: " + id.recordName);
 }
 
-QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys,
-    int resultsLimit, const std::string& snapshotName)
+std::optional<QueryCursor> FolderDatabase::page(const Query& query, std::size_t offset,
+    const DesiredKeys& desiredKeys, int resultsLimit, const std::string& snapshotName,
+    const RecordResultHandler& perRecord)
 {
     if (!isRecordType(query.recordType)) {
         throw CloudError(ErrorCode::invalidArguments, "Not a record type: " + query.recordType);
@@ -294,9 +303,8 @@ QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const Des
     }
     const std::size_t size = static_cast<std::size_t>(resultsLimit > 0 ? std::min(resultsLimit, pageSize_.load()) : pageSize_.load());
     const std::size_t end = offset + std::min(size, matches->size() - offset);
-    QueryPage result;
     for (std::size_t i = offset; i < end; ++i) {
-        result.results.push_back({ (*matches)[i].recordID, withDesiredKeys((*matches)[i], desiredKeys), {} });
+        perRecord({ (*matches)[i].recordID, withDesiredKeys((*matches)[i], desiredKeys), {} });
     }
     if (end < matches->size()) {
         if (snapshot.empty()) {
@@ -308,9 +316,9 @@ QueryPage FolderDatabase::page(const Query& query, std::size_t offset, const Des
                 snapshotOrder_.pop_front();
             }
         }
-        result.cursor = QueryCursor { CursorState { query, end, snapshot }.token() };
+        return QueryCursor { CursorState { query, end, snapshot }.token() };
     }
-    return result;
+    return std::nullopt;
 }
 
 // A query reads every record, so the parsed records are kept and a file is read again only when
@@ -349,15 +357,33 @@ const std::map<std::string, FolderDatabase::ScannedRecord>& FolderDatabase::scan
 
 QueryPage FolderDatabase::query(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit)
 {
-    enterCall(&FolderDatabaseCalls::query);
-    return page(query, 0, desiredKeys, resultsLimit, {});
+    QueryPage result;
+    result.cursor = queryEach(query, desiredKeys, resultsLimit,
+        [&](const RecordResult& found) { result.results.push_back(found); });
+    return result;
 }
 
 QueryPage FolderDatabase::continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit)
 {
+    QueryPage result;
+    result.cursor = continueQueryEach(cursor, desiredKeys, resultsLimit,
+        [&](const RecordResult& found) { result.results.push_back(found); });
+    return result;
+}
+
+std::optional<QueryCursor> FolderDatabase::queryEach(const Query& query, const DesiredKeys& desiredKeys,
+    int resultsLimit, const RecordResultHandler& perRecord)
+{
+    enterCall(&FolderDatabaseCalls::query);
+    return page(query, 0, desiredKeys, resultsLimit, {}, perRecord);
+}
+
+std::optional<QueryCursor> FolderDatabase::continueQueryEach(const QueryCursor& cursor,
+    const DesiredKeys& desiredKeys, int resultsLimit, const RecordResultHandler& perRecord)
+{
     enterCall(&FolderDatabaseCalls::continueQuery);
     const CursorState state = CursorState::parse(cursor.token);
-    return page(state.query, state.offset, desiredKeys, resultsLimit, state.snapshot);
+    return page(state.query, state.offset, desiredKeys, resultsLimit, state.snapshot, perRecord);
 }
 
 Record FolderDatabase::storeAssets(const Record& record, const RecordProgress& progress)

@@ -41,6 +41,16 @@ public:
     ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes, SavePolicy policy,
         bool atomic, const RecordProgress& progress = {}) override;
 
+    // As fetchRecords, one call, but each result goes to `perRecord` and is not kept: a server
+    // answering for many large records holds one at a time.
+    void fetchEachRecord(const std::vector<RecordID>& ids, const DesiredKeys& desiredKeys,
+        const RecordResultHandler& perRecord);
+    // As query and continueQuery, with each result handed over and not kept; gives the page's cursor.
+    std::optional<QueryCursor> queryEach(const Query& query, const DesiredKeys& desiredKeys, int resultsLimit,
+        const RecordResultHandler& perRecord);
+    std::optional<QueryCursor> continueQueryEach(const QueryCursor& cursor, const DesiredKeys& desiredKeys,
+        int resultsLimit, const RecordResultHandler& perRecord);
+
     const std::filesystem::path& root() const { return root_; }
     // The stored file of an asset by its content hash.
     std::filesystem::path assetPath(const std::string& contentHash) const;
@@ -78,8 +88,8 @@ private:
     std::optional<Record> load(const std::string& recordName) const;
     std::optional<Record> loadFile(const std::filesystem::path& file) const;
     std::filesystem::path recordPath(const std::string& recordName) const;
-    QueryPage page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys, int resultsLimit,
-        const std::string& snapshot);
+    std::optional<QueryCursor> page(const Query& query, std::size_t offset, const DesiredKeys& desiredKeys,
+        int resultsLimit, const std::string& snapshot, const RecordResultHandler& perRecord);
     // The record files by name, read again where they changed; call with scanMutex_ held.
     const std::map<std::string, ScannedRecord>& scanRecords();
     Record storeAssets(const Record& record, const RecordProgress& progress);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -459,6 +461,8 @@ bool LinuxPreferenceFile::WriteAtomically(const std::string& path, const std::st
 		reason = ErrnoText("cannot create a temporary file beside", path, errno);
 		return false;
 	}
+	// Held until the rename, so that no sweep takes the file for an abandoned one.
+	::flock(descriptor, LOCK_EX);
 	int error = 0;
 	const char* step = nullptr;
 	const std::string* subject = &temporary;
@@ -472,16 +476,16 @@ bool LinuxPreferenceFile::WriteAtomically(const std::string& path, const std::st
 		error = errno;
 		step = "cannot flush";
 	}
-	if (::close(descriptor) != 0 && !step)
-	{
-		error = errno;
-		step = "cannot close";
-	}
 	if (!step && ::rename(temporary.c_str(), path.c_str()) != 0)
 	{
 		error = errno;
 		step = "cannot replace";
 		subject = &path;
+	}
+	if (::close(descriptor) != 0 && !step)
+	{
+		error = errno;
+		step = "cannot close";
 	}
 	if (step)
 	{
@@ -497,6 +501,41 @@ bool LinuxPreferenceFile::WriteAtomically(const std::string& path, const std::st
 		::close(folderDescriptor);
 	}
 	return true;
+}
+
+void LinuxPreferenceFile::RemoveAbandonedWrites(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+	// WriteAtomically's temporary names: the path, a dot and six characters.
+	const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+	DIR* directory = ::opendir(folder.c_str());
+	if (!directory)
+	{
+		return;
+	}
+	while (const dirent* entry = ::readdir(directory))
+	{
+		const std::string name = entry->d_name;
+		if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+		{
+			continue;
+		}
+		const int descriptor = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+		struct stat info
+		{
+		};
+		if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+			::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+		{
+			::unlinkat(::dirfd(directory), entry->d_name, 0);
+		}
+		if (descriptor >= 0)
+		{
+			::close(descriptor);
+		}
+	}
+	::closedir(directory);
 }
 
 } // namespace Vyr

@@ -87,6 +87,7 @@ OperationResult LinuxPreferenceStore::Load()
 	{
 		return OperationResult::kSucceeded;
 	}
+	LinuxPreferenceFile::RemoveAbandonedWrites(fFilePath);
 	bool exists = false;
 	std::string contents, reason;
 	LinuxPreferenceFile::Categories categories;

@@ -42,8 +42,13 @@ public:
         UI::Orientation orientation = UI::Orientation::portrait)
     {
         const auto environment = environmentOf(device, orientation);
-        host = std::make_unique<UI::Testing::TestHost>(std::move(root), UI::Size { environment.screenWidth, environment.screenHeight }, 1, environment, options);
+        // The root appears once its dismissal is counted, so a screen that closes at once is heard.
+        auto counted = std::make_shared<bool>(false);
+        host = std::make_unique<UI::Testing::TestHost>([root = std::move(root), counted] { return *counted ? root() : UI::Spacer(); },
+            UI::Size { environment.screenWidth, environment.screenHeight }, 1, environment, options);
         host->host().setDismissHandler([this] { ++dismissals; });
+        *counted = true;
+        host->host().markDirty();
         settle();
         return *host;
     }

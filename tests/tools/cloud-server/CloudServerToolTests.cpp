@@ -1,6 +1,9 @@
 // The cloud-server program: its help, its root folder, and requests refused before their bodies.
+#include "HttpDatabase.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,18 +30,56 @@ protected:
 	std::filesystem::path fFolder;
 };
 
-// The resident memory of a process, in kB.
-long ResidentKilobytes(pid_t pid)
+// A figure of a process's memory ("VmRSS:" now, "VmHWM:" its peak), in kB.
+long MemoryKilobytes(pid_t pid, const std::string& figure)
 {
 	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
 	for (std::string line; std::getline(status, line);)
 	{
-		if (line.starts_with("VmRSS:"))
+		if (line.starts_with(figure))
 		{
-			return std::stol(line.substr(6));
+			return std::stol(line.substr(figure.size()));
 		}
 	}
 	return -1;
+}
+
+long ResidentKilobytes(pid_t pid)
+{
+	return MemoryKilobytes(pid, "VmRSS:");
+}
+
+// Posts the body and reads the whole answer; gives its status line and counts its body bytes.
+std::string PostCounting(int port, const std::string& target, const std::string& body, std::uint64_t& bodyBytes)
+{
+	const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+	const timeval timeout{30, 0};
+	::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_port = htons(static_cast<uint16_t>(port));
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+	const std::string request = "POST " + target + " HTTP/1.1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+	::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+	std::string head;
+	bodyBytes = 0;
+	std::vector<char> chunk(1 << 16);
+	for (ssize_t got; (got = ::recv(socket, chunk.data(), chunk.size(), 0)) > 0;)
+	{
+		if (head.find("\r\n\r\n") == std::string::npos)
+		{
+			head.append(chunk.data(), static_cast<size_t>(got));
+			if (const auto end = head.find("\r\n\r\n"); end != std::string::npos)
+			{
+				bodyBytes = head.size() - end - 4;
+			}
+			continue;
+		}
+		bodyBytes += static_cast<std::uint64_t>(got);
+	}
+	::close(socket);
+	return head.substr(0, head.find("\r\n"));
 }
 
 // Sends a head announcing `length` body bytes and reads the answer's status line; then tries to send
@@ -110,7 +151,7 @@ TEST_F(CloudServerTool, BodiesThatNoRouteTakesAreRefusedUnread)
 		{"GET /assets/" + hash + " HTTP/1.1", "HTTP/1.1 400 Bad Request"},
 		{"PUT /assets/" + hash + " HTTP/1.1", "HTTP/1.1 403 Forbidden"},
 		{"DELETE /assets/" + hash + " HTTP/1.1", "HTTP/1.1 405 Method Not Allowed"},
-		{"POST /fetch HTTP/1.1", "HTTP/1.1 413 Payload Too Large"},
+		{"POST /fetch HTTP/1.1", "HTTP/1.1 413 Content Too Large"},
 		{"POST /elsewhere HTTP/1.1", "HTTP/1.1 404 Not Found"},
 	};
 	for (const auto& c : cases)
@@ -118,4 +159,40 @@ TEST_F(CloudServerTool, BodiesThatNoRouteTakesAreRefusedUnread)
 		EXPECT_EQ(SendLargeBody(server.Port(), c.requestLine, 99u << 20), c.status) << c.requestLine;
 	}
 	EXPECT_LT(ResidentKilobytes(server.Pid()) - before, 16 * 1024) << "no refused body was kept in memory";
+}
+
+TEST_F(CloudServerTool, FetchesOfManyLargeRecordsHoldOneRecordAtATime)
+{
+	// Freed memory that the address sanitizer holds back would hide what the server itself keeps.
+	const char* sanitizer = std::getenv("ASAN_OPTIONS");
+	const std::string kept = sanitizer ? sanitizer : "";
+	::setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=4:thread_local_quarantine_size_kb=256").c_str(), 1);
+	ToolTest::ServerProcess server(CLOUD_SERVER_PROGRAM, fFolder / "container", fFolder / "token");
+	sanitizer ? ::setenv("ASAN_OPTIONS", kept.c_str(), 1) : ::unsetenv("ASAN_OPTIONS");
+
+	Cloud::HttpDatabaseOptions options;
+	options.baseURL = server.Url();
+	options.writeToken = "tool-token";
+	Cloud::HttpDatabase writer(options);
+	Cloud::Record large("Assets", "large");
+	large.fields["text"] = std::string(600 << 10, 'x');
+	writer.modify({large}, {}, Cloud::SavePolicy::allKeys, true);
+	const long before = MemoryKilobytes(server.Pid(), "VmHWM:");
+	ASSERT_GT(before, 0);
+
+	struct Case
+	{
+		int names;
+		std::string status;
+		std::uint64_t leastBytes;
+	};
+	// 1,000 copies would pass the answer's limit; 90 make an answer of about 54 MB.
+	for (const Case& c : {Case{1000, "HTTP/1.1 413 Content Too Large", 0}, Case{90, "HTTP/1.1 200 OK", 90ull * (600 << 10)}})
+	{
+		const std::string body = nlohmann::json{{"recordNames", std::vector<std::string>(c.names, "large")}}.dump();
+		std::uint64_t bytes = 0;
+		EXPECT_EQ(PostCounting(server.Port(), "/fetch", body, bytes), c.status) << c.names;
+		EXPECT_GE(bytes, c.leastBytes) << c.names;
+	}
+	EXPECT_LT(MemoryKilobytes(server.Pid(), "VmHWM:") - before, 64 * 1024) << "no answer was held whole";
 }

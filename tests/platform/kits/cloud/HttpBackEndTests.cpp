@@ -113,10 +113,11 @@ TEST_F(HttpBackEndTest, WritesNeedTheServersTokenReadsDoNot)
 
 TEST_F(HttpBackEndTest, MalformedAndOversizedRequestsAreRefused)
 {
-    EXPECT_EQ(rawStatus("POST /fetch HTTP/1.1\r\nContent-Length: 999999\r\n\r\n"), "HTTP/1.1 413 Payload Too Large");
+    EXPECT_EQ(rawStatus("POST /fetch HTTP/1.1\r\nContent-Length: 999999\r\n\r\n"), "HTTP/1.1 413 Content Too Large");
     EXPECT_EQ(rawStatus("POST /fetch HTTP/1.1\r\nContent-Length: 5\r\n\r\nnope!"), "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(rawStatus("GET /assets/../records HTTP/1.1\r\n\r\n"), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(rawStatus("GARBAGE\r\n\r\n"), "HTTP/1.1 400 Bad Request");
+    // A request line that cannot be parsed gets no answer: the connection is closed.
+    EXPECT_EQ(rawStatus("GARBAGE\r\n\r\n"), "");
     EXPECT_EQ(rawStatus("PUT /assets/" + std::string(64, 'a') + " HTTP/1.1\r\nContent-Length: 1\r\n\r\nx"),
         "HTTP/1.1 403 Forbidden");
 }
@@ -149,7 +150,7 @@ TEST_F(HttpBackEndTest, OpenReadsAreBoundedInNamesAndCursors)
     for (int i = 0; i < 1001; ++i) {
         names.push_back("n" + std::to_string(i));
     }
-    EXPECT_EQ(post("/fetch", nlohmann::json { { "recordNames", names } }.dump()), "HTTP/1.1 413 Payload Too Large");
+    EXPECT_EQ(post("/fetch", nlohmann::json { { "recordNames", names } }.dump()), "HTTP/1.1 413 Content Too Large");
     names.erase(names.begin());
     EXPECT_EQ(post("/fetch", nlohmann::json { { "recordNames", names } }.dump()), "HTTP/1.1 200 OK");
 

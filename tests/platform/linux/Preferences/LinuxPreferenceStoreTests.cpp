@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -348,3 +352,33 @@ TEST_F(LinuxPreferenceStoreTest, ARepairedFileIsReadAgain)
 }
 
 } // namespace
+
+TEST_F(LinuxPreferenceStoreTest, TemporaryFilesOfInterruptedSavesGoAtTheNextStart)
+{
+	{
+		LinuxPreferenceStore store(fFolder.Path());
+		PreferenceCollection values;
+		ASSERT_TRUE(values.Add("kept", PreferenceValue(true)));
+		ASSERT_TRUE(store.SetPreferences("app", values).HasSucceeded());
+	}
+	const std::string abandoned = StorePath() + ".a1B2c3";
+	const std::string underWay = StorePath() + ".z9Y8x7";
+	const std::string other = fFolder.Path() + "/notes.txt";
+	for (const std::string& file : {abandoned, underWay, other})
+	{
+		std::FILE* out = std::fopen(file.c_str(), "w");
+		ASSERT_NE(out, nullptr);
+		std::fputs("partial", out);
+		std::fclose(out);
+	}
+	// A save of another process still holds its temporary file.
+	const int writer = ::open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+	LinuxPreferenceStore store(fFolder.Path());
+	EXPECT_TRUE(store.GetPreference("app", "kept").HasSucceeded());
+	EXPECT_FALSE(std::filesystem::exists(abandoned));
+	EXPECT_TRUE(std::filesystem::exists(underWay)) << "a save under way is left alone";
+	EXPECT_TRUE(std::filesystem::exists(other));
+	::close(writer);
+}

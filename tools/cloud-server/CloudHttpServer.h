@@ -1,0 +1,61 @@
+// A loopback HTTP front for a container folder: reads are open, saves and deletes need the token
+// given at start. The HTTP itself is GNU libmicrohttpd's, on a few event threads; JSON answers are
+// made by a few workers, so connections cost an event, not a thread.
+#pragma once
+
+#include "FolderDatabase.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Cloud
+{
+
+// The routes: GET /assets/<sha-256 hex> (an asset's bytes), PUT /assets/<sha-256 hex> (stores them;
+// needs the token), POST /fetch, /query and /continue (JSON reads), POST /modify (JSON saves and
+// deletes; needs the token). The token is sent as "Authorization: Bearer <token>".
+struct CloudHttpServerOptions
+{
+	// Empty: every save and delete is refused.
+	std::string writeToken;
+	// The body of an authorised /modify; the open JSON routes take at most maximumReadBytes.
+	std::size_t maximumJsonBytes = 16u << 20;
+	std::size_t maximumReadBytes = 1u << 20;
+	// The answer of any JSON route.
+	std::size_t maximumAnswerBytes = 64u << 20;
+	std::size_t maximumFetchNames = 1000;
+	// The body of an authorised asset PUT.
+	std::size_t maximumAssetBytes = 256u << 20;
+	// A request's head, and a JSON body, must each arrive within this; any other read or send may
+	// stall this long.
+	int ioTimeoutSeconds = 30;
+	// Open connections; as they near it, the longest idle ones are closed to make room.
+	int maximumConnections = 4096;
+	// JSON requests answered at once; each holds about one record at a time.
+	int workers = 8;
+	// Event threads; the connections are spread over them.
+	int eventThreads = 4;
+};
+
+class CloudHttpServer
+{
+public:
+	CloudHttpServer(std::shared_ptr<FolderDatabase> database, CloudHttpServerOptions options);
+	~CloudHttpServer();
+	CloudHttpServer(const CloudHttpServer&) = delete;
+	CloudHttpServer& operator=(const CloudHttpServer&) = delete;
+
+	// Listens on 127.0.0.1; port 0 picks a free one. Returns the port. Throws std::system_error.
+	std::uint16_t start(std::uint16_t port = 0);
+	void stop();
+
+private:
+	class Running;
+
+	const std::shared_ptr<FolderDatabase> database_;
+	const CloudHttpServerOptions options_;
+	std::unique_ptr<Running> running_;
+};
+
+} // namespace Cloud

@@ -1,0 +1,32 @@
+// The server's JSON routes over the folder database: each answer is written into a buffer record by
+// record, so its size is known before anything is sent and no answer is held whole in memory.
+#pragma once
+
+#include "AnswerBuffer.h"
+#include "CloudError.h"
+#include "FolderDatabase.h"
+
+#include <string>
+
+namespace Cloud
+{
+
+enum class JsonRoute
+{
+	fetch,
+	query,
+	continueQuery,
+	modify
+};
+
+// The status of a failure as the HTTP back end reads it.
+int statusOf(const CloudError& error);
+// {"error": …} in the database's error form.
+std::string errorAnswer(const CloudError& error);
+
+// Answers one request body; gives the HTTP status. The buffer holds the answer, or the error that
+// replaced it (413 when the answer would pass the buffer's limit).
+int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string& body, std::size_t maximumFetchNames,
+	AnswerBuffer& answer);
+
+} // namespace Cloud
