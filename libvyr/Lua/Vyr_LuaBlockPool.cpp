@@ -105,11 +105,26 @@ void* LuaBlockPool::Reallocate(void* block, size_t oldSize, size_t newSize)
 		Release(block, oldSize);
 		return nullptr;
 	}
-	if (oldSize > kLargestPooled)
+	const bool kept = fKeptCount != 0 && IsKept(block);
+	const bool onHeap = oldSize > kLargestPooled || kept;
+	if (onHeap)
 	{
 		if (newSize > kLargestPooled)
 		{
-			return newSize > oldSize ? Vyr_Realloc(fAllocator, block, newSize) : block;
+			if (newSize <= oldSize)
+			{
+				return block;
+			}
+			if (kept)
+			{
+				Unkeep(block);
+			}
+			void* grown = Vyr_Realloc(fAllocator, block, newSize);
+			if (!grown && kept)
+			{
+				fKept[fKeptCount++] = block;
+			}
+			return grown;
 		}
 	}
 	else
@@ -121,15 +136,55 @@ void* LuaBlockPool::Reallocate(void* block, size_t oldSize, size_t newSize)
 			return block;
 		}
 	}
-	// Across classes, or a large block shrunk into the pool's range: a block of at most
-	// kLargestPooled bytes is always a pooled one.
+	// Across classes, or a heap block shrunk into the pool's range: such blocks normally
+	// move into the pool.
 	void* moved = Allocate(newSize);
 	if (moved)
 	{
 		std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
 		Release(block, oldSize);
+		return moved;
 	}
-	return moved;
+	// Lua takes a shrink for granted (a table records its smaller size before it shrinks the
+	// block), so a heap block that the pool cannot take stays where it is, remembered as a
+	// heap block whatever size Lua gives for it from now on. It held more than any pooled size.
+	if (onHeap)
+	{
+		if (!kept)
+		{
+			if (fKeptCount == kKeptCapacity)
+			{
+				return nullptr;
+			}
+			fKept[fKeptCount++] = block;
+		}
+		return block;
+	}
+	return nullptr;
+}
+
+bool LuaBlockPool::IsKept(const void* block) const
+{
+	for (size_t i = 0; i < fKeptCount; ++i)
+	{
+		if (fKept[i] == block)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void LuaBlockPool::Unkeep(const void* block)
+{
+	for (size_t i = 0; i < fKeptCount; ++i)
+	{
+		if (fKept[i] == block)
+		{
+			fKept[i] = fKept[--fKeptCount];
+			return;
+		}
+	}
 }
 
 void* LuaBlockPool::Allocate(size_t size)
@@ -185,6 +240,10 @@ void* LuaBlockPool::AllocateFromNewSlab(size_t classIndex, size_t size)
 bool LuaBlockPool::AddArena()
 {
 	static_assert(sizeof(Arena) <= kArenaRecordSize);
+	if (fArenaCount >= fArenaLimit)
+	{
+		return false;
+	}
 	void* memory = Vyr_Malloc(fAllocator, kArenaBytes);
 	if (!memory)
 	{
@@ -196,6 +255,7 @@ bool LuaBlockPool::AddArena()
 	arena->memory = memory;
 	arena->next = fArenas;
 	fArenas = arena;
+	++fArenaCount;
 	fArenaNext = reinterpret_cast<char*>(first);
 	fArenaEnd = fArenaNext + kSlabsPerArena * kSlabSize;
 	return true;
@@ -203,8 +263,12 @@ bool LuaBlockPool::AddArena()
 
 void LuaBlockPool::Release(void* block, size_t oldSize)
 {
-	if (oldSize > kLargestPooled)
+	if (oldSize > kLargestPooled || (fKeptCount != 0 && IsKept(block)))
 	{
+		if (oldSize <= kLargestPooled)
+		{
+			Unkeep(block);
+		}
 		Vyr_Free(fAllocator, block);
 		return;
 	}

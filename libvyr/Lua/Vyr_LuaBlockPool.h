@@ -7,6 +7,7 @@
 #include "Core/Vyr_Allocator.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Vyr
 {
@@ -19,6 +20,8 @@ public:
 	static constexpr size_t kClassCount = kLargestPooled / kGranule;
 	static constexpr size_t kSlabSize = 64 * 1024;
 	static constexpr size_t kSlabsPerArena = 16;
+	// Heap blocks that shrank into the pooled sizes while the pool could not take them.
+	static constexpr size_t kKeptCapacity = 256;
 
 	explicit LuaBlockPool(Vyr_Allocator* allocator);
 	~LuaBlockPool();
@@ -33,6 +36,9 @@ public:
 	size_t SlabCount() const { return fSlabCount; }
 	// The size of the class a pooled block belongs to.
 	static size_t ClassSizeOf(const void* block);
+	// At most count arenas are taken from the allocator from now on: a bounded state, or an
+	// exhausted heap in tests.
+	void LimitArenas(size_t count) { fArenaLimit = count; }
 
 private:
 	struct Slab;
@@ -47,6 +53,8 @@ private:
 	void* Allocate(size_t size);
 	void* AllocateFromNewSlab(size_t classIndex, size_t size);
 	void Release(void* block, size_t oldSize);
+	bool IsKept(const void* block) const;
+	void Unkeep(const void* block);
 	bool AddArena();
 
 	Vyr_Allocator* fAllocator;
@@ -54,6 +62,10 @@ private:
 	char* fArenaNext = nullptr;
 	char* fArenaEnd = nullptr;
 	size_t fSlabCount = 0;
+	size_t fArenaCount = 0;
+	size_t fArenaLimit = SIZE_MAX;
+	void* fKept[kKeptCapacity];
+	size_t fKeptCount = 0;
 	SizeClass fClasses[kClassCount];
 };
 

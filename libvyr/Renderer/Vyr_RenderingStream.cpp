@@ -1,5 +1,7 @@
 #include "Renderer/Vyr_RenderingStream.h"
 
+#include "Core/Vyr_NumberConversion.h"
+
 #include "Platform/Vyr_PlatformSurface.h"
 
 #include "Core/Vyr_DeviceOrientation.h"
@@ -133,12 +135,12 @@ void RenderingStream::UpdateScale(float sw, float sh)
 
 int32_t RenderingStream::ScreenPixelWidth() const
 {
-	return int32_t((float(fContentWidth) + 2 * fXOrigin) / fXScale + 0.5f);
+	return ClampedInteger<int32_t>((float(fContentWidth) + 2 * fXOrigin) / fXScale + 0.5f);
 }
 
 int32_t RenderingStream::ScreenPixelHeight() const
 {
-	return int32_t((float(fContentHeight) + 2 * fYOrigin) / fYScale + 0.5f);
+	return ClampedInteger<int32_t>((float(fContentHeight) + 2 * fYOrigin) / fYScale + 0.5f);
 }
 
 void RenderingStream::ContentToScreen(float& x, float& y, float& w, float& h) const
@@ -156,10 +158,11 @@ void RenderingStream::ContentToScreen(int32_t& x, int32_t& y, int32_t& w, int32_
 	float fw = float(w);
 	float fh = float(h);
 	ContentToScreen(fx, fy, fw, fh);
-	x = int32_t(fx + 0.5f);
-	y = int32_t(fy + 0.5f);
-	w = int32_t(fw + 0.5f);
-	h = int32_t(fh + 0.5f);
+	// Content sizes near the type's limit scale past it; they stop at the limit.
+	x = ClampedInteger<int32_t>(fx + 0.5f);
+	y = ClampedInteger<int32_t>(fy + 0.5f);
+	w = ClampedInteger<int32_t>(fw + 0.5f);
+	h = ClampedInteger<int32_t>(fh + 0.5f);
 }
 
 void RenderingStream::ContentToScreenTruncated(float& x, float& y, float& w, float& h) const

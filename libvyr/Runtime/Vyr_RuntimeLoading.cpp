@@ -6,6 +6,7 @@
 #include "Display/Scene/Vyr_Display.h"
 #include "Archive/Vyr_Archive.h"
 #include "Vyr_EmbeddedLuaModules.h"
+#include "Lua/Vyr_LuaInstructionBudget.h"
 #include "Lua/Vyr_Lua.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaContext.h"
@@ -302,7 +303,8 @@ void Runtime::InitializePluginMetadata(const char* source)
 	{
 		return;
 	}
-	if (luaL_loadfile(S, path.GetString()) != 0 || lua_pcall(S, 0, 0, 0) != 0)
+	if (luaL_loadfile(S, path.GetString()) != 0 ||
+		LuaInstructionBudget::PCall(S, 0, 0, LuaInstructionBudget::kSettingsInstructions, kBuildSettingsName) != 0)
 	{
 		Vyr_Log("ERROR: %s", lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "build.settings did not run");
 		Lua::Delete(S);
@@ -345,7 +347,9 @@ void Runtime::InitializePluginMetadata(const char* source)
 			lua_pushvalue(S, value);
 			size_t jsonLength = 0;
 			const char* json = nullptr;
-			if (lua_pcall(S, 1, 1, 0) == 0 && lua_type(S, -1) == LUA_TSTRING)
+			// A table held many times over would be written out once per path.
+			if (LuaInstructionBudget::PCall(S, 1, 1, LuaInstructionBudget::kSettingsInstructions, "its JSON encoding") == 0 &&
+				lua_type(S, -1) == LUA_TSTRING)
 			{
 				json = lua_tolstring(S, -1, &jsonLength);
 			}

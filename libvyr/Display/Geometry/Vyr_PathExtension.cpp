@@ -1,4 +1,5 @@
 #include "Display/Geometry/Vyr_PathExtension.h"
+#include "Core/Vyr_NumberConversion.h"
 
 #include "Display/Objects/Vyr_DisplayObject.h"
 #include "Renderer/Vyr_FormatExtensionList.h"
@@ -34,7 +35,7 @@ unsigned FillElement(const Attribute& attribute, const double values[3], const b
 		}
 		else
 		{
-			out[k] = (unsigned char)(int)values[k];
+			out[k] = (unsigned char)ClampedInteger<int>(values[k]);
 		}
 	}
 	return attribute.GetSize();

@@ -15,6 +15,7 @@
 #include "Lua/Vyr_LuaContext.h"
 #include "Lua/Vyr_LuaProxy.h"
 
+#include "Core/Vyr_NumberConversion.h"
 #include "Core/Vyr_PerfectHash.h"
 #include "Core/Vyr_String.h"
 
@@ -334,7 +335,8 @@ lua_Integer ContentExtent(DisplayObject& object, bool width)
 	{
 		return 0;
 	}
-	return lua_Integer(width ? bounds.xMax - bounds.xMin : bounds.yMax - bounds.yMin);
+	// Bounds of NaN or beyond the integers (a scale of 1e300) give the nearest integer, not an undefined one.
+	return ClampedInteger<lua_Integer>(width ? double(bounds.xMax) - bounds.xMin : double(bounds.yMax) - bounds.yMin);
 }
 
 bool UsesLegacyReferencePoint(const DisplayObject& object)

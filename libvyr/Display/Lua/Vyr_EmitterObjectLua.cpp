@@ -1,5 +1,6 @@
 // The emitter's Lua side: its 52 keys and the start, stop and pause methods.
 #include "Display/Lua/Vyr_EmitterObjectLua.h"
+#include "Core/Vyr_NumberConversion.h"
 
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Objects/Vyr_EmitterObject.h"
@@ -231,11 +232,12 @@ bool EmitterObject::Initialize(lua_State* L, Display& display)
 		}
 		fParams[i] = v;
 	}
-	fAbsolutePosition = intptr_t(lua_Integer(number("absolutePosition"))) - 1;
+	fAbsolutePosition = intptr_t(IntegerOr<int>(number("absolutePosition"), 0)) - 1;
 	fAbsolutePosition = fAbsolutePosition == kRelative ? kRelative : kAllAbsolute;
-	fEmitterType = int(number("emitterType"));
-	fBlendSource = int(number("blendFuncSource"));
-	fBlendDestination = int(number("blendFuncDestination"));
+	// Values no int holds are as unknown as any other the emitter does not take.
+	fEmitterType = IntegerOr<int>(number("emitterType"), -1);
+	fBlendSource = IntegerOr<int>(number("blendFuncSource"), -1);
+	fBlendDestination = IntegerOr<int>(number("blendFuncDestination"), -1);
 
 	const lua_Number maxParticles = number("maxParticles");
 	if (!(maxParticles >= 1))

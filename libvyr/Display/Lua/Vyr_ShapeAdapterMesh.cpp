@@ -142,6 +142,18 @@ TesselatorMesh& MeshOf(ShapePath& path)
 	return *static_cast<TesselatorMesh*>(path.GetTesselator());
 }
 
+// The index at the stack position made zero-based; one outside 16 bits names no vertex
+// (0xFFFF), so the count of valid indices leaves it out instead of its low bits naming one.
+uint16_t MeshIndexAt(lua_State* L, int index, int bias)
+{
+	const lua_Integer given = lua_tointeger(L, index);
+	if (given < -lua_Integer(bias) || given > lua_Integer(0xFFFE) - bias)
+	{
+		return 0xFFFF;
+	}
+	return uint16_t(given + bias);
+}
+
 } // namespace
 
 const ShapeAdapterMesh& ShapeAdapterMesh::Constant()
@@ -320,7 +332,7 @@ bool ShapeAdapterMesh::InitializeMesh(lua_State* L, int optionsIndex, ShapePath&
 			lua_rawgeti(L, indicesIndex, i);
 			if (lua_type(L, -1) == LUA_TNUMBER)
 			{
-				const auto value = (uint16_t)(lua_tointeger(L, -1) + bias);
+				const uint16_t value = MeshIndexAt(L, -1, bias);
 				indices.Append(value);
 				smallest = std::min(smallest, value);
 				largest = std::max(largest, value);
@@ -631,7 +643,7 @@ int ShapeAdapterMesh::Update(lua_State* L)
 				lua_rawgeti(L, indicesIndex, i + 1);
 				if (lua_type(L, -1) == LUA_TNUMBER)
 				{
-					take(i, (uint16_t)(lua_tointeger(L, -1) + bias));
+					take(i, MeshIndexAt(L, -1, bias));
 				}
 				lua_pop(L, 1);
 			}

@@ -1,4 +1,5 @@
 #include "Display/Objects/Vyr_LineObject.h"
+#include "Core/Vyr_NumberConversion.h"
 
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
@@ -74,8 +75,8 @@ void LineObject::Prepare(const Display& display)
 	{
 		Rect bounds;
 		fPath->GetSelfBounds(bounds);
-		const int width = bounds.IsEmpty() ? 0 : (int)(bounds.xMax - bounds.xMin);
-		const int height = bounds.IsEmpty() ? 0 : (int)(bounds.yMax - bounds.yMin);
+		const int width = bounds.IsEmpty() ? 0 : ClampedInteger<int>(double(bounds.xMax) - bounds.xMin);
+		const int height = bounds.IsEmpty() ? 0 : ClampedInteger<int>(double(bounds.yMax) - bounds.yMin);
 		Paint* stroke = fPath->GetStrokePaint();
 		ShaderFactory* factory = display.GetShaderFactory();
 		fStrokeShader = stroke && factory ? stroke->GetEffect(*factory) : nullptr;

@@ -1,4 +1,5 @@
 #include "Display/Objects/Vyr_ShapeObject.h"
+#include "Core/Vyr_NumberConversion.h"
 
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
@@ -61,9 +62,13 @@ void ShapeObject::PrefetchFrameData(int step) const
 	{
 		__builtin_prefetch(fPath);
 		__builtin_prefetch(reinterpret_cast<const char*>(fPath) + 64);
-		// The geometry's counts and vertex pointer straddle its first two lines.
-		__builtin_prefetch(fFillData.fGeometry);
-		__builtin_prefetch(reinterpret_cast<const char*>(fFillData.fGeometry) + 64);
+		// The geometry's counts and vertex pointer straddle its first two lines. Offsets from
+		// a null pointer are undefined even for a hint.
+		if (fFillData.fGeometry)
+		{
+			__builtin_prefetch(fFillData.fGeometry);
+			__builtin_prefetch(reinterpret_cast<const char*>(fFillData.fGeometry) + 64);
+		}
 		return;
 	}
 	__builtin_prefetch(fPath->GetTesselator());
@@ -71,10 +76,12 @@ void ShapeObject::PrefetchFrameData(int step) const
 	// The draw's geometry is prefetched above only as a hint; the path's own is read here.
 	if (const Geometry* geometry = fPath->GetFillGeometry())
 	{
-		const char* vertices = reinterpret_cast<const char*>(geometry->GetVertexData());
-		__builtin_prefetch(vertices);
-		__builtin_prefetch(vertices + 64);
-		__builtin_prefetch(vertices + 128);
+		if (const char* vertices = reinterpret_cast<const char*>(geometry->GetVertexData()))
+		{
+			__builtin_prefetch(vertices);
+			__builtin_prefetch(vertices + 64);
+			__builtin_prefetch(vertices + 128);
+		}
 	}
 }
 
@@ -114,8 +121,8 @@ void ShapeObject::PreparePrograms(const Display& display)
 {
 	Rect bounds;
 	fPath->GetSelfBounds(bounds);
-	const int width = bounds.IsEmpty() ? 0 : (int)(bounds.xMax - bounds.xMin);
-	const int height = bounds.IsEmpty() ? 0 : (int)(bounds.yMax - bounds.yMin);
+	const int width = bounds.IsEmpty() ? 0 : ClampedInteger<int>(double(bounds.xMax) - bounds.xMin);
+	const int height = bounds.IsEmpty() ? 0 : ClampedInteger<int>(double(bounds.yMax) - bounds.yMin);
 	const int slot = IsProjective() ? ShaderResource::kTexCoordXYZ : ShaderResource::kTexCoordXY;
 	ShaderFactory* factory = display.GetShaderFactory();
 	auto prepare = [&](Paint* paint, RenderData& data) -> Shader*

@@ -1,5 +1,7 @@
 #include "Display/Scene/Vyr_GLRenderingStream.h"
 
+#include "Core/Vyr_NumberConversion.h"
+
 #include "Renderer/GL/Vyr_GLReadBack.h"
 
 #include "Display/Paint/Vyr_BufferBitmap.h"
@@ -41,8 +43,8 @@ void GLRenderingStream::Initialize(const PlatformSurface& surface, int orientati
 	{
 		std::swap(w, h);
 	}
-	int32_t screenWidth = std::fabs(fXScale - 1.0f) < FLT_EPSILON ? w : int32_t(fXScale * float(w));
-	int32_t screenHeight = std::fabs(fYScale - 1.0f) < FLT_EPSILON ? h : int32_t(fYScale * float(h));
+	int32_t screenWidth = std::fabs(fXScale - 1.0f) < FLT_EPSILON ? w : ClampedInteger<int32_t>(fXScale * float(w));
+	int32_t screenHeight = std::fabs(fYScale - 1.0f) < FLT_EPSILON ? h : ClampedInteger<int32_t>(fYScale * float(h));
 	SetScreenContentSize(screenWidth, screenHeight);
 	UpdateOffsets(fScreenContentWidth, fScreenContentHeight);
 }
@@ -101,7 +103,7 @@ void GLRenderingStream::UpdateOffsets(int32_t m, int32_t t)
 	int ay = swapped ? fXAlign : fYAlign;
 	auto origin = [](int align, int32_t screen, int32_t content)
 	{
-		float margin = float(screen - content);
+		float margin = float(screen) - float(content);
 		return align == 1 ? margin : (align == 0 ? margin * 0.5f : 0.0f);
 	};
 	fXOrigin = origin(ax, m, fContentWidth);

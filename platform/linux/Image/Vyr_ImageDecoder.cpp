@@ -4,6 +4,7 @@
 
 #include "Core/Vyr_Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
@@ -63,6 +64,9 @@ void JpegMessage(j_common_ptr info, int level)
 	}
 }
 
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 kMaxPngCachedChunks = 128;
+
 bool IsTooLarge(uint32_t width, uint32_t height)
 {
 	return width > ImageDecoder::kMaxSide || height > ImageDecoder::kMaxSide ||
@@ -111,6 +115,15 @@ uint8_t* ReadPng(FILE* file, const char* path, ImageFileInfo& info)
 		LogFailure(path, state.fMessage);
 		return nullptr;
 	}
+	png_set_user_limits(png, ImageDecoder::kMaxSide, ImageDecoder::kMaxSide);
+	// A damaged or hostile file must not make libpng allocate more than a chunk of this
+	// size, or keep more than this many; texts, profiles and palettes of suggestions are
+	// skipped unread (the orientation's eXIf is kept).
+	png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+	png_set_chunk_cache_max(png, kMaxPngCachedChunks);
+	static const png_byte skipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT";
+	png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+	png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 5);
 	png_init_io(png, file);
 	png_read_info(png, pngInfo);
 	info.fWidth = png_get_image_width(png, pngInfo);
@@ -190,17 +203,34 @@ uint8_t* ReadJpeg(FILE* file, const char* path, ImageFileInfo& info)
 	}
 	jpeg.out_color_space = JCS_EXT_RGBA;
 	jpeg_start_decompress(&jpeg);
-	size_t stride = size_t(info.fWidth) * 4;
-	pixels = static_cast<uint8_t*>(std::malloc(stride * info.fHeight));
-	if (!pixels)
+	// A progressive file is read whole by the start: one that ended early is refused now,
+	// before its pixels are made.
+	if (state.fManager.num_warnings > 0)
 	{
-		std::snprintf(state.fMessage, sizeof(state.fMessage), "out of memory");
 		longjmp(state.fJump, 1);
 	}
+	size_t stride = size_t(info.fWidth) * 4;
+	// The buffer grows with the rows decoded, so data that ends early never gets its whole size.
+	size_t capacityRows = 0;
 	while (jpeg.output_scanline < jpeg.output_height)
 	{
+		if (jpeg.output_scanline == capacityRows)
+		{
+			capacityRows = std::min<size_t>(jpeg.output_height, std::max<size_t>(64, capacityRows * 2));
+			auto* grown = static_cast<uint8_t*>(std::realloc(pixels, stride * capacityRows));
+			if (!grown)
+			{
+				std::snprintf(state.fMessage, sizeof(state.fMessage), "out of memory");
+				longjmp(state.fJump, 1);
+			}
+			pixels = grown;
+		}
 		JSAMPROW row = pixels + stride * jpeg.output_scanline;
 		jpeg_read_scanlines(&jpeg, &row, 1);
+		if (state.fManager.num_warnings > 0)
+		{
+			longjmp(state.fJump, 1);
+		}
 	}
 	jpeg_finish_decompress(&jpeg);
 	if (state.fManager.num_warnings > 0)

@@ -4,7 +4,10 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 }
+
+#include <mutex>
 
 namespace Vyr
 {
@@ -16,7 +19,14 @@ std::string FFmpegErrorText(int code)
 	return text;
 }
 
-FFmpegStreamReader::FFmpegStreamReader() = default;
+FFmpegStreamReader::FFmpegStreamReader()
+{
+	// A few bytes of a damaged or hostile file can claim tables of billions of entries, which
+	// FFmpeg would allocate before it reads them; no game video needs blocks this large.
+	static std::once_flag capped;
+	std::call_once(capped, []
+		{ av_max_alloc(kMaxAllocation); });
+}
 
 FFmpegStreamReader::~FFmpegStreamReader()
 {

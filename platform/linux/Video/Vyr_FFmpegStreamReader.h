@@ -23,6 +23,9 @@ namespace Vyr
 class FFmpegStreamReader
 {
 public:
+	// The largest block FFmpeg may allocate in this process once a reader exists.
+	static constexpr size_t kMaxAllocation = size_t(256) << 20;
+
 	// Where opening stopped, so that each user can say it in its own words.
 	enum class OpenStep
 	{

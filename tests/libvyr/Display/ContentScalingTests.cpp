@@ -73,6 +73,27 @@ TEST(ContentScaling, ScaleModesGiveTheirFactorsScreenSizesAndMargins)
 	}
 }
 
+// Sizes a script can write but no screen has: the scaled sizes stop at the integer limit
+// instead of overflowing it, and a frame still runs.
+TEST(ContentScaling, ContentSizesAtTheIntegerLimitScaleWithoutOverflowing)
+{
+	const char* const fields[] = {
+		"width = 2147483647, height = 2147483647, scale = 'letterbox'",
+		"width = 2147483647, height = 2147483647, scale = 'zoomEven'",
+		"width = 2147483647, height = 1, scale = 'zoomStretch'",
+		"width = 1e300, height = -1e300, scale = 'letterbox'",
+	};
+	for (const char* f : fields)
+	{
+		VyrTest::DisplayGame game(Content(f));
+		ASSERT_EQ(0, game.loadResult) << f;
+		const Vyr::Display& display = game.display();
+		EXPECT_GT(display.ScreenContentWidth(), 0) << f;
+		EXPECT_GT(display.ScreenContentHeight(), 0) << f;
+		(*game.runtime)();
+	}
+}
+
 TEST(ContentScaling, ViewProjectionPutsContentOriginAtTheAlignedMargin)
 {
 	VyrTest::Screen screen;

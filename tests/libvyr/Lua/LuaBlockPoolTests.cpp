@@ -142,6 +142,41 @@ TEST_F(LuaBlockPoolTest, ResizingKeepsTheContentsAndMovesOnlyAcrossClasses)
 	}
 }
 
+// Lua records a table's smaller size before it shrinks the block, so a shrink must never
+// fail; a heap block the exhausted pool cannot take stays, and is freed as a heap block.
+TEST_F(LuaBlockPoolTest, AHeapBlockShrinkingWhileThePoolIsExhaustedStaysAndIsFreedAsAHeapBlock)
+{
+	LuaBlockPool pool(fAllocator);
+	pool.LimitArenas(0);
+	EXPECT_EQ(nullptr, pool.Reallocate(nullptr, 0, 64));
+
+	void* freed = pool.Reallocate(nullptr, 0, 600);
+	ASSERT_NE(nullptr, freed);
+	Fill(freed, 600, 1);
+	ASSERT_EQ(freed, pool.Reallocate(freed, 600, 100));
+	EXPECT_TRUE(Holds(freed, 100, 1));
+	pool.Reallocate(freed, 100, 0);
+
+	void* block = pool.Reallocate(nullptr, 0, 4096);
+	ASSERT_NE(nullptr, block);
+	Fill(block, 4096, 7);
+	ASSERT_EQ(block, pool.Reallocate(block, 4096, 16));
+	// Still a heap block: it grows in place within what it held, and moves when it must.
+	ASSERT_EQ(block, pool.Reallocate(block, 16, 300));
+	EXPECT_TRUE(Holds(block, 16, 7));
+	Fill(block, 300, 9);
+	void* grown = pool.Reallocate(block, 300, 8000);
+	ASSERT_NE(nullptr, grown);
+	EXPECT_TRUE(Holds(grown, 300, 9));
+	// With room again, a shrink moves it into the pool.
+	pool.LimitArenas(SIZE_MAX);
+	void* pooled = pool.Reallocate(grown, 8000, 50);
+	ASSERT_NE(nullptr, pooled);
+	EXPECT_EQ(64u, LuaBlockPool::ClassSizeOf(pooled));
+	EXPECT_TRUE(Holds(pooled, 50, 9));
+	pool.Reallocate(pooled, 50, 0);
+}
+
 TEST_F(LuaBlockPoolTest, FreedBlocksAreReusedSoThePoolDoesNotGrow)
 {
 	LuaBlockPool pool(fAllocator);

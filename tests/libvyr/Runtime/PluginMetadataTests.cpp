@@ -103,6 +103,27 @@ TEST(PluginMetadata, EntriesOfBuildSettingsBecomeTheMetadataArray)
 	}
 }
 
+// A file that never ends stops with an error, and a table held many times over (64^8
+// paths) is not written out once per path: start-up goes on without that entry.
+TEST(PluginMetadata, ALoopingFileOrAnEntryOfSharedTablesEndsWithinItsBudget)
+{
+	{
+		Game game({{"build.settings", "while true do end"}});
+		game.runtime->InitializePluginMetadata("build.settings");
+		EXPECT_EQ(1, game.CountLogLines("ERROR: build.settings ran too long"));
+		EXPECT_FALSE(game.runtime->HasPlugins());
+	}
+	Game game({{"build.settings",
+		"local a = {} for i = 1, 64 do a[i] = {} end for d = 1, 8 do local b = {} for i = 1, 64 do b[i] = a end a = b end"
+		" settings = { plugins = { ['plugin.wide'] = { publisherId = 'p', data = a }, ['plugin.one'] = { publisherId = 'q' } } }"}});
+	game.runtime->InitializePluginMetadata("build.settings");
+	EXPECT_EQ(1, game.CountLogLines("its JSON encoding ran too long"));
+	std::optional<std::vector<Entry>> entries = Metadata(game);
+	ASSERT_TRUE(entries.has_value());
+	ASSERT_EQ(1u, entries->size());
+	EXPECT_EQ("plugin.one", (*entries)[0].pluginName);
+}
+
 TEST(PluginMetadata, EveryTakenEntryIsCounted)
 {
 	Game game({{"build.settings",

@@ -5,6 +5,8 @@
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxOrientation.h"
 
+#include "support/LogCapture.h"
+
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
@@ -96,6 +98,33 @@ TEST(LinuxBundleSettingsTest, ASettingsFileThatDoesNotRunLeavesNoSettings)
 	EXPECT_TRUE(settings.GetBoolean("A"));
 	EXPECT_FALSE(settings.GetBoolean("B"));
 	EXPECT_FALSE(settings.GetBoolean("C"));
+}
+
+// A file that never ends, and plists whose tables are held many times over or in
+// themselves: each is read in bounded time and memory, and start-up goes on.
+TEST(LinuxBundleSettingsTest, LoopsSharedTablesAndHugePlistsAreBounded)
+{
+	LinuxBundleSettings settings;
+	std::string error;
+	EXPECT_FALSE(settings.LoadSource("while true do end", error));
+	EXPECT_NE(error.find("build.settings ran too long"), std::string::npos) << error;
+
+	// 64 entries each holding the table: 64^7 paths down to the depth limit.
+	const char* shared = "local a = { Name = 'x' } for i = 1, 64 do a[i] = a end settings = { plist = { A = a, B = a } }";
+	LogCapture log;
+	ASSERT_TRUE(settings.LoadSource(shared, error)) << error;
+	const BundleValue* a = settings.Get("A");
+	const BundleValue* b = settings.Get("B");
+	ASSERT_NE(a, nullptr);
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(a->items.size() + b->items.size(), 64u) << "the table is copied once";
+	EXPECT_TRUE(log.Contains("more than one place")) << log.Text();
+
+	const char* wide = "local t = {} for i = 1, 300000 do t[i] = i end settings = { plist = { Wide = t, After = true } }";
+	ASSERT_TRUE(settings.LoadSource(wide, error)) << error;
+	EXPECT_TRUE(log.Contains("more than 100000 values")) << log.Text();
+	ASSERT_NE(settings.Get("Wide"), nullptr);
+	EXPECT_LT(settings.Get("Wide")->items.size(), 100000u);
 }
 
 TEST(LinuxAppSettingsTest, URLSchemesCompareWhole)

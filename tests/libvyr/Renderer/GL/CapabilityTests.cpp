@@ -2,7 +2,7 @@
 // the ES version, and the queries that need a context.
 
 #include "GLContext.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Renderer/GL/Vyr_GLCapabilities.h"
 #include "Renderer/GL/Vyr_GLCommandBuffer.h"

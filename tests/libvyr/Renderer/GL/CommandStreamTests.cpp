@@ -1,6 +1,6 @@
 // The byte stream that recording writes, record by record, without a GL context.
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Renderer/Vyr_FormatExtensionList.h"
 #include "Renderer/Vyr_FrameBufferObject.h"

@@ -2,7 +2,7 @@
 // uniforms, geometry writers, program variants and matrices.
 
 #include "GLRendererFixture.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Renderer/Vyr_CommandBuffer.h"
 #include "Renderer/Vyr_HandleScope.h"

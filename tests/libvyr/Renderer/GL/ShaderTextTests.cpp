@@ -2,7 +2,7 @@
 // link reports, and uniforms looked up by name.
 
 #include "GLContext.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Renderer/Vyr_FormatExtensionList.h"
 #include "Renderer/GL/Vyr_GLExtraUniforms.h"

@@ -3,7 +3,7 @@
 // tear-down stops the capture, a vanished camera stops it with a warning, and the GL
 // texture takes the newest frame when bound.
 #include "../../../libvyr/Renderer/GL/GLContext.h"
-#include "../../../libvyr/Renderer/GL/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Renderer/Vyr_VideoTexture.h"
 #include "linux/Camera/Vyr_LinuxCameraCapture.h"

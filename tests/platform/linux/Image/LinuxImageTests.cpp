@@ -6,6 +6,7 @@
 
 #include "Core/Vyr_Log.h"
 
+#include "support/LargestAllocation.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,63 @@ TEST(ImageDecoder, RefusesBadFilesWithAWarningAndNoHugeAllocation)
 		EXPECT_EQ(bitmap.Height(), 0u);
 		EXPECT_EQ(bitmap.GetBits(), nullptr);
 		EXPECT_FALSE(bitmap.WasScaled());
+	}
+}
+
+// Small files that claim much: a text chunk of 2 GB, and a progressive JPEG of the largest
+// accepted size that ends early. Neither may make the decoder allocate what they claim.
+TEST(ImageDecoder, SmallFilesClaimingHugeChunksOrImagesAllocateLittle)
+{
+	if (!LargestAllocation::Available())
+	{
+		GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+	}
+	TemporaryFolder folder;
+	std::string png = folder.PathFor("small.png");
+	ASSERT_TRUE(WritePng(png, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 9), PngOptions()));
+	std::vector<uint8_t> bytes = ReadFile(png);
+	// After the signature and the header chunk: a tEXt chunk claiming 2^31 - 1 bytes.
+	std::vector<uint8_t> text = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't'};
+	text.resize(text.size() + 64, 'x');
+	bytes.insert(bytes.begin() + 33, text.begin(), text.end());
+	WriteFile(folder.PathFor("text-chunk.png"), bytes);
+
+	std::string grey = folder.PathFor("progressive.jpg");
+	std::vector<uint8_t> samples(64 * 64);
+	for (size_t i = 0; i < samples.size(); ++i)
+	{
+		samples[i] = uint8_t(i * 31 + i / 64);
+	}
+	ASSERT_TRUE(WriteJpeg(grey, 64, 64, samples, 1, 90, 0, true));
+	std::vector<uint8_t> jpeg = ReadFile(grey);
+	bool patched = false;
+	for (size_t i = 2; i + 8 < jpeg.size() && !patched; ++i)
+	{
+		if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2)
+		{
+			// Height 4096, width 16384: exactly the most pixels accepted.
+			jpeg[i + 5] = 0x10, jpeg[i + 6] = 0x00, jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x00;
+			patched = true;
+		}
+	}
+	ASSERT_TRUE(patched);
+	jpeg.resize(jpeg.size() / 2);
+	WriteFile(folder.PathFor("progressive-short.jpg"), jpeg);
+
+	const size_t claimedPixels = size_t(16384) * 4096 * 4;
+	for (const char* name : {"text-chunk.png", "progressive-short.jpg"})
+	{
+		SCOPED_TRACE(name);
+		LogCapture log;
+		std::string path = folder.PathFor(name);
+		ImageFileInfo info;
+		LargestAllocation::Start();
+		uint8_t* pixels = ImageDecoder::Decode(path.c_str(), info);
+		const size_t largest = LargestAllocation::Stop();
+		EXPECT_EQ(pixels, nullptr);
+		std::free(pixels);
+		EXPECT_NE(log.fText.find("WARNING: Could not decode the image"), std::string::npos) << log.fText;
+		EXPECT_LT(largest, claimedPixels);
 	}
 }
 

@@ -135,7 +135,7 @@ std::vector<uint8_t> MakeExifBlock(int orientation, bool bigEndian)
 }
 
 bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& samples,
-	int components, int quality, int exifOrientation)
+	int components, int quality, int exifOrientation, bool progressive)
 {
 	FILE* file = std::fopen(path.c_str(), "wb");
 	if (!file)
@@ -153,6 +153,10 @@ bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, const s
 	jpeg.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
 	jpeg_set_defaults(&jpeg);
 	jpeg_set_quality(&jpeg, quality, TRUE);
+	if (progressive)
+	{
+		jpeg_simple_progression(&jpeg);
+	}
 	jpeg_start_compress(&jpeg, TRUE);
 	if (exifOrientation)
 	{

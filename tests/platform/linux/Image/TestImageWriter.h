@@ -28,7 +28,7 @@ bool WritePngHeaderOnly(const std::string& path, uint32_t width, uint32_t height
 
 // Writes RGB (components 3) or grey (1) samples; exifOrientation 0 writes no EXIF block.
 bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& samples,
-	int components, int quality, int exifOrientation = 0);
+	int components, int quality, int exifOrientation = 0, bool progressive = false);
 
 // A TIFF-structured EXIF block holding one orientation tag.
 std::vector<uint8_t> MakeExifBlock(int orientation, bool bigEndian);

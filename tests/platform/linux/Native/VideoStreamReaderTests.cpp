@@ -3,6 +3,7 @@
 // drop, and files that cannot be read say at which step they failed.
 #include "Vyr_TestVideoWriter.h"
 #include "linux/Video/Vyr_FFmpegStreamReader.h"
+#include "support/LargestAllocation.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,36 @@ TEST_F(VideoStreamReaderTest, FilesThatCannotBeReadSayWhereTheyStopped)
 	EXPECT_EQ(Step::kNoStream, reader.Open(folder.PathFor("silent.mp4"), false, AVMEDIA_TYPE_AUDIO, reason));
 	EXPECT_FALSE(reader.IsOpen());
 	EXPECT_EQ(nullptr, reader.GetStream());
+}
+
+// Eighty bytes of MP4 whose sample-size table claims 134 million entries: FFmpeg would
+// allocate half a gigabyte for it before reading any.
+TEST_F(VideoStreamReaderTest, AFileClaimingAHugeTableIsRefusedWithoutAllocatingIt)
+{
+	if (!VyrTest::LargestAllocation::Available())
+	{
+		GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+	}
+	auto box = [](const char* type, const std::string& body)
+	{
+		const uint32_t size = uint32_t(8 + body.size());
+		std::string out = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+		return out + type + body;
+	};
+	const std::string ftyp = box("ftyp", std::string("isom\0\0\x02\0isom", 12));
+	// Version and flags, sample size 0 (sizes in the table), 0x08000000 entries.
+	const std::string stsz = box("stsz", std::string("\0\0\0\0\0\0\0\0\x08\0\0\0", 12));
+	const std::string moov = box("moov", box("trak", box("mdia", box("minf", box("stbl", stsz)))));
+	TemporaryFolder::Write(folder.PathFor("claims.mp4"), ftyp + moov);
+
+	FFmpegStreamReader reader;
+	std::string reason;
+	VyrTest::LargestAllocation::Start();
+	const Step step = reader.Open(folder.PathFor("claims.mp4"), false, AVMEDIA_TYPE_VIDEO, reason);
+	const size_t largest = VyrTest::LargestAllocation::Stop();
+	EXPECT_NE(Step::kOpened, step);
+	EXPECT_FALSE(reader.IsOpen());
+	EXPECT_LE(largest, FFmpegStreamReader::kMaxAllocation);
 }
 
 } // namespace

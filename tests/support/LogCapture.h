@@ -1,6 +1,5 @@
+// Collects the engine log while it lives, a line per call.
 #pragma once
-
-// Collects the engine log while it lives.
 
 #include "Core/Vyr_Log.h"
 
@@ -18,6 +17,15 @@ public:
 	~LogCapture() { Vyr_LogSetSink(nullptr, nullptr); }
 
 	const std::vector<std::string>& Lines() const { return fLines; }
+	std::string Text() const
+	{
+		std::string all;
+		for (const std::string& line : fLines)
+		{
+			all += line;
+		}
+		return all;
+	}
 	bool Contains(const std::string& text) const
 	{
 		for (const std::string& line : fLines)
