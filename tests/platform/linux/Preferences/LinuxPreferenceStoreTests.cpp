@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -345,6 +348,44 @@ TEST_F(LinuxPreferenceStoreTest, ARepairedFileIsReadAgain)
 	TemporaryFolder::Write(
 		StorePath(), "ORVANE-PREFERENCES 1\n{\"app\": [{\"key\": \"k\", \"type\": 5, \"value\": 9}]}\n");
 	EXPECT_TRUE(SameValue(store.GetPreference("app", "k").GetValue(), PreferenceValue(uint8_t(9))));
+}
+
+} // namespace
+
+namespace
+{
+
+// An earlier run killed in the middle of a save left its temporary file; the next start
+// removes it, but not one a running save holds, nor files that only look alike.
+TEST_F(LinuxPreferenceStoreTest, TemporaryFilesOfInterruptedSavesGoAtTheNextStart)
+{
+	const std::string abandoned = StorePath() + ".a1B2c3";
+	const std::string writing = StorePath() + ".Zz9Yy8";
+	const std::vector<std::string> others = {StorePath() + ".notes", StorePath() + ".a1B2c3d", StorePath() + ".a-B2c3",
+		fFolder.Path() + "/other.orvane.a1B2c3"};
+	TemporaryFolder::Write(abandoned, "half a fi");
+	TemporaryFolder::Write(writing, "being written");
+	for (const std::string& other : others)
+	{
+		TemporaryFolder::Write(other, "kept");
+	}
+	const int held = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(0, ::flock(held, LOCK_EX));
+
+	LinuxPreferenceStore store(fFolder.Path());
+	PreferenceCollection collection;
+	collection.Add("k", PreferenceValue(1.0));
+	EXPECT_TRUE(store.SetPreferences("app", collection).HasSucceeded());
+	::close(held);
+
+	EXPECT_FALSE(std::filesystem::exists(abandoned));
+	EXPECT_TRUE(std::filesystem::exists(writing)) << "a save in progress keeps its file";
+	for (const std::string& other : others)
+	{
+		EXPECT_TRUE(std::filesystem::exists(other)) << other;
+	}
+	EXPECT_EQ(fFolder.CountEntries(), 2u + others.size()) << "the store file, the held file and the others";
 }
 
 } // namespace
