@@ -325,7 +325,7 @@ extern "C"
 		std::string where;
 		if (L)
 		{
-			luaL_where(L, 1);
+			Lua::PushCallerPosition(L);
 			size_t length = 0;
 			const char* text = lua_tolstring(L, -1, &length);
 			where.assign(text ? text : "", text ? length : 0);
