@@ -93,33 +93,6 @@ int Lua::Normalize(lua_State* L, int index)
 	return index < 0 ? index + lua_gettop(L) + 1 : index;
 }
 
-void Lua::PushCallerPosition(lua_State* L)
-{
-	const auto isStartup = [L](int level)
-	{
-		lua_Debug ar;
-		return lua_getstack(L, level, &ar) && lua_getinfo(L, "S", &ar) &&
-			std::strcmp(ar.source, kStartupChunkName) == 0;
-	};
-	lua_Debug ar;
-	for (int level = 1; lua_getstack(L, level, &ar); ++level)
-	{
-		lua_getinfo(L, "Sl", &ar);
-		const bool isC = std::strcmp(ar.what, "C") == 0;
-		if (std::strcmp(ar.source, kStartupChunkName) == 0 || (isC && isStartup(level + 1)))
-		{
-			continue;
-		}
-		if (ar.currentline > 0)
-		{
-			lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
-			return;
-		}
-		break;
-	}
-	lua_pushliteral(L, "");
-}
-
 Lua::Ref* Lua::NewRef(lua_State* L, int index)
 {
 	lua_pushvalue(L, index);

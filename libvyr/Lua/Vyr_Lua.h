@@ -56,12 +56,6 @@ public:
 	static void InitializeContext(lua_State* L, void* context, const char* metatableName);
 	static void* GetContext(lua_State* L);
 	static int Normalize(lua_State* L, int index);
-	// The chunk name of the start-up module, whose wrappers stand between games and some
-	// engine functions.
-	static constexpr const char* kStartupChunkName = "init";
-	// Pushes "source:line: " of the running C function's caller as luaL_where(L, 1) does, past
-	// the start-up module's frames and the protected calls they make; "" when it has no line.
-	static void PushCallerPosition(lua_State* L);
 	// Writes the value at index as the JSON member "key": value into buffer from position;
 	// tables are written member by member. Answers the characters written.
 	static int PropertyToJSON(lua_State* L, int index, const char* key, char* buffer, size_t size, int position);
