@@ -326,7 +326,7 @@ extern "C"
 		std::string where;
 		if (L)
 		{
-			LuaCallerPosition::Push(L);
+			Vyr::LuaCallerPosition::Push(L);
 			size_t length = 0;
 			const char* text = lua_tolstring(L, -1, &length);
 			where.assign(text ? text : "", text ? length : 0);
