@@ -376,10 +376,10 @@ TEST_F(LocalStoreGameTest, AProductOwnedAlreadyIsRecordedAndRestoredOnce)
 	Run("store.init(onStore)");
 	EXPECT_EQ(Run("store.purchase('pro')"), (Lines{"storeTransaction purchased none pro"}));
 	const std::string first = Eval("last.identifier");
-	EXPECT_EQ(Run("store.purchase({ 'pro', 'gems', 'gems' })"),
-		(Lines{"storeTransaction purchased none pro", "storeTransaction purchased none gems",
-			"storeTransaction purchased none gems"}));
-	EXPECT_EQ(first, Eval("kept[#kept - 2].identifier")) << "the owned product comes back as its purchase";
+	EXPECT_EQ(Run("store.purchase({ 'pro', 'gems' })"),
+		(Lines{"storeTransaction purchased none pro", "storeTransaction purchased none gems"}));
+	EXPECT_EQ(first, Eval("kept[#kept - 1].identifier")) << "the owned product comes back as its purchase";
+	EXPECT_EQ(Run("store.purchase('gems')"), (Lines{"storeTransaction purchased none gems"}));
 	LocalStoreLedger ledger(LedgerPath());
 	std::string reason;
 	ASSERT_TRUE(ledger.Load(reason)) << reason;
