@@ -4,6 +4,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaCallerPosition.h"
 #include "Lua/Vyr_LuaIndexChecks.h"
 
 #include <cstdio>
@@ -325,7 +326,7 @@ extern "C"
 		std::string where;
 		if (L)
 		{
-			luaL_where(L, 1);
+			Vyr::LuaCallerPosition::Push(L);
 			size_t length = 0;
 			const char* text = lua_tolstring(L, -1, &length);
 			where.assign(text ? text : "", text ? length : 0);

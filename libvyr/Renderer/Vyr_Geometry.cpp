@@ -123,11 +123,32 @@ Geometry::~Geometry()
 	Deallocate();
 }
 
+namespace
+{
+
+// Zeroed: writers fill only some components of a vertex (a shape leaves the user data), and
+// whatever is left reaches the GPU.
+Geometry::Vertex* NewVertices(Vyr_Allocator* allocator, unsigned count)
+{
+	if (count == 0)
+	{
+		return nullptr;
+	}
+	auto* vertices = (Geometry::Vertex*)Vyr_Malloc(allocator, count * sizeof(Geometry::Vertex));
+	if (vertices)
+	{
+		memset(vertices, 0, count * sizeof(Geometry::Vertex));
+	}
+	return vertices;
+}
+
+} // namespace
+
 void Geometry::Allocate()
 {
 	Deallocate();
 	Vyr_Allocator* allocator = GetAllocator();
-	fVertexData = fVerticesAllocated ? (Vertex*)Vyr_Malloc(allocator, fVerticesAllocated * sizeof(Vertex)) : nullptr;
+	fVertexData = NewVertices(allocator, fVerticesAllocated);
 	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc(allocator, fIndicesAllocated * GetIndexSize()) : nullptr;
 }
 
@@ -153,7 +174,7 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 	fVerticesUsed = std::min(fVerticesUsed, vertexCapacity);
 	fIndicesUsed = std::min(fIndicesUsed, indexCapacity);
 
-	fVertexData = vertexCapacity ? (Vertex*)Vyr_Malloc(allocator, vertexCapacity * sizeof(Vertex)) : nullptr;
+	fVertexData = NewVertices(allocator, vertexCapacity);
 	fIndexData = indexCapacity ? (Index*)Vyr_Malloc(allocator, indexCapacity * GetIndexSize()) : nullptr;
 	if (copy)
 	{

@@ -53,12 +53,18 @@ MCrypto::Data ToData(lua_State* L, int index)
 	return MCrypto::Data{reinterpret_cast<const unsigned char*>(bytes), length};
 }
 
+// 0 for an unknown algorithm.
+unsigned DigestLength(MPlatform* platform, int algorithm)
+{
+	return platform != nullptr && algorithm >= 0 ? platform->GetCrypto().GetDigestLength(algorithm) : 0;
+}
+
 int Digest(lua_State* L)
 {
 	const int algorithm = ToAlgorithm(L, 1);
 	const MCrypto::Data data = ToData(L, 2);
 	MPlatform* platform = LuaContext::GetPlatform(L);
-	const unsigned length = platform != nullptr && algorithm >= 0 ? platform->GetCrypto().GetDigestLength(algorithm) : 0;
+	const unsigned length = DigestLength(platform, algorithm);
 	if (length == 0)
 	{
 		OrvaneLuaError(L, "crypto.digest() unknown message digest algorithm. No bytes returned");
@@ -75,9 +81,7 @@ int Hmac(lua_State* L)
 	const MCrypto::Data data = ToData(L, 2);
 	const MCrypto::Data key = ToData(L, 3);
 	MPlatform* platform = LuaContext::GetPlatform(L);
-	// The platform computes no HMAC with MD4: answering its digest length would hand back bytes nobody wrote.
-	const bool known = platform != nullptr && algorithm > MCrypto::kMD4Algorithm;
-	const unsigned length = known ? platform->GetCrypto().GetDigestLength(algorithm) : 0;
+	const unsigned length = DigestLength(platform, algorithm);
 	if (length == 0)
 	{
 		OrvaneLuaError(L, "crypto.hmac() unknown HMAC digest algorithm. No bytes returned");

@@ -175,8 +175,9 @@ int GetPreference(lua_State* L)
 		break;
 	case PreferenceValue::kTypeString:
 	{
+		// Every byte, NUL bytes included.
 		const SharedPtr<std::string> text = result.ToString().GetValue();
-		lua_pushstring(L, text ? text->c_str() : "");
+		lua_pushlstring(L, text ? text->data() : "", text ? text->size() : 0);
 		break;
 	}
 	default:

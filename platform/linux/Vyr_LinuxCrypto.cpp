@@ -48,7 +48,7 @@ void LinuxCrypto::CalculateDigest(int algorithm, const Data& data, unsigned char
 
 void LinuxCrypto::CalculateHMAC(int algorithm, const Data& key, const Data& data, unsigned char* output) const
 {
-	const nettle_hash* hash = algorithm != kMD4Algorithm ? HashFor(algorithm) : nullptr;
+	const nettle_hash* hash = HashFor(algorithm);
 	if (hash == nullptr)
 	{
 		return;

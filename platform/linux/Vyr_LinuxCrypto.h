@@ -1,5 +1,4 @@
-// Vyr::LinuxCrypto: the platform's digests and HMACs (RFC 2104) over nettle; MD4 has a
-// digest but no HMAC.
+// Vyr::LinuxCrypto: the platform's digests and HMACs (RFC 2104) over nettle, MD4 included.
 #pragma once
 
 #include "Platform/Vyr_MCrypto.h"

@@ -141,7 +141,7 @@ LinuxPlatform::LinuxPlatform() :
 	fStoreDriver.cataloguePath = [this]
 	{ return fDirectories.PathForResourceFile(LocalStoreCatalogue::kFileName); };
 	fStoreDriver.ledgerPath = [this]
-	{ return fDirectories.GetDataRoot() + "/" + LocalStoreLedger::kFileName; };
+	{ return fDirectories.PathForApplicationSupportFile(LocalStoreLedger::kFileName); };
 }
 
 LinuxPlatform::~LinuxPlatform()

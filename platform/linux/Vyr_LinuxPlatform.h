@@ -106,7 +106,7 @@ public:
 	LinuxDevice& GetLinuxDevice() { return fDevice; }
 	double GetTapDelay() const { return fTapDelay; }
 	// The local store's settings and what it was asked; its catalogue is by default the game
-	// folder's and its ledger sits under the data root.
+	// folder's and its ledger sits in the game's application support folder.
 	LocalStoreDriver& GetStoreDriver() { return fStoreDriver; }
 	// The provider made for the current Lua state, or null.
 	LocalStoreProvider* GetLocalStoreProvider() { return fStoreProvider.get(); }

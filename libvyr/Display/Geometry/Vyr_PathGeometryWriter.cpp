@@ -18,12 +18,8 @@ void PathGeometryWriter::EnsureCapacity(Geometry& geometry, unsigned vertexCount
 	}
 	const unsigned vertices = geometry.GetVerticesAllocated() > vertexCount ? geometry.GetVerticesAllocated() : vertexCount;
 	const unsigned indices = geometry.GetIndicesAllocated() > indexCount ? geometry.GetIndicesAllocated() : indexCount;
+	// New vertices come zeroed, so the components no pass writes are defined.
 	geometry.Resize(vertices, indices, false);
-	// Only some components are written per pass; the rest must not be left undefined.
-	if (geometry.GetVertexData())
-	{
-		memset(geometry.GetVertexData(), 0, vertices * sizeof(Geometry::Vertex));
-	}
 }
 
 void PathGeometryWriter::Write(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices)

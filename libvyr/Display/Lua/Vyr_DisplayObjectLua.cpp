@@ -518,13 +518,14 @@ void LuaDisplayObjectProxyVTable::RecordLastChange(lua_State* L, DisplayObject& 
 	}
 }
 
-void LuaDisplayObjectProxyVTable::WrapProperties(
-	const LuaProxyVTable& table, lua_State* L, const LuaProxyOwner& owner, const char* const keys[], int count)
+void LuaDisplayObjectProxyVTable::WrapProperties(const LuaProxyVTable& table, lua_State* L,
+	const LuaProxyOwner& owner, const char* const keys[], int count, bool withBraces)
 {
 	String own(static_cast<Vyr_Allocator*>(nullptr));
 	DumpProperties(table, L, owner, keys, count, own);
 	const char* parent = lua_tostring(L, -1);
-	lua_pushfstring(L, "{ %s, %s }", own.GetString() ? own.GetString() : "", parent ? parent : "");
+	lua_pushfstring(L, withBraces ? "{ %s, %s }" : "%s, %s", own.GetString() ? own.GetString() : "",
+		parent ? parent : "");
 	lua_remove(L, -2);
 }
 

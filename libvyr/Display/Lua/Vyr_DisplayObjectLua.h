@@ -47,9 +47,9 @@ public:
 	// After a handled write: the writing Lua line becomes the object's "_lastChange".
 	static void RecordLastChange(lua_State* L, DisplayObject& object);
 	// Pushes "{ own, parent }" in place of the parent's text on top of the stack, own being
-	// the dump of keys through table.
+	// the dump of keys through table; without braces when a derived table adds them.
 	static void WrapProperties(const LuaProxyVTable& table, lua_State* L, const LuaProxyOwner& owner,
-		const char* const keys[], int count);
+		const char* const keys[], int count, bool withBraces = true);
 
 private:
 	LuaDisplayObjectProxyVTable() = default;

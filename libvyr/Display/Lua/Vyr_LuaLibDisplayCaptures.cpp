@@ -327,14 +327,8 @@ int LuaLibDisplay::Save(lua_State* L)
 	{
 		baseDirectory = MPlatform::kDocumentsDirectory;
 	}
-	// Only the two formats the platform writes; any other name would get a file it cannot hold.
-	const std::string extension = LowerExtension(filename);
-	const bool isPNG = extension == "png";
-	if (!isPNG && extension != "jpg" && extension != "jpeg")
-	{
-		OrvaneLuaError(L, "display.save() cannot save '%s': the file name must end in .png, .jpg or .jpeg", filename);
-		return 0;
-	}
+	// The platform writes a JPEG unless the name ends in "png"; only a ".png" keeps alpha.
+	const bool keepsAlpha = LowerExtension(filename) == "png";
 	MPlatform& platform = display.GetRuntime().GetPlatform();
 	String path(display.GetAllocator());
 	platform.PathForFile(filename, baseDirectory, 0, path);
@@ -344,7 +338,7 @@ int LuaLibDisplay::Save(lua_State* L)
 		return 0;
 	}
 	std::unique_ptr<BitmapPaint> paint(
-		display.CaptureForSave(*object, crop, isPNG, hasBackground ? &background : nullptr));
+		display.CaptureForSave(*object, crop, keepsAlpha, hasBackground ? &background : nullptr));
 	display.Invalidate();
 	if (!paint || !paint->GetBitmap())
 	{

@@ -212,7 +212,10 @@ int LuaShapeObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& ow
 	const int n = LuaDisplayObjectProxyVTable::Value(*this, L, shape, key);
 	if (n > 0 && key && std::strcmp(key, "_properties") == 0)
 	{
-		LuaDisplayObjectProxyVTable::WrapProperties(*this, L, shape, kReadKeys, kReadKeyCount);
+		// Snapshots, sprites and texts add the braces in their own tables.
+		const char* type = shape.GetClassName();
+		const bool outermost = std::strcmp(type, "ShapeObject") == 0 || std::strcmp(type, "ImageObject") == 0;
+		LuaDisplayObjectProxyVTable::WrapProperties(*this, L, shape, kReadKeys, kReadKeyCount, outermost);
 	}
 	return n;
 }

@@ -162,14 +162,9 @@ int LuaTextObjectProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& own
 	const int n = Parent().ValueForKey(L, owner, key);
 	if (n > 0 && key && std::strcmp(key, "_properties") == 0)
 	{
-		String own(static_cast<Vyr_Allocator*>(nullptr));
-		DumpProperties(*this, L, owner, kTextKeys, kTextKeyCount, own);
-		const char* parent = lua_tostring(L, -1);
 		// An embossed text object puts the braces around its own and these.
 		const bool outermost = std::strcmp(text.GetClassName(), "TextObject") == 0;
-		lua_pushfstring(L, "%s%s, %s%s", outermost ? "{ " : "", own.GetString() ? own.GetString() : "",
-			parent ? parent : "", outermost ? " }" : "");
-		lua_remove(L, -2);
+		LuaDisplayObjectProxyVTable::WrapProperties(*this, L, owner, kTextKeys, kTextKeyCount, outermost);
 	}
 	return n;
 }

@@ -114,6 +114,22 @@ void TextObject::GetSelfBoundsForAnchor(Rect& rect) const
 	RectObject::GetSelfBoundsForAnchor(rect);
 }
 
+void TextObject::SetSelfBounds(float width, float height)
+{
+	RectObject::SetSelfBounds(width, height);
+	// The letters are the mask, and bounds are cut to the mask: it follows the rect, or a
+	// text made wider would keep its old bounds.
+	BitmapMask* mask = GetMask();
+	Rect bounds;
+	RectObject::GetSelfBounds(bounds);
+	if (mask && !bounds.IsEmpty() &&
+		(mask->GetContentWidth() != bounds.Width() || mask->GetContentHeight() != bounds.Height()))
+	{
+		mask->SetContentSize(bounds.Width(), bounds.Height());
+		Invalidate(kMaskFlag | kStageBoundsFlag);
+	}
+}
+
 void TextObject::SetText(const char* text)
 {
 	if (SameText(text, fText.GetString()))

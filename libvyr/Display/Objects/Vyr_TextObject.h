@@ -27,6 +27,8 @@ public:
 	bool UpdateTransform(const Matrix& parentToContent) override;
 	void GetSelfBounds(Rect& rect) const override;
 	void GetSelfBoundsForAnchor(Rect& rect) const override;
+	// The rect takes the size and the letters stretch with it.
+	void SetSelfBounds(float width, float height) override;
 	// In Vyr_TextObjectLua.cpp.
 	const LuaProxyVTable& GetProxyVTable() const override;
 

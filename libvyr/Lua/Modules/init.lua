@@ -582,6 +582,21 @@ end
 
 -- Native and system wrappers ----------------------------------------------------------
 
+-- An error a wrapped function raises names the wrapper's line; it is raised again at the
+-- line of the game that called the wrapper. Errors with other positions pass unchanged.
+local ownPosition = '^%[string "init"%]:%d+: '
+local function raisedAtGame(ok, ...)
+	if ok then
+		return ...
+	end
+	local message = ...
+	if type(message) == "string" and string.find(message, ownPosition) then
+		-- Level 3: past this function and the wrapper.
+		error((string.gsub(message, ownPosition, "", 1)), 3)
+	end
+	error(message, 0)
+end
+
 if native then
 	function native._getProvider(name, providerName)
 		if not providerName then
@@ -597,9 +612,15 @@ if native then
 	end
 
 	local canShowPopup, showPopup = native.canShowPopup, native.showPopup
+	local function callCanShowPopup(...)
+		return canShowPopup(...)
+	end
+	local function callShowPopup(...)
+		return showPopup(...)
+	end
 	if canShowPopup then
 		function native.canShowPopup(name, ...)
-			local answer = canShowPopup(name, ...)
+			local answer = raisedAtGame(pcall(callCanShowPopup, name, ...))
 			if not answer then
 				local provider = popupProvider(name)
 				if provider and type(provider.canShowPopup) == "function" then
@@ -611,8 +632,9 @@ if native then
 	end
 	if showPopup then
 		function native.showPopup(name, ...)
-			if canShowPopup and canShowPopup(name) then
-				return showPopup(name, ...)
+			if canShowPopup and raisedAtGame(pcall(callCanShowPopup, name)) then
+				-- Not a tail call, so that the wrapper is still there to raise at the game's line.
+				return (raisedAtGame(pcall(callShowPopup, name, ...)))
 			end
 			local provider = popupProvider(name)
 			if provider and type(provider.showPopup) == "function" then
@@ -673,9 +695,15 @@ if native then
 	end
 
 	local newTextField, newTextBox = native.newTextField, native.newTextBox
+	local function callNewTextField(...)
+		return newTextField(...)
+	end
+	local function callNewTextBox(...)
+		return newTextBox(...)
+	end
 	if newTextField then
 		function native.newTextField(...)
-			local field = newTextField(...)
+			local field = raisedAtGame(pcall(callNewTextField, ...))
 			if field then
 				if display.getDefault then
 					field.isFontSizeScaled = display.getDefault("isNativeTextFieldFontSizeScaled")
@@ -697,7 +725,7 @@ if native then
 	end
 	if newTextBox then
 		function native.newTextBox(...)
-			local box = newTextBox(...)
+			local box = raisedAtGame(pcall(callNewTextBox, ...))
 			if box then
 				if display.getDefault then
 					box.isFontSizeScaled = display.getDefault("isNativeTextBoxFontSizeScaled")

@@ -60,7 +60,6 @@ Host::Host(std::function<View()> root, Environment environment, HostOptions opti
             q->emplace_back(id, anchor);
         }
     };
-    dismissHolder_ = std::make_shared<std::function<void()>>();
     setSize(static_cast<int>(size_.width), static_cast<int>(size_.height), 1);
 }
 
@@ -98,7 +97,11 @@ void Host::setEnvironment(Environment environment)
 
 void Host::setDismissHandler(std::function<void()> dismiss)
 {
-    *dismissHolder_ = std::move(dismiss);
+    dismissRoute_->handler = std::move(dismiss);
+    if (dismissRoute_->handler && dismissRoute_->pending) {
+        dismissRoute_->pending = false;
+        dismissRoute_->handler();
+    }
 }
 
 void Host::rotate(Orientation orientation)
@@ -148,9 +151,13 @@ void Host::rebuild()
 {
     resolver_.beginPass();
     Environment env = environment_;
-    env.presentationMode = PresentationMode([holder = std::weak_ptr<std::function<void()>>(dismissHolder_)] {
-        if (const auto dismiss = holder.lock(); dismiss && *dismiss) {
-            (*dismiss)();
+    env.presentationMode = PresentationMode([weakRoute = std::weak_ptr<DismissRoute>(dismissRoute_)] {
+        if (const auto route = weakRoute.lock()) {
+            if (route->handler) {
+                route->handler();
+            } else {
+                route->pending = true;
+            }
         }
     });
     root_ = resolver_.resolveRoot(rootBody_(), env, rootIdentity);

@@ -134,7 +134,13 @@ private:
     Resolver resolver_;
     std::unique_ptr<Layout> layout_;
     std::unique_ptr<Painter> painter_;
-    std::shared_ptr<std::function<void()>> dismissHolder_;
+    // Where the root's dismissal goes; one asked for before there is a handler waits for it,
+    // so that a screen that closes itself at once is not left on view.
+    struct DismissRoute {
+        std::function<void()> handler;
+        bool pending = false;
+    };
+    std::shared_ptr<DismissRoute> dismissRoute_ = std::make_shared<DismissRoute>();
     std::shared_ptr<void> scrollQueue_;
 
     Size size_ { 390, 844 };

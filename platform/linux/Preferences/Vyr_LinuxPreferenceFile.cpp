@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits>
 #include <dirent.h>
 #include <sys/file.h>
@@ -349,6 +352,57 @@ bool WriteAll(int descriptor, const std::string& contents)
 	return true;
 }
 
+// The name of one of mkostemp's files for the pattern path + ".XXXXXX".
+bool IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+	if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+	{
+		return false;
+	}
+	for (size_t i = prefix.size(); i < name.size(); ++i)
+	{
+		if (!std::isalnum(static_cast<unsigned char>(name[i])))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// A new temporary file beside the path, locked; -1 with errno on failure. When a start's
+// clean-up removed the file before it was locked, another is made.
+int NewLockedTemporary(const std::string& path, std::string& temporary)
+{
+	for (;;)
+	{
+		temporary = path + ".XXXXXX";
+		const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+		if (descriptor < 0)
+		{
+			return -1;
+		}
+		int locked;
+		do
+		{
+			locked = ::flock(descriptor, LOCK_EX);
+		} while (locked != 0 && errno == EINTR);
+		struct stat status;
+		if (locked != 0 || ::fstat(descriptor, &status) != 0)
+		{
+			const int error = errno;
+			::close(descriptor);
+			::unlink(temporary.c_str());
+			errno = error;
+			return -1;
+		}
+		if (status.st_nlink > 0)
+		{
+			return descriptor;
+		}
+		::close(descriptor);
+	}
+}
+
 } // namespace
 
 std::string LinuxPreferenceFile::Encode(const Categories& categories)
@@ -450,19 +504,50 @@ bool LinuxPreferenceFile::Read(const std::string& path, bool& exists, std::strin
 	return true;
 }
 
+void LinuxPreferenceFile::RemoveAbandonedTemporaries(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+	const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+	DIR* directory = ::opendir(folder.c_str());
+	if (directory == nullptr)
+	{
+		return;
+	}
+	while (const dirent* entry = ::readdir(directory))
+	{
+		const std::string name = entry->d_name;
+		if (!IsTemporaryName(name, prefix))
+		{
+			continue;
+		}
+		const std::string file = folder + "/" + name;
+		const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+		if (descriptor < 0)
+		{
+			continue;
+		}
+		// A write in progress holds its file locked; an interrupted one holds nothing.
+		if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+		{
+			::unlink(file.c_str());
+		}
+		::close(descriptor);
+	}
+	::closedir(directory);
+}
+
 bool LinuxPreferenceFile::WriteAtomically(const std::string& path, const std::string& contents, std::string& reason)
 {
 	const size_t slash = path.rfind('/');
 	const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-	std::string temporary = path + ".XXXXXX";
-	const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+	std::string temporary;
+	const int descriptor = NewLockedTemporary(path, temporary);
 	if (descriptor < 0)
 	{
 		reason = ErrnoText("cannot create a temporary file beside", path, errno);
 		return false;
 	}
-	// Held until the rename, so that no sweep takes the file for an abandoned one.
-	::flock(descriptor, LOCK_EX);
 	int error = 0;
 	const char* step = nullptr;
 	const std::string* subject = &temporary;
@@ -501,41 +586,6 @@ bool LinuxPreferenceFile::WriteAtomically(const std::string& path, const std::st
 		::close(folderDescriptor);
 	}
 	return true;
-}
-
-void LinuxPreferenceFile::RemoveAbandonedWrites(const std::string& path)
-{
-	const size_t slash = path.rfind('/');
-	const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-	// WriteAtomically's temporary names: the path, a dot and six characters.
-	const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
-	DIR* directory = ::opendir(folder.c_str());
-	if (!directory)
-	{
-		return;
-	}
-	while (const dirent* entry = ::readdir(directory))
-	{
-		const std::string name = entry->d_name;
-		if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-		{
-			continue;
-		}
-		const int descriptor = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-		struct stat info
-		{
-		};
-		if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-			::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-		{
-			::unlinkat(::dirfd(directory), entry->d_name, 0);
-		}
-		if (descriptor >= 0)
-		{
-			::close(descriptor);
-		}
-	}
-	::closedir(directory);
 }
 
 } // namespace Vyr

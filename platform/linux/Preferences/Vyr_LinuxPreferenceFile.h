@@ -23,11 +23,12 @@ public:
 	static bool Decode(const std::string& text, Categories& categories, std::string& reason);
 
 	// Writes a temporary file beside the path, flushes it to disk, renames it over the
-	// path and flushes the folder, so that the path holds the old or the new contents.
-	// The temporary file is locked while it is written, so that a sweep leaves it alone.
+	// path and flushes the folder, so that the path holds the old or the new contents. The
+	// temporary file is locked while it is written.
 	static bool WriteAtomically(const std::string& path, const std::string& contents, std::string& reason);
-	// Removes the temporary files beside the path that writes cut off (a kill, a power cut) left.
-	static void RemoveAbandonedWrites(const std::string& path);
+	// Removes the temporary files that writes of the path left when they were interrupted;
+	// one that a running write holds locked stays.
+	static void RemoveAbandonedTemporaries(const std::string& path);
 	// False with the reason when the file exists but cannot be read; a missing file reads as absent.
 	static bool Read(const std::string& path, bool& exists, std::string& contents, std::string& reason);
 };

@@ -87,7 +87,8 @@ OperationResult LinuxPreferenceStore::Load()
 	{
 		return OperationResult::kSucceeded;
 	}
-	LinuxPreferenceFile::RemoveAbandonedWrites(fFilePath);
+	// What an interrupted save of an earlier run left goes first.
+	LinuxPreferenceFile::RemoveAbandonedTemporaries(fFilePath);
 	bool exists = false;
 	std::string contents, reason;
 	LinuxPreferenceFile::Categories categories;

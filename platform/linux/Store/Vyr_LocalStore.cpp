@@ -1,9 +1,11 @@
 // The local store. Purchases: Purchase counts the identifiers, records each payment and
 // settles it by its outcome; a purchase is written to the ledger before it is reported, so
 // a purchase the script hears of is never lost. Restores replay the ledger's products that
-// are not consumable. Events reach the listeners through the store's notifiers, next frame.
+// are not consumable, each once. Events reach the listeners through the store's notifiers,
+// next frame.
 #include "linux/Store/Vyr_LocalStore.h"
 
+#include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_Lua.h"
 
@@ -230,6 +232,8 @@ LocalStore::LocalStore(const LuaStateHandle& state, LocalStoreDriver& driver) :
 	PlatformStore(state),
 	fDriver(driver)
 {
+	// What an interrupted write of the ledger in an earlier run left goes first.
+	LinuxPreferenceFile::RemoveAbandonedTemporaries(fDriver.ledgerPath());
 }
 
 bool LocalStore::LoadLedger(LocalStoreLedger& ledger, std::string& reason)
@@ -444,14 +448,12 @@ void LocalStore::Buy(const std::string& productIdentifier, int quantity, const s
 		std::chrono::system_clock::now().time_since_epoch())
 								.count();
 	const std::string identifier = "local-" + std::to_string(stamp) + "-" + std::to_string(++fSerial);
-	if (outcome == "restored")
+	// A product that is not consumable is owned once: bought again, it comes back as its first
+	// purchase (as restored when that is the outcome) and the ledger keeps one entry.
+	if (const LocalStoreLedgerEntry* owned = ledger.FindOwned(productIdentifier))
 	{
-		// A product bought before comes back as restored; one never bought is bought now.
-		if (const LocalStoreLedgerEntry* owned = ledger.FindOwned(productIdentifier))
-		{
-			Report(NewRestore(*owned, identifier, date));
-			return;
-		}
+		Report(outcome == "restored" ? NewRestore(*owned, identifier, date) : NewPurchase(*owned));
+		return;
 	}
 	LocalStoreLedgerEntry entry;
 	entry.identifier = identifier;
@@ -559,9 +561,11 @@ void LocalStore::RestoreCompletedTransactions()
 		return;
 	}
 	const std::string date = Now();
+	// Each product once, also from a ledger that recorded one twice.
+	std::set<std::string> restored;
 	for (const LocalStoreLedgerEntry& entry : ledger.GetEntries())
 	{
-		if (!entry.consumable)
+		if (!entry.consumable && restored.insert(entry.productIdentifier).second)
 		{
 			Report(NewRestore(entry, entry.identifier + "-restored-" + std::to_string(++fSerial), date));
 		}

@@ -1,7 +1,7 @@
 // The local store of the Linux host: purchases are simulated. Products come from a JSON
 // catalogue in the game folder; each purchase ends in the outcome a test driver set for
-// its product (or the catalogue's); purchases are kept in a ledger under the data root,
-// from which unfinished ones come back and bought ones are restored.
+// its product (or the catalogue's); purchases are kept in a ledger in the game's application
+// support folder, from which unfinished ones come back and bought ones are restored.
 #pragma once
 
 #include "linux/Store/Vyr_LocalStoreCatalogue.h"

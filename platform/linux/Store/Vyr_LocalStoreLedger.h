@@ -1,5 +1,6 @@
-// Vyr::LocalStoreLedger: the local store's record of purchases under the data root, so
-// that unfinished purchases come back and bought products can be restored in later runs.
+// Vyr::LocalStoreLedger: the local store's record of purchases in the game's application
+// support folder, so that unfinished purchases come back and bought products can be restored
+// in later runs.
 // It is written with the preferences' atomic writes: the file holds the old or the new
 // record, never a mix. A damaged file is never overwritten.
 #pragma once

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using Vyr::Geometry;
@@ -72,6 +73,29 @@ TEST(Geometry, ResizeSmallerKeepsWhatFitsAndGrowsAttachedColours)
 	geometry.Resize(10, true);
 	EXPECT_EQ(10, colors.Length());
 	EXPECT_EQ(0xFFFFFFFFu, colors[9]);
+}
+
+// Writers fill some components only; what they leave reaches the GPU, so it is never undefined.
+TEST(Geometry, NewVerticesAreZeroed)
+{
+	const auto allZero = [](const Geometry& geometry, unsigned from)
+	{
+		const auto* bytes = reinterpret_cast<const unsigned char*>(geometry.GetVertexData() + from);
+		const size_t size = (geometry.GetVerticesAllocated() - from) * sizeof(Geometry::Vertex);
+		return std::all_of(bytes, bytes + size, [](unsigned char byte)
+			{ return byte == 0; });
+	};
+	Geometry geometry(nullptr, Geometry::kTriangleStrip, 4, 0, false);
+	EXPECT_TRUE(allZero(geometry, 0)) << "from the constructor";
+	geometry.GetVertexData()[0].x = 5;
+	geometry.GetVertexData()[0].ux = 7;
+	geometry.SetVerticesUsed(1);
+	geometry.Resize(16, 0, true);
+	EXPECT_EQ(5.f, geometry.GetVertexData()[0].x);
+	EXPECT_EQ(7.f, geometry.GetVertexData()[0].ux);
+	EXPECT_TRUE(allZero(geometry, 1)) << "past the kept vertices";
+	geometry.Resize(32, 0, false);
+	EXPECT_TRUE(allZero(geometry, 0)) << "when nothing is kept";
 }
 
 TEST(Geometry, CopyIsDeep)

@@ -26,5 +26,39 @@ local container = display.newContainer(10, 10)
 container.x, container.y = 48, 48
 display.newImageRect(container, "mark.png", 40, 40)
 
+-- Each object's property text is one braced list: the shape's part is not braced again.
+local function check(condition, what)
+	if not condition then
+		error("check failed: " .. what, 2)
+	end
+end
+local text = display.newText("T", 0, 0, nil, 10)
+local embossed = display.newEmbossedText("E", 0, 0, nil, 10)
+local rect = display.newRect(0, 0, 4, 4)
+for name, object in pairs({ sprite = sprite, snapshot = snapshot, image = inner, text = text, embossed = embossed,
+	rect = rect }) do
+	local properties = object._properties
+	check(properties:sub(1, 2) == "{ " and properties:sub(-2) == " }", name .. " properties are braced: " .. properties)
+	check(not properties:find(', { "', 1, true) and not properties:find("{ {", 1, true),
+		name .. " properties are braced once: " .. properties)
+	check(properties:find('"xScale": 1', 1, true), name .. " properties hold the display object's keys")
+end
+-- A text made wider and taller: its content size and bounds follow.
+local function near(a, b)
+	return math.abs(a - b) < 1e-3
+end
+local width, height = text.width, text.height
+text.width, text.height = width * 2, height * 3
+local bounds = text.contentBounds
+check(near(text.width, width * 2) and near(text.contentWidth, width * 2), "contentWidth follows the width")
+check(near(text.contentHeight, height * 3), "contentHeight follows the height")
+check(near(bounds.xMax - bounds.xMin, width * 2) and near(bounds.yMax - bounds.yMin, height * 3),
+	"contentBounds follow the size")
+text.width = width / 2
+check(near(text.contentWidth, width / 2), "a narrower text's contentWidth")
+text:removeSelf()
+embossed:removeSelf()
+rect:removeSelf()
+
 -- The screenshot shows whether each played as it should (the sprite's last frame is blue).
 print("display animated checks passed")

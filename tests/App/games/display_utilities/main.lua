@@ -288,7 +288,7 @@ do
 	check(display.capture(nil) == nil, "capture of nil warns")
 	check(display.captureBounds({ xMin = -50, yMin = -50, xMax = -10, yMax = -10 }) == nil, "nothing on screen")
 
-	-- Saving: PNG keeps alpha, JPEG has none; bad names write nothing.
+	-- Saving: PNG keeps alpha, JPEG has none; names leaving their folder write nothing.
 	display.save(group, "shot.png")
 	check(header(documents .. "/shot.png", 8) == "\137PNG\r\n\26\n", "a PNG in the documents folder")
 	display.save(group, { filename = "shot.JPG", baseDir = system.ResourceDirectory, jpegQuality = 0.5 })
@@ -306,7 +306,11 @@ do
 	display.save(group, "../escape.png")
 	check(not exists(documents .. "/../escape.png"), "a name leaving its folder writes nothing")
 	display.save(group, "shot.bmp")
-	check(not exists(documents .. "/shot.bmp"), "an unknown file type writes nothing")
+	check(header(documents .. "/shot.bmp", 3) == "\255\216\255", "a name not ending in png is a JPEG")
+	display.save(group, "shotPNG")
+	check(header(documents .. "/shotPNG", 8) == "\137PNG\r\n\26\n", "a name ending in png is a PNG")
+	display.save(group, "noextension")
+	check(header(documents .. "/noextension", 3) == "\255\216\255", "a name without extension is a JPEG")
 	display.save(nil, "nil.png")
 	check(not exists(documents .. "/nil.png"), "nil writes nothing")
 	fails("bad argument #2", display.save, group)

@@ -1,5 +1,5 @@
--- Buys "pro" in the first run and restores it in the second; the ledger under the data
--- root carries the purchase from one run to the next.
+-- Buys "pro" in the first run and restores it in the second; the game's ledger carries the
+-- purchase from one run to the next.
 local store = require("store")
 local marker = system.pathForFile("store-first-run.txt", system.DocumentsDirectory)
 local firstRun = io.open(marker, "r") == nil

@@ -41,6 +41,24 @@ check(deviceID == system.getInfo("hardwareId"), "ids 0 and 1 are equal")
 check(count(system.getInfo("no such key")) == 1 and system.getInfo("no such key") == nil, "an unknown key is nil")
 check(system.getInfo("darkMode") == false and type(system.getInfo("appName")) == "string", "the host's information")
 check(count(system.getInfo(42)) == 0, "a key that is no string answers nothing")
+for _, key in ipairs({ "udid", "osId", "macId", "iosAdvertisingIdentifier", "iosIdentifierForVendor" }) do
+	check(count(system.getInfo(key)) == 1 and system.getInfo(key) == nil, key .. " is one nil")
+end
+
+-- Errors of the start-up module's wrappers name the game's line.
+local line
+local function raises(f, ...)
+	local arguments = { ... }
+	local ok, message = pcall(function()
+		line = debug.getinfo(1, "l").currentline; f(unpack(arguments))
+	end)
+	check(not ok, "an error is raised")
+	return message
+end
+local message = raises(native.newTextBox, 0, 0, -1, 10)
+check(message:find("main.lua:" .. line .. ": native.newTextBox() requires width", 1, true), message)
+message = raises(native.newTextField, "x")
+check(message:find("main.lua:" .. line .. ": bad argument #1 to 'newTextField'", 1, true), message)
 check(system.orientation == "portrait", "the orientation property")
 
 -- Preferences that cannot be written, and locale keys.
@@ -48,6 +66,9 @@ check(system.setPreferences("ui", { a = 1 }) == false, "the ui category is read-
 check(system.setPreferences("app", {}) == false, "an empty table writes nothing")
 check(system.getPreference("locale", "country", "number") == nil, "the country is no number")
 check(system.getPreference("app", "never set") == nil, "a missing preference is nil")
+check(system.setPreferences("app", { nul = "\0x\0" }), "a string with NUL bytes is written")
+check(system.getPreference("app", "nul") == "\0x\0", "a string with NUL bytes reads back whole")
+check(system.deletePreferences("app", { "nul" }), "and is deleted")
 
 -- Sensor rates and event sources.
 system.setAccelerometerInterval(5)
@@ -91,8 +112,34 @@ for i, case in ipairs(hmacs) do
 	check(crypto.hmac(case[1], case[2], case[3]) == case[4], "hmac " .. i)
 	check(hex(crypto.hmac(case[1], case[2], case[3], true)) == case[4], "raw hmac " .. i)
 end
-check(count(crypto.hmac(crypto.md4, "data", "key")) == 0, "md4 has no HMAC")
+-- HMAC-MD4 as RFC 2104 builds it from the digest, with a short key and one longer than a block.
+local function hmacByHand(digest, data, key)
+	if #key > 64 then
+		key = digest(key)
+	end
+	key = key .. string.rep("\0", 64 - #key)
+	local function xor(pad)
+		return (key:gsub(".", function(c)
+			local a, b, r = c:byte(), pad, 0
+			for bit = 0, 7 do
+				if (math.floor(a / 2 ^ bit) + math.floor(b / 2 ^ bit)) % 2 == 1 then
+					r = r + 2 ^ bit
+				end
+			end
+			return string.char(r)
+		end))
+	end
+	return digest(xor(0x5c) .. digest(xor(0x36) .. data))
+end
+local function md4(bytes)
+	return crypto.digest(crypto.md4, bytes, true)
+end
+for _, key in ipairs({ "Jefe", string.rep("k", 100) }) do
+	check(crypto.hmac(crypto.md4, jefe, key, true) == hmacByHand(md4, jefe, key), "raw hmac md4, key of " .. #key)
+	check(crypto.hmac(crypto.md4, jefe, key) == hex(hmacByHand(md4, jefe, key)), "hmac md4, key of " .. #key)
+end
 check(count(crypto.digest("md5", "data")) == 0, "a name is no algorithm")
+check(count(crypto.hmac("md5", "data", "key")) == 0, "a name is no HMAC algorithm")
 check(not pcall(crypto.digest, crypto.md5, {}), "data must be a string")
 
 -- The native modules the runtime preloads.

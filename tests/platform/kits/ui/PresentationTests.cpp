@@ -163,6 +163,27 @@ TEST_F(PresentationTest, DismissingTheRootAsksTheHostsHandler)
     EXPECT_EQ(dismissed, 1);
 }
 
+// A screen that closes itself while it first appears, before the host's owner has set the handler.
+TEST_F(PresentationTest, ADismissalBeforeTheHandlerIsSetReachesItOnce)
+{
+    int dismissed = 0;
+    auto test = make([] {
+        struct Root {
+            View body(Context& context) const
+            {
+                const PresentationMode mode = context.environment().presentationMode;
+                return Text("closing").onAppear([mode] { mode.dismiss(); });
+            }
+        };
+        return Root {};
+    });
+    test.host().setDismissHandler([&] { ++dismissed; });
+    EXPECT_EQ(dismissed, 1);
+    test.drain();
+    test.host().setDismissHandler([&] { dismissed += 10; });
+    EXPECT_EQ(dismissed, 1) << "a dismissal is handed over once";
+}
+
 TEST_F(PresentationTest, TheTestApiExplainsWhatWentWrong)
 {
     auto test = make([] { return VStack(Button("Locked", [] {}).disabled(true), Text("plain")); });

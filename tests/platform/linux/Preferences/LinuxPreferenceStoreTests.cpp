@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -353,32 +352,40 @@ TEST_F(LinuxPreferenceStoreTest, ARepairedFileIsReadAgain)
 
 } // namespace
 
+namespace
+{
+
+// An earlier run killed in the middle of a save left its temporary file; the next start
+// removes it, but not one a running save holds, nor files that only look alike.
 TEST_F(LinuxPreferenceStoreTest, TemporaryFilesOfInterruptedSavesGoAtTheNextStart)
 {
-	{
-		LinuxPreferenceStore store(fFolder.Path());
-		PreferenceCollection values;
-		ASSERT_TRUE(values.Add("kept", PreferenceValue(true)));
-		ASSERT_TRUE(store.SetPreferences("app", values).HasSucceeded());
-	}
 	const std::string abandoned = StorePath() + ".a1B2c3";
-	const std::string underWay = StorePath() + ".z9Y8x7";
-	const std::string other = fFolder.Path() + "/notes.txt";
-	for (const std::string& file : {abandoned, underWay, other})
+	const std::string writing = StorePath() + ".Zz9Yy8";
+	const std::vector<std::string> others = {StorePath() + ".notes", StorePath() + ".a1B2c3d", StorePath() + ".a-B2c3",
+		fFolder.Path() + "/other.orvane.a1B2c3"};
+	TemporaryFolder::Write(abandoned, "half a fi");
+	TemporaryFolder::Write(writing, "being written");
+	for (const std::string& other : others)
 	{
-		std::FILE* out = std::fopen(file.c_str(), "w");
-		ASSERT_NE(out, nullptr);
-		std::fputs("partial", out);
-		std::fclose(out);
+		TemporaryFolder::Write(other, "kept");
 	}
-	// A save of another process still holds its temporary file.
-	const int writer = ::open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
-	ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+	const int held = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(0, ::flock(held, LOCK_EX));
 
 	LinuxPreferenceStore store(fFolder.Path());
-	EXPECT_TRUE(store.GetPreference("app", "kept").HasSucceeded());
+	PreferenceCollection collection;
+	collection.Add("k", PreferenceValue(1.0));
+	EXPECT_TRUE(store.SetPreferences("app", collection).HasSucceeded());
+	::close(held);
+
 	EXPECT_FALSE(std::filesystem::exists(abandoned));
-	EXPECT_TRUE(std::filesystem::exists(underWay)) << "a save under way is left alone";
-	EXPECT_TRUE(std::filesystem::exists(other));
-	::close(writer);
+	EXPECT_TRUE(std::filesystem::exists(writing)) << "a save in progress keeps its file";
+	for (const std::string& other : others)
+	{
+		EXPECT_TRUE(std::filesystem::exists(other)) << other;
+	}
+	EXPECT_EQ(fFolder.CountEntries(), 2u + others.size()) << "the store file, the held file and the others";
 }
+
+} // namespace

@@ -223,7 +223,7 @@ end
 	}
 
 	void WriteCatalogue(const std::string& text) { std::ofstream(fFolder + "/catalogue.json") << text; }
-	std::string LedgerPath() const { return fFolder + "/data/" + LocalStoreLedger::kFileName; }
+	std::string LedgerPath() const { return fFolder + "/data/Application Support/" + LocalStoreLedger::kFileName; }
 
 	// A new run of the game on the same data root.
 	void Start()
@@ -368,6 +368,45 @@ TEST_F(LocalStoreGameTest, UnfinishedPurchasesComeBackAndRestoresSurviveARestart
 	EXPECT_TRUE(LocalStoreReceipt::Verify(Eval("last.originalReceipt"), "test signing key"));
 	Driver().SetOutcome("pro", "restored");
 	EXPECT_EQ(Run("store.purchase('pro')"), (Lines{"storeTransaction restored none pro"}));
+}
+
+TEST_F(LocalStoreGameTest, AProductOwnedAlreadyIsRecordedAndRestoredOnce)
+{
+	Start();
+	Run("store.init(onStore)");
+	EXPECT_EQ(Run("store.purchase('pro')"), (Lines{"storeTransaction purchased none pro"}));
+	const std::string first = Eval("last.identifier");
+	EXPECT_EQ(Run("store.purchase({ 'pro', 'gems' })"),
+		(Lines{"storeTransaction purchased none pro", "storeTransaction purchased none gems"}));
+	EXPECT_EQ(first, Eval("kept[#kept - 1].identifier")) << "the owned product comes back as its purchase";
+	EXPECT_EQ(Run("store.purchase('gems')"), (Lines{"storeTransaction purchased none gems"}));
+	LocalStoreLedger ledger(LedgerPath());
+	std::string reason;
+	ASSERT_TRUE(ledger.Load(reason)) << reason;
+	EXPECT_EQ(3u, ledger.GetEntries().size()) << "one pro and two gems";
+	EXPECT_EQ(Run("store.restore()"), (Lines{"storeTransaction restored none pro"}));
+
+	// A ledger that holds the product twice restores it once too.
+	ledger.GetEntries().push_back(ledger.GetEntries().front());
+	ledger.GetEntries().back().identifier = "local-copy";
+	ASSERT_TRUE(ledger.Save(reason)) << reason;
+	EXPECT_EQ(Run("store.restore()"), (Lines{"storeTransaction restored none pro"}));
+	EXPECT_FALSE(std::filesystem::exists(fFolder + "/data/" + LocalStoreLedger::kFileName))
+		<< "the ledger is the game's, in its application support folder";
+}
+
+TEST_F(LocalStoreGameTest, AnInterruptedLedgerWriteLeavesNothingAfterTheNextStart)
+{
+	Start();
+	Run("store.init(onStore)");
+	Run("store.purchase('pro')");
+	const std::string abandoned = LedgerPath() + ".Qw3rTy";
+	std::ofstream(abandoned) << "{\"format\": \"orvane-st";
+	Start();
+	EXPECT_TRUE(std::filesystem::exists(abandoned)) << "kept until the store is used";
+	Run("store.init(onStore)");
+	EXPECT_FALSE(std::filesystem::exists(abandoned));
+	EXPECT_EQ(Run("store.restore()"), (Lines{"storeTransaction restored none pro"}));
 }
 
 TEST_F(LocalStoreGameTest, ADamagedLedgerFailsPurchasesAndRestoresAndIsKept)
