@@ -79,6 +79,7 @@ STROKES = {
     "#": [[(1.3, 0), (1.7, 6)], [(2.7, 0), (3.1, 6)], [(0.3, 2), (4, 2)], [(0.3, 4), (4, 4)]],
     "_": [[(0, -1), (4, -1)]],
     "·": [[(2, 3), (2, 3)]],
+    "❯": [[(1, 5.5), (3.2, 3), (1, 0.5)]],
 }
 
 # Accents over (or under) a letter's strokes, for the Latin letters names and places use.
