@@ -13,72 +13,73 @@
 
 struct TodayComponent;
 
+// Fields start empty, so a record can be written with its leading fields alone.
 struct TodayInfo {
     // Only recognises the two kinds that carry no data.
     struct ComponentType {
-        std::string type;
+        std::string type {};
     };
 
     struct Carousel {
         struct CarouselItem {
-            std::string title;
-            std::string color;
-            std::string caption;
-            std::string cloudpath;
-            std::optional<std::string> search;
-            std::optional<std::string> path;
-            std::optional<std::vector<std::string>> list;
+            std::string title {};
+            std::string color {};
+            std::string caption {};
+            std::string cloudpath {};
+            std::optional<std::string> search {};
+            std::optional<std::string> path {};
+            std::optional<std::vector<std::string>> list {};
 
             const std::string& id() const { return cloudpath; }
             bool operator==(const CarouselItem&) const = default;
         };
 
-        std::string type;
-        std::vector<CarouselItem> items;
+        std::string type {};
+        std::vector<CarouselItem> items {};
         bool operator==(const Carousel&) const = default;
     };
 
     struct Stats {
         struct Stat {
-            std::string title;
-            std::string stat;
-            std::string caption;
+            std::string title {};
+            std::string stat {};
+            std::string caption {};
 
             std::string id() const { return title + caption; }
             bool operator==(const Stat&) const = default;
         };
 
-        std::string type;
-        std::vector<Stat> stats;
+        std::string type {};
+        std::vector<Stat> stats {};
         bool operator==(const Stats&) const = default;
     };
 
     struct Tags {
         struct Tag {
-            std::string title;
-            std::string search;
-            std::string icon;
-            std::string color;
+            std::string title {};
+            std::string search {};
+            std::string icon {};
+            std::string color {};
 
             const std::string& id() const { return title; }
             bool operator==(const Tag&) const = default;
         };
 
-        std::string type;
-        std::vector<Tag> buttons;
+        std::string type {};
+        std::vector<Tag> buttons {};
         bool operator==(const Tags&) const = default;
     };
 
     // A row of levels; also the menu settings' "aroundTheWorld" entry.
     struct List {
-        std::string type;
-        std::string title;
-        std::string cta;
-        std::string tab;
-        std::string sort;
-        std::string search;
-        std::vector<std::string> list;
-        std::string size;
+        std::string type {};
+        std::string title {};
+        std::string cta {};
+        std::string tab {};
+        std::string sort {};
+        std::string search {};
+        std::vector<std::string> list {};
+        std::string size {};
 
         const std::string& id() const { return title; }
         bool operator==(const List&) const = default;

@@ -142,8 +142,9 @@ TEST(TodayInfo, ListsReadTheirTextsLenientlyAndTheirIdsStrictly)
             json::parse(element).get<TodayInfo::List>();
             ADD_FAILURE() << element;
         } catch (const std::exception& error) {
-            if (!message.empty())
+            if (!message.empty()) {
                 EXPECT_EQ(error.what(), message);
+            }
         }
     }
 }

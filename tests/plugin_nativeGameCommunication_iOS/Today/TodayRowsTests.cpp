@@ -222,9 +222,12 @@ TEST_F(TodayRows, OnlineATapDownloadsOnceShowingItsStepsAndTheNextTapSelects)
 TEST_F(TodayRows, AFailedDownloadCanBeTriedAgain)
 {
     todayAssets->failNext(1);
+    todayAssets->hold(true);
     auto& test = showRow([&](const MenuServices& made) { return cell(level("Kai--Fjord"), false, {}, made); }, ScreenTest::Device::phone, pool);
     test.tap(tile("Kai--Fjord"));
-    ASSERT_TRUE(pumpUntil([&] { host->drain(); return todayAssets->requested().size() == 1 && inCell("Kai--Fjord", "step") == nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { host->drain(); return inCell("Kai--Fjord", "step") != nullptr; }));
+    todayAssets->hold(false);
+    ASSERT_TRUE(pumpUntil([&] { host->drain(); return inCell("Kai--Fjord", "step") == nullptr; })) << "the failure clears the step";
     test.tap(tile("Kai--Fjord"));
     ASSERT_TRUE(pumpUntil([&] { return todayAssets->requested().size() == 2; }));
     ASSERT_TRUE(pumpUntil([&] { return todayAssets->isPatternAvailable("Kai--Fjord"); }));
@@ -365,7 +368,9 @@ TEST_F(TodayRows, TheWeekRowShowsEightDaysWithFutureOnesLocked)
 TEST_F(TodayRows, AFailedWeekLoadShowsStandByDays)
 {
     catalogue = std::make_shared<TableCatalogue>(provider, clock, std::map<std::string, GameLevel> {}, true);
-    auto& test = showRow([&](const MenuServices& made) { return HorizontalWeekView { 390, 20, { "en" }, {}, {}, made }; });
+    Settings english;
+    english.language = "en";
+    auto& test = showRow([&](const MenuServices& made) { return HorizontalWeekView { 390, 20, english, {}, {}, made }; });
     const auto days = test.all([](const Node& n) { return n.parent && n.parent->mods.id == std::optional<std::string>("days") && n.kind != UI::Kind::spacer; });
     ASSERT_EQ(days.size(), 8u);
     std::set<std::string> ids;

@@ -141,8 +141,8 @@ TEST_F(TodayScreen, TagsAndCallsToActionOpenTheFullScreenGallery)
 {
     TodayInfo info;
     info.components.push_back({ TodayInfo::Tags { "tags", { { "Flowers", "bloom", "flowers", "D9488B" } } } });
-    info.components.push_back({ TodayInfo::List { "list", "Blue Things", "More", "", "", "flowers", { "Kai--Reef" } } });
-    info.components.push_back({ TodayInfo::List { "list", "Coast", "See All", "", "", "", { "Kai--Reef", "Kai--Fjord" } } });
+    info.components.push_back({ TodayInfo::List { "list", "Blue Things", "More", "", "", "flowers", { "Kai--Reef" }, "" } });
+    info.components.push_back({ TodayInfo::List { "list", "Coast", "See All", "", "", "", { "Kai--Reef", "Kai--Fjord" }, "" } });
     auto& test = showToday(info);
     const auto tapCta = [&](const std::string& row) {
         test.tap(*host->first([&](const Node& n) { return hasId(n, "cta") && n.path().find("#" + row + "/") != std::string::npos; }));
@@ -176,7 +176,7 @@ TEST_F(TodayScreen, TheWeekAndAroundTheWorldLinksGoToTheHost)
     info.components.push_back({ TodayComponent::Calendar {} });
     info.components.push_back({ TodayComponent::AroundTheWorld {} });
     Settings settings;
-    settings.aroundTheWorld = TodayInfo::List { "list", "Around the World", "Explore", "", "", "", { "Kai--Fjord", "Kai--Dunes" } };
+    settings.aroundTheWorld = TodayInfo::List { "list", "Around the World", "Explore", "", "", "", { "Kai--Fjord", "Kai--Dunes" }, "" };
     auto& test = showToday(info, settings, ScreenTest::Device::tablet);
     test.tapText("View Full Calendar \u276F");
     test.tapText("Explore \u276F");
@@ -198,7 +198,7 @@ TEST_F(TodayScreen, PaintsTheExamplePageOnAPhoneAndATablet)
     Settings settings;
     settings.language = "en";
     settings.progress = { { "PainterJo--Lanterns", 1.0 }, { "AnaNunez--Cafe", 0.4 } };
-    settings.aroundTheWorld = TodayInfo::List { "list", "Around the World", "Explore", "", "", "", { "Kai--Fjord", "Kai--Dunes", "PainterJo--Harbour" } };
+    settings.aroundTheWorld = TodayInfo::List { "list", "Around the World", "Explore", "", "", "", { "Kai--Fjord", "Kai--Dunes", "PainterJo--Harbour" }, "" };
     todayAssets->setDownloaded("Kai--Fjord");
     for (const auto device : { ScreenTest::Device::phone, ScreenTest::Device::tablet }) {
         host.reset();
@@ -227,6 +227,13 @@ TEST_F(TodayScreen, PaintsTheExamplePageOnAPhoneAndATablet)
         test.drag({ width / 2, 700 }, 0, -600);
         test.drain();
         ASSERT_TRUE(test.writePNG(path + "-bottom.png"));
-        std::printf("painted %s.png and the page below it\n", path.c_str());
+
+        // Gallery mode from the first carousel item: the strip over the gallery of its levels.
+        host.reset();
+        auto& gallery = showToday(TodayInfo::example(), settings, device);
+        tapCarousel();
+        ASSERT_TRUE(gallery.writePNG(path + "-gallery.png"));
+        EXPECT_DOUBLE_EQ(carouselHeight(), 150);
+        std::printf("painted %s.png, the page below it and its gallery mode\n", path.c_str());
     }
 }
