@@ -83,8 +83,13 @@ void from_json(const nlohmann::json& json, Settings& settings)
     settings.favorites = decodeTexts(json, "favorites");
     settings.overlay = decodeBool(json, "overlay");
     settings.aroundTheWorld.reset();
-    if (const nlohmann::json* list = field(json, "aroundTheWorld"); list && list->is_object()) {
-        settings.aroundTheWorld = list->get<TodayInfo::List>();
+    if (const nlohmann::json* list = field(json, "aroundTheWorld")) {
+        // A list that does not read leaves the entry out; the settings still read.
+        try {
+            settings.aroundTheWorld = list->get<TodayInfo::List>();
+        } catch (const std::exception&) {
+            settings.aroundTheWorld.reset();
+        }
     }
     settings.levelsFile.reset();
     if (const nlohmann::json* file = field(json, "levelsFile"); file && file->is_string()) {

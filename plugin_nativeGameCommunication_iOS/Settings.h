@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TodayInfoList.h"
+#include "TodayInfo.h"
 
 struct Settings {
     std::string language;

@@ -80,6 +80,7 @@ STROKES = {
     "_": [[(0, -1), (4, -1)]],
     "·": [[(2, 3), (2, 3)]],
     "…": [[(0, 0), (0, 0)], [(2, 0), (2, 0)], [(4, 0), (4, 0)]],
+    "❯": [[(1, 5.5), (3.2, 3), (1, 0.5)]],
 }
 
 # Accents over (or under) a letter's strokes, for the Latin letters names and places use.

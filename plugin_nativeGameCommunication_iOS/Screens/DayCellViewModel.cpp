@@ -4,7 +4,7 @@
 #include "MenuText.h"
 
 DayCellViewModel::DayCellViewModel(std::shared_ptr<GameLevelAssetsProvider> assets,
-    std::shared_ptr<GalleryThumbnailProvider> thumbnails, Kit::MainQueue& queue)
+    std::shared_ptr<GalleryThumbnailProvider> thumbnails, Kit::MainQueue& queue, StepRule step)
     : p(queue)
     , error(queue, false)
     , image(queue)
@@ -13,12 +13,13 @@ DayCellViewModel::DayCellViewModel(std::shared_ptr<GameLevelAssetsProvider> asse
     , gameLevelAssetsProvider_(std::move(assets))
     , thumbnailProvider_(std::move(thumbnails))
     , queue_(queue)
+    , step_(step ? step : &DailyCalendar::ringStep)
 {
 }
 
 void DayCellViewModel::setProgress(std::optional<double> fraction)
 {
-    p.set(DailyCalendar::ringStep(fraction));
+    p.set(step_(fraction));
 }
 
 bool DayCellViewModel::isAvailable(const GameLevel& level)

@@ -1,7 +1,7 @@
 // The model behind one day of the calendar: it loads the day's calendar preview, answers whether
 // the day's pattern is on the device, and downloads the day's assets while publishing the ring step.
 // Its published values change on the main queue; its operations block the calling task, so the
-// cell runs them on the pool.
+// cell runs them on the pool. The Today page's list cells share it with a step rule of their own.
 #pragma once
 
 #include <atomic>
@@ -17,8 +17,11 @@
 
 class DayCellViewModel : public std::enable_shared_from_this<DayCellViewModel> {
 public:
+    // The ring step of a download fraction.
+    using StepRule = std::string (*)(std::optional<double>);
+
     DayCellViewModel(std::shared_ptr<GameLevelAssetsProvider> assets, std::shared_ptr<GalleryThumbnailProvider> thumbnails,
-        Kit::MainQueue& queue);
+        Kit::MainQueue& queue, StepRule step = nullptr);
 
     // The ring image's step: "" for none, else "0" up to "80".
     Kit::Published<std::string> p;
@@ -57,5 +60,6 @@ private:
     std::shared_ptr<GameLevelAssetsProvider> gameLevelAssetsProvider_;
     std::shared_ptr<GalleryThumbnailProvider> thumbnailProvider_;
     Kit::MainQueue& queue_;
+    StepRule step_;
     std::atomic<bool> isDownloading_ { false };
 };

@@ -4,8 +4,6 @@
 
 #include "GalleryScreenRules.h"
 
-namespace {
-
 std::shared_ptr<const UI::Bitmap> bitmapOf(const CGImage& image)
 {
     if (!image.pixels || image.width <= 0 || image.height <= 0)
@@ -23,8 +21,6 @@ std::shared_ptr<const UI::Bitmap> bitmapOf(const CGImage& image)
     }
     return UI::Bitmap::fromRGBA(rgba.data(), image.width, image.height);
 }
-
-} // namespace
 
 GalleryThumbnailProvider::GalleryThumbnailProvider(std::shared_ptr<GameLevelAssetsProvider> assets, Bundle bundle)
     : assets_(std::move(assets))

@@ -12,6 +12,9 @@
 #include "Published.h"
 #include "TaskPool.h"
 
+// A decoded picture as the UI kit draws it; none when it holds no pixels.
+std::shared_ptr<const UI::Bitmap> bitmapOf(const CGImage& image);
+
 class GalleryThumbnailProvider {
 public:
     explicit GalleryThumbnailProvider(std::shared_ptr<GameLevelAssetsProvider> assets, Bundle bundle = Bundle::main());

@@ -445,8 +445,18 @@ void Layout::placeContent(Node& node, Rect rect)
             break;
         }
         std::vector<Size> sizes;
-        const Size total = measureStack(node, sizeProposal(rect), &sizes);
         const bool vertical = isVertical(node.kind);
+        Proposal proposal = sizeProposal(rect);
+        // A row scrolled sideways keeps the widths it was measured with: offered its own total
+        // again, the share-out could squeeze one child to let another take more.
+        const Node* holder = node.parent;
+        while (holder && holder->kind == Kind::wrapper) {
+            holder = holder->parent;
+        }
+        if (!vertical && holder && holder->kind == Kind::scrollView && holder->axis == Axis::horizontal) {
+            proposal.width = std::nullopt;
+        }
+        const Size total = measureStack(node, proposal, &sizes);
         const double spacing = node.spacing.value_or(defaultSpacing);
         double cursor = vertical ? rect.y + (rect.height - total.height) / 2 : rect.x + (rect.width - total.width) / 2;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
