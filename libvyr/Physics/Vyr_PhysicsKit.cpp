@@ -26,7 +26,7 @@ bool Hull(const b2Vec2* points, int count, std::vector<b2Vec2>& hull)
 	std::vector<b2Vec2> kept;
 	for (int i = 0; i < count && i < kMaxPolygonPoints; ++i)
 	{
-		if (!IsFinite(points[i]))
+		if (!IsFinite(points[i]) || std::fabs(points[i].x) > kMaxCoordinate || std::fabs(points[i].y) > kMaxCoordinate)
 		{
 			return false;
 		}
@@ -95,6 +95,52 @@ bool IsFinite(const b2Vec2& v)
 	return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dynamic, bool fixedRotation)
+{
+	float mass = 0.0f;
+	float inertia = 0.0f;
+	b2Vec2 center(0.0f, 0.0f);
+	auto add = [&](const b2Shape& shape, float density)
+	{
+		if (density != 0.0f)
+		{
+			b2MassData data;
+			shape.ComputeMass(&data, density);
+			mass += data.mass;
+			center += data.mass * data.center;
+			inertia += data.I;
+		}
+	};
+	for (b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext())
+	{
+		add(*fixture->GetShape(), fixture->GetDensity());
+	}
+	if (extra)
+	{
+		add(*extra, extraDensity);
+	}
+	if (!std::isfinite(mass) || !std::isfinite(inertia) || !IsFinite(center))
+	{
+		return false;
+	}
+	if (!dynamic || fixedRotation || !(inertia > 0.0f))
+	{
+		return true;
+	}
+	if (mass > 0.0f)
+	{
+		center *= 1.0f / mass;
+	}
+	else
+	{
+		mass = 1.0f;
+	}
+	// The kit sums the same shapes' masses in the same order; the margin keeps a few units of
+	// precision on top.
+	float left = inertia - mass * b2Dot(center, center);
+	return std::isfinite(left) && left > 1.0e-6f * inertia;
+}
+
 bool MakePolygon(const b2Vec2* points, int count, b2PolygonShape& out)
 {
 	std::vector<b2Vec2> hull;
@@ -132,7 +178,7 @@ bool MakeChain(const b2Vec2* points, int count, bool loop, std::vector<b2EdgeSha
 	int segments = loop ? count : count - 1;
 	for (int i = 0; i < count; ++i)
 	{
-		if (!IsFinite(points[i]))
+		if (!IsFinite(points[i]) || std::fabs(points[i].x) > kMaxCoordinate || std::fabs(points[i].y) > kMaxCoordinate)
 		{
 			return false;
 		}

@@ -17,6 +17,9 @@ namespace PhysicsKit
 
 // The kit's polygons hold at most this many points; later points are dropped.
 constexpr int kMaxPolygonPoints = b2_maxPolygonVertices;
+// Shapes reach at most this far from their body's origin, in metres: the kit's collision
+// arithmetic overflows long before the float range ends.
+constexpr float kMaxCoordinate = 1.0e6f;
 
 bool IsFinite(float value);
 bool IsFinite(const b2Vec2& v);
@@ -29,6 +32,12 @@ bool MakeBox(float halfWidth, float halfHeight, const b2Vec2& center, float angl
 // The edges of a chain through the points, closed when loop; false when the points are not
 // finite, too few (2, or 3 for a loop) or two neighbours are closer than the kit allows.
 bool MakeChain(const b2Vec2* points, int count, bool loop, std::vector<b2EdgeShape>& out);
+
+// Whether the kit can work out the body's mass with the extra shape added (when given), as a
+// dynamic body or not and with its rotation fixed or not: it asserts when the rotational
+// inertia about the centre of mass is lost to rounding (shapes far from the body's origin for
+// their size) and its masses must stay finite.
+bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dynamic, bool fixedRotation);
 
 // The links between kit objects and the engine's.
 PhysicsBody* GetBody(const b2Body& body);

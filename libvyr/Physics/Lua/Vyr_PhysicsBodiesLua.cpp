@@ -40,11 +40,19 @@ struct BodyBuilder
 
 	b2Vec2 ToMetres(float x, float y) const { return b2Vec2((x + offset.x) / scale, (y + offset.y) / scale); }
 
-	void Add(const b2Shape& shape, b2FixtureDef def)
+	// False, with a message, when the kit could not give the body a mass with this shape.
+	bool Add(const b2Shape& shape, b2FixtureDef def)
 	{
+		if (!PhysicsKit::MassIsSafe(body, &shape, def.density, body.GetType() == b2_dynamicBody, body.IsFixedRotation()))
+		{
+			OrvaneLuaError(L, "physics.addBody() of an element too large, too heavy or too far from the body's origin "
+							  "for its size has been rejected.");
+			return false;
+		}
 		def.shape = &shape;
 		PhysicsKit::SetElement(def, element);
 		body.CreateFixture(&def);
+		return true;
 	}
 };
 
@@ -142,7 +150,7 @@ void AddChain(BodyBuilder& builder, const std::vector<b2Vec2>& points, bool loop
 			double(b2_linearSlop * builder.scale));
 		return;
 	}
-	// One element, however many edges carry it.
+	// One element, however many edges carry it; edges have no mass.
 	for (const b2EdgeShape& edge : edges)
 	{
 		builder.Add(edge, def);
@@ -164,8 +172,10 @@ bool AddDefaultBox(BodyBuilder& builder, DisplayObject& object, const b2FixtureD
 		OrvaneLuaWarning(builder.L, "physics.addBody() of an object with no area gives its body no fixture");
 		return false;
 	}
-	builder.Add(box, def);
-	++builder.element;
+	if (builder.Add(box, def))
+	{
+		++builder.element;
+	}
 	return true;
 }
 
@@ -193,9 +203,8 @@ void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
 		{
 			OrvaneLuaError(L, "physics.addBody() of a \"shape\" with no area, or nearly no area, has been rejected.");
 		}
-		else
+		else if (builder.Add(polygon, def))
 		{
-			builder.Add(polygon, def);
 			++builder.element;
 		}
 		return;
@@ -222,8 +231,10 @@ void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
 							  "numbers; it has been rejected.");
 			return;
 		}
-		builder.Add(shape, def);
-		++builder.element;
+		if (builder.Add(shape, def))
+		{
+			++builder.element;
+		}
 		return;
 	}
 	lua_pop(L, 1);
@@ -247,13 +258,15 @@ void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
 		b2CircleShape circle;
 		circle.m_radius = radius < 0.0f ? 0.0625f : radius;
 		circle.m_p.Set(builder.offset.x / builder.scale, builder.offset.y / builder.scale);
-		if (!std::isfinite(circle.m_radius))
+		if (!(circle.m_radius <= PhysicsKit::kMaxCoordinate) || !PhysicsKit::IsFinite(circle.m_p))
 		{
 			OrvaneLuaError(L, "physics.addBody() of a \"radius\" that is not finite has been rejected.");
 			return;
 		}
-		builder.Add(circle, def);
-		++builder.element;
+		if (builder.Add(circle, def))
+		{
+			++builder.element;
+		}
 		return;
 	}
 	lua_pop(L, 1);

@@ -119,10 +119,22 @@ int ApplyLinearImpulse(lua_State* L)
 	return 0;
 }
 
+// The kit works out the body's mass again when it turns dynamic, may turn or is asked to.
+bool CheckMass(lua_State* L, b2Body& body, bool dynamic, bool fixedRotation, const char* name)
+{
+	bool safe = PhysicsKit::MassIsSafe(body, nullptr, 0.0f, dynamic, fixedRotation);
+	if (!safe)
+	{
+		OrvaneLuaWarning(L, "%s is ignored: the body's shapes are too far from its origin for their size", name);
+	}
+	return safe;
+}
+
 int ResetMassData(lua_State* L)
 {
 	PhysicsBody* self = Self(L);
-	if (self)
+	if (self && CheckMass(L, self->GetBody(), self->GetBody().GetType() == b2_dynamicBody,
+					self->GetBody().IsFixedRotation(), "resetMassData()"))
 	{
 		self->GetBody().ResetMassData();
 	}
@@ -316,7 +328,10 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 	}
 	else if (Is(key, "isFixedRotation"))
 	{
-		body.SetFixedRotation(truth);
+		if (truth || CheckMass(L, body, body.GetType() == b2_dynamicBody, false, key))
+		{
+			body.SetFixedRotation(truth);
+		}
 	}
 	else if (Is(key, "angularVelocity"))
 	{
@@ -346,7 +361,10 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 		{
 			const char* type = lua_tostring(L, valueIndex);
 			b2BodyType kind = Is(type, "static") ? b2_staticBody : Is(type, "kinematic") ? b2_kinematicBody : b2_dynamicBody;
-			HoldingLock(fWorld, [&] { body.SetType(kind); });
+			if (CheckMass(L, body, kind == b2_dynamicBody, body.IsFixedRotation(), key))
+			{
+				HoldingLock(fWorld, [&] { body.SetType(kind); });
+			}
 		}
 	}
 	else if (Is(key, "isSensor"))

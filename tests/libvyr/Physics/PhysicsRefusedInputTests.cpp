@@ -33,6 +33,17 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 		{"physics.addBody(display.newGroup())", "an object with no area gives its body no fixture"},
 		{"physics.addBody(display.newGroup(), {density = 1})", "an object with no area gives its body no fixture"},
 		{"physics.addBody(fresh(), {radius = 1 / 0})", "\"radius\" that is not finite"},
+		{"physics.addBody(fresh(), {radius = 1e30, density = 1})", "\"radius\" that is not finite"},
+		{"physics.addBody(fresh(), {box = {halfWidth = 1e30, halfHeight = 1e30}})", "\"box\" needs a positive"},
+		{"physics.addBody(fresh(), {box = {halfWidth = 3, halfHeight = 3, x = 6e6, y = 0}, density = 1})",
+			"too far from the body's origin"},
+		{"physics.addBody(fresh(), {shape = {6e6, 0, 6e6 + 9, 0, 6e6, 9}, density = 1})", "too far from the body's origin"},
+		{"local far = fresh() physics.addBody(far, 'static', {box = {halfWidth = 3, halfHeight = 3, x = 6e6, y = 0}}) "
+		 "far.bodyType = 'dynamic'",
+			"bodyType is ignored"},
+		{"local far = fresh() physics.addBody(far, 'static', {box = {halfWidth = 3, halfHeight = 3, x = 6e6, y = 0}}) "
+		 "far.isFixedRotation = true far.bodyType = 'dynamic' far.isFixedRotation = false",
+			"isFixedRotation is ignored"},
 		{"physics.setScale(0)", "physics.setScale() requires a positive, finite number"},
 		{"physics.setScale(-30)", "physics.setScale() requires a positive, finite number"},
 		{"physics.setGravity(1 / 0, 0)", "physics.setGravity() ignores a gravity that is not finite"},
