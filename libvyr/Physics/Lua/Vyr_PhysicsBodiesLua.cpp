@@ -9,6 +9,10 @@
 #include "Display/Objects/Vyr_DisplayObjectExtensions.h"
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Objects/Vyr_LineObject.h"
+#include "Display/Objects/Vyr_ShapeObject.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Physics/Vyr_ConvexSplitter.h"
+#include "Renderer/Vyr_Texture.h"
 #include "Display/Objects/Vyr_StageObject.h"
 #include "Display/Geometry/Vyr_OpenPath.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
@@ -179,6 +183,61 @@ bool AddDefaultBox(BodyBuilder& builder, DisplayObject& object, const b2FixtureD
 	return true;
 }
 
+bool IsShape(const DisplayObject& object)
+{
+	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaShapeObjectProxyVTable::Constant());
+}
+
+// The size of the image the outline was traced from: the object's bitmap, else itself.
+ConvexSplitter::Point ImageSize(DisplayObject& object, float width, float height)
+{
+	Paint* fill = IsShape(object) ? static_cast<ShapeObject&>(object).GetFill() : nullptr;
+	Texture* texture = fill && fill->AsPaint(Paint::kBitmap) && !fill->AsPaint(Paint::kImageSheet)
+		? fill->GetTexture()
+		: nullptr;
+	if (texture && texture->GetWidth() > 0 && texture->GetHeight() > 0)
+	{
+		return {float(texture->GetWidth()), float(texture->GetHeight())};
+	}
+	return {float(int(width)), float(int(height))};
+}
+
+void AddOutline(BodyBuilder& builder, DisplayObject& object, int index, const b2FixtureDef& def)
+{
+	lua_State* L = builder.L;
+	ConvexSplitter::Polygon points;
+	int count = int(lua_objlen(L, index)) / 2;
+	for (int i = 0; i < count; ++i)
+	{
+		lua_rawgeti(L, index, 2 * i + 1);
+		lua_rawgeti(L, index, 2 * i + 2);
+		points.push_back({float(lua_tonumber(L, -2)), float(lua_tonumber(L, -1))});
+		lua_pop(L, 2);
+	}
+	Rect bounds;
+	object.GetSelfBounds(bounds);
+	float width = bounds.IsEmpty() ? 0.0f : bounds.Width();
+	float height = bounds.IsEmpty() ? 0.0f : bounds.Height();
+	ConvexSplitter::Point image = ImageSize(object, width, height);
+	if (ConvexSplitter::CheckOutline(points) != ConvexSplitter::kUsable || !(image.x > 0.0f) || !(image.y > 0.0f))
+	{
+		OrvaneLuaError(L, "physics.addBody() : invalid \"outline\"");
+		return;
+	}
+	ConvexSplitter::Point origin{builder.offset.x - image.x * 0.5f, builder.offset.y - image.y * 0.5f};
+	ConvexSplitter::Point scale{width / image.x / builder.scale, height / image.y / builder.scale};
+	ConvexSplitter::AddOutlineFixtures(builder.body, def, &builder,
+		[](b2Body&, const b2FixtureDef& piece, void* context)
+		{
+			auto& self = *static_cast<BodyBuilder*>(context);
+			if (self.Add(*piece.shape, piece))
+			{
+				++self.element;
+			}
+		},
+		points, origin, scale);
+}
+
 bool IsLine(const DisplayObject& object)
 {
 	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaLineObjectProxyVTable::Constant());
@@ -267,6 +326,14 @@ void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
 		{
 			++builder.element;
 		}
+		return;
+	}
+	lua_pop(L, 1);
+	lua_getfield(L, index, "outline");
+	if (lua_istable(L, -1))
+	{
+		AddOutline(builder, object, lua_gettop(L), def);
+		lua_pop(L, 1);
 		return;
 	}
 	lua_pop(L, 1);
