@@ -226,7 +226,8 @@ void AddOutline(BodyBuilder& builder, DisplayObject& object, int index, const b2
 	}
 	ConvexSplitter::Point origin{builder.offset.x - image.x * 0.5f, builder.offset.y - image.y * 0.5f};
 	ConvexSplitter::Point scale{width / image.x / builder.scale, height / image.y / builder.scale};
-	ConvexSplitter::AddOutlineFixtures(builder.body, def, &builder,
+	ConvexSplitter::AddOutlineFixtures(
+		builder.body, def, &builder,
 		[](b2Body&, const b2FixtureDef& piece, void* context)
 		{
 			auto& self = *static_cast<BodyBuilder*>(context);
@@ -403,8 +404,8 @@ int AddBody(lua_State* L)
 	{
 		const char* type = lua_tostring(L, 2);
 		body->SetType(std::strcmp(type, "static") == 0 ? b2_staticBody
-				: std::strcmp(type, "kinematic") == 0   ? b2_kinematicBody
-														: b2_dynamicBody);
+				: std::strcmp(type, "kinematic") == 0  ? b2_kinematicBody
+													   : b2_dynamicBody);
 		first = 3;
 	}
 	// Owned by the object from here, so an error raised by a bad element leaves no stray body.

@@ -133,8 +133,7 @@ bool CheckMass(lua_State* L, b2Body& body, bool dynamic, bool fixedRotation, con
 int ResetMassData(lua_State* L)
 {
 	PhysicsBody* self = Self(L);
-	if (self && CheckMass(L, self->GetBody(), self->GetBody().GetType() == b2_dynamicBody,
-					self->GetBody().IsFixedRotation(), "resetMassData()"))
+	if (self && CheckMass(L, self->GetBody(), self->GetBody().GetType() == b2_dynamicBody, self->GetBody().IsFixedRotation(), "resetMassData()"))
 	{
 		self->GetBody().ResetMassData();
 	}
@@ -214,7 +213,8 @@ const Method kMethods[] = {
 
 const char* TypeName(b2BodyType type)
 {
-	return type == b2_staticBody ? "static" : type == b2_kinematicBody ? "kinematic" : "dynamic";
+	return type == b2_staticBody ? "static" : type == b2_kinematicBody ? "kinematic"
+																	   : "dynamic";
 }
 
 // The kit reports the contacts it ends at once; their listeners must not change the world.
@@ -305,7 +305,8 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 	b2Body& body = fBody;
 	const bool truth = lua_toboolean(L, valueIndex) != 0;
 	const float number = float(lua_tonumber(L, valueIndex));
-	auto finite = [L, key, number] { return CheckFinite(L, std::isfinite(number), key); };
+	auto finite = [L, key, number]
+	{ return CheckFinite(L, std::isfinite(number), key); };
 	if (Is(key, "isAwake"))
 	{
 		body.SetAwake(truth);
@@ -315,7 +316,8 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 		// The kit asserts on a change while it steps or reports contacts.
 		if (LuaLibPhysics::CheckWorld(L, "display object property isBodyActive cannot be set"))
 		{
-			HoldingLock(fWorld, [&] { body.SetEnabled(truth); });
+			HoldingLock(fWorld, [&]
+				{ body.SetEnabled(truth); });
 		}
 	}
 	else if (Is(key, "isBullet"))
@@ -360,10 +362,12 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 		if (lua_type(L, valueIndex) == LUA_TSTRING && !fWorld.IsLocked() && !body.GetWorld()->IsLocked())
 		{
 			const char* type = lua_tostring(L, valueIndex);
-			b2BodyType kind = Is(type, "static") ? b2_staticBody : Is(type, "kinematic") ? b2_kinematicBody : b2_dynamicBody;
+			b2BodyType kind = Is(type, "static") ? b2_staticBody : Is(type, "kinematic") ? b2_kinematicBody
+																						 : b2_dynamicBody;
 			if (CheckMass(L, body, kind == b2_dynamicBody, body.IsFixedRotation(), key))
 			{
-				HoldingLock(fWorld, [&] { body.SetType(kind); });
+				HoldingLock(fWorld, [&]
+					{ body.SetType(kind); });
 			}
 		}
 	}

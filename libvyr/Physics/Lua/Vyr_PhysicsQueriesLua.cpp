@@ -162,7 +162,8 @@ int RayCast(lua_State* L)
 	if (behavior == Behavior::kSorted)
 	{
 		std::stable_sort(callback.hits.begin(), callback.hits.end(),
-			[](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+			[](const Hit& a, const Hit& b)
+			{ return a.fraction < b.fraction; });
 	}
 	PushHits(L, callback.hits, scale);
 	return 1;

@@ -69,7 +69,8 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 			o = display.newRect(100, 100, 20, 20)
 			physics.addBody(o, "dynamic", {density = 1})
 			function fresh() return display.newRect(50, 50, 20, 20) end
-			)") + c.chunk + "\nreached = true");
+			)") +
+			c.chunk + "\nreached = true");
 		game.Run(30);
 		SCOPED_TRACE(c.chunk);
 		EXPECT_EQ("true", game.Global("reached"));
