@@ -11,6 +11,8 @@
 #include "Display/Objects/Vyr_LineObject.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
 #include "Display/Paint/Vyr_Paint.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
 #include "Physics/Vyr_ConvexSplitter.h"
 #include "Renderer/Vyr_Texture.h"
 #include "Display/Objects/Vyr_StageObject.h"
@@ -338,6 +340,17 @@ void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
 		return;
 	}
 	lua_pop(L, 1);
+	TesselatorShape* tesselator = IsShape(object) ? static_cast<ShapeObject&>(object).GetPath().GetTesselator() : nullptr;
+	if (builder.body.GetType() == b2_staticBody && tesselator && tesselator->GetType() == Tesselator::kPolygon)
+	{
+		std::vector<b2Vec2> points;
+		for (const Vertex2& p : static_cast<TesselatorPolygon*>(tesselator)->GetPoints())
+		{
+			points.push_back(builder.ToMetres(p.x, p.y));
+		}
+		AddChain(builder, points, true, def, "physics.addBody() with a \"chain\" requires at least 3 vertices.");
+		return;
+	}
 	if (IsLine(object))
 	{
 		builder.body.SetType(b2_staticBody);

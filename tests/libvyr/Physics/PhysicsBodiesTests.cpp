@@ -125,6 +125,10 @@ TEST(PhysicsBodies, ShapesChainsAndLines)
 		physics.addBody(line, "dynamic", {density = 1})
 		plainLine = display.newLine(0, 100, 200, 100)
 		physics.addBody(plainLine, "dynamic")
+		wall = display.newPolygon(100, 100, {0, 0, 40, 0, 20, 30})
+		physics.addBody(wall, "static", {friction = 1})
+		falling = display.newPolygon(100, 100, {0, 0, 40, 0, 20, 30})
+		physics.addBody(falling, {friction = 1})
 	)");
 	game.Run(1);
 	EXPECT_EQ("true", game.Global("fewResult"));
@@ -149,6 +153,11 @@ TEST(PhysicsBodies, ShapesChainsAndLines)
 	EXPECT_EQ(b2Shape::e_edge, Fixtures(*game.Body("line"))[0]->GetType());
 	EXPECT_EQ(b2_dynamicBody, game.Body("plainLine")->GetType());
 	EXPECT_EQ(b2Shape::e_polygon, Fixtures(*game.Body("plainLine"))[0]->GetType()) << "without one, its bounds";
+
+	EXPECT_EQ(3u, Fixtures(*game.Body("wall")).size()) << "a static polygon is a loop through its points";
+	EXPECT_EQ(b2Shape::e_edge, Fixtures(*game.Body("wall"))[0]->GetType());
+	ASSERT_EQ(1u, Fixtures(*game.Body("falling")).size()) << "a dynamic one its bounds";
+	EXPECT_EQ(b2Shape::e_polygon, Fixtures(*game.Body("falling"))[0]->GetType());
 }
 
 TEST(PhysicsBodies, KeysAndMethodsInPixelsAndDegrees)
