@@ -36,8 +36,7 @@ private:
 
 } // namespace
 
-PhysicsWorld::PhysicsWorld(Vyr_Allocator* allocator) :
-	fAllocator(allocator),
+PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContactListener(nullptr),
 	fFlags(0),
 	fWorld(nullptr),

@@ -31,7 +31,8 @@ public:
 	// A long pause must not turn into thousands of steps in one frame.
 	static constexpr int kMaxStepsPerFrame = 10;
 
-	explicit PhysicsWorld(Vyr_Allocator* allocator);
+	// The kit allocates on its own.
+	explicit PhysicsWorld(Vyr_Allocator*);
 	~PhysicsWorld();
 
 	PhysicsWorld(const PhysicsWorld&) = delete;
@@ -90,7 +91,6 @@ private:
 	void Step(float seconds);
 	void WriteBack();
 
-	Vyr_Allocator* fAllocator;
 	PhysicsContactListener* fContactListener;
 	uint32_t fFlags;
 	b2World* fWorld;

@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
@@ -179,7 +180,12 @@ int SetIterations(lua_State* L, const char* message)
 		OrvaneLuaError(L, "%s", message);
 		return 0;
 	}
-	(LuaLibPhysics::GetWorld(L).*kSet)(int(lua_tointeger(L, 1)));
+	// Clamped into the int range, where a cast of a larger number would be undefined.
+	double n = lua_tonumber(L, 1);
+	int iterations = n >= double(INT_MAX) ? INT_MAX : n <= double(INT_MIN) ? INT_MIN
+		: std::isnan(n)                                                    ? 0
+																		   : int(n);
+	(LuaLibPhysics::GetWorld(L).*kSet)(iterations);
 	return 0;
 }
 

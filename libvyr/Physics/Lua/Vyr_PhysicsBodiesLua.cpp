@@ -4,30 +4,29 @@
 #include "Physics/Lua/Vyr_LuaLibPhysics.h"
 
 #include "Core/Vyr_Rect.h"
+#include "Display/Geometry/Vyr_OpenPath.h"
+#include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorPolygon.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Lua/Vyr_ShapeObjectLua.h"
 #include "Display/Objects/Vyr_DisplayObjectExtensions.h"
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Objects/Vyr_LineObject.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
-#include "Display/Paint/Vyr_Paint.h"
-#include "Display/Geometry/Vyr_ShapePath.h"
-#include "Display/Geometry/Vyr_TesselatorPolygon.h"
-#include "Physics/Vyr_ConvexSplitter.h"
-#include "Renderer/Vyr_Texture.h"
 #include "Display/Objects/Vyr_StageObject.h"
-#include "Display/Geometry/Vyr_OpenPath.h"
+#include "Display/Paint/Vyr_Paint.h"
+#include "Physics/Vyr_ConvexSplitter.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsKit.h"
 #include "Physics/Vyr_PhysicsWorld.h"
+#include "Renderer/Vyr_Texture.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Vyr
@@ -78,6 +77,15 @@ bool FieldIsNumber(lua_State* L, int index, const char* key)
 	return isNumber;
 }
 
+// A filter field as an integer, whose low 16 bits the kit keeps; 0 for a number out of range.
+int64_t FieldBits(lua_State* L, int index, const char* key)
+{
+	lua_getfield(L, index, key);
+	double value = lua_tonumber(L, -1);
+	lua_pop(L, 1);
+	return std::fabs(value) < 9.0e18 ? int64_t(value) : 0;
+}
+
 b2FixtureDef DefaultFixture()
 {
 	b2FixtureDef def;
@@ -109,15 +117,15 @@ b2FixtureDef ReadFixture(lua_State* L, int index)
 		int filter = lua_gettop(L);
 		if (FieldIsNumber(L, filter, "categoryBits"))
 		{
-			def.filter.categoryBits = uint16(int64_t(FieldNumber(L, filter, "categoryBits")));
+			def.filter.categoryBits = uint16(FieldBits(L, filter, "categoryBits"));
 		}
 		if (FieldIsNumber(L, filter, "maskBits"))
 		{
-			def.filter.maskBits = uint16(int64_t(FieldNumber(L, filter, "maskBits")));
+			def.filter.maskBits = uint16(FieldBits(L, filter, "maskBits"));
 		}
 		if (FieldIsNumber(L, filter, "groupIndex"))
 		{
-			def.filter.groupIndex = int16(int64_t(FieldNumber(L, filter, "groupIndex")));
+			def.filter.groupIndex = int16(FieldBits(L, filter, "groupIndex"));
 		}
 	}
 	lua_pop(L, 1);
