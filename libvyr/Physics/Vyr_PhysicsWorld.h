@@ -1,52 +1,112 @@
-// Vyr::PhysicsWorld: the physics simulation the runtime steps before each "enterFrame".
-// This is the runtime's seam: it keeps the time step, the scale and the locked flag and
-// counts the steps; the physics issue gives it the simulation.
+// Vyr::PhysicsWorld: the runtime's physics world. It owns the simulation while physics is
+// started, steps it before each "enterFrame" and writes the bodies back into their display
+// objects. The settings that scripts give survive a stop and a start where they should.
 #pragma once
 
 #include "Core/Vyr_Allocator.h"
 
 #include <cstdint>
 
+class b2Body;
+class b2World;
+
 namespace Vyr
 {
 
+class MRuntime;
+class PhysicsContactListener;
 class Renderer;
 
 class PhysicsWorld
 {
 public:
-	explicit PhysicsWorld(Vyr_Allocator*) {}
-
-	void SetTimeStep(float seconds) { fTimeStep = seconds; }
-	float GetTimeStep() const { return fTimeStep; }
-	void StepWorld(double elapsedMS)
+	enum Flags : uint32_t
 	{
-		fLastStepMS = elapsedMS;
-		++fStepCount;
-	}
-	uint32_t GetStepCount() const { return fStepCount; }
-	double GetLastStepMS() const { return fLastStepMS; }
+		kRunning = 0x1,
+		kCollisionListener = 0x2,
+		kPreCollisionListener = 0x4,
+		kPostCollisionListener = 0x8,
+		kParticleCollisionListener = 0x10,
+	};
+	// A long pause must not turn into thousands of steps in one frame.
+	static constexpr int kMaxStepsPerFrame = 10;
+
+	// The kit allocates on its own.
+	explicit PhysicsWorld(Vyr_Allocator*);
+	~PhysicsWorld();
+
+	PhysicsWorld(const PhysicsWorld&) = delete;
+	PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+	// Creates the simulation when there is none, then runs it.
+	void Start(MRuntime& runtime, bool noSleep);
+	void Pause();
+	// Every display object lets go of its body, then the simulation is freed.
+	void Stop();
+	void StepWorld(double elapsedMS);
+
+	// The runtime's frame period; the elapsed-time mode steps by it.
+	void SetFrameInterval(float seconds) { fFrameInterval = seconds; }
+	float GetFrameInterval() const { return fFrameInterval; }
+	// > 0: fixed step; < 0: one frame interval; 0: stepped by elapsed time.
+	void SetTimeStep(float seconds);
+	float GetTimeStep() const { return fTimeStep; }
+	float GetTimeScale() const { return fTimeScale; }
+	void SetTimeScale(float scale) { fTimeScale = scale; }
+	int GetVelocityIterations() const { return fVelocityIterations; }
+	void SetVelocityIterations(int n) { fVelocityIterations = n; }
+	int GetPositionIterations() const { return fPositionIterations; }
+	void SetPositionIterations(int n) { fPositionIterations = n; }
+
 	// Content pixels per metre of the simulation.
 	float GetPixelsPerMeter() const { return fPixelsPerMeter; }
 	void SetPixelsPerMeter(float pixelsPerMeter) { fPixelsPerMeter = pixelsPerMeter; }
-	// True inside the simulation's step, when bodies must not be moved.
+	// True inside the simulation's step and while it reports contacts outside one: the world
+	// must not be changed then.
 	bool IsLocked() const { return fLocked; }
 	void SetLocked(bool locked) { fLocked = locked; }
+
+	bool GetReportCollisionsInContentCoordinates() const { return fContentCoordinates; }
+	void SetReportCollisionsInContentCoordinates(bool on) { fContentCoordinates = on; }
+	bool GetAverageCollisionPositions() const { return fAverageCollisionPositions; }
+	void SetAverageCollisionPositions(bool on) { fAverageCollisionPositions = on; }
+	bool GetDebugErrorsEnabled() const { return fDebugErrorsEnabled; }
+	void SetDebugErrorsEnabled(bool on) { fDebugErrorsEnabled = on; }
+
+	// Null while physics is stopped.
+	b2World* GetWorld() const { return fWorld; }
+	b2Body* GetGroundBody() const { return fGroundBody; }
+	// The user data of the ground body, which no walk over the bodies touches.
+	static uintptr_t GetGroundMarker();
+
 	// The outlines of bodies and joints for the "hybrid" and "debug" draw modes.
 	void DebugDraw(Renderer&) const {}
 	// Flags of the world; the system library's collision event sources own 0x2 to 0x10.
-	void SetProperty(uint32_t mask, bool on) { fProperties = on ? (fProperties | mask) : (fProperties & ~mask); }
-	uint32_t GetProperties() const { return fProperties; }
-	void DetachContactListener() {}
-	void StopWorld() {}
+	void SetProperty(uint32_t mask, bool on) { fFlags = on ? (fFlags | mask) : (fFlags & ~mask); }
+	uint32_t GetProperties() const { return fFlags & ~uint32_t(kRunning); }
+	bool IsProperty(uint32_t mask) const { return (fFlags & mask) != 0; }
+	void DetachContactListener();
 
 private:
-	float fTimeStep = 1.0f / 30.0f;
-	float fPixelsPerMeter = 30.0f;
-	double fLastStepMS = 0.0;
-	uint32_t fStepCount = 0;
-	bool fLocked = false;
-	uint32_t fProperties = 0;
+	void Step(float seconds);
+	void WriteBack();
+
+	PhysicsContactListener* fContactListener;
+	uint32_t fFlags;
+	b2World* fWorld;
+	float fPixelsPerMeter;
+	b2Body* fGroundBody;
+	int fVelocityIterations;
+	int fPositionIterations;
+	float fFrameInterval;
+	float fTimeStep;
+	float fTimeScale;
+	float fPreviousTime;
+	float fAccumulator;
+	bool fContentCoordinates;
+	bool fDebugErrorsEnabled;
+	bool fAverageCollisionPositions;
+	bool fLocked;
 };
 
 } // namespace Vyr

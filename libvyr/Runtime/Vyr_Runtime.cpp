@@ -85,7 +85,7 @@ Runtime::~Runtime()
 	SetProperty(kMainLoadedProperty, false);
 	fPhysicsWorld->DetachContactListener();
 	delete fDisplay;
-	fPhysicsWorld->StopWorld();
+	fPhysicsWorld->Stop();
 	delete fPhysicsWorld;
 	fCachedResources->Release();
 }
@@ -111,7 +111,7 @@ int Runtime::LoadApplication(uint32_t options, uint32_t orientation)
 
 void Runtime::BeginRunLoop()
 {
-	fPhysicsWorld->SetTimeStep(1.0f / float(fFPS));
+	fPhysicsWorld->SetFrameInterval(1.0f / float(fFPS));
 	fDisplay->SetFrameDelegate(this);
 	fDisplay->WillBeginRunLoop();
 	if (fTimer)

@@ -16,6 +16,7 @@
 #include "Media/Vyr_LuaLibMedia.h"
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_LuaLibCrypto.h"
+#include "Physics/Lua/Vyr_LuaLibPhysics.h"
 #include "Runtime/Vyr_LuaLibStore.h"
 #include "Runtime/Vyr_LuaLibSystem.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
@@ -68,6 +69,7 @@ void Runtime::OpenLibraries(lua_State* L)
 		{"crypto", LuaLibCrypto::Initialize},
 		{"sqlite3", OpenLinkedModule<kSQLite3>},
 		{"store", LuaLibStore::Initialize},
+		{"physics", LuaLibPhysics::Open},
 	};
 	Lua::RegisterModuleLoaders(L, kNativeModules, int(sizeof(kNativeModules) / sizeof(kNativeModules[0])), 0);
 	LuaLibDisplay::Initialize(L, *fDisplay);

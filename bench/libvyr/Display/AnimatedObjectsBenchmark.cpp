@@ -30,10 +30,6 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kFrames = 600;
 
-using VyrBench::LoadingDelegate;
-using VyrBench::MakeGLRenderer;
-using VyrBench::NoFrames;
-
 // An RGBA PNG of bands of colour, each band one frame of a sheet.
 bool WriteBands(const std::string& path, int frameSide, int frames)
 {
@@ -110,16 +106,9 @@ Result Measure(Vyr::EGLHost& host, const std::string& folder, const char* scene)
 {
 	std::ofstream(folder + "/main.lua") << kCommon << scene;
 	Result result;
-	Vyr::LinuxPlatform platform;
-	platform.SetResourceDirectory(folder.c_str());
-	platform.SetScreenHost(&host, 1);
-	NoFrames noFrames;
-	LoadingDelegate delegate;
-	Vyr::Runtime runtime(platform, &noFrames);
-	runtime.SetDelegate(&delegate);
-	runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
-	runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
-	if (runtime.LoadApplication(Vyr::Runtime::LoadParameters()) != Vyr::Runtime::kMainQueued)
+	VyrBench::HeadlessGame game(host, folder);
+	Vyr::Runtime& runtime = game.runtime;
+	if (!game.Load())
 	{
 		return result;
 	}

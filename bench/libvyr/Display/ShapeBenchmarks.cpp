@@ -37,10 +37,6 @@ constexpr int kObjects = 10000;
 constexpr int kFrames = 50;
 constexpr float kSide = 8.f;
 
-using VyrBench::LoadingDelegate;
-using VyrBench::MakeGLRenderer;
-using VyrBench::NoFrames;
-
 // Average milliseconds of a frame, waiting for the GPU by reading one pixel back.
 template <class Frame>
 double TimeFrames(Vyr::EGLHost& host, Frame frame)
@@ -76,16 +72,9 @@ int main()
 
 	int status = 0;
 	{
-		Vyr::LinuxPlatform platform;
-		platform.SetResourceDirectory(folder.c_str());
-		platform.SetScreenHost(host, 1);
-		NoFrames noFrames;
-		LoadingDelegate delegate;
-		Vyr::Runtime runtime(platform, &noFrames);
-		runtime.SetDelegate(&delegate);
-		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
-		runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
-		if (runtime.LoadApplication(Vyr::Runtime::LoadParameters()) != Vyr::Runtime::kMainQueued)
+		VyrBench::HeadlessGame game(*host, folder);
+		Vyr::Runtime& runtime = game.runtime;
+		if (!game.Load())
 		{
 			fprintf(stderr, "the empty game did not load\n");
 			status = 1;

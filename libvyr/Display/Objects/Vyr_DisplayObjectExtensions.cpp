@@ -33,4 +33,14 @@ DisplayObjectExtensions::~DisplayObjectExtensions()
 	}
 }
 
+int DisplayObjectExtensions::ValueForKey(lua_State* L, const LuaProxyOwner&, const char* key) const
+{
+	return fBody && key ? fBody->ValueForKey(L, fOwner, key) : 0;
+}
+
+bool DisplayObjectExtensions::SetValueForKey(lua_State* L, LuaProxyOwner&, const char* key, int valueIndex) const
+{
+	return fBody && key && fBody->SetValueForKey(L, fOwner, key, valueIndex);
+}
+
 } // namespace Vyr

@@ -26,9 +26,9 @@ public:
 	MPhysicsBody* GetBody() const { return fBody; }
 	void SetBody(MPhysicsBody* body) { fBody = body; }
 
-	// The body's properties belong to the physics binding; without a body there are none.
-	int ValueForKey(lua_State*, const LuaProxyOwner&, const char*) const override { return 0; }
-	bool SetValueForKey(lua_State*, LuaProxyOwner&, const char*, int) const override { return false; }
+	// The body answers its own keys; without a body there are none.
+	int ValueForKey(lua_State* L, const LuaProxyOwner&, const char* key) const override;
+	bool SetValueForKey(lua_State* L, LuaProxyOwner&, const char* key, int valueIndex) const override;
 	const LuaProxyVTable& Parent() const override { return *this; }
 
 private:

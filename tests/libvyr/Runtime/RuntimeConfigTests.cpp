@@ -40,7 +40,7 @@ TEST(RuntimeConfig, BeginRunLoopTakesIntervalAndPhysicsStepFromTheFrameRate)
 		ASSERT_EQ(0, game.Load());
 		game.runtime->BeginRunLoop();
 		EXPECT_EQ(uint32_t(1000 / fps), game.platform->timer->interval);
-		EXPECT_FLOAT_EQ(1.0f / float(fps), game.runtime->GetPhysicsWorld().GetTimeStep());
+		EXPECT_FLOAT_EQ(1.0f / float(fps), game.runtime->GetPhysicsWorld().GetFrameInterval());
 		EXPECT_EQ(1, game.platform->timer->starts);
 		game.runtime->BeginRunLoop();
 		EXPECT_EQ(1, game.platform->timer->starts) << "a second call must not start the timer again";

@@ -2,7 +2,6 @@
 
 #include "GameFixture.h"
 
-#include "Physics/Vyr_PhysicsWorld.h"
 #include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Core/Vyr_Scheduler.h"
 
@@ -38,15 +37,21 @@ TEST(RuntimeFrame, EnterFrameCarriesTheFrameCountAfterThePhysicsStep)
 {
 	Game game({{"main.lua", R"(
 		frames = ""
-		Runtime:addEventListener("enterFrame", function(e) frames = frames .. e.frame .. "," end)
+		local physics = require("physics")
+		physics.start()
+		local box = display.newRect(0, 0, 10, 10)
+		physics.addBody(box)
+		Runtime:addEventListener("enterFrame", function(e)
+			frames = frames .. e.frame .. (box.y > 0 and "+" or "") .. ","
+			box.y = 0
+		end)
 		Runtime:addEventListener("lateUpdate", function(e) late = e.frame end)
 	)"}});
 	game.Run(3);
 	// The first frame ran main before its update, so its own enterFrame reached the listener.
-	EXPECT_EQ("0,1,2,", game.Global("frames"));
+	EXPECT_EQ("0+,1+,2+,", game.Global("frames")) << "each frame's step moved the box before its enterFrame";
 	EXPECT_EQ("2", game.Global("late"));
 	EXPECT_EQ(3u, game.runtime->GetFrame());
-	EXPECT_EQ(3u, game.runtime->GetPhysicsWorld().GetStepCount());
 	EXPECT_EQ(3u, game.runtime->GetDisplay().GetRenderCount());
 	EXPECT_EQ(0, game.platform->depth) << "every frame closes its runtime guard";
 }

@@ -1,5 +1,5 @@
 -- Scenes from scene files: every object type, groups in groups, the background, the finders,
--- bodies asked for without a physics library, and damaged files; the screenshot of the last
+-- bodies and gravity through the physics library, and damaged files; the screenshot of the last
 -- frame is checked by the test. The run fails at the first failed check.
 local composer = require("composer")
 
@@ -42,7 +42,7 @@ Runtime:addEventListener("enterFrame", function()
 	check(scene:getObjectByName("inverted").fill.effect ~= nil, "fill effect")
 	check(#scene:getObjectsByName("nobody") == 0 and scene:getObjectByName("nobody") == nil, "no such name")
 	check(scene.view[1].width == display.actualContentWidth, "background first")
-	check(not scene._hasPhysics, "no physics without its library")
+	check(scene._hasPhysics and ball.bodyType == "dynamic" and ball.bounce == 0.5, "the ball's body")
 
 	-- Damaged files name themselves; odd records are left out with a warning.
 	local ok, message = pcall(composer.gotoScene, "scenes.broken")

@@ -1,0 +1,22 @@
+// The "physics.contact" userdata a contact event carries: it reaches the kit's contact only
+// while the event is dispatched.
+#pragma once
+
+struct lua_State;
+class b2Contact;
+
+namespace Vyr
+{
+
+namespace PhysicsContactLua
+{
+
+void InitMetatable(lua_State* L);
+// Pushes a new proxy of contact and answers its registry reference.
+int New(lua_State* L, b2Contact& contact);
+// The proxy forgets its contact and loses its reference.
+void Forget(lua_State* L, int ref);
+
+} // namespace PhysicsContactLua
+
+} // namespace Vyr

@@ -1,0 +1,37 @@
+// Vyr::PhysicsBody: a kit body as its display object sees it. The body's user data points
+// here; the display object is null once it has let go, and the world then frees both.
+#pragma once
+
+#include "Physics/Vyr_PhysicsBody.h"
+
+class b2Body;
+
+namespace Vyr
+{
+
+class PhysicsWorld;
+
+class PhysicsBody final : public MPhysicsBody
+{
+public:
+	PhysicsBody(PhysicsWorld& world, b2Body& body, DisplayObject& object);
+
+	float GetAngle() const override;
+	void Wake() override;
+	void SetTransform(float x, float y, float angle) override;
+	void ClearDisplayObject() override { fObject = nullptr; }
+	// In Lua/Vyr_PhysicsBodyLua.cpp.
+	int ValueForKey(lua_State* L, const DisplayObject& object, const char* key) const override;
+	bool SetValueForKey(lua_State* L, DisplayObject& object, const char* key, int valueIndex) override;
+
+	b2Body& GetBody() const { return fBody; }
+	DisplayObject* GetDisplayObject() const { return fObject; }
+	PhysicsWorld& GetWorld() const { return fWorld; }
+
+private:
+	PhysicsWorld& fWorld;
+	b2Body& fBody;
+	DisplayObject* fObject;
+};
+
+} // namespace Vyr

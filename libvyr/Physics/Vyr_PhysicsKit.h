@@ -1,0 +1,49 @@
+// The adapter over the simulation kit (Box2D 2.4). The kit is built with its assertions on,
+// so every shape a script describes is checked here first and refused rather than handed on;
+// chains are made of two-sided edges, as the kit's own chains block from one side only.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+namespace Vyr
+{
+
+class PhysicsBody;
+
+namespace PhysicsKit
+{
+
+// The kit's polygons hold at most this many points; later points are dropped.
+constexpr int kMaxPolygonPoints = b2_maxPolygonVertices;
+// Shapes reach at most this far from their body's origin, in metres: the kit's collision
+// arithmetic overflows long before the float range ends.
+constexpr float kMaxCoordinate = 1.0e6f;
+
+bool IsFinite(float value);
+bool IsFinite(const b2Vec2& v);
+
+// The convex hull of at most the first 8 points; false when the points are not finite or give
+// no area once points closer than the kit's weld distance are merged.
+bool MakePolygon(const b2Vec2* points, int count, b2PolygonShape& out);
+// A rectangle of the half extents turned by angle about center; false for a size of 0 or less.
+bool MakeBox(float halfWidth, float halfHeight, const b2Vec2& center, float angle, b2PolygonShape& out);
+// The edges of a chain through the points, closed when loop; false when the points are not
+// finite, too few (2, or 3 for a loop) or two neighbours are closer than the kit allows.
+bool MakeChain(const b2Vec2* points, int count, bool loop, std::vector<b2EdgeShape>& out);
+
+// Whether the kit can work out the body's mass with the extra shape added (when given), as a
+// dynamic body or not and with its rotation fixed or not: it asserts when the rotational
+// inertia about the centre of mass is lost to rounding (shapes far from the body's origin for
+// their size) and its masses must stay finite.
+bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dynamic, bool fixedRotation);
+
+// The links between kit objects and the engine's.
+PhysicsBody* GetBody(const b2Body& body);
+int GetElement(const b2Fixture& fixture);
+void SetElement(b2FixtureDef& def, int element);
+
+} // namespace PhysicsKit
+
+} // namespace Vyr

@@ -1,0 +1,218 @@
+#include "Physics/Vyr_PhysicsWorld.h"
+
+#include "Display/Objects/Vyr_DisplayObject.h"
+#include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Physics/Vyr_PhysicsBodyAdapter.h"
+#include "Physics/Vyr_PhysicsContactListener.h"
+#include "Physics/Vyr_PhysicsKit.h"
+
+#include <cmath>
+
+namespace Vyr
+{
+
+namespace
+{
+
+const char kGroundMarker = 0;
+
+// Holds the world's own lock while the kit reports contacts outside a step (a body freed,
+// disabled or retyped), so listeners cannot change the world under the kit.
+class WorldLock
+{
+public:
+	explicit WorldLock(PhysicsWorld& world) :
+		fWorld(world),
+		fWasLocked(world.IsLocked())
+	{
+		fWorld.SetLocked(true);
+	}
+	~WorldLock() { fWorld.SetLocked(fWasLocked); }
+
+private:
+	PhysicsWorld& fWorld;
+	bool fWasLocked;
+};
+
+} // namespace
+
+PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
+	fContactListener(nullptr),
+	fFlags(0),
+	fWorld(nullptr),
+	fPixelsPerMeter(30.0f),
+	fGroundBody(nullptr),
+	fVelocityIterations(8),
+	fPositionIterations(3),
+	fFrameInterval(-1.0f),
+	fTimeStep(-1.0f),
+	fTimeScale(1.0f),
+	fPreviousTime(-1.0f),
+	fAccumulator(0.0f),
+	fContentCoordinates(false),
+	fDebugErrorsEnabled(false),
+	fAverageCollisionPositions(false),
+	fLocked(false)
+{
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+	DetachContactListener();
+	Stop();
+}
+
+uintptr_t PhysicsWorld::GetGroundMarker()
+{
+	return reinterpret_cast<uintptr_t>(&kGroundMarker);
+}
+
+void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
+{
+	if (!fWorld)
+	{
+		fVelocityIterations = 8;
+		fPositionIterations = 3;
+		fTimeStep = fFrameInterval;
+		fPreviousTime = -1.0f;
+		fAccumulator = 0.0f;
+		fWorld = new b2World(b2Vec2(0.0f, 9.8f));
+		fWorld->SetAllowSleeping(!noSleep);
+		fContactListener = new PhysicsContactListener(runtime, *this);
+		fWorld->SetContactListener(fContactListener);
+		b2BodyDef ground;
+		ground.userData.pointer = GetGroundMarker();
+		fGroundBody = fWorld->CreateBody(&ground);
+	}
+	fFlags |= kRunning;
+}
+
+void PhysicsWorld::Pause()
+{
+	if (fWorld)
+	{
+		fFlags &= ~uint32_t(kRunning);
+	}
+}
+
+void PhysicsWorld::Stop()
+{
+	if (!fWorld)
+	{
+		return;
+	}
+	fFlags &= ~uint32_t(kRunning);
+	fWorld->SetContactListener(nullptr);
+	for (b2Body* body = fWorld->GetBodyList(); body; body = body->GetNext())
+	{
+		PhysicsBody* adapter = PhysicsKit::GetBody(*body);
+		if (adapter && adapter->GetDisplayObject())
+		{
+			adapter->GetDisplayObject()->ReleaseExtensions();
+		}
+		delete adapter;
+	}
+	delete fWorld;
+	fWorld = nullptr;
+	fGroundBody = nullptr;
+	delete fContactListener;
+	fContactListener = nullptr;
+}
+
+void PhysicsWorld::SetTimeStep(float seconds)
+{
+	if (seconds > 0.0f)
+	{
+		fTimeStep = seconds;
+	}
+	else if (seconds < 0.0f)
+	{
+		fTimeStep = fFrameInterval;
+	}
+	else
+	{
+		fTimeStep = 0.0f;
+		fPreviousTime = -1.0f;
+	}
+}
+
+void PhysicsWorld::DetachContactListener()
+{
+	if (fWorld)
+	{
+		fWorld->SetContactListener(nullptr);
+	}
+}
+
+void PhysicsWorld::Step(float seconds)
+{
+	fLocked = true;
+	fWorld->Step(seconds, fVelocityIterations, fPositionIterations);
+	fLocked = false;
+}
+
+void PhysicsWorld::StepWorld(double elapsedMS)
+{
+	if (!fWorld || !(fFlags & kRunning))
+	{
+		return;
+	}
+	if (fTimeStep > 0.0f)
+	{
+		if (std::isfinite(fTimeStep * fTimeScale))
+		{
+			Step(fTimeStep * fTimeScale);
+		}
+	}
+	else if (fFrameInterval > 0.0f && std::isfinite(fFrameInterval))
+	{
+		const float d = fFrameInterval;
+		const float now = float(elapsedMS * 0.001);
+		fAccumulator += fPreviousTime > 0.0f ? now - fPreviousTime : d;
+		int steps = 0;
+		while (fAccumulator >= d && steps < kMaxStepsPerFrame)
+		{
+			Step(d * fTimeScale);
+			fAccumulator -= d;
+			++steps;
+		}
+		// Time the cap left over is dropped, keeping the fraction of a step.
+		if (fAccumulator >= d)
+		{
+			fAccumulator = std::fmod(fAccumulator, d);
+		}
+		fPreviousTime = now;
+	}
+	WriteBack();
+}
+
+void PhysicsWorld::WriteBack()
+{
+	WorldLock lock(*this);
+	for (b2Body* body = fWorld->GetBodyList(); body;)
+	{
+		b2Body* next = body->GetNext();
+		if (body->GetUserData().pointer != GetGroundMarker())
+		{
+			PhysicsBody* adapter = PhysicsKit::GetBody(*body);
+			DisplayObject* object = adapter->GetDisplayObject();
+			if (!object)
+			{
+				fWorld->DestroyBody(body);
+				delete adapter;
+			}
+			else if (LuaDisplayObjectProxyVTable::GetSceneStage(*object))
+			{
+				const b2Vec2& p = body->GetPosition();
+				object->SetUpdatingFromPhysics(true);
+				object->SetGeometricProperty(DisplayObject::kOriginX, fPixelsPerMeter * p.x);
+				object->SetGeometricProperty(DisplayObject::kOriginY, fPixelsPerMeter * p.y);
+				object->SetGeometricProperty(DisplayObject::kRotation, float(body->GetAngle() * 180.0 / M_PI));
+				object->SetUpdatingFromPhysics(false);
+			}
+		}
+		body = next;
+	}
+}
+
+} // namespace Vyr

@@ -1,0 +1,217 @@
+// The world's life, its settings from the library and how it steps each frame.
+
+#include "PhysicsFixture.h"
+
+#include <cmath>
+
+using VyrTest::PhysicsGame;
+
+namespace
+{
+
+TEST(PhysicsWorld, FunctionsThatNeedAWorldReportItsAbsenceAndChangeNothing)
+{
+	PhysicsGame game(R"(
+		physics.setGravity(0, 0)
+		physics.pause()
+		gravity = select("#", physics.getGravity())
+		stopped = physics.stop()
+		hit = physics.rayCast(0, 0, 10, 10)
+		box = display.newRect(0, 0, 10, 10)
+		added = physics.addBody(box)
+		removed = physics.removeBody(box)
+	)");
+	game.Run(1);
+	for (const char* name : {"physics.setGravity()", "physics.pause()", "physics.getGravity()", "physics.stop()",
+			 "physics.RayCast()", "physics.addBody()", "physics.removeBody()"})
+	{
+		EXPECT_EQ(1, game.CountLogLines(std::string("physics.start() must be called before ") + name)) << name;
+	}
+	EXPECT_EQ("0", game.Global("gravity"));
+	EXPECT_EQ("false", game.Global("stopped"));
+	EXPECT_EQ("nil", game.Global("hit"));
+	EXPECT_EQ("false", game.Global("added"));
+	EXPECT_EQ("false", game.Global("removed"));
+	EXPECT_EQ(nullptr, game.world().GetWorld());
+}
+
+TEST(PhysicsWorld, SettingsAndConversions)
+{
+	struct Case
+	{
+		const char* expression;
+		const char* expected;
+	};
+	const Case cases[] = {
+		{"physics.toMKS('length', 60)", "2"},
+		{"physics.toMKS('LENGTH', 60)", "2"},
+		{"physics.toMKS('velocity', 30)", "1"},
+		{"physics.fromMKS('angularVelocity', math.pi)", "180"},
+		{"physics.fromMKS('length', 2)", "60"},
+		{"physics.toMKS('furlongs', 7)", "7"},
+		{"(function() physics.setTimeScale(0.5) return physics.getTimeScale() end)()", "0.5"},
+		{"(function() physics.setAverageCollisionPositions(true) return physics.getAverageCollisionPositions() end)()",
+			"true"},
+		{"(function() physics.setReportCollisionsInContentCoordinates(1) "
+		 "return physics.getReportCollisionsInContentCoordinates() end)()",
+			"false"},
+		{"(function() physics.setDebugErrorsEnabled(1) return physics.getDebugErrorsEnabled() end)()", "true"},
+		{"string.match(physics.engineVersion, '^Box2D 2%.4%.%d+$') ~= nil", "true"},
+	};
+	PhysicsGame game("");
+	game.Run(1);
+	for (const Case& c : cases)
+	{
+		EXPECT_EQ(c.expected, game.Eval(std::string("result = tostring(") + c.expression + ")")) << c.expression;
+	}
+	EXPECT_EQ(1, game.CountLogLines("physics.toMKS() unit type 'furlongs' not recognized"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setReportCollisionsInContentCoordinates() requires 1 parameter (boolean)"));
+}
+
+TEST(PhysicsWorld, RefusedSettingsKeepTheirValues)
+{
+	PhysicsGame game(R"(
+		physics.setTimeStep("0.5")
+		physics.setDrawMode("wireframe")
+		physics.setScale(0)
+		physics.setScale(-10)
+		physics.setScale(1 / 0)
+		physics.setScale("x")
+		physics.setScale(60)
+		physics.setVelocityIterations(20)
+		physics.start()
+		physics.setGravity("1", 2)
+		gx, gy = physics.getGravity()
+	)");
+	game.Run(1);
+	EXPECT_EQ(1, game.CountLogLines("physics.setTimeStep() requires 1 parameter (number)"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setDrawMode() parameter must be one of 'normal', 'hybrid' or 'debug'"));
+	EXPECT_EQ(3, game.CountLogLines("physics.setScale() requires a positive, finite number"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setScale() requires 1 parameter (number)"));
+	EXPECT_EQ(60.0f, game.world().GetPixelsPerMeter());
+	EXPECT_EQ(8, game.world().GetVelocityIterations()) << "a new world takes the default iterations";
+	EXPECT_EQ("1", game.Global("gx")) << "numeric strings are numbers";
+	EXPECT_EQ("2", game.Global("gy"));
+
+	game.Eval("physics.stop() physics.setTimeScale(2) physics.start()");
+	EXPECT_EQ(60.0f, game.world().GetPixelsPerMeter()) << "the scale survives stop and start";
+	EXPECT_EQ(2.0f, game.world().GetTimeScale());
+	EXPECT_EQ("0 9.8", game.Eval("local x, y = physics.getGravity() result = x .. ' ' .. string.format('%.1f', y)"))
+		<< "a new world has the default gravity";
+}
+
+TEST(PhysicsWorld, StartTwiceOnlyResumesAndStopFreesEveryBody)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setGravity(0, 1)
+		box = display.newRect(0, 0, 10, 10)
+		physics.addBody(box)
+		physics.pause()
+		physics.start()
+	)");
+	game.Run(1);
+	EXPECT_EQ("0 1", game.Eval("local x, y = physics.getGravity() result = x .. ' ' .. y"));
+	EXPECT_NE(nullptr, game.Body("box"));
+	EXPECT_EQ("true", game.Eval("result = tostring(physics.stop())"));
+	EXPECT_EQ(nullptr, game.Object("box")->GetExtensions()) << "the object lets go of its body";
+	EXPECT_EQ("nil", game.Eval("result = tostring(box.isAwake)"));
+	game.Eval("physics.start() result = physics.addBody(box)");
+	EXPECT_NE(nullptr, game.Body("box")) << "and can have a new one after the next start";
+}
+
+// Each kit step adds gravity × step to a falling body's speed, which counts the steps.
+class ElapsedSteps : public ::testing::Test
+{
+protected:
+	ElapsedSteps() :
+		game("physics.start() box = display.newRect(0, 0, 10, 10) physics.addBody(box)")
+	{
+		game.Run(1);
+		world().SetTimeStep(0.0f);
+	}
+
+	Vyr::PhysicsWorld& world() { return game.world(); }
+
+	int StepsAt(double ms)
+	{
+		b2Body& body = *game.Body("box");
+		float before = body.GetLinearVelocity().y;
+		world().StepWorld(ms);
+		return int(std::lround((body.GetLinearVelocity().y - before) / (9.8f * world().GetFrameInterval())));
+	}
+
+	PhysicsGame game;
+};
+
+TEST_F(ElapsedSteps, FramesCarryTheTimeLeftOver)
+{
+	const float d = world().GetFrameInterval();
+	ASSERT_FLOAT_EQ(1.0f / 30.0f, d);
+	EXPECT_EQ(1, StepsAt(1000.0)) << "the first frame adds one interval";
+	EXPECT_EQ(3, StepsAt(1000.0 + 3.5 * d * 1000.0));
+	EXPECT_EQ(1, StepsAt(1000.0 + 4.5 * d * 1000.0)) << "half an interval was carried";
+}
+
+TEST_F(ElapsedSteps, ALongPauseRunsAtMostTheCapInOneFrame)
+{
+	StepsAt(1000.0);
+	world().Pause();
+	EXPECT_EQ(0, StepsAt(2000.0));
+	game.Eval("physics.start()");
+	EXPECT_EQ(Vyr::PhysicsWorld::kMaxStepsPerFrame, StepsAt(1000.0 + 600000.0)) << "ten minutes later";
+	int next = StepsAt(1000.0 + 600000.0 + 1000.0 / 30.0 + 1.0);
+	EXPECT_TRUE(next == 1 || next == 2) << next << ": the time past the cap was dropped";
+}
+
+TEST_F(ElapsedSteps, AFrameIntervalOfZeroOrLessNeverSteps)
+{
+	for (float interval : {0.0f, -1.0f, INFINITY, NAN})
+	{
+		world().SetFrameInterval(interval);
+		b2Body& body = *game.Body("box");
+		b2Vec2 before = body.GetLinearVelocity();
+		world().StepWorld(5000.0);
+		EXPECT_EQ(before.y, body.GetLinearVelocity().y) << interval;
+	}
+}
+
+TEST(PhysicsWorld, TheStepWritesBodiesIntoTheirObjects)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setGravity(0, 0)
+		box = display.newRect(0, 0, 10, 10)
+		physics.addBody(box)
+		away = display.newRect(0, 0, 10, 10)
+		physics.addBody(away)
+		away:removeSelf()
+	)");
+	game.Run(1);
+	game.Body("box")->SetTransform(b2Vec2(2, 1), float(M_PI / 2));
+	game.Frame();
+	const Vyr::Transform& t = game.Object("box")->GetTransform();
+	EXPECT_FLOAT_EQ(60.0f, t.GetX());
+	EXPECT_FLOAT_EQ(30.0f, t.GetY());
+	EXPECT_FLOAT_EQ(90.0f, t.GetRotation());
+	EXPECT_EQ(2, game.CountBodies()) << "the removed object's body left at the step; the ground stays";
+
+	game.Eval("box.x = 90 box.rotation = 45");
+	EXPECT_FLOAT_EQ(3.0f, game.Body("box")->GetPosition().x) << "moving the object moves its body";
+	EXPECT_NEAR(M_PI / 4, game.Body("box")->GetAngle(), 1e-6);
+}
+
+TEST(PhysicsWorld, TheStepBeforeEnterFrameMovesFallingObjects)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		box = display.newRect(100, 0, 20, 20)
+		physics.addBody(box)
+		Runtime:addEventListener("enterFrame", function() seen = box.y end)
+	)");
+	game.Run(31);
+	// One second of fall from rest at 9.8 m/s², 30 pixels a metre, in fixed steps of 1/30 s.
+	EXPECT_NEAR(9.8 * 30 * 0.5 * (31.0 * 32.0 / 900.0), std::stod(game.Global("seen")), 1.0);
+}
+
+} // namespace
