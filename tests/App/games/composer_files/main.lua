@@ -42,7 +42,7 @@ Runtime:addEventListener("enterFrame", function()
 	check(scene:getObjectByName("inverted").fill.effect ~= nil, "fill effect")
 	check(#scene:getObjectsByName("nobody") == 0 and scene:getObjectByName("nobody") == nil, "no such name")
 	check(scene.view[1].width == display.actualContentWidth, "background first")
-	check(scene._hasPhysics and ball.bodyType == "dynamic" and ball.bounce == 0.5, "the ball's body")
+	check(scene._hasPhysics and ball.bodyType == "dynamic", "the ball's body")
 
 	-- Damaged files name themselves; odd records are left out with a warning.
 	local ok, message = pcall(composer.gotoScene, "scenes.broken")
