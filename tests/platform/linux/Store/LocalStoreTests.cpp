@@ -89,12 +89,18 @@ TEST(LocalStoreCatalogueTest, RefusesMalformedCataloguesWithAReason)
 	}
 }
 
-TEST(LocalStoreReceiptTest, ReceiptsVerifyOnlyWithTheirKeyAndUntouched)
+LocalStoreLedgerEntry SampleEntry()
 {
 	LocalStoreLedgerEntry entry;
 	entry.identifier = "local-1";
 	entry.productIdentifier = "pro";
 	entry.date = "2026-01-02T03:04:05Z";
+	return entry;
+}
+
+TEST(LocalStoreReceiptTest, ReceiptsVerifyOnlyWithTheirKeyAndUntouched)
+{
+	LocalStoreLedgerEntry entry = SampleEntry();
 	LocalStoreReceipt::Sign(entry, "");
 	EXPECT_TRUE(entry.receipt.empty());
 	LocalStoreReceipt::Sign(entry, "secret key");
@@ -131,10 +137,7 @@ std::string Unbase64(const std::string& text)
 
 TEST(LocalStoreReceiptTest, TheSignatureCoversTheRecordTextAsGiven)
 {
-	LocalStoreLedgerEntry entry;
-	entry.identifier = "local-1";
-	entry.productIdentifier = "pro";
-	entry.date = "2026-01-02T03:04:05Z";
+	LocalStoreLedgerEntry entry = SampleEntry();
 	LocalStoreReceipt::Sign(entry, "secret key");
 	const std::string text = Unbase64(entry.receipt);
 	ASSERT_EQ(0u, text.find("{\"record\":{"));
