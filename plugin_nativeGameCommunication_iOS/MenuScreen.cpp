@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Localizer.h"
+#include "QDBoundedJSON.h"
 
 namespace {
 
 nlohmann::json objectOrEmpty(const std::string& text)
 {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = QDBoundedJSON::parse(text);
     return json.is_object() ? json : nlohmann::json::object();
 }
 

@@ -1,5 +1,7 @@
 #include "PatternMessage.h"
 
+#include "QDJSONCoding.h"
+
 void to_json(nlohmann::json& json, const PatternMessage& message)
 {
     json = nlohmann::json { { "id", message.id }, { "image", message.image } };
@@ -27,5 +29,5 @@ std::string PatternMessage::encoded() const
 
 PatternMessage PatternMessage::decoded(const std::string& text)
 {
-    return nlohmann::json::parse(text).get<PatternMessage>();
+    return QDJSON::parse(text).get<PatternMessage>();
 }

@@ -112,20 +112,18 @@ Data encode(const nlohmann::json& value)
     return Data(text.begin(), text.end());
 }
 
+nlohmann::json parse(std::string_view text)
+{
+    std::string reason;
+    nlohmann::json value = QDBoundedJSON::parse(text, &reason);
+    if (value.is_discarded())
+        throw JSONDecodingError(reason);
+    return value;
+}
+
 nlohmann::json parse(const Data& bytes)
 {
-    // Copying, comparing and writing a tree recurse once per level: deeper documents are refused.
-    const auto boundDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::array_start || event == nlohmann::json::parse_event_t::object_start;
-        if (opens && depth >= maxParseDepth) // depth counts the levels around the one that opens
-            throw JSONDecodingError("JSON is nested more than " + std::to_string(maxParseDepth) + " levels deep");
-        return true;
-    };
-    try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end(), boundDepth);
-    } catch (const nlohmann::json::exception& error) {
-        throw JSONDecodingError(error.what());
-    }
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace QDJSON

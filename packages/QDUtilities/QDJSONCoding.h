@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "QDBoundedJSON.h"
 #include "QDFoundation.h"
 
 // Encoding failed (a number that is not finite); the message names the offending value's place.
@@ -38,9 +40,11 @@ Data base64Decode(std::string_view text);
 // Compact text of a JSON value; throws JSONEncodingError on a non-finite number.
 Data encode(const nlohmann::json& value);
 // The deepest nesting of arrays and objects that parse accepts.
-constexpr int maxParseDepth = 512;
+constexpr int maxParseDepth = QDBoundedJSON::maxDepth;
 
-// Throws JSONDecodingError on malformed JSON and on JSON nested deeper than maxParseDepth.
+// The bounded reader's document; throws JSONDecodingError on malformed JSON and on JSON nested
+// deeper than maxParseDepth.
+nlohmann::json parse(std::string_view text);
 nlohmann::json parse(const Data& bytes);
 
 template <class T>

@@ -10,6 +10,7 @@
 #include "GalleryOptionWords.h"
 #include "GalleryScreenRules.h"
 #include "Localizer.h"
+#include "QDBoundedJSON.h"
 #include "MenuText.h"
 #include "Views.h"
 
@@ -85,7 +86,7 @@ View MainTabView::body(Context& context) const
 GalleryTabView::GalleryTabView(const std::string& menuJSON, GalleryPages pages)
     : pages(std::move(pages))
 {
-    const auto json = nlohmann::json::parse(menuJSON, nullptr, false);
+    const auto json = QDBoundedJSON::parse(menuJSON);
     try {
         if (!json.is_discarded())
             settings = json.get<Settings>();

@@ -1,6 +1,7 @@
 #include "linux/Store/Vyr_LocalStoreCatalogue.h"
 
 #include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
+#include "QDBoundedJSON.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/uloc.h>
@@ -71,7 +72,7 @@ bool LocalStoreCatalogue::Load(const std::string& path, std::string& reason)
 bool LocalStoreCatalogue::Parse(const std::string& text, std::string& reason)
 {
 	fProducts.clear();
-	const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+	const nlohmann::json document = QDBoundedJSON::parse(text);
 	if (document.is_discarded() || !document.is_object())
 	{
 		reason = "not a JSON object";

@@ -3,6 +3,8 @@
 #include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
 #include "Core/Vyr_Base64.h"
 
+#include "QDBoundedJSON.h"
+
 #include <nettle/hmac.h>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,11 @@ namespace
 
 const char kFormat[] = "orvane-store-ledger";
 const int kVersion = 1;
+
+// A receipt's text: the record's own text between these, then its signature.
+const std::string kReceiptHead = "{\"record\":";
+const std::string kReceiptMiddle = ",\"signature\":\"";
+const std::string kReceiptTail = "\"}";
 
 std::string Hex(const unsigned char* bytes, size_t length)
 {
@@ -149,7 +156,7 @@ std::string LocalStoreLedger::Encode(const std::vector<LocalStoreLedgerEntry>& e
 
 bool LocalStoreLedger::Decode(const std::string& text, std::vector<LocalStoreLedgerEntry>& entries, std::string& reason)
 {
-	const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+	const nlohmann::json document = QDBoundedJSON::parse(text);
 	if (document.is_discarded() || !Field(document, "format").is_string() ||
 		Field(document, "format").get<std::string>() != kFormat)
 	{
@@ -202,7 +209,7 @@ void LocalStoreReceipt::Sign(LocalStoreLedgerEntry& entry, const std::string& ke
 	}
 	const std::string record = RecordText(entry);
 	entry.signature = HmacHex(key, record);
-	const std::string text = nlohmann::json{{"record", nlohmann::json::parse(record)}, {"signature", entry.signature}}.dump();
+	const std::string text = kReceiptHead + record + kReceiptMiddle + entry.signature + kReceiptTail;
 	size_t length = 0;
 	char* encoded = Vyr_NewBase64Encode(text.data(), text.size(), 0, &length);
 	if (encoded != nullptr)
@@ -226,14 +233,23 @@ bool LocalStoreReceipt::Verify(const std::string& receipt, const std::string& ke
 	}
 	const std::string text(static_cast<const char*>(decoded), length);
 	free(decoded);
-	const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-	if (document.is_discarded() || !document.is_object() || !Field(document, "record").is_object() ||
+	const nlohmann::json document = QDBoundedJSON::parse(text);
+	if (document.is_discarded() || document.size() != 2 || !Field(document, "record").is_object() ||
 		!Field(document, "signature").is_string())
 	{
 		return false;
 	}
-	const std::string record = Field(document, "record").dump();
-	if (!SameText(HmacHex(key, record), Field(document, "signature").get<std::string>()))
+	// The signature covers the record's text as it stands in the receipt, so no other spelling of
+	// the same record passes.
+	const size_t middle = text.rfind(kReceiptMiddle);
+	const std::string signature = Field(document, "signature").get<std::string>();
+	if (text.compare(0, kReceiptHead.size(), kReceiptHead) != 0 || middle == std::string::npos || middle < kReceiptHead.size() ||
+		text.compare(middle, std::string::npos, kReceiptMiddle + signature + kReceiptTail) != 0)
+	{
+		return false;
+	}
+	const std::string record = text.substr(kReceiptHead.size(), middle - kReceiptHead.size());
+	if (!SameText(HmacHex(key, record), signature))
 	{
 		return false;
 	}

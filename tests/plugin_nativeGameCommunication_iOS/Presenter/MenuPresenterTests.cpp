@@ -104,6 +104,19 @@ TEST_F(PresenterFixture, MalformedMenuJsonGivesDefaultSettings)
     EXPECT_EQ(host->presented[0]->settings, Settings {});
 }
 
+TEST_F(PresenterFixture, DeeplyNestedMessagesAreRefusedWhole)
+{
+    presenter->setViewController(host);
+    const std::string deep = R"({"id":"a--b","language":"de","tab":"gallery","nested":)" + std::string(20000, '[') + std::string(20000, ']') + "}";
+    presenter->showMenu(deep);
+    presenter->loadLevel(deep);
+    queue.drain();
+    ASSERT_EQ(host->presented.size(), 2u);
+    EXPECT_EQ(host->presented[0]->settings, Settings {});
+    EXPECT_EQ(host->presented[1]->levelId, "");
+    EXPECT_EQ(host->presented[1]->language, "en");
+}
+
 TEST_F(PresenterFixture, WithoutAViewControllerNothingIsPresentedOrClosed)
 {
     const auto shown = captureOutput([&] {

@@ -184,6 +184,9 @@ TEST_F(GalleryScreenTest, HomeTellsTheGameOnceAndOtherTabsAreStored)
     const GalleryTabView next(R"({)", pages);
     EXPECT_EQ(next.initialSelection, GalleryOption::aroundTheWorld);
     EXPECT_EQ(next.settings, Settings {});
+    const GalleryTabView deep(R"({"tab": "Daily", "nested": )" + std::string(20000, '[') + std::string(20000, ']') + "}", pages);
+    EXPECT_EQ(deep.initialSelection, GalleryOption::aroundTheWorld);
+    EXPECT_EQ(deep.settings, Settings {});
 }
 
 TEST_F(GalleryScreenTest, PaintsPhoneAndTabletScreens)

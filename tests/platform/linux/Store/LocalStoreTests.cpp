@@ -1,6 +1,7 @@
 // The local store: its catalogue, prices, receipts and ledger, and the `store` library over
 // it in a running game, across restarts on one data root.
 #include "../LinuxHostGame.h"
+#include "Core/Vyr_Base64.h"
 #include "linux/Store/Vyr_LocalStore.h"
 #include "Lua/Vyr_LuaContext.h"
 #include "Runtime/Vyr_LuaLibStore.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,12 +89,18 @@ TEST(LocalStoreCatalogueTest, RefusesMalformedCataloguesWithAReason)
 	}
 }
 
-TEST(LocalStoreReceiptTest, ReceiptsVerifyOnlyWithTheirKeyAndUntouched)
+LocalStoreLedgerEntry SampleEntry()
 {
 	LocalStoreLedgerEntry entry;
 	entry.identifier = "local-1";
 	entry.productIdentifier = "pro";
 	entry.date = "2026-01-02T03:04:05Z";
+	return entry;
+}
+
+TEST(LocalStoreReceiptTest, ReceiptsVerifyOnlyWithTheirKeyAndUntouched)
+{
+	LocalStoreLedgerEntry entry = SampleEntry();
 	LocalStoreReceipt::Sign(entry, "");
 	EXPECT_TRUE(entry.receipt.empty());
 	LocalStoreReceipt::Sign(entry, "secret key");
@@ -107,6 +115,47 @@ TEST(LocalStoreReceiptTest, ReceiptsVerifyOnlyWithTheirKeyAndUntouched)
 	forged[10] = forged[10] == 'A' ? 'B' : 'A';
 	EXPECT_FALSE(LocalStoreReceipt::Verify(forged, "secret key"));
 	EXPECT_FALSE(LocalStoreReceipt::Verify("not base64 at all", "secret key"));
+}
+
+std::string Base64(const std::string& text)
+{
+	size_t length = 0;
+	char* encoded = Vyr_NewBase64Encode(text.data(), text.size(), 0, &length);
+	const std::string result(encoded, length);
+	free(encoded);
+	return result;
+}
+
+std::string Unbase64(const std::string& text)
+{
+	size_t length = 0;
+	void* decoded = Vyr_NewBase64Decode(text.c_str(), text.size(), &length);
+	const std::string result(static_cast<const char*>(decoded), length);
+	free(decoded);
+	return result;
+}
+
+TEST(LocalStoreReceiptTest, TheSignatureCoversTheRecordTextAsGiven)
+{
+	LocalStoreLedgerEntry entry = SampleEntry();
+	LocalStoreReceipt::Sign(entry, "secret key");
+	const std::string text = Unbase64(entry.receipt);
+	ASSERT_EQ(0u, text.find("{\"record\":{"));
+	// The same record spelt with a space no longer matches its signature.
+	const std::string respelt = "{\"record\": " + text.substr(10);
+	EXPECT_FALSE(LocalStoreReceipt::Verify(Base64(respelt), "secret key"));
+	const std::string deep = "{\"record\":{\"nested\":" + std::string(10000, '[') + std::string(10000, ']') + "},\"signature\":\"" + entry.signature + "\"}";
+	EXPECT_FALSE(LocalStoreReceipt::Verify(Base64(deep), "secret key"));
+}
+
+TEST(LocalStoreCatalogueTest, DeeplyNestedDocumentsAreRefused)
+{
+	const std::string nested = std::string(20000, '[') + std::string(20000, ']');
+	LocalStoreCatalogue catalogue;
+	std::string reason;
+	EXPECT_FALSE(catalogue.Parse("{\"products\": [], \"nested\": " + nested + "}", reason));
+	std::vector<LocalStoreLedgerEntry> entries;
+	EXPECT_FALSE(LocalStoreLedger::Decode("{\"format\": \"orvane-store-ledger\", \"version\": 1, \"transactions\": [], \"nested\": " + nested + "}", entries, reason));
 }
 
 TEST(LocalStoreLedgerTest, ADamagedLedgerIsKeptAsItIs)

@@ -1,0 +1,2 @@
+local shared = {"a", "b"}
+settings = {plist = {First = shared, Second = shared, Nested = {Inner = {Deeper = {true}}}}}
