@@ -1,5 +1,7 @@
 #include "CloudRoutes.h"
 
+#include "QDBoundedJSON.h"
+
 #include "RecordJson.h"
 
 #include <algorithm>
@@ -238,7 +240,7 @@ int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string
 	};
 	try
 	{
-		const json in = json::parse(body, nullptr, false);
+		const json in = QDBoundedJSON::parse(body);
 		if (in.is_discarded() || !in.is_object())
 		{
 			throw CloudError(ErrorCode::invalidArguments, "The body is not a JSON object");

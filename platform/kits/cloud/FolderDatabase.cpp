@@ -1,5 +1,7 @@
 #include "FolderDatabase.h"
 
+#include "QDBoundedJSON.h"
+
 #include "ContentHash.h"
 #include "RecordJson.h"
 
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -74,7 +77,7 @@ struct FolderDatabase::CursorState {
 
     static CursorState parse(const std::string& token)
     {
-        const json in = json::parse(token, nullptr, false);
+        const json in = QDBoundedJSON::parse(token);
         if (!in.is_object() || !in.contains("recordType") || !in["recordType"].is_string() || !in.contains("prefix") || !in["prefix"].is_string() || !in.contains("offset") || !in["offset"].is_number_unsigned() || (in.contains("modifiedAfter") && !in["modifiedAfter"].is_number())) {
             throw CloudError(ErrorCode::invalidArguments, "The query cursor is not valid");
         }
@@ -191,7 +194,8 @@ std::optional<Record> FolderDatabase::loadFile(const fs::path& file) const
     if (!in) {
         return std::nullopt;
     }
-    const json stored = json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const json stored = QDBoundedJSON::parse(text);
     if (stored.is_discarded()) {
         return std::nullopt;
     }

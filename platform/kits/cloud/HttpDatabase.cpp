@@ -1,5 +1,7 @@
 #include "HttpDatabase.h"
 
+#include "QDBoundedJSON.h"
+
 #include "ContentHash.h"
 #include "HttpFetch.h"
 #include "HttpHandle.h"
@@ -54,7 +56,7 @@ std::string dump(const json& body)
 
 json parseAnswer(const std::string& body)
 {
-    json answer = json::parse(body, nullptr, false);
+    json answer = QDBoundedJSON::parse(body);
     if (answer.is_discarded() || !answer.is_object()) {
         throw CloudError(ErrorCode::serverRejectedRequest, "The server's answer is not JSON");
     }
@@ -101,7 +103,7 @@ std::string randomSuffix()
 // The server's error form, or a plain failure naming the status.
 [[noreturn]] void throwAnswer(long status, const std::string& body)
 {
-    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json answer = QDBoundedJSON::parse(body);
     if (answer.is_object() && answer.contains("error")) {
         throw errorFromJson(answer["error"]);
     }

@@ -156,6 +156,11 @@ TEST_F(HttpBackEndTest, OpenReadsAreBoundedInNamesAndCursors)
 
     const nlohmann::json forged = { { "recordType", "Assets" }, { "prefix", "" }, { "offset", 18446744073709551615ull } };
     EXPECT_EQ(post("/continue", nlohmann::json { { "cursor", forged.dump() } }.dump()), "HTTP/1.1 400 Bad Request");
+
+    // Bodies and cursors nested deeper than any reader takes are refused, not copied level by level.
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    EXPECT_EQ(post("/fetch", deep), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(post("/continue", nlohmann::json { { "cursor", deep } }.dump()), "HTTP/1.1 400 Bad Request");
 }
 
 TEST_F(HttpBackEndTest, AHeadMustArriveWithinOneDeadline)
