@@ -9,6 +9,8 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "Runtime/Vyr_RuntimeDelegate.h"
 
+#include "plugins/PluginGameHost.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,25 +20,10 @@ namespace VyrTest
 namespace
 {
 
-class PluginHostDelegate : public Vyr::MRuntimeDelegate
-{
-public:
-	void DidInitLuaLibraries(const Vyr::Runtime& sender) const override
-	{
-		Orvane::IOSLoader::Register(sender.L(), nullptr);
-		Orvane::LuaLibrary::InitializeMetatable(sender.L());
-	}
-};
-
-void Capture(void* log, Vyr_LogOutputMode, const char* text)
-{
-	*static_cast<std::string*>(log) += text;
-}
-
 TEST(DependencyGame, EveryCheckPasses)
 {
 	std::string log;
-	Vyr_LogSetSink(Capture, &log);
+	Vyr_LogSetSink(CaptureLog, &log);
 	{
 		Vyr::LinuxPlatform platform;
 		platform.SetResourceDirectory(VYR_DEPENDENCY_GAME);

@@ -11,6 +11,8 @@
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 
+#include "plugins/PluginGameHost.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,21 +28,6 @@ namespace VyrTest
 namespace
 {
 
-class PluginHostDelegate : public Vyr::MRuntimeDelegate
-{
-public:
-	void DidInitLuaLibraries(const Vyr::Runtime& sender) const override
-	{
-		Orvane::IOSLoader::Register(sender.L(), nullptr);
-		Orvane::LuaLibrary::InitializeMetatable(sender.L());
-	}
-};
-
-void Capture(void* log, Vyr_LogOutputMode, const char* text)
-{
-	*static_cast<std::string*>(log) += text;
-}
-
 // The game's log once it passed, failed or ran out of time, with the server the arguments
 // start (the loopback server of the fixtures by default).
 std::string RunGame(const char* game, const std::vector<std::string>& serverArguments = {"/usr/bin/python3", VYR_LOOPBACK_SERVER})
@@ -51,7 +38,7 @@ std::string RunGame(const char* game, const std::vector<std::string>& serverArgu
 	setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
 	setenv("XDG_CACHE_HOME", home.Path().c_str(), 1);
 	std::string log;
-	Vyr_LogSetSink(Capture, &log);
+	Vyr_LogSetSink(CaptureLog, &log);
 	{
 		Vyr::LinuxPlatform platform;
 		const std::string folder = std::string(VYR_NETWORK_GAMES) + "/" + game;
