@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -120,17 +121,24 @@ int main()
 	char folderTemplate[] = "/tmp/vyr-physics-bench-XXXXXX";
 	const std::string folder = mkdtemp(folderTemplate);
 	std::ofstream(folder + "/config.lua") << "application = { content = { width = 1024, height = 768, fps = 60 } }";
-	const double engine = MeasureEngine(*host, folder);
-	std::filesystem::remove_all(folder);
-	const double bare = MeasureBare();
-	if (engine < 0.0)
+	printf("1,000 boxes settling, %d steps of 1/60 s; one core (Box2D steps on one thread), the machine has %u\n",
+		kSteps, std::thread::hardware_concurrency());
+	// The two sides take turns, so a change in the machine's load falls on both.
+	constexpr int kRounds = 3;
+	for (int round = 1; round <= kRounds; round++)
 	{
-		fprintf(stderr, "the scene did not load\n");
-		return 1;
+		const double engine = MeasureEngine(*host, folder);
+		const double bare = MeasureBare();
+		if (engine < 0.0)
+		{
+			fprintf(stderr, "the scene did not load\n");
+			std::filesystem::remove_all(folder);
+			return 1;
+		}
+		printf("round %d: engine world step with write-back %.3f ms, bare Box2D %.3f ms a step, ratio %.2fx "
+			   "(goal: at most 1.2x)\n",
+			round, engine, bare, engine / bare);
 	}
-	printf("1,000 boxes settling, %d steps of 1/60 s\n", kSteps);
-	printf("  engine world step with write-back: %.3f ms a step\n", engine);
-	printf("  bare Box2D world step:             %.3f ms a step\n", bare);
-	printf("  ratio: %.2fx (goal: at most 1.2x)\n", engine / bare);
+	std::filesystem::remove_all(folder);
 	return 0;
 }

@@ -356,6 +356,7 @@ int main(int argc, char** argv)
 	int tricklers = 0;
 	int seconds = 10;
 	int pace = 0;
+	int rounds = 3;
 	std::vector<std::string> programs;
 	for (int i = 1; i < argc; ++i)
 	{
@@ -376,6 +377,10 @@ int main(int argc, char** argv)
 		{
 			pace = std::atoi(argv[++i]);
 		}
+		else if (option == "--rounds" && i + 1 < argc)
+		{
+			rounds = std::max(1, std::atoi(argv[++i]));
+		}
 		else
 		{
 			programs.push_back(option);
@@ -383,7 +388,7 @@ int main(int argc, char** argv)
 	}
 	if (programs.empty())
 	{
-		std::fprintf(stderr, "usage: cloud-server-load [--clients N] [--tricklers M] [--seconds S] [--pace MS] PROGRAM...\n");
+		std::fprintf(stderr, "usage: cloud-server-load [--clients N] [--tricklers M] [--seconds S] [--pace MS] [--rounds R] PROGRAM...\n");
 		return 2;
 	}
 	::signal(SIGPIPE, SIG_IGN);
@@ -393,33 +398,37 @@ int main(int argc, char** argv)
 	setrlimit(RLIMIT_NOFILE, &files);
 
 	constexpr int threads = 4;
-	for (const auto& program : programs)
-	{
-		const auto root = std::filesystem::temp_directory_path() / ("cloud-server-load-" + std::to_string(::getpid()));
-		const Server server = startServer(program, root);
-		const std::string hash = seed(server.port);
-		Results results;
-		const auto end = Clock::now() + std::chrono::seconds(seconds);
-		std::vector<std::thread> workers;
-		for (int t = 0; t < threads; ++t)
+	std::printf("load on %d threads; the machine has %u cores; %d rounds, the servers in turn\n", threads,
+		std::thread::hardware_concurrency(), rounds);
+	// The servers take turns round by round, so a change in the machine's load falls on both.
+	for (int round = 0; round < rounds; ++round)
+		for (const auto& program : programs)
 		{
-			const int ordinary = clients / threads + (t < clients % threads ? 1 : 0);
-			const int trickling = tricklers / threads + (t < tricklers % threads ? 1 : 0);
-			workers.emplace_back([&, ordinary, trickling, t]
-				{ Load(server.port, hash, end, std::chrono::milliseconds(pace)).run(ordinary, trickling, t == 0, results); });
+			const auto root = std::filesystem::temp_directory_path() / ("cloud-server-load-" + std::to_string(::getpid()));
+			const Server server = startServer(program, root);
+			const std::string hash = seed(server.port);
+			Results results;
+			const auto end = Clock::now() + std::chrono::seconds(seconds);
+			std::vector<std::thread> workers;
+			for (int t = 0; t < threads; ++t)
+			{
+				const int ordinary = clients / threads + (t < clients % threads ? 1 : 0);
+				const int trickling = tricklers / threads + (t < tricklers % threads ? 1 : 0);
+				workers.emplace_back([&, ordinary, trickling, t]
+					{ Load(server.port, hash, end, std::chrono::milliseconds(pace)).run(ordinary, trickling, t == 0, results); });
+			}
+			for (auto& worker : workers)
+			{
+				worker.join();
+			}
+			::kill(server.pid, SIGTERM);
+			::waitpid(server.pid, nullptr, 0);
+			std::filesystem::remove_all(root);
+			std::printf("%s: %d kept-alive clients (pace %d ms), %d tricklers, %d s: %.0f requests/s, p50 %.2f ms, "
+						"p99 %.2f ms, kept-alive clients never served %ld, new clients served %ld of %ld\n",
+				program.c_str(), clients, pace, tricklers, seconds, static_cast<double>(results.requests) / seconds,
+				percentile(results.latencies, 0.5), percentile(results.latencies, 0.99), results.neverServed,
+				results.newcomersServed, results.newcomers);
 		}
-		for (auto& worker : workers)
-		{
-			worker.join();
-		}
-		::kill(server.pid, SIGTERM);
-		::waitpid(server.pid, nullptr, 0);
-		std::filesystem::remove_all(root);
-		std::printf("%s: %d kept-alive clients (pace %d ms), %d tricklers, %d s: %.0f requests/s, p50 %.2f ms, "
-					"p99 %.2f ms, kept-alive clients never served %ld, new clients served %ld of %ld\n",
-			program.c_str(), clients, pace, tricklers, seconds, static_cast<double>(results.requests) / seconds,
-			percentile(results.latencies, 0.5), percentile(results.latencies, 0.99), results.neverServed,
-			results.newcomersServed, results.newcomers);
-	}
 	return 0;
 }
