@@ -32,28 +32,48 @@ void ListenerSlot::Release(lua_State* L)
 	}
 }
 
-void MainHop::Post(std::function<void()> job)
+MainHop& MainHop::Shared()
+{
+	static MainHop hop;
+	return hop;
+}
+
+std::uint64_t MainHop::Open()
 {
 	std::lock_guard<std::mutex> lock(fMutex);
-	if (!fClosed)
+	fJobs.clear();
+	fOpen = true;
+	return ++fGeneration;
+}
+
+void MainHop::Close(std::uint64_t generation)
+{
+	std::deque<std::function<void()>> dropped;
+	std::lock_guard<std::mutex> lock(fMutex);
+	if (generation == fGeneration)
+	{
+		fOpen = false;
+		dropped.swap(fJobs);
+	}
+}
+
+void MainHop::Post(std::uint64_t generation, std::function<void()> job)
+{
+	std::lock_guard<std::mutex> lock(fMutex);
+	if (fOpen && generation == fGeneration)
 	{
 		fJobs.push_back(std::move(job));
 	}
 }
 
-void MainHop::Close()
-{
-	std::deque<std::function<void()>> dropped;
-	std::lock_guard<std::mutex> lock(fMutex);
-	fClosed = true;
-	dropped.swap(fJobs);
-}
-
-std::deque<std::function<void()>> MainHop::Take()
+std::deque<std::function<void()>> MainHop::Take(std::uint64_t generation)
 {
 	std::deque<std::function<void()>> jobs;
 	std::lock_guard<std::mutex> lock(fMutex);
-	jobs.swap(fJobs);
+	if (generation == fGeneration)
+	{
+		jobs.swap(fJobs);
+	}
 	return jobs;
 }
 
@@ -70,11 +90,13 @@ public:
 
 	void acceptedInvite(const Invite& invite) override
 	{
-		fHop([handle = fHandle, invite] { handle->OnAcceptedInvite(invite); });
+		fHop([handle = fHandle, invite]
+			{ handle->OnAcceptedInvite(invite); });
 	}
 	void requestedMatch(const std::vector<Player>& players) override
 	{
-		fHop([handle = fHandle, players] { handle->OnRequestedMatch(players); });
+		fHop([handle = fHandle, players]
+			{ handle->OnRequestedMatch(players); });
 	}
 	void receivedTurnEvent(const TurnBasedMatch& match, const Player& player, bool active) override
 	{
@@ -82,7 +104,8 @@ public:
 	}
 	void matchEnded(const TurnBasedMatch& match, const Player&) override
 	{
-		fHop([handle = fHandle, match] { handle->OnMatchEnded(match); });
+		fHop([handle = fHandle, match]
+			{ handle->OnMatchEnded(match); });
 	}
 	void wantsToQuit(const TurnBasedMatch& match, const Player& player) override { Turn(TurnEvent::wantsToQuit, match, player, false); }
 	void receivedExchangeRequest(const TurnBasedMatch& match, const Player& player) override { Turn(TurnEvent::exchangeRequest, match, player, false); }
@@ -90,21 +113,25 @@ public:
 	void receivedExchangeReplies(const TurnBasedMatch& match, const Player& player) override { Turn(TurnEvent::exchangeReplies, match, player, false); }
 	void receivedData(const std::string& matchID, const std::string& bytes, const Player& sender, const std::optional<Player>& recipient) override
 	{
-		fHop([handle = fHandle, matchID, bytes, sender, recipient] { handle->OnReceivedData(matchID, bytes, sender, recipient); });
+		fHop([handle = fHandle, matchID, bytes, sender, recipient]
+			{ handle->OnReceivedData(matchID, bytes, sender, recipient); });
 	}
 	void playerConnectionChanged(const std::string& matchID, const Player& player, bool connected) override
 	{
-		fHop([handle = fHandle, matchID, player, connected] { handle->OnConnectionChanged(matchID, player, connected); });
+		fHop([handle = fHandle, matchID, player, connected]
+			{ handle->OnConnectionChanged(matchID, player, connected); });
 	}
 	void matchFailed(const std::string& matchID, const Error& error) override
 	{
-		fHop([handle = fHandle, matchID, error] { handle->OnMatchFailed(matchID, error); });
+		fHop([handle = fHandle, matchID, error]
+			{ handle->OnMatchFailed(matchID, error); });
 	}
 
 private:
 	void Turn(TurnEvent kind, const TurnBasedMatch& match, const Player& player, bool active)
 	{
-		fHop([handle = fHandle, kind, match, player, active] { handle->OnMatchEvent(kind, match, player, active); });
+		fHop([handle = fHandle, kind, match, player, active]
+			{ handle->OnMatchEvent(kind, match, player, active); });
 	}
 
 	const std::function<void(std::function<void()>)> fHop;
@@ -115,17 +142,17 @@ private:
 GameCenterHandle::GameCenterHandle(lua_State* L, Service& service) :
 	luaState(L),
 	service(service),
-	fHop(std::make_shared<MainHop>())
+	fGeneration(MainHop::Shared().Open())
 {
-	fBridge = std::make_shared<Bridge>(*this);
+	fBridge = std::make_unique<Bridge>(*this);
 	sHandle = this;
 }
 
 GameCenterHandle::~GameCenterHandle()
 {
 	service.unregisterListener(fBridge.get());
-	fHop->Close();
-	for (const ViewPointer& view : fViews)
+	MainHop::Shared().Close(fGeneration);
+	for (ViewID view : fViews)
 	{
 		service.dismiss(view);
 	}
@@ -150,31 +177,26 @@ GameCenterHandle* GameCenterHandle::Get()
 
 std::function<void(std::function<void()>)> GameCenterHandle::Hop() const
 {
-	return [hop = std::weak_ptr<MainHop>(fHop)](std::function<void()> job)
-	{
-		if (std::shared_ptr<MainHop> queue = hop.lock())
-		{
-			queue->Post(std::move(job));
-		}
-	};
+	return [generation = fGeneration](std::function<void()> job)
+	{ MainHop::Shared().Post(generation, std::move(job)); };
 }
 
 void GameCenterHandle::Main(std::function<void()> job) const
 {
-	fHop->Post(std::move(job));
+	MainHop::Shared().Post(fGeneration, std::move(job));
 }
 
 void GameCenterHandle::RunFrame()
 {
-	for (std::function<void()>& job : fHop->Take())
+	for (std::function<void()>& job : MainHop::Shared().Take(fGeneration))
 	{
 		job();
 	}
 	if (gamecenterTimer && gamecenterTimer->popup && service.clock()->now() >= gamecenterTimer->deadline)
 	{
 		// A one-shot timer: it fires once, and stays stored until a found match clears it.
-		const ViewPointer popup = gamecenterTimer->popup;
-		gamecenterTimer->popup = nullptr;
+		const ViewID popup = *gamecenterTimer->popup;
+		gamecenterTimer->popup.reset();
 		if (luaState != nullptr)
 		{
 			NewEvent("timedOut");
@@ -286,13 +308,14 @@ void GameCenterHandle::SetNumber(const char* key, double value)
 	lua_setfield(luaState, -2, key);
 }
 
-void GameCenterHandle::Present(const ViewPointer& view)
+ViewID GameCenterHandle::Present(const View& view, ViewHandlers handlers)
 {
-	fViews.push_back(view);
-	service.present(view);
+	const ViewID id = service.present(view, std::move(handlers));
+	fViews.push_back(id);
+	return id;
 }
 
-void GameCenterHandle::Dismiss(const ViewPointer& view)
+void GameCenterHandle::Dismiss(ViewID view)
 {
 	fViews.erase(std::remove(fViews.begin(), fViews.end(), view), fViews.end());
 	service.dismiss(view);
@@ -300,29 +323,26 @@ void GameCenterHandle::Dismiss(const ViewPointer& view)
 
 void GameCenterHandle::PresentPage(ViewKind kind, bool tellsInvite)
 {
-	auto view = std::make_shared<View>();
-	view->kind = kind;
-	view->handlers.finished = [hop = Hop(), this, weak = std::weak_ptr<View>(view), tellsInvite]
+	View view;
+	view.kind = kind;
+	ViewHandlers handlers;
+	handlers.finished = [hop = Hop(), this, tellsInvite](ViewID id)
 	{
-		hop([this, weak, tellsInvite]
+		hop([this, id, tellsInvite]
 			{
 				if (tellsInvite)
 				{
 					NewEvent("finish");
 					DispatchTo(inviteLis);
 				}
-				if (ViewPointer shown = weak.lock())
-				{
-					Dismiss(shown);
-				}
-			});
+				Dismiss(id); });
 	};
-	Present(view);
+	Present(view, std::move(handlers));
 }
 
 void GameCenterHandle::RegisterListener()
 {
-	service.registerListener(fBridge);
+	service.registerListener(fBridge.get());
 }
 
 bool GameCenterHandle::IsMyTurn() const

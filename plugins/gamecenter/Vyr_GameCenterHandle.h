@@ -35,18 +35,24 @@ private:
 	bool fIsListener = false;
 };
 
-// Work handed to the main thread from any thread; dropped once the handle has gone.
+// Work handed to the main thread from any thread, for the handle open at the time. It lives
+// as long as the process, so that late completions of a closed module find it; what they post
+// for a handle that has gone is dropped.
 class MainHop
 {
 public:
-	void Post(std::function<void()> job);
-	void Close();
-	std::deque<std::function<void()>> Take();
+	static MainHop& Shared();
+	// A new handle's turn: returns its generation.
+	std::uint64_t Open();
+	void Close(std::uint64_t generation);
+	void Post(std::uint64_t generation, std::function<void()> job);
+	std::deque<std::function<void()>> Take(std::uint64_t generation);
 
 private:
 	std::mutex fMutex;
 	std::deque<std::function<void()>> fJobs;
-	bool fClosed = false;
+	std::uint64_t fGeneration = 0;
+	bool fOpen = false;
 };
 
 class GameCenterHandle
@@ -73,6 +79,14 @@ public:
 	void DispatchTo(const ListenerSlot& slot);
 	// A call's listener that gets no event after all.
 	void ReleaseCall(int call);
+
+	// The removals that one deleteAllMatches waits for, and the failure seen among them.
+	struct Removals
+	{
+		int waiting = 0;
+		std::optional<std::string> failure;
+	};
+	std::map<int, Removals> removals;
 	// Raises "Listener expected, got nil" when index holds no listener.
 	static void CheckListener(lua_State* L, int index);
 
@@ -82,9 +96,9 @@ public:
 	void SetBoolean(const char* key, bool value);
 	void SetNumber(const char* key, double value);
 
-	// Shows a view of the service; its handlers reach the handle on the main thread.
-	void Present(const Kit::Games::ViewPointer& view);
-	void Dismiss(const Kit::Games::ViewPointer& view);
+	// Shows a view of the service; its handlers hop to the main thread themselves.
+	Kit::Games::ViewID Present(const Kit::Games::View& view, Kit::Games::ViewHandlers handlers);
+	void Dismiss(Kit::Games::ViewID view);
 	// A page, dismissed when closed; with tellsInvite its closing is told to inviteLis ("finish").
 	void PresentPage(Kit::Games::ViewKind kind, bool tellsInvite);
 
@@ -115,7 +129,7 @@ public:
 	void OnConnectionChanged(const std::string& matchID, const Kit::Games::Player& player, bool connected);
 	void OnMatchFailed(const std::string& matchID, const Kit::Games::Error& error);
 	// The real-time matchmaker's results.
-	void OnFoundRealtimeMatch(const Kit::Games::ViewPointer& view, const Kit::Games::RealtimeMatch& match);
+	void OnFoundRealtimeMatch(Kit::Games::ViewID view, const Kit::Games::RealtimeMatch& match);
 	void RegisterListener();
 
 	lua_State* luaState;
@@ -134,7 +148,8 @@ public:
 	struct Timer
 	{
 		Kit::TimePoint deadline;
-		Kit::Games::ViewPointer popup;
+		// The matchmaker, until the timer fired.
+		std::optional<Kit::Games::ViewID> popup;
 	};
 	std::optional<Timer> gamecenterTimer;
 	std::optional<Kit::Games::TurnBasedMatch> currentMatch;
@@ -159,11 +174,11 @@ private:
 		int events;
 	};
 
-	std::shared_ptr<MainHop> fHop;
-	std::shared_ptr<Bridge> fBridge;
+	const std::uint64_t fGeneration;
+	std::unique_ptr<Bridge> fBridge;
 	std::map<int, Call> fCalls;
 	int fNextCall = 1;
-	std::vector<Kit::Games::ViewPointer> fViews;
+	std::vector<Kit::Games::ViewID> fViews;
 };
 
 } // namespace Orvane

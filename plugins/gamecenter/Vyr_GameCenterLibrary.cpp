@@ -113,14 +113,15 @@ void SignInEvent(GameCenterHandle& handle, const char* status)
 }
 
 // The service's sign-in handler, on the main thread.
-void Authenticated(GameCenterHandle& handle, const ViewPointer& signIn)
+void Authenticated(GameCenterHandle& handle, const std::optional<View>& signIn)
 {
 	if (signIn)
 	{
 		SignInEvent(handle, "could not access gamecenter");
 		// Queued before the view is up, so that no answer to it can come first.
-		handle.Main([&handle] { SignInEvent(handle, "showing login"); });
-		handle.Present(signIn);
+		handle.Main([&handle]
+			{ SignInEvent(handle, "showing login"); });
+		handle.Present(*signIn, {});
 		return;
 	}
 	if (handle.service.isAuthenticated())
@@ -147,10 +148,12 @@ void PackageFailed(GameCenterHandle& handle, const Error& error)
 void Connect(GameCenterHandle& handle)
 {
 	const auto hop = handle.Hop();
-	handle.service.authenticate([hop, &handle](const ViewPointer& view)
-		{ hop([&handle, view] { Authenticated(handle, view); }); },
+	handle.service.authenticate([hop, &handle](const std::optional<View>& view)
+		{ hop([&handle, view]
+			  { Authenticated(handle, view); }); },
 		[hop, &handle](const Error& error)
-		{ hop([&handle, error] { PackageFailed(handle, error); }); });
+		{ hop([&handle, error]
+			  { PackageFailed(handle, error); }); });
 }
 
 } // namespace
@@ -259,8 +262,7 @@ int gamecenterLib::init(lua_State* L)
 			{
 				handle.connected = true;
 				Connect(handle);
-			}
-		});
+			} });
 	return 0;
 }
 

@@ -24,54 +24,27 @@ GameCenterHandle& Handle()
 	return *GameCenterHandle::Get();
 }
 
-MatchmakingMode ModeFor(const std::optional<std::string>& word)
-{
-	if (word && *word == "nearbyOnly")
-	{
-		return MatchmakingMode::nearbyOnly;
-	}
-	if (word && *word == "automatchOnly")
-	{
-		return MatchmakingMode::automatchOnly;
-	}
-	if (word && *word == "inviteOnly")
-	{
-		return MatchmakingMode::inviteOnly;
-	}
-	return MatchmakingMode::platformDefault;
-}
-
 } // namespace
 
 // The handlers of a real-time matchmaker: each hops to the main thread.
-static ViewPointer RealtimeMatchmaker(GameCenterHandle& handle)
+static ViewHandlers RealtimeMatchmaker(GameCenterHandle& handle)
 {
-	auto view = std::make_shared<View>();
-	view->kind = ViewKind::matchmaker;
+	ViewHandlers handlers;
 	const auto hop = handle.Hop();
-	const std::weak_ptr<View> weak = view;
-	view->handlers.foundRealtimeMatch = [hop, &handle, weak](const RealtimeMatch& match)
-	{
-		hop([&handle, weak, match]
-			{
-				if (ViewPointer shown = weak.lock())
-				{
-					handle.OnFoundRealtimeMatch(shown, match);
-				}
-			});
-	};
-	view->handlers.failed = [hop, &handle](const Error& error)
+	handlers.foundRealtimeMatch = [hop, &handle](ViewID view, const RealtimeMatch& match)
+	{ hop([&handle, view, match]
+		  { handle.OnFoundRealtimeMatch(view, match); }); };
+	handlers.failed = [hop, &handle](ViewID, const Error& error)
 	{
 		hop([&handle, error]
 			{
 				handle.NewEvent("error");
 				handle.SetString("error", error.description());
-				handle.DispatchTo(handle.realtimeLis);
-			});
+				handle.DispatchTo(handle.realtimeLis); });
 	};
-	view->handlers.cancelled = [hop, &handle, weak]
+	handlers.cancelled = [hop, &handle](ViewID view)
 	{
-		hop([&handle, weak]
+		hop([&handle, view]
 			{
 				// The time-out ends with the matchmaker it was for.
 				handle.gamecenterTimer.reset();
@@ -80,16 +53,12 @@ static ViewPointer RealtimeMatchmaker(GameCenterHandle& handle)
 					handle.NewEvent("cancelled");
 					handle.DispatchTo(handle.realtimeLis);
 				}
-				if (ViewPointer shown = weak.lock())
-				{
-					handle.Dismiss(shown);
-				}
-			});
+				handle.Dismiss(view); });
 	};
-	return view;
+	return handlers;
 }
 
-void GameCenterHandle::OnFoundRealtimeMatch(const ViewPointer& view, const RealtimeMatch& match)
+void GameCenterHandle::OnFoundRealtimeMatch(ViewID view, const RealtimeMatch& match)
 {
 	gamecenterTimer.reset();
 	currentRealtimeMatch = match;
@@ -104,12 +73,13 @@ void GameCenterHandle::OnAcceptedInvite(const Invite& invite)
 	{
 		Dismiss(fViews.back());
 	}
-	ViewPointer view = RealtimeMatchmaker(*this);
-	view->invite = invite;
-	Present(view);
+	View view;
+	view.kind = ViewKind::matchmaker;
+	view.invite = invite;
+	const ViewID id = Present(view, RealtimeMatchmaker(*this));
 	if (gamecenterTimeout >= 1)
 	{
-		gamecenterTimer = Timer{service.clock()->now() + std::chrono::seconds(gamecenterTimeout), view};
+		gamecenterTimer = Timer{service.clock()->now() + std::chrono::seconds(gamecenterTimeout), id};
 	}
 }
 
@@ -186,28 +156,29 @@ int setListener(lua_State* L)
 int invite(lua_State* L)
 {
 	GameCenterHandle& handle = Handle();
-	ViewPointer view = RealtimeMatchmaker(handle);
+	View view;
+	view.kind = ViewKind::matchmaker;
 	if (lua_type(L, 1) == LUA_TNUMBER)
 	{
-		view->request.minPlayers = int(lua_tonumber(L, 1));
+		view.request.minPlayers = int(lua_tonumber(L, 1));
 	}
 	if (lua_type(L, 2) == LUA_TNUMBER)
 	{
-		view->request.maxPlayers = int(lua_tonumber(L, 2));
+		view.request.maxPlayers = int(lua_tonumber(L, 2));
 	}
 	if (lua_type(L, 3) == LUA_TSTRING)
 	{
-		view->request.inviteMessage = *Vyr::ToNSStringArg(L, 3);
+		view.request.inviteMessage = *Vyr::ToNSStringArg(L, 3);
 	}
 	if (lua_type(L, 4) == LUA_TNUMBER)
 	{
-		view->request.playerGroup = unsigned(std::max<lua_Number>(0, lua_tonumber(L, 4)));
+		view.request.playerGroup = unsigned(std::max<lua_Number>(0, lua_tonumber(L, 4)));
 	}
 	if (lua_type(L, 5) == LUA_TSTRING)
 	{
-		view->mode = ModeFor(Vyr::ToNSStringArg(L, 5));
+		view.mode = gamecenterValues::MatchmakingModeFor(Vyr::ToNSStringArg(L, 5));
 	}
-	handle.Present(view);
+	handle.Present(view, RealtimeMatchmaker(handle));
 	return 0;
 }
 
@@ -241,9 +212,8 @@ int sendMessageToPlayers(lua_State* L)
 	const std::string matchID = handle.currentRealtimeMatch->matchID;
 	const auto hop = handle.Hop();
 	handle.service.loadRecentPlayers([hop, &handle, call, bytes, identifiers, reliable, matchID](const std::vector<Player>& players, const Failure& failure)
-		{
-			hop([hop, &handle, call, bytes, identifiers, reliable, matchID, players, failure]
-				{
+		{ hop([hop, &handle, call, bytes, identifiers, reliable, matchID, players, failure]
+			  {
 					if (failure)
 					{
 						handle.NewEvent("error");
@@ -266,9 +236,7 @@ int sendMessageToPlayers(lua_State* L)
 						return;
 					}
 					handle.service.sendData(matchID, bytes, recipients, reliable, [hop, &handle, call](const Failure& failed)
-						{ hop([&handle, call, failed] { SentEvent(handle, call, failed); }); });
-				});
-		});
+						{ hop([&handle, call, failed] { SentEvent(handle, call, failed); }); }); }); });
 	return 0;
 }
 
@@ -290,8 +258,7 @@ int sendMessageToAllPlayers(lua_State* L)
 				return;
 			}
 			handle.service.sendData(handle.currentRealtimeMatch->matchID, bytes, {}, reliable, [hop = handle.Hop(), &handle, call](const Failure& failed)
-				{ hop([&handle, call, failed] { SentEvent(handle, call, failed); }); });
-		});
+				{ hop([&handle, call, failed] { SentEvent(handle, call, failed); }); }); });
 	return 0;
 }
 
@@ -304,8 +271,7 @@ int disconnect(lua_State*)
 			{
 				handle.service.disconnect(handle.currentRealtimeMatch->matchID);
 				handle.currentRealtimeMatch.reset();
-			}
-		});
+			} });
 	return 0;
 }
 
@@ -335,8 +301,7 @@ int rematch(lua_State* L)
 							}
 							handle.DispatchToCall(call);
 						});
-				});
-		});
+				}); });
 	return 0;
 }
 
@@ -353,8 +318,7 @@ int matchPlayers(lua_State* L)
 			handle.NewEvent("players");
 			handle.PushPlayers(handle.currentRealtimeMatch ? handle.currentRealtimeMatch->players : std::vector<Player>());
 			lua_setfield(handle.luaState, -2, "players");
-			handle.DispatchToCall(call);
-		});
+			handle.DispatchToCall(call); });
 	return 0;
 }
 
@@ -370,8 +334,7 @@ int remainingPlayers(lua_State* L)
 		{
 			handle.NewEvent("players");
 			handle.SetNumber("players", handle.currentRealtimeMatch ? handle.currentRealtimeMatch->expectedPlayerCount : 0);
-			handle.DispatchToCall(call);
-		});
+			handle.DispatchToCall(call); });
 	return 0;
 }
 
@@ -412,8 +375,7 @@ int getMatchPlayerPhotos(lua_State* L)
 						}
 						handle.SetString("playerID", playerID);
 						handle.DispatchToCall(call);
-					});
-			});
+					}); });
 	}
 	return 0;
 }

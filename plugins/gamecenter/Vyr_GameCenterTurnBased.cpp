@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace Orvane
 {
@@ -116,7 +115,8 @@ void StatusEvent(GameCenterHandle& handle, int call, const char* status)
 
 void NotActive(GameCenterHandle& handle, int call)
 {
-	handle.Main([&handle, call] { StatusEvent(handle, call, "matchNotActive"); });
+	handle.Main([&handle, call]
+		{ StatusEvent(handle, call, "matchNotActive"); });
 }
 
 void FoundMatchEvent(GameCenterHandle& handle, const TurnBasedMatch& match)
@@ -144,8 +144,7 @@ MatchDone Changed(GameCenterHandle& handle, int call, const char* status)
 				{
 					handle.currentMatch = match;
 				}
-				StatusEvent(handle, call, status);
-			});
+				StatusEvent(handle, call, status); });
 	};
 }
 
@@ -217,9 +216,8 @@ void WithRecipients(GameCenterHandle& handle, lua_State* L, int index, MatchRequ
 		return;
 	}
 	handle.service.loadRecentPlayers([hop = handle.Hop(), &handle, request, identifiers, call, slot, then](const std::vector<Player>& players, const Failure& failure)
-		{
-			hop([&handle, request, identifiers, players, failure, call, slot, then]() mutable
-				{
+		{ hop([&handle, request, identifiers, players, failure, call, slot, then]() mutable
+			  {
 					if (failure)
 					{
 						handle.NewEvent("error");
@@ -235,30 +233,22 @@ void WithRecipients(GameCenterHandle& handle, lua_State* L, int index, MatchRequ
 						return;
 					}
 					request.recipients = Recipients(players, identifiers);
-					then(request);
-				});
-		});
+					then(request); }); });
 }
 
-ViewPointer TurnBasedMatchmaker(GameCenterHandle& handle)
+ViewHandlers TurnBasedMatchmaker(GameCenterHandle& handle)
 {
-	auto view = std::make_shared<View>();
-	view->kind = ViewKind::turnBasedMatchmaker;
+	ViewHandlers handlers;
 	const auto hop = handle.Hop();
-	const std::weak_ptr<View> weak = view;
-	view->handlers.foundTurnBasedMatch = [hop, &handle, weak](const TurnBasedMatch& match)
+	handlers.foundTurnBasedMatch = [hop, &handle](ViewID view, const TurnBasedMatch& match)
 	{
-		hop([&handle, weak, match]
+		hop([&handle, view, match]
 			{
 				FoundMatchEvent(handle, match);
 				handle.DispatchTo(handle.inviteLis);
-				if (ViewPointer shown = weak.lock())
-				{
-					handle.Dismiss(shown);
-				}
-			});
+				handle.Dismiss(view); });
 	};
-	view->handlers.quitMatch = [hop, &handle](const TurnBasedMatch& match)
+	handlers.quitMatch = [hop, &handle](ViewID, const TurnBasedMatch& match)
 	{
 		hop([hop, &handle, match]
 			{
@@ -274,31 +264,25 @@ ViewPointer TurnBasedMatchmaker(GameCenterHandle& handle)
 								}
 								handle.DispatchTo(handle.inviteLis);
 							});
-					});
-			});
+					}); });
 	};
-	view->handlers.failed = [hop, &handle](const Error& error)
+	handlers.failed = [hop, &handle](ViewID, const Error& error)
 	{
 		hop([&handle, error]
 			{
 				handle.NewEvent("error");
 				handle.SetString("error", error.localizedDescription);
-				handle.DispatchTo(handle.inviteLis);
-			});
+				handle.DispatchTo(handle.inviteLis); });
 	};
-	view->handlers.cancelled = [hop, &handle, weak]
+	handlers.cancelled = [hop, &handle](ViewID view)
 	{
-		hop([&handle, weak]
+		hop([&handle, view]
 			{
 				handle.NewEvent("cancelled");
 				handle.DispatchTo(handle.inviteLis);
-				if (ViewPointer shown = weak.lock())
-				{
-					handle.Dismiss(shown);
-				}
-			});
+				handle.Dismiss(view); });
 	};
-	return view;
+	return handlers;
 }
 
 int invite(lua_State* L)
@@ -311,12 +295,12 @@ int invite(lua_State* L)
 	const bool showExisting = !(lua_isboolean(L, 4) && !lua_toboolean(L, 4));
 	WithRecipients(handle, L, 6, request, 0, &handle.inviteLis, [&handle, mode, showExisting](const MatchRequest& chosen)
 		{
-			ViewPointer view = TurnBasedMatchmaker(handle);
-			view->request = chosen;
-			view->mode = !mode ? MatchmakingMode::platformDefault : *mode == "nearbyOnly" ? MatchmakingMode::nearbyOnly : *mode == "automatchOnly" ? MatchmakingMode::automatchOnly : *mode == "inviteOnly" ? MatchmakingMode::inviteOnly : MatchmakingMode::platformDefault;
-			view->showExistingMatches = showExisting;
-			handle.Main([&handle, view] { handle.Present(view); });
-		});
+			View view;
+			view.kind = ViewKind::turnBasedMatchmaker;
+			view.request = chosen;
+			view.mode = gamecenterValues::MatchmakingModeFor(mode);
+			view.showExistingMatches = showExisting;
+			handle.Main([&handle, view] { handle.Present(view, TurnBasedMatchmaker(handle)); }); });
 	return 0;
 }
 
@@ -325,11 +309,9 @@ int newMatch(lua_State* L)
 	GameCenterHandle& handle = Handle();
 	const int call = handle.KeepCall(L, 5);
 	WithRecipients(handle, L, 4, Request(L), call, nullptr, [&handle, call](const MatchRequest& chosen)
-		{
-			handle.service.findTurnBasedMatch(chosen, [hop = handle.Hop(), &handle, call](const std::optional<TurnBasedMatch>& match, const Failure& failure)
-				{
-					hop([&handle, call, match, failure]
-						{
+		{ handle.service.findTurnBasedMatch(chosen, [hop = handle.Hop(), &handle, call](const std::optional<TurnBasedMatch>& match, const Failure& failure)
+			  { hop([&handle, call, match, failure]
+					{
 							if (failure)
 							{
 								ErrorEvent(handle, call, *failure);
@@ -342,10 +324,7 @@ int newMatch(lua_State* L)
 							else
 							{
 								handle.ReleaseCall(call);
-							}
-						});
-				});
-		});
+							} }); }); });
 	return 0;
 }
 
@@ -369,11 +348,9 @@ int getMatchData(lua_State* L)
 		return 0;
 	}
 	handle.Main([&handle, call, status]
-		{
-			handle.service.loadTurnBasedMatch(handle.currentMatch->matchID, [hop = handle.Hop(), &handle, call, status](const std::optional<TurnBasedMatch>& match, const Failure& failure)
-				{
-					hop([&handle, call, status, match, failure]
-						{
+		{ handle.service.loadTurnBasedMatch(handle.currentMatch->matchID, [hop = handle.Hop(), &handle, call, status](const std::optional<TurnBasedMatch>& match, const Failure& failure)
+			  { hop([&handle, call, status, match, failure]
+					{
 							if (failure || !match)
 							{
 								ErrorEvent(handle, call, failure.value_or(Error{unknownError, "The match could not be loaded."}), true);
@@ -391,10 +368,7 @@ int getMatchData(lua_State* L)
 								handle.SetCurrentParticipant(*match, "currentParticipantDisplayName", "currentParticipantID");
 								handle.SetParticipants(*match, false);
 							}
-							handle.DispatchToCall(call);
-						});
-				});
-		});
+							handle.DispatchToCall(call); }); }); });
 	return 0;
 }
 
@@ -405,8 +379,7 @@ int getMatchStatus(lua_State* L)
 	handle.Main([&handle, call]
 		{
 			const int status = handle.currentMatch ? handle.currentMatch->status : statusUnknown;
-			StatusEvent(handle, call, status == statusUnknown ? "matchNotActive" : gamecenterValues::MatchStatusWord(status));
-		});
+			StatusEvent(handle, call, status == statusUnknown ? "matchNotActive" : gamecenterValues::MatchStatusWord(status)); });
 	return 0;
 }
 
@@ -463,8 +436,7 @@ int quitInTurn(lua_State* L)
 	handle.Main([&handle, call, outcome, timeout, data]
 		{
 			const int next = gamecenterValues::NextParticipant(*handle.currentMatch);
-			handle.service.quitInTurn(handle.currentMatch->matchID, outcome, next, timeout, data, Changed(handle, call, "quitInTurn"));
-		});
+			handle.service.quitInTurn(handle.currentMatch->matchID, outcome, next, timeout, data, Changed(handle, call, "quitInTurn")); });
 	return 0;
 }
 
@@ -497,8 +469,7 @@ int endTurn(lua_State* L)
 	handle.Main([&handle, call, timeout, data]
 		{
 			const int next = gamecenterValues::NextParticipant(*handle.currentMatch);
-			handle.service.endTurn(handle.currentMatch->matchID, next, timeout, data, Changed(handle, call, "turnEnded"));
-		});
+			handle.service.endTurn(handle.currentMatch->matchID, next, timeout, data, Changed(handle, call, "turnEnded")); });
 	return 0;
 }
 
@@ -515,8 +486,7 @@ Done Deleted(GameCenterHandle& handle, int call)
 				else
 				{
 					StatusEvent(handle, call, "matchDeleted");
-				}
-			});
+				} });
 	};
 }
 
@@ -530,17 +500,14 @@ int deleteMatch(lua_State* L)
 		const std::string matchID = *Vyr::ToNSStringArg(L, 1);
 		const auto hop = handle.Hop();
 		handle.service.loadTurnBasedMatch(matchID, [hop, &handle, call, matchID](const std::optional<TurnBasedMatch>&, const Failure& failure)
-			{
-				hop([&handle, call, matchID, failure]
-					{
+			{ hop([&handle, call, matchID, failure]
+				  {
 						if (failure)
 						{
 							ErrorEvent(handle, call, *failure);
 							return;
 						}
-						handle.service.removeTurnBasedMatch(matchID, Deleted(handle, call));
-					});
-			});
+						handle.service.removeTurnBasedMatch(matchID, Deleted(handle, call)); }); });
 		return 0;
 	}
 	const int call = handle.KeepCall(L, type == LUA_TNIL ? 2 : 1);
@@ -572,8 +539,7 @@ int isItMyTurn(lua_State* L)
 			}
 			handle.NewEvent("notMyTurn");
 			handle.SetCurrentParticipant(*handle.currentMatch, "displayName", "playerID");
-			handle.DispatchToCall(call);
-		});
+			handle.DispatchToCall(call); });
 	return 0;
 }
 
@@ -600,9 +566,8 @@ int listMatches(lua_State* L)
 	GameCenterHandle& handle = Handle();
 	const int call = handle.KeepCall(L, 1);
 	handle.service.loadTurnBasedMatches([hop = handle.Hop(), &handle, call](const std::vector<TurnBasedMatch>& matches, const Failure& failure)
-		{
-			hop([&handle, call, matches, failure]
-				{
+		{ hop([&handle, call, matches, failure]
+			  {
 					if (failure)
 					{
 						ListFailure(handle, call, *failure);
@@ -620,9 +585,7 @@ int listMatches(lua_State* L)
 						}
 						lua_setfield(handle.luaState, -2, "matches");
 					}
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	return 0;
 }
 
@@ -641,8 +604,7 @@ MatchDone Started(GameCenterHandle& handle, int call, const char* status)
 				handle.currentMatch = match;
 				handle.NewEvent(status);
 				handle.SetMatchDetails(*match, "matchData");
-				handle.DispatchToCall(call);
-			});
+				handle.DispatchToCall(call); });
 	};
 }
 
@@ -680,8 +642,7 @@ Done Reminded(GameCenterHandle& handle, int call)
 				else
 				{
 					StatusEvent(handle, call, "reminderSent");
-				}
-			});
+				} });
 	};
 }
 
@@ -730,7 +691,8 @@ int sendReminderToParticipantWithId(lua_State* L)
 	const int participant = ParticipantWithID(*handle.currentMatch, Vyr::ToNSStringArg(L, 1));
 	if (participant < 0)
 	{
-		handle.Main([&handle, call] { StatusEvent(handle, call, "playerNotFound"); });
+		handle.Main([&handle, call]
+			{ StatusEvent(handle, call, "playerNotFound"); });
 		return 0;
 	}
 	handle.service.sendReminder(handle.currentMatch->matchID, {participant}, Vyr::ToNSStringArg(L, 2).value_or(""), gamecenterValues::TableValues(L, 3), Reminded(handle, call));
@@ -784,9 +746,8 @@ int listParticipants(lua_State* L)
 		return 0;
 	}
 	handle.service.loadTurnBasedMatch(handle.currentMatch->matchID, [hop = handle.Hop(), &handle, call](const std::optional<TurnBasedMatch>& match, const Failure& failure)
-		{
-			hop([&handle, call, match, failure]
-				{
+		{ hop([&handle, call, match, failure]
+			  {
 					if (failure || !match)
 					{
 						ErrorEvent(handle, call, failure.value_or(Error{unknownError, "The match could not be loaded."}), true);
@@ -795,72 +756,64 @@ int listParticipants(lua_State* L)
 					handle.NewEvent("gotParticipants");
 					handle.SetCurrentParticipant(*match, "currentParticipantDisplayName", "currentParticipantID");
 					handle.SetParticipants(*match, false);
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	return 0;
 }
 
-// The removals of one deleteAllMatches. It reports once all have answered, so that no failure
-// hides behind a success, and each call keeps its own record, so that a later one can succeed.
-struct Removals
+// deleteAllMatches reports once all its removals have answered, so that no failure hides
+// behind a success, and each call keeps its own record, so that a later one can succeed.
+void ReportRemovals(GameCenterHandle& handle, int call)
 {
-	int waiting = 0;
-	std::optional<std::string> failure;
-};
+	const std::optional<std::string> failure = handle.removals[call].failure;
+	handle.removals.erase(call);
+	handle.NewEvent(failure ? "error" : nullptr);
+	if (failure)
+	{
+		handle.SetString("error", *failure);
+	}
+	else
+	{
+		handle.SetBoolean("isError", false);
+	}
+	handle.DispatchToCall(call);
+}
 
 int deleteAllMatches(lua_State* L)
 {
 	GameCenterHandle& handle = Handle();
 	const int call = handle.KeepCall(L, 1);
 	handle.service.loadTurnBasedMatches([hop = handle.Hop(), &handle, call](const std::vector<TurnBasedMatch>& matches, const Failure& failure)
-		{
-			hop([hop, &handle, call, matches, failure]
-				{
+		{ hop([hop, &handle, call, matches, failure]
+			  {
 					if (failure)
 					{
 						ListFailure(handle, call, *failure);
 						return;
 					}
-					auto removals = std::make_shared<Removals>();
-					removals->waiting = int(matches.size());
-					const auto report = [&handle, call, removals]
-					{
-						handle.NewEvent(removals->failure ? "error" : nullptr);
-						if (removals->failure)
-						{
-							handle.SetString("error", *removals->failure);
-						}
-						else
-						{
-							handle.SetBoolean("isError", false);
-						}
-						handle.DispatchToCall(call);
-					};
+					handle.removals[call].waiting = int(matches.size());
 					if (matches.empty())
 					{
-						report();
+						ReportRemovals(handle, call);
 						return;
 					}
 					for (const TurnBasedMatch& match : matches)
 					{
-						handle.service.removeTurnBasedMatch(match.matchID, [hop, removals, report](const Failure& failed)
+						handle.service.removeTurnBasedMatch(match.matchID, [hop, &handle, call](const Failure& failed)
 							{
-								hop([removals, report, failed]
+								hop([&handle, call, failed]
 									{
+										GameCenterHandle::Removals& removals = handle.removals[call];
 										if (failed)
 										{
-											removals->failure = failed->localizedDescription;
+											removals.failure = failed->localizedDescription;
 										}
-										if (--removals->waiting == 0)
+										if (--removals.waiting == 0)
 										{
-											report();
+											ReportRemovals(handle, call);
 										}
 									});
 							});
-					}
-				});
-		});
+					} }); });
 	return 0;
 }
 

@@ -305,6 +305,24 @@ const char* ChallengeStateWord(int state)
 	}
 }
 
+Kit::Games::MatchmakingMode MatchmakingModeFor(const std::optional<std::string>& word)
+{
+	using Kit::Games::MatchmakingMode;
+	if (word && *word == "nearbyOnly")
+	{
+		return MatchmakingMode::nearbyOnly;
+	}
+	if (word && *word == "automatchOnly")
+	{
+		return MatchmakingMode::automatchOnly;
+	}
+	if (word && *word == "inviteOnly")
+	{
+		return MatchmakingMode::inviteOnly;
+	}
+	return MatchmakingMode::platformDefault;
+}
+
 int NextParticipant(const Kit::Games::TurnBasedMatch& match)
 {
 	const int count = int(match.participants.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GameTypes.h"
+#include "GameViews.h"
 
 #include "lua.h"
 
@@ -43,6 +44,8 @@ const char* OutcomeWord(int outcome);
 int OutcomeFromWord(const std::optional<std::string>& word);
 const char* MatchStatusWord(int status);
 const char* ChallengeStateWord(int state);
+// "nearbyOnly", "automatchOnly", "inviteOnly"; the platform's default for any other word.
+Kit::Games::MatchmakingMode MatchmakingModeFor(const std::optional<std::string>& word);
 
 // The participant that gets the turn after the current one: the first after it, going round,
 // that has not quit; the current one itself when all others have. -1 without participants.

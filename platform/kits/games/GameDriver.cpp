@@ -10,12 +10,12 @@
 
 namespace Kit::Games {
 
-Driver::Driver(Service& service) :
-    service_(service)
+Driver::Driver(Service& service)
+    : service_(service)
 {
     std::lock_guard<std::mutex> lock(service_.mutex_);
     service_.othersTurn_ = [this](const TurnBasedMatch& match) { othersTurn(match); };
-    service_.viewShown_ = [this](const ViewPointer& view) { viewShown(view); };
+    service_.viewShown_ = [this](const ShownView& view) { viewShown(view); };
     service_.dataSent_ = [this](const Service::Message& message) {
         std::function<std::optional<std::string>(const std::string&)> responder;
         {
@@ -58,7 +58,7 @@ std::unique_ptr<Driver> Driver::FromEnvironment(Service& service)
         driver->meet(driver->addPlayer("Brook"));
     }
     driver->setAnswersViews(true);
-    driver->setTurnResponder([](const TurnBasedMatch& match) { return TurnMove{TurnMove::endTurn, match.data, {}}; });
+    driver->setTurnResponder([](const TurnBasedMatch& match) { return TurnMove { TurnMove::endTurn, match.data, {} }; });
     driver->setDataResponder([](const std::string& bytes) { return std::optional<std::string>(bytes); });
     return driver;
 }
@@ -66,7 +66,7 @@ std::unique_ptr<Driver> Driver::FromEnvironment(Service& service)
 Player Driver::addPlayer(const std::string& alias)
 {
     std::lock_guard<std::mutex> lock(service_.mutex_);
-    Player player{service_.newIdentifier("G:"), service_.newIdentifier("T:"), alias, alias};
+    Player player { service_.newIdentifier("G:"), service_.newIdentifier("T:"), alias, alias };
     service_.state_->players.push_back(player);
     service_.save();
     return player;
@@ -74,7 +74,7 @@ Player Driver::addPlayer(const std::string& alias)
 
 void Driver::meet(const Player& player)
 {
-    service_.meetPlayers({player});
+    service_.meetPlayers({ player });
 }
 
 void Driver::setSignedIn(bool signedIn)
@@ -109,7 +109,7 @@ void Driver::addChallenge(const Challenge& challenge)
 void Driver::submitScore(const Player& player, const std::string& leaderboardID, std::int64_t value)
 {
     std::lock_guard<std::mutex> lock(service_.mutex_);
-    service_.state_->leaderboards[leaderboardID].entries[player.gamePlayerID] = {value, service_.now()};
+    service_.state_->leaderboards[leaderboardID].entries[player.gamePlayerID] = { value, service_.now() };
     service_.save();
 }
 
@@ -125,7 +125,7 @@ void Driver::setAnswersViews(bool answers)
     answersViews_ = answers;
 }
 
-void Driver::viewShown(const ViewPointer& view)
+void Driver::viewShown(const ShownView& view)
 {
     bool answers = false;
     {
@@ -136,17 +136,17 @@ void Driver::viewShown(const ViewPointer& view)
         answer(view);
 }
 
-void Driver::answer(const ViewPointer& view)
+void Driver::answer(const ShownView& view)
 {
-    if (view->kind == ViewKind::matchmaker || view->kind == ViewKind::turnBasedMatchmaker)
-        service_.findMatchForView(view);
+    if (view.view.kind == ViewKind::matchmaker || view.view.kind == ViewKind::turnBasedMatchmaker)
+        service_.findMatchForView(view.id);
     else
-        service_.finishView(view);
+        service_.finishView(view.id);
 }
 
 bool Driver::answerTopView()
 {
-    const std::vector<ViewPointer> views = service_.shownViews();
+    const std::vector<ShownView> views = service_.shownViews();
     if (views.empty())
         return false;
     answer(views.back());
@@ -155,10 +155,10 @@ bool Driver::answerTopView()
 
 bool Driver::cancelTopView()
 {
-    const std::vector<ViewPointer> views = service_.shownViews();
+    const std::vector<ShownView> views = service_.shownViews();
     if (views.empty())
         return false;
-    service_.cancelView(views.back());
+    service_.cancelView(views.back().id);
     return true;
 }
 
@@ -238,13 +238,13 @@ void Driver::play(const std::string& matchID, const TurnMove& move)
         service_.save();
         changed = *match;
     }
-    service_.meetPlayers({mover});
-    if (std::shared_ptr<Listener> listener = service_.listener()) {
+    service_.meetPlayers({ mover });
+    service_.notify([&](Listener& listener) {
         if (ended)
-            listener->matchEnded(*changed, mover);
+            listener.matchEnded(*changed, mover);
         else
-            listener->receivedTurnEvent(*changed, mover, false);
-    }
+            listener.receivedTurnEvent(*changed, mover, false);
+    });
     if (!ended)
         othersTurn(*changed);
 }
@@ -256,13 +256,13 @@ void Driver::sendExchange(const std::string& matchID, const Player& from, const 
         {
             std::lock_guard<std::mutex> lock(service_.mutex_);
             if (TurnBasedMatch* match = service_.findMatch(matchID)) {
-                match->activeExchanges.push_back({service_.newIdentifier("X:"), message, data, from});
+                match->activeExchanges.push_back({ service_.newIdentifier("X:"), message, data, from });
                 service_.save();
                 changed = *match;
             }
         }
-        if (std::shared_ptr<Listener> listener = service_.listener(); listener && changed)
-            listener->receivedExchangeRequest(*changed, from);
+        if (changed)
+            service_.notify([&](Listener& listener) { listener.receivedExchangeRequest(*changed, from); });
     });
 }
 
@@ -281,8 +281,8 @@ void Driver::cancelExchange(const std::string& matchID)
                 changed = *match;
             }
         }
-        if (std::shared_ptr<Listener> listener = service_.listener(); listener && changed)
-            listener->receivedExchangeCancellation(*changed, sender);
+        if (changed)
+            service_.notify([&](Listener& listener) { listener.receivedExchangeCancellation(*changed, sender); });
     });
 }
 
@@ -290,8 +290,8 @@ void Driver::replyExchange(const std::string& matchID)
 {
     service_.post([=, this] {
         std::optional<TurnBasedMatch> found = match(matchID);
-        if (std::shared_ptr<Listener> listener = service_.listener(); listener && found && !found->activeExchanges.empty())
-            listener->receivedExchangeReplies(*found, found->activeExchanges.back().sender);
+        if (found && !found->activeExchanges.empty())
+            service_.notify([&](Listener& listener) { listener.receivedExchangeReplies(*found, found->activeExchanges.back().sender); });
     });
 }
 
@@ -299,16 +299,15 @@ void Driver::localPlayerWantsToQuit(const std::string& matchID)
 {
     service_.post([=, this] {
         std::optional<TurnBasedMatch> found = match(matchID);
-        if (std::shared_ptr<Listener> listener = service_.listener(); listener && found)
-            listener->wantsToQuit(*found, service_.localPlayer());
+        if (found)
+            service_.notify([&](Listener& listener) { listener.wantsToQuit(*found, service_.localPlayer()); });
     });
 }
 
 void Driver::requestMatchWith(const std::vector<Player>& players)
 {
     service_.post([=, this] {
-        if (std::shared_ptr<Listener> listener = service_.listener())
-            listener->requestedMatch(players);
+        service_.notify([&](Listener& listener) { listener.requestedMatch(players); });
     });
 }
 
@@ -331,10 +330,9 @@ void Driver::invite(const Player& from)
         Invite invite;
         {
             std::lock_guard<std::mutex> lock(service_.mutex_);
-            invite = {service_.newIdentifier("R:"), from};
+            invite = { service_.newIdentifier("R:"), from };
         }
-        if (std::shared_ptr<Listener> listener = service_.listener())
-            listener->acceptedInvite(invite);
+        service_.notify([&](Listener& listener) { listener.acceptedInvite(invite); });
     });
 }
 
@@ -344,8 +342,7 @@ void Driver::sendData(const std::string& matchID, const Player& from, const std:
         if (!service_.realtimeMatch(matchID))
             return;
         const std::optional<Player> recipient = toLocalPlayerAlone ? std::optional<Player>(service_.localPlayer()) : std::nullopt;
-        if (std::shared_ptr<Listener> listener = service_.listener())
-            listener->receivedData(matchID, bytes, from, recipient);
+        service_.notify([&](Listener& listener) { listener.receivedData(matchID, bytes, from, recipient); });
     });
 }
 
@@ -360,16 +357,14 @@ void Driver::disconnectPlayer(const std::string& matchID, const Player& player)
             auto& players = found->second.players;
             players.erase(std::remove_if(players.begin(), players.end(), [&](const Player& p) { return p.gamePlayerID == player.gamePlayerID; }), players.end());
         }
-        if (std::shared_ptr<Listener> listener = service_.listener())
-            listener->playerConnectionChanged(matchID, player, false);
+        service_.notify([&](Listener& listener) { listener.playerConnectionChanged(matchID, player, false); });
     });
 }
 
 void Driver::failMatch(const std::string& matchID, const Error& error)
 {
     service_.post([=, this] {
-        if (std::shared_ptr<Listener> listener = service_.listener())
-            listener->matchFailed(matchID, error);
+        service_.notify([&](Listener& listener) { listener.matchFailed(matchID, error); });
     });
 }
 

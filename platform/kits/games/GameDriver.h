@@ -10,7 +10,10 @@ namespace Kit::Games {
 
 // What an other player does when the turn comes to them.
 struct TurnMove {
-    enum Kind { endTurn, endMatch, quit } kind = endTurn;
+    enum Kind { endTurn,
+        endMatch,
+        quit } kind
+        = endTurn;
     std::string data;
     // endMatch: one per participant, in order.
     std::vector<int> outcomes;
@@ -71,8 +74,8 @@ public:
 private:
     void othersTurn(const TurnBasedMatch& match);
     void play(const std::string& matchID, const TurnMove& move);
-    void viewShown(const ViewPointer& view);
-    void answer(const ViewPointer& view);
+    void viewShown(const ShownView& view);
+    void answer(const ShownView& view);
 
     Service& service_;
     mutable std::mutex mutex_;

@@ -25,12 +25,12 @@ const char kFileName[] = "service.json";
 
 Error MakeError(int code, const std::string& text)
 {
-    return Error{code, text};
+    return Error { code, text };
 }
 
 json PlayerJson(const Player& player)
 {
-    return {{"id", player.gamePlayerID}, {"team", player.teamPlayerID}, {"alias", player.alias}, {"name", player.displayName}};
+    return { { "id", player.gamePlayerID }, { "team", player.teamPlayerID }, { "alias", player.alias }, { "name", player.displayName } };
 }
 
 Player PlayerFrom(const json& value)
@@ -47,16 +47,16 @@ json MatchJson(const TurnBasedMatch& match)
 {
     json participants = json::array();
     for (const Participant& participant : match.participants) {
-        json entry = {{"outcome", participant.outcome}};
+        json entry = { { "outcome", participant.outcome } };
         if (participant.player)
             entry["player"] = PlayerJson(*participant.player);
         participants.push_back(entry);
     }
     json exchanges = json::array();
     for (const Exchange& exchange : match.activeExchanges)
-        exchanges.push_back({{"id", exchange.exchangeID}, {"message", exchange.message}, {"data", exchange.data}, {"sender", PlayerJson(exchange.sender)}});
-    return {{"id", match.matchID}, {"created", match.creationDate}, {"status", match.status}, {"message", match.message},
-        {"participants", participants}, {"current", match.currentIndex}, {"data", match.data}, {"exchanges", exchanges}};
+        exchanges.push_back({ { "id", exchange.exchangeID }, { "message", exchange.message }, { "data", exchange.data }, { "sender", PlayerJson(exchange.sender) } });
+    return { { "id", match.matchID }, { "created", match.creationDate }, { "status", match.status }, { "message", match.message },
+        { "participants", participants }, { "current", match.currentIndex }, { "data", match.data }, { "exchanges", exchanges } };
 }
 
 TurnBasedMatch MatchFrom(const json& value)
@@ -76,7 +76,7 @@ TurnBasedMatch MatchFrom(const json& value)
         match.participants.push_back(participant);
     }
     for (const json& entry : value.value("exchanges", json::array()))
-        match.activeExchanges.push_back({entry.value("id", ""), entry.value("message", ""), entry.value("data", ""), PlayerFrom(entry.value("sender", json::object()))});
+        match.activeExchanges.push_back({ entry.value("id", ""), entry.value("message", ""), entry.value("data", ""), PlayerFrom(entry.value("sender", json::object())) });
     return match;
 }
 
@@ -101,18 +101,18 @@ nlohmann::json Service::State::toJson() const
     for (const auto& [id, board] : leaderboards) {
         json entries = json::object();
         for (const auto& [player, entry] : board.entries)
-            entries[player] = {{"value", entry.value}, {"date", entry.date}};
-        boards[id] = {{"order", int(board.order)}, {"entries", entries}};
+            entries[player] = { { "value", entry.value }, { "date", entry.date } };
+        boards[id] = { { "order", int(board.order) }, { "entries", entries } };
     }
     json descriptions = json::array();
     for (const AchievementDescription& d : this->descriptions)
-        descriptions.push_back({{"id", d.identifier}, {"title", d.title}, {"achieved", d.achievedDescription}, {"unachieved", d.unachievedDescription}, {"hidden", d.hidden}, {"replayable", d.replayable}});
+        descriptions.push_back({ { "id", d.identifier }, { "title", d.title }, { "achieved", d.achievedDescription }, { "unachieved", d.unachievedDescription }, { "hidden", d.hidden }, { "replayable", d.replayable } });
     json achievements = json::object();
     for (const auto& [id, a] : this->achievements)
-        achievements[id] = {{"percent", a.percentComplete}, {"date", a.lastReportedDate}};
+        achievements[id] = { { "percent", a.percentComplete }, { "date", a.lastReportedDate } };
     json challenges = json::array();
     for (const Challenge& c : this->challenges) {
-        json entry = {{"issuing", PlayerJson(c.issuingPlayer)}, {"receiving", PlayerJson(c.receivingPlayer)}, {"state", c.state}, {"issued", c.issueDate}};
+        json entry = { { "issuing", PlayerJson(c.issuingPlayer) }, { "receiving", PlayerJson(c.receivingPlayer) }, { "state", c.state }, { "issued", c.issueDate } };
         if (c.completionDate)
             entry["completed"] = *c.completionDate;
         if (c.message)
@@ -124,10 +124,10 @@ nlohmann::json Service::State::toJson() const
         matches.push_back(MatchJson(match));
     json pending = json::array();
     for (const Pending& p : this->pending)
-        pending.push_back({{"leaderboard", p.leaderboardID}, {"value", p.value}, {"order", int(p.order)}});
-    return {{"local", PlayerJson(local)}, {"pending", pending}, {"authenticated", authenticated}, {"underage", underage}, {"restricted", restricted},
-        {"players", players}, {"recent", recent}, {"leaderboards", boards}, {"descriptions", descriptions},
-        {"achievements", achievements}, {"challenges", challenges}, {"matches", matches}};
+        pending.push_back({ { "leaderboard", p.leaderboardID }, { "value", p.value }, { "order", int(p.order) } });
+    return { { "local", PlayerJson(local) }, { "pending", pending }, { "authenticated", authenticated }, { "underage", underage }, { "restricted", restricted },
+        { "players", players }, { "recent", recent }, { "leaderboards", boards }, { "descriptions", descriptions },
+        { "achievements", achievements }, { "challenges", challenges }, { "matches", matches } };
 }
 
 void Service::State::read(const nlohmann::json& value)
@@ -145,13 +145,13 @@ void Service::State::read(const nlohmann::json& value)
         leaderboard.order = board.value("order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter;
         const json entries = board.value("entries", json::object());
         for (const auto& [player, entry] : entries.items())
-            leaderboard.entries[player] = {entry.value("value", std::int64_t(0)), entry.value("date", 0.0)};
+            leaderboard.entries[player] = { entry.value("value", std::int64_t(0)), entry.value("date", 0.0) };
     }
     for (const json& d : value.value("descriptions", json::array()))
-        descriptions.push_back({d.value("id", ""), d.value("title", ""), d.value("achieved", ""), d.value("unachieved", ""), d.value("hidden", false), d.value("replayable", false)});
+        descriptions.push_back({ d.value("id", ""), d.value("title", ""), d.value("achieved", ""), d.value("unachieved", ""), d.value("hidden", false), d.value("replayable", false) });
     const json reported = value.value("achievements", json::object());
     for (const auto& [id, a] : reported.items())
-        achievements[id] = {id, a.value("percent", 0.0), a.value("date", 0.0), false};
+        achievements[id] = { id, a.value("percent", 0.0), a.value("date", 0.0), false };
     for (const json& c : value.value("challenges", json::array())) {
         Challenge challenge;
         challenge.issuingPlayer = PlayerFrom(c.value("issuing", json::object()));
@@ -167,15 +167,25 @@ void Service::State::read(const nlohmann::json& value)
     for (const json& m : value.value("matches", json::array()))
         matches.push_back(MatchFrom(m));
     for (const json& p : value.value("pending", json::array()))
-        pending.push_back({p.value("leaderboard", ""), p.value("value", std::int64_t(0)), p.value("order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter});
+        pending.push_back({ p.value("leaderboard", ""), p.value("value", std::int64_t(0)), p.value("order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter });
 }
 
 
-// The wall clock is made here rather than taken from Clock::system(): its owner is then shared
-// only by code built like this (without type information), as the sanitizer's checks want.
-Service::Service() :
-    clock_(std::make_shared<SystemClock>()),
-    state_(std::make_unique<State>())
+namespace {
+
+// The wall clock is made here rather than taken from Clock::system(), and owned through a
+// pointer rather than made in place: its owner is then of a type that only code built like
+// this (without type information) makes, as the sanitizer's checks of the other code want.
+std::shared_ptr<Clock> WallClock()
+{
+    return std::shared_ptr<Clock>(new SystemClock());
+}
+
+} // namespace
+
+Service::Service()
+    : clock_(WallClock())
+    , state_(std::make_unique<State>())
 {
 }
 
@@ -239,7 +249,7 @@ std::string Service::folder() const
 void Service::setClock(std::shared_ptr<Clock> clock)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    clock_ = std::move(clock);
+    clock_ = clock ? std::move(clock) : WallClock();
 }
 
 std::shared_ptr<Clock> Service::clock() const
@@ -324,44 +334,45 @@ Date Service::now() const
 
 std::string Service::newIdentifier(const char* prefix)
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    static std::mt19937_64 generator { std::random_device {}() };
     std::ostringstream text;
     text << prefix << std::hex << generator() << (++counter_);
     return text.str();
 }
 
-std::shared_ptr<Listener> Service::listener() const
+void Service::notify(const std::function<void(Listener&)>& tell)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return listener_.lock();
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    if (listener_)
+        tell(*listener_);
 }
 
-void Service::registerListener(const std::shared_ptr<Listener>& listener)
+void Service::registerListener(Listener* listener)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(listenerMutex_);
     listener_ = listener;
 }
 
 void Service::unregisterListener(const Listener* listener)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (listener_.lock().get() == listener)
-        listener_.reset();
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    if (listener_ == listener)
+        listener_ = nullptr;
 }
 
-void Service::authenticate(std::function<void(const ViewPointer&)> handler, std::function<void(const Error&)> failed)
+void Service::authenticate(std::function<void(const std::optional<View>&)> handler, std::function<void(const Error&)> failed)
 {
     post([this, handler = std::move(handler), failed = std::move(failed)] {
         if (Failure failure = takeFailure("authenticate")) {
             failed(*failure);
             return;
         }
-        ViewPointer view;
+        std::optional<View> view;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             authenticationHandler_ = handler;
             if (!state_->authenticated) {
-                view = std::make_shared<View>();
+                view = View();
                 view->kind = ViewKind::signIn;
             }
         }
@@ -393,47 +404,62 @@ bool Service::isMultiplayerGamingRestricted() const
     return state_->restricted;
 }
 
-void Service::present(const ViewPointer& view)
+ViewID Service::present(const View& view, ViewHandlers handlers)
 {
-    std::function<void(const ViewPointer&)> shown;
+    std::function<void(const ShownView&)> shown;
+    ShownView entry;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (std::find(views_.begin(), views_.end(), view) == views_.end())
-            views_.push_back(view);
+        entry = { nextView_++, view };
+        views_.push_back({ entry, std::move(handlers) });
         shown = viewShown_;
     }
     if (shown)
-        post([shown, view] { shown(view); });
+        post([shown, entry] { shown(entry); });
+    return entry.id;
 }
 
-void Service::dismiss(const ViewPointer& view)
+void Service::dismiss(ViewID view)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+    views_.erase(std::remove_if(views_.begin(), views_.end(), [view](const Presented& p) { return p.shown.id == view; }), views_.end());
 }
 
-std::vector<ViewPointer> Service::shownViews() const
+std::vector<ShownView> Service::shownViews() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return views_;
+    std::vector<ShownView> shown;
+    for (const Presented& presented : views_)
+        shown.push_back(presented.shown);
+    return shown;
 }
 
-void Service::finishView(const ViewPointer& view)
+std::optional<Service::Presented> Service::presented(ViewID view) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Presented& presented : views_)
+        if (presented.shown.id == view)
+            return presented;
+    return std::nullopt;
+}
+
+void Service::finishView(ViewID view)
 {
     post([this, view] {
-        if (view->kind != ViewKind::signIn) {
-            if (view->handlers.finished)
-                view->handlers.finished();
+        const std::optional<Presented> found = presented(view);
+        if (!found)
             return;
-        }
-        signedIn(view, true);
+        if (found->shown.view.kind == ViewKind::signIn)
+            signedIn(view, true);
+        else if (found->handlers.finished)
+            found->handlers.finished(view);
     });
 }
 
 // On the service's thread: the sign-in view is done, and the scores kept meanwhile are sent.
-void Service::signedIn(const ViewPointer& view, bool in)
+void Service::signedIn(ViewID view, bool in)
 {
-    std::function<void(const ViewPointer&)> handler;
+    std::function<void(const std::optional<View>&)> handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (in) {
@@ -447,7 +473,7 @@ void Service::signedIn(const ViewPointer& view, bool in)
     }
     dismiss(view);
     if (handler)
-        handler(nullptr);
+        handler(std::nullopt);
 }
 
 // Called with the lock held.
@@ -457,68 +483,79 @@ void Service::keepScore(const std::string& leaderboardID, std::int64_t value, So
     board.order = order;
     auto found = board.entries.find(state_->local.gamePlayerID);
     if (found == board.entries.end() || Better(value, found->second.value, order))
-        board.entries[state_->local.gamePlayerID] = {value, now()};
+        board.entries[state_->local.gamePlayerID] = { value, now() };
 }
 
-void Service::findMatchForView(const ViewPointer& view)
+void Service::findMatchForView(ViewID id)
 {
-    if (view->kind == ViewKind::turnBasedMatchmaker) {
-        findTurnBasedMatch(view->request, [view](const std::optional<TurnBasedMatch>& match, const Failure& failure) {
-            if (failure && view->handlers.failed)
-                view->handlers.failed(*failure);
-            else if (match && view->handlers.foundTurnBasedMatch)
-                view->handlers.foundTurnBasedMatch(*match);
+    const std::optional<Presented> found = presented(id);
+    if (!found)
+        return;
+    const View& view = found->shown.view;
+    const ViewHandlers handlers = found->handlers;
+    if (view.kind == ViewKind::turnBasedMatchmaker) {
+        findTurnBasedMatch(view.request, [id, handlers](const std::optional<TurnBasedMatch>& match, const Failure& failure) {
+            if (failure && handlers.failed)
+                handlers.failed(id, *failure);
+            else if (match && handlers.foundTurnBasedMatch)
+                handlers.foundTurnBasedMatch(id, *match);
         });
         return;
     }
-    post([this, view] {
+    post([this, id, view, handlers] {
         RealtimeMatch match;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::vector<Player> players = view->request.recipients;
-            if (view->invite)
-                players = {view->invite->sender};
+            std::vector<Player> players = view.request.recipients;
+            if (view.invite)
+                players = { view.invite->sender };
             for (const Player& player : state_->players) {
-                if (int(players.size()) + 1 >= std::max(view->request.maxPlayers, 2))
+                if (int(players.size()) + 1 >= std::max(view.request.maxPlayers, 2))
                     break;
                 const bool chosen = std::any_of(players.begin(), players.end(), [&](const Player& p) { return p.gamePlayerID == player.gamePlayerID; });
                 if (!chosen)
                     players.push_back(player);
             }
-            match.matchID = view->invite ? view->invite->matchID : newIdentifier("R:");
+            match.matchID = view.invite ? view.invite->matchID : newIdentifier("R:");
             match.players = players;
-            match.expectedPlayerCount = std::max(0, view->request.minPlayers - 1 - int(players.size()));
+            match.expectedPlayerCount = std::max(0, view.request.minPlayers - 1 - int(players.size()));
             realtime_[match.matchID] = match;
         }
         meetPlayers(match.players);
-        if (view->handlers.foundRealtimeMatch)
-            view->handlers.foundRealtimeMatch(match);
+        if (handlers.foundRealtimeMatch)
+            handlers.foundRealtimeMatch(id, match);
     });
 }
 
-void Service::cancelView(const ViewPointer& view)
+void Service::cancelView(ViewID view)
 {
     post([this, view] {
-        if (view->kind == ViewKind::signIn)
+        const std::optional<Presented> found = presented(view);
+        if (found && found->shown.view.kind == ViewKind::signIn)
             signedIn(view, false);
-        else if (view->handlers.cancelled)
-            view->handlers.cancelled();
+        else if (found && found->handlers.cancelled)
+            found->handlers.cancelled(view);
     });
 }
 
-void Service::failView(const ViewPointer& view, const Error& error)
+void Service::failView(ViewID view, const Error& error)
 {
-    post([view, error] {
-        if (view->handlers.failed)
-            view->handlers.failed(error);
+    post([this, view, error] {
+        const std::optional<Presented> found = presented(view);
+        if (found && found->handlers.failed)
+            found->handlers.failed(view, error);
     });
 }
 
-void Service::quitMatchFromView(const ViewPointer& view, const std::string& matchID)
+void Service::quitMatchFromView(ViewID view, const std::string& matchID)
 {
-    loadTurnBasedMatch(matchID, [view](const std::optional<TurnBasedMatch>& match, const Failure&) {
-        if (match && view->handlers.quitMatch)
-            view->handlers.quitMatch(*match);
+    const std::optional<Presented> found = presented(view);
+    if (!found || !found->handlers.quitMatch)
+        return;
+    const auto quit = found->handlers.quitMatch;
+    loadTurnBasedMatch(matchID, [view, quit](const std::optional<TurnBasedMatch>& match, const Failure&) {
+        if (match)
+            quit(view, *match);
     });
 }
 
@@ -529,7 +566,7 @@ void Service::submitScore(const std::string& leaderboardID, std::int64_t value, 
         if (!failure) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!state_->authenticated) {
-                state_->pending.push_back({leaderboardID, value, order});
+                state_->pending.push_back({ leaderboardID, value, order });
                 save();
                 return;
             }
@@ -567,14 +604,15 @@ std::vector<Score> Service::ranked(const std::string& leaderboardID, TimeScope s
     if (found == state_->leaderboards.end())
         return ranked;
     const double day = 24 * 3600;
-    const double since = scope == TimeScope::today ? now() - day : scope == TimeScope::week ? now() - 7 * day : -INFINITY;
+    const double since = scope == TimeScope::today ? now() - day : scope == TimeScope::week ? now() - 7 * day
+                                                                                            : -INFINITY;
     for (const auto& [id, entry] : found->second.entries) {
         const bool friendly = id == state_->local.gamePlayerID || std::find(state_->recent.begin(), state_->recent.end(), id) != state_->recent.end();
         if (entry.date < since || (players == PlayerScope::friends && !friendly))
             continue;
         Score score;
         score.leaderboardID = leaderboardID;
-        score.player = id == state_->local.gamePlayerID ? state_->local : playerByID(id).value_or(Player{id, "", id, id});
+        score.player = id == state_->local.gamePlayerID ? state_->local : playerByID(id).value_or(Player { id, "", id, id });
         score.value = entry.value;
         score.date = entry.date;
         score.formattedValue = std::to_string(entry.value);
@@ -708,10 +746,10 @@ void Service::identityItems(std::function<void(const IdentityItems&, const Failu
         IdentityItems items;
         Failure failure = takeFailure("identityItems");
         if (!failure) {
-            static std::mt19937 generator{std::random_device{}()};
+            static std::mt19937 generator { std::random_device {}() };
             std::uniform_int_distribution<int> byte(0, 255);
             // Bytes of every value, a zero and a high one among them, as real signatures have.
-            items.salt = std::string{'\0', char(0xFF)};
+            items.salt = std::string { '\0', char(0xFF) };
             for (int i = 0; i < 6; ++i)
                 items.salt += char(byte(generator));
             for (int i = 0; i < 32; ++i)
@@ -730,7 +768,7 @@ void Service::sendData(const std::string& matchID, const std::string& bytes, con
     post([=, this] {
         Failure failure = takeFailure("sendData");
         std::function<void(const Message&)> sent;
-        Message message{matchID, bytes, recipients};
+        Message message { matchID, bytes, recipients };
         if (!failure) {
             std::lock_guard<std::mutex> lock(mutex_);
             const auto found = realtime_.find(matchID);
@@ -834,11 +872,11 @@ void Service::findTurnBasedMatch(const MatchRequest& request, MatchDone done)
                 match.matchID = newIdentifier("M:");
                 match.creationDate = now();
                 match.status = statusOpen;
-                match.participants.push_back({state_->local, outcomeNone});
+                match.participants.push_back({ state_->local, outcomeNone });
                 for (const Player& player : request.recipients)
-                    match.participants.push_back({player, outcomeNone});
+                    match.participants.push_back({ player, outcomeNone });
                 while (int(match.participants.size()) < std::max(request.minPlayers, 2))
-                    match.participants.push_back({std::nullopt, outcomeNone});
+                    match.participants.push_back({ std::nullopt, outcomeNone });
                 match.currentIndex = 0;
                 state_->matches.push_back(match);
                 failure = save();
@@ -920,57 +958,67 @@ void Service::turnPassed(const TurnBasedMatch& match, const Player&)
 
 void Service::saveCurrentTurn(const std::string& matchID, const std::string& data, MatchDone done)
 {
-    checkedTurn(matchID, true, [data](TurnBasedMatch& match) -> Failure {
-        match.data = data;
-        return std::nullopt;
-    }, std::move(done));
+    checkedTurn(
+        matchID, true, [data](TurnBasedMatch& match) -> Failure {
+            match.data = data;
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 void Service::endTurn(const std::string& matchID, int next, int, const std::string& data, MatchDone done)
 {
-    checkedTurn(matchID, true, [data, next](TurnBasedMatch& match) -> Failure {
-        if (next >= int(match.participants.size()))
-            return MakeError(invalidParameter, "The next participant is not in the match.");
-        match.data = data;
-        match.currentIndex = next;
-        if (next >= 0 && !match.participants[next].player)
-            match.status = statusMatching;
-        return std::nullopt;
-    }, std::move(done));
+    checkedTurn(
+        matchID, true, [data, next](TurnBasedMatch& match) -> Failure {
+            if (next >= int(match.participants.size()))
+                return MakeError(invalidParameter, "The next participant is not in the match.");
+            match.data = data;
+            match.currentIndex = next;
+            if (next >= 0 && !match.participants[next].player)
+                match.status = statusMatching;
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 void Service::quitInTurn(const std::string& matchID, int outcome, int next, int, const std::string& data, MatchDone done)
 {
-    checkedTurn(matchID, true, [this, data, next, outcome](TurnBasedMatch& match) -> Failure {
-        if (next >= int(match.participants.size()))
-            return MakeError(invalidParameter, "The next participant is not in the match.");
-        match.data = data;
-        match.participants[localIndex(match)].outcome = outcome == outcomeNone ? outcomeQuit : outcome;
-        match.currentIndex = next;
-        return std::nullopt;
-    }, std::move(done));
+    checkedTurn(
+        matchID, true, [this, data, next, outcome](TurnBasedMatch& match) -> Failure {
+            if (next >= int(match.participants.size()))
+                return MakeError(invalidParameter, "The next participant is not in the match.");
+            match.data = data;
+            match.participants[localIndex(match)].outcome = outcome == outcomeNone ? outcomeQuit : outcome;
+            match.currentIndex = next;
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 void Service::quitOutOfTurn(const std::string& matchID, int outcome, MatchDone done)
 {
-    checkedTurn(matchID, false, [this, outcome](TurnBasedMatch& match) -> Failure {
-        if (match.currentIndex == localIndex(match) && match.status != statusEnded)
-            return MakeError(invalidTurn, "The requested operation could not be completed because it is your turn.");
-        match.participants[localIndex(match)].outcome = outcome == outcomeNone ? outcomeQuit : outcome;
-        return std::nullopt;
-    }, std::move(done));
+    checkedTurn(
+        matchID, false, [this, outcome](TurnBasedMatch& match) -> Failure {
+            if (match.currentIndex == localIndex(match) && match.status != statusEnded)
+                return MakeError(invalidTurn, "The requested operation could not be completed because it is your turn.");
+            match.participants[localIndex(match)].outcome = outcome == outcomeNone ? outcomeQuit : outcome;
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 void Service::endMatchInTurn(const std::string& matchID, const std::string& data, const std::vector<int>& outcomes, MatchDone done)
 {
-    checkedTurn(matchID, true, [data, outcomes](TurnBasedMatch& match) -> Failure {
-        for (size_t i = 0; i < match.participants.size() && i < outcomes.size(); ++i)
-            match.participants[i].outcome = outcomes[i];
-        match.data = data;
-        match.status = statusEnded;
-        match.currentIndex = -1;
-        return std::nullopt;
-    }, std::move(done));
+    checkedTurn(
+        matchID, true, [data, outcomes](TurnBasedMatch& match) -> Failure {
+            for (size_t i = 0; i < match.participants.size() && i < outcomes.size(); ++i)
+                match.participants[i].outcome = outcomes[i];
+            match.data = data;
+            match.status = statusEnded;
+            match.currentIndex = -1;
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 void Service::removeTurnBasedMatch(const std::string& matchID, Done done)
@@ -1031,7 +1079,7 @@ void Service::sendReminder(const std::string& matchID, const std::vector<int>& p
             if (!findMatch(matchID))
                 failure = MakeError(matchNotFound, "The requested match could not be found.");
             else
-                reminders_.push_back({matchID, participants, key, arguments});
+                reminders_.push_back({ matchID, participants, key, arguments });
         }
         done(failure);
     });

@@ -30,18 +30,18 @@ using MatchDone = std::function<void(const std::optional<TurnBasedMatch>&, const
 class Listener {
 public:
     virtual ~Listener() = default;
-    virtual void acceptedInvite(const Invite&) {}
-    virtual void requestedMatch(const std::vector<Player>&) {}
-    virtual void receivedTurnEvent(const TurnBasedMatch&, const Player&, bool didBecomeActive) {}
-    virtual void matchEnded(const TurnBasedMatch&, const Player&) {}
-    virtual void wantsToQuit(const TurnBasedMatch&, const Player&) {}
-    virtual void receivedExchangeRequest(const TurnBasedMatch&, const Player&) {}
-    virtual void receivedExchangeCancellation(const TurnBasedMatch&, const Player&) {}
-    virtual void receivedExchangeReplies(const TurnBasedMatch&, const Player&) {}
+    virtual void acceptedInvite(const Invite&) { }
+    virtual void requestedMatch(const std::vector<Player>&) { }
+    virtual void receivedTurnEvent(const TurnBasedMatch&, const Player&, bool didBecomeActive) { }
+    virtual void matchEnded(const TurnBasedMatch&, const Player&) { }
+    virtual void wantsToQuit(const TurnBasedMatch&, const Player&) { }
+    virtual void receivedExchangeRequest(const TurnBasedMatch&, const Player&) { }
+    virtual void receivedExchangeCancellation(const TurnBasedMatch&, const Player&) { }
+    virtual void receivedExchangeReplies(const TurnBasedMatch&, const Player&) { }
     // recipient: set when the sender addressed the local player alone.
-    virtual void receivedData(const std::string& matchID, const std::string& bytes, const Player& sender, const std::optional<Player>& recipient) {}
-    virtual void playerConnectionChanged(const std::string& matchID, const Player&, bool connected) {}
-    virtual void matchFailed(const std::string& matchID, const Error&) {}
+    virtual void receivedData(const std::string& matchID, const std::string& bytes, const Player& sender, const std::optional<Player>& recipient) { }
+    virtual void playerConnectionChanged(const std::string& matchID, const Player&, bool connected) { }
+    virtual void matchFailed(const std::string& matchID, const Error&) { }
 };
 
 class Service {
@@ -57,30 +57,31 @@ public:
     // nothing, another one is read afresh.
     bool open(const std::string& folder, std::string& reason);
     std::string folder() const;
+    // Null gives the wall clock back.
     void setClock(std::shared_ptr<Clock> clock);
     std::shared_ptr<Clock> clock() const;
     // Returns once the work asked for so far has run, with what it asked for in turn.
     void wait();
 
-    // Sign-in: the handler gets the sign-in view while the player has to sign in, then null
-    // once signed in or turned away (at once when signed in already); failed tells why the
-    // service could not be reached.
-    void authenticate(std::function<void(const ViewPointer& signInView)> handler, std::function<void(const Error&)> failed);
+    // Sign-in: the handler gets the sign-in view to show while the player has to sign in, then
+    // nothing once signed in or turned away (at once when signed in already); failed tells why
+    // the service could not be reached.
+    void authenticate(std::function<void(const std::optional<View>& signIn)> handler, std::function<void(const Error&)> failed);
     bool isAuthenticated() const;
     Player localPlayer() const;
     bool isUnderage() const;
     bool isMultiplayerGamingRestricted() const;
 
     // The views: shown until dismissed; the last one is on top.
-    void present(const ViewPointer& view);
-    void dismiss(const ViewPointer& view);
-    std::vector<ViewPointer> shownViews() const;
-    // The answers of a shown view's player.
-    void finishView(const ViewPointer& view);
-    void findMatchForView(const ViewPointer& view);
-    void cancelView(const ViewPointer& view);
-    void failView(const ViewPointer& view, const Error& error);
-    void quitMatchFromView(const ViewPointer& view, const std::string& matchID);
+    ViewID present(const View& view, ViewHandlers handlers);
+    void dismiss(ViewID view);
+    std::vector<ShownView> shownViews() const;
+    // The answers of a shown view's player; a view no longer shown takes none.
+    void finishView(ViewID view);
+    void findMatchForView(ViewID view);
+    void cancelView(ViewID view);
+    void failView(ViewID view, const Error& error);
+    void quitMatchFromView(ViewID view, const std::string& matchID);
 
     // What the views show: the leaderboards with their ranked scores, and the achievements.
     struct Summary {
@@ -91,7 +92,8 @@ public:
     };
     Summary summary() const;
 
-    void registerListener(const std::shared_ptr<Listener>& listener);
+    // The listener stays registered until unregistered, which waits for a call in progress.
+    void registerListener(Listener* listener);
     void unregisterListener(const Listener* listener);
 
     // Before sign-in the score is kept, and sent (without a word to done) once signed in.
@@ -152,7 +154,8 @@ private:
     void load();
     Date now() const;
     std::string newIdentifier(const char* prefix);
-    std::shared_ptr<Listener> listener() const;
+    // Calls tell with the listener, if one is registered.
+    void notify(const std::function<void(Listener&)>& tell);
     // The match the local player takes part in, or null.
     TurnBasedMatch* findMatch(const std::string& matchID);
     int localIndex(const TurnBasedMatch& match) const;
@@ -160,7 +163,12 @@ private:
     void checkedTurn(const std::string& matchID, bool needsTurn, std::function<Failure(TurnBasedMatch&)> change, MatchDone done);
     void meetPlayers(const std::vector<Player>& players);
     void keepScore(const std::string& leaderboardID, std::int64_t value, SortOrder order);
-    void signedIn(const ViewPointer& view, bool in);
+    void signedIn(ViewID view, bool in);
+    struct Presented {
+        ShownView shown;
+        ViewHandlers handlers;
+    };
+    std::optional<Presented> presented(ViewID view) const;
     std::optional<Player> playerByID(const std::string& id) const;
     void turnPassed(const TurnBasedMatch& match, const Player& by);
 
@@ -174,9 +182,11 @@ private:
     std::string folder_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<State> state_;
-    std::vector<ViewPointer> views_;
-    std::weak_ptr<Listener> listener_;
-    std::function<void(const ViewPointer&)> authenticationHandler_;
+    std::vector<Presented> views_;
+    ViewID nextView_ = 1;
+    std::mutex listenerMutex_;
+    Listener* listener_ = nullptr;
+    std::function<void(const std::optional<View>&)> authenticationHandler_;
     std::map<std::string, std::deque<Error>> failures_;
     std::map<std::string, RealtimeMatch> realtime_;
     std::vector<Message> sent_;
@@ -185,7 +195,7 @@ private:
     std::uint64_t counter_ = 0;
     // The driver's hooks, called on the service's thread.
     std::function<void(const TurnBasedMatch&)> othersTurn_;
-    std::function<void(const ViewPointer&)> viewShown_;
+    std::function<void(const ShownView&)> viewShown_;
     std::function<void(const Message&)> dataSent_;
 };
 

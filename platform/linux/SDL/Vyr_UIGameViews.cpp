@@ -8,7 +8,7 @@
 #include "Host.h"
 #include "Views.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace Vyr
 {
@@ -112,25 +112,35 @@ struct UIGameViews::Views
 		return rows;
 	}
 
-	std::vector<UI::View> Buttons(const ViewPointer& view)
+	std::vector<UI::View> Buttons(const ShownView& shown)
 	{
 		using namespace UI;
 		std::vector<UI::View> buttons;
+		const ViewID view = shown.id;
 		const auto button = [this](std::string title, std::function<void()> action, ButtonRole role = ButtonRole::none)
 		{ return Button(std::move(title), std::move(action), role).frame(FrameSpec{{}, 44.0, {}, infinity, {}, {}, {}}); };
-		switch (view->kind)
+		switch (shown.view.kind)
 		{
 		case ViewKind::signIn:
-			buttons.push_back(button("Not Now", [this, view] { service.cancelView(view); }, ButtonRole::cancel));
-			buttons.push_back(button("Sign In", [this, view] { service.finishView(view); }));
+			buttons.push_back(button(
+				"Not Now", [this, view]
+				{ service.cancelView(view); },
+				ButtonRole::cancel));
+			buttons.push_back(button("Sign In", [this, view]
+				{ service.finishView(view); }));
 			break;
 		case ViewKind::matchmaker:
 		case ViewKind::turnBasedMatchmaker:
-			buttons.push_back(button("Cancel", [this, view] { service.cancelView(view); }, ButtonRole::cancel));
-			buttons.push_back(button(view->invite ? "Accept" : "Find Players", [this, view] { service.findMatchForView(view); }));
+			buttons.push_back(button(
+				"Cancel", [this, view]
+				{ service.cancelView(view); },
+				ButtonRole::cancel));
+			buttons.push_back(button(shown.view.invite ? "Accept" : "Find Players", [this, view]
+				{ service.findMatchForView(view); }));
 			break;
 		default:
-			buttons.push_back(button("Done", [this, view] { service.finishView(view); }));
+			buttons.push_back(button("Done", [this, view]
+				{ service.finishView(view); }));
 			break;
 		}
 		return buttons;
@@ -145,22 +155,22 @@ struct UIGameViews::Views
 		}
 		const FrameSpec wide{{}, {}, {}, infinity, {}, {}, Alignment::leading()};
 		std::vector<UI::View> column;
-		column.push_back(Text(TitleOf(top->kind)).font(Font::system(22, FontWeight::bold)));
-		column.push_back(ScrollView(VStack(StackOptions{Alignment::leading(), 8.0}, Content(*top)).frame(wide)));
-		column.push_back(HStack(StackOptions{{}, 12.0}, Buttons(top)));
-		View panel = VStack(StackOptions{Alignment::leading(), 14.0}, std::move(column))
-						 .padding(20)
-						 .frame(FrameSpec{{}, {}, {}, 420.0, {}, 520.0, {}})
-						 .background(Color::whiteColor())
-						 .cornerRadius(14)
-						 .padding(24);
+		column.push_back(Text(TitleOf(top->view.kind)).font(Font::system(22, FontWeight::bold)));
+		column.push_back(ScrollView(VStack(StackOptions{Alignment::leading(), 8.0}, Content(top->view)).frame(wide)));
+		column.push_back(HStack(StackOptions{{}, 12.0}, Buttons(*top)));
+		UI::View panel = VStack(StackOptions{Alignment::leading(), 14.0}, std::move(column))
+							 .padding(20)
+							 .frame(FrameSpec{{}, {}, {}, 420.0, {}, 520.0, {}})
+							 .background(Color::whiteColor())
+							 .cornerRadius(14)
+							 .padding(24);
 		return ZStack(Fill(Color::black().opacity(0.45)), std::move(panel));
 	}
 
 	Service& service;
 	UI::Host host;
 	UIWindowOverlay* overlay = nullptr;
-	ViewPointer top;
+	std::optional<ShownView> top;
 	Service::Summary summary;
 };
 
@@ -173,9 +183,9 @@ UIGameViews::~UIGameViews() = default;
 
 void UIGameViews::RunFrame()
 {
-	const std::vector<ViewPointer> shown = fViews->service.shownViews();
-	const ViewPointer top = shown.empty() ? nullptr : shown.back();
-	if (top != fViews->top)
+	const std::vector<ShownView> shown = fViews->service.shownViews();
+	const std::optional<ShownView> top = shown.empty() ? std::nullopt : std::optional<ShownView>(shown.back());
+	if ((top ? top->id : 0) != (fViews->top ? fViews->top->id : 0))
 	{
 		fViews->top = top;
 		if (top)
@@ -194,7 +204,7 @@ void UIGameViews::RunFrame()
 std::unique_ptr<MWindowOverlay> UIGameViews::MakeOverlay(SDL_Window* window)
 {
 	auto overlay = std::make_unique<UIWindowOverlay>(fViews->host, window, [views = fViews]
-		{ return views->top != nullptr; });
+		{ return views->top.has_value(); });
 	fViews->overlay = overlay.get();
 	return overlay;
 }

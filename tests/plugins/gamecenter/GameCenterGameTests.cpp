@@ -46,7 +46,7 @@ std::string RunScenario(const char* scenario, const Setup& setup, const OnText& 
 	Service& service = Service::shared();
 	std::string reason;
 	EXPECT_TRUE(service.open(root.Path() + "/GameService", reason)) << reason;
-	service.setClock(std::make_shared<Kit::SystemClock>());
+	service.setClock(nullptr);
 	std::string log;
 	Vyr_LogSetSink(CaptureLog, &log);
 	{
@@ -95,7 +95,7 @@ std::string RunScenario(const char* scenario, const Setup& setup, const OnText& 
 		}
 	}
 	Vyr_LogSetSink(nullptr, nullptr);
-	service.setClock(std::make_shared<Kit::SystemClock>());
+	service.setClock(nullptr);
 	return log;
 }
 
@@ -129,8 +129,7 @@ TEST(GameCenterGame, SignIn)
 		{
 			play.driver.setSignedIn(false);
 			play.driver.addPlayer("Ada");
-			play.driver.setAnswersViews(true);
-		}));
+			play.driver.setAnswersViews(true); }));
 }
 
 TEST(GameCenterGame, ScoresAchievementsAndThePlayer)
@@ -156,8 +155,7 @@ TEST(GameCenterGame, ScoresAchievementsAndThePlayer)
 			const Player me = play.service.localPlayer();
 			driver.addChallenge({ada, me, 2, 1.0e9, 1.1e9, std::string("beat this")});
 			driver.addChallenge({ada, me, 1, 1.0e9, std::nullopt, std::nullopt});
-			driver.addChallenge({ada, me, 7, 1.0e9, std::nullopt, std::nullopt});
-		});
+			driver.addChallenge({ada, me, 7, 1.0e9, std::nullopt, std::nullopt}); });
 	ExpectPassed(log);
 	// The identity items reach the script byte for byte, a zero and high bytes among them.
 	const std::vector<IdentityItems> items = Driver(Service::shared()).identityItems();
@@ -167,7 +165,8 @@ TEST(GameCenterGame, ScoresAchievementsAndThePlayer)
 
 TEST(GameCenterGame, TwoPlayerTurnBasedGameToItsEnd)
 {
-	const std::string log = RunScenario("turnbased", [](Play& play)
+	const std::string log = RunScenario(
+		"turnbased", [](Play& play)
 		{
 			play.driver.setSignedIn(true);
 			play.driver.meet(play.driver.addPlayer("Ada"));
@@ -177,8 +176,7 @@ TEST(GameCenterGame, TwoPlayerTurnBasedGameToItsEnd)
 					const size_t at = match.data.find("\"count\": ");
 					const int count = at == std::string::npos ? 0 : std::atoi(match.data.c_str() + at + 9);
 					return TurnMove{TurnMove::endTurn, "{\"count\": " + std::to_string(count + 1) + "}", {}};
-				});
-		},
+				}); },
 		[](const std::string& text, Play& play)
 		{
 			if (text.find("> fail a removal") != std::string::npos)
@@ -192,14 +190,14 @@ TEST(GameCenterGame, TwoPlayerTurnBasedGameToItsEnd)
 TEST(GameCenterGame, RealtimeMatchWithDataBothWays)
 {
 	Player ada;
-	const std::string log = RunScenario("realtime", [&ada](Play& play)
+	const std::string log = RunScenario(
+		"realtime", [&ada](Play& play)
 		{
 			play.driver.setSignedIn(true);
 			ada = play.driver.addPlayer("Ada");
 			play.driver.meet(ada);
 			play.driver.setAnswersViews(true);
-			play.driver.setDataResponder([](const std::string& bytes) { return std::optional<std::string>(bytes); });
-		},
+			play.driver.setDataResponder([](const std::string& bytes) { return std::optional<std::string>(bytes); }); },
 		[&ada](const std::string& text, Play& play)
 		{
 			const std::vector<RealtimeMatch> matches = play.driver.realtimeMatches();
@@ -238,20 +236,20 @@ TEST(GameCenterGame, MatchmakerTimeOut)
 	{
 		return play.runUntil([&play]
 			{
-				const std::vector<ViewPointer> views = play.service.shownViews();
-				return !views.empty() && views.back()->kind == ViewKind::matchmaker;
-			});
+				const std::vector<ShownView> views = play.service.shownViews();
+				return !views.empty() && views.back().view.kind == ViewKind::matchmaker; });
 	};
 	const auto nothingShown = [](Play& play)
 	{
-		return play.runUntil([&play] { return play.service.shownViews().empty(); });
+		return play.runUntil([&play]
+			{ return play.service.shownViews().empty(); });
 	};
-	const std::string log = RunScenario("timeout", [&](Play& play)
+	const std::string log = RunScenario(
+		"timeout", [&](Play& play)
 		{
 			play.service.setClock(clock);
 			play.driver.setSignedIn(true);
-			ada = play.driver.addPlayer("Ada");
-		},
+			ada = play.driver.addPlayer("Ada"); },
 		[&](const std::string& text, Play& play)
 		{
 			if (text.find("> later") != std::string::npos)
@@ -268,7 +266,8 @@ TEST(GameCenterGame, MatchmakerTimeOut)
 			{
 				clock->advance(std::chrono::seconds(9));
 				int frames = 0;
-				play.runUntil([&frames] { return ++frames > 5; });
+				play.runUntil([&frames]
+					{ return ++frames > 5; });
 				EXPECT_EQ(1u, play.service.shownViews().size()) << "not yet at nine seconds";
 				clock->advance(std::chrono::seconds(1));
 				EXPECT_TRUE(nothingShown(play)) << "the time-out closes the matchmaker";
@@ -293,9 +292,7 @@ TEST(GameCenterGame, MatchmakerTimeOut)
 TEST(GameCenterGame, PackageErrorsReachTheSignInListener)
 {
 	ExpectPassed(RunScenario("packageerror", [](Play& play)
-		{
-			play.driver.failNext("authenticate", Error{7, "The moon is down."});
-		}));
+		{ play.driver.failNext("authenticate", Error{7, "The moon is down."}); }));
 }
 
 } // namespace
