@@ -19,6 +19,7 @@
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
 #include "linux/SDL/Vyr_UIAlertDriver.h"
+#include "linux/SDL/Vyr_UIGameViews.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -26,6 +27,8 @@
 #include "linux/Vyr_LinuxFramePacer.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "linux/Vyr_LinuxMemoryPressure.h"
+
+#include "GameService.h"
 
 #include <SDL.h>
 
@@ -121,8 +124,8 @@ void ConnectPlatformToWindow(
 
 // The native views lie on the game, under the app's own overlays; alerts and error reports
 // lie on top of everything.
-std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
-	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks, UIAlertDriver& alerts)
+std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(SDLWindow& window, LinuxPlatform& platform,
+	const PlayerHooks& hooks, UIGameViews& gameViews, UIAlertDriver& alerts)
 {
 	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
 	auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
@@ -143,6 +146,7 @@ std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
 			overlays.push_back(std::move(overlay));
 		}
 	}
+	overlays.push_back(gameViews.MakeOverlay(window.Get()));
 	overlays.push_back(alerts.MakeOverlay(window.Get()));
 	return overlays;
 }
@@ -196,6 +200,8 @@ bool RunWindowed(
 	// Alerts and error reports are drawn over the game, which never waits for them.
 	UIAlertDriver alerts(platform.GetAlerts());
 	platform.GetAlerts().SetDriver(&alerts);
+	// So are the game service's views.
+	UIGameViews gameViews(Kit::Games::Service::shared());
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
 	SDLWindowSurface* surface = nullptr;
@@ -252,13 +258,14 @@ bool RunWindowed(
 			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
 			lastFrame = now;
 			alerts.RunFrame();
+			gameViews.RunFrame();
 			if (eachFrame)
 			{
 				eachFrame();
 			}
 		});
 	window.MakeCurrent();
-	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, alerts);
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, gameViews, alerts);
 	for (const auto& overlay : overlays)
 	{
 		host.AddOverlay(overlay.get());

@@ -1,0 +1,140 @@
+// The local game service: its completions come on its own thread, it keeps the best score by
+// the sort order, it checks turns, and what it keeps survives a reopening, written whole.
+#include "GameDriver.h"
+#include "GameService.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace Kit::Games;
+
+template <typename Result>
+Result Await(const std::function<void(std::function<void(Result)>)>& start)
+{
+    std::promise<Result> promise;
+    start([&promise](Result result) { promise.set_value(std::move(result)); });
+    return promise.get_future().get();
+}
+
+class GameServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        ASSERT_TRUE(service.open(folder.Path() + "/service", reason)) << reason;
+    }
+
+    std::optional<std::int64_t> LocalScore(const std::string& leaderboard)
+    {
+        return Await<std::optional<std::int64_t>>([&](auto done) {
+            ScoreQuery query;
+            query.leaderboardID = leaderboard;
+            service.loadScores(query, [done](const std::vector<Score>&, const std::optional<Score>& local, const Failure&) { done(local ? std::optional<std::int64_t>(local->value) : std::nullopt); });
+        });
+    }
+
+    Failure Submit(const std::string& leaderboard, std::int64_t value, SortOrder order)
+    {
+        return Await<Failure>([&](auto done) { service.submitScore(leaderboard, value, order, [done](const Failure& f) { done(f); }); });
+    }
+
+    TemporaryFolder folder { "vyr-games" };
+    Service service;
+};
+
+TEST_F(GameServiceTest, CompletesOnItsOwnThread)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::thread::id worker = Await<std::thread::id>([&](auto done) { service.loadChallenges([done](const std::vector<Challenge>&, const Failure&) { done(std::this_thread::get_id()); }); });
+    EXPECT_NE(caller, worker);
+}
+
+TEST_F(GameServiceTest, KeepsTheBestScoreByTheSortOrder)
+{
+    Driver driver(service);
+    driver.setSignedIn(true);
+    const struct
+    {
+        const char* board;
+        SortOrder order;
+        std::int64_t first, second, kept;
+    } kCases[] = {
+        { "high", SortOrder::higherIsBetter, 10, 5, 10 },
+        { "higher", SortOrder::higherIsBetter, 5, 10, 10 },
+        { "low", SortOrder::lowerIsBetter, 10, 5, 5 },
+        { "lower", SortOrder::lowerIsBetter, 5, 10, 5 },
+        { "wide", SortOrder::higherIsBetter, 1, std::int64_t(1) << 40, std::int64_t(1) << 40 },
+    };
+    for (const auto& c : kCases) {
+        EXPECT_FALSE(Submit(c.board, c.first, c.order));
+        EXPECT_FALSE(Submit(c.board, c.second, c.order));
+        EXPECT_EQ(c.kept, LocalScore(c.board)) << c.board;
+    }
+}
+
+TEST_F(GameServiceTest, KeepsScoresUntilSignedInAndEverythingAcrossReopening)
+{
+    bool told = false;
+    service.submitScore("later", 7, SortOrder::higherIsBetter, [&told](const Failure&) { told = true; });
+    service.wait();
+    EXPECT_FALSE(told) << "a score kept for later tells nobody";
+    EXPECT_FALSE(LocalScore("later"));
+    const View signIn = Await<View>([&](auto done) { service.authenticate([done](const std::optional<View>& view) { if (view) done(*view); }, [](const Error&) {}); });
+    ASSERT_EQ(ViewKind::signIn, signIn.kind);
+    const ViewID shown = service.present(signIn, {});
+    service.finishView(shown);
+    service.wait();
+    EXPECT_TRUE(service.isAuthenticated());
+    EXPECT_EQ(7, LocalScore("later"));
+
+    const std::string id = service.localPlayer().gamePlayerID;
+    const std::string path = folder.Path() + "/service/service.json";
+    Service reopened;
+    std::string reason;
+    ASSERT_TRUE(reopened.open(folder.Path() + "/service", reason)) << reason;
+    EXPECT_EQ(id, reopened.localPlayer().gamePlayerID);
+    EXPECT_TRUE(reopened.isAuthenticated());
+    // Only the file itself is left: written beside and moved into place.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/service")) {
+        ++files;
+        EXPECT_EQ(path, entry.path().string());
+    }
+    EXPECT_EQ(1u, files);
+}
+
+TEST_F(GameServiceTest, TurnsOnlyOnTheTurnAndTheDriverPlaysTheOtherSide)
+{
+    Driver driver(service);
+    driver.setSignedIn(true);
+    const Player ada = driver.addPlayer("Ada");
+    driver.setTurnResponder([](const TurnBasedMatch& match) { return TurnMove { TurnMove::endTurn, match.data + "+", {} }; });
+    MatchRequest request;
+    request.recipients = { ada };
+    const auto found = Await<std::optional<TurnBasedMatch>>([&](auto done) { service.findTurnBasedMatch(request, [done](const std::optional<TurnBasedMatch>& m, const Failure&) { done(m); }); });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(0, found->currentIndex);
+    const auto turned = Await<std::optional<TurnBasedMatch>>([&](auto done) { service.endTurn(found->matchID, 1, 0, "x", [done](const std::optional<TurnBasedMatch>& m, const Failure&) { done(m); }); });
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(1, turned->currentIndex);
+    service.wait();
+    const std::optional<TurnBasedMatch> after = driver.match(found->matchID);
+    ASSERT_TRUE(after);
+    EXPECT_EQ("x+", after->data);
+    EXPECT_EQ(0, after->currentIndex) << "Ada passed the turn back";
+
+    driver.setTurnResponder(nullptr);
+    service.endTurn(found->matchID, 1, 0, "y", [](const std::optional<TurnBasedMatch>&, const Failure&) {});
+    const Failure outOfTurn = Await<Failure>([&](auto done) { service.saveCurrentTurn(found->matchID, "z", [done](const std::optional<TurnBasedMatch>&, const Failure& f) { done(f); }); });
+    ASSERT_TRUE(outOfTurn);
+    EXPECT_EQ(invalidTurn, outOfTurn->code);
+}
+
+} // namespace
