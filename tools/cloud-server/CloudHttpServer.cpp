@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -728,7 +729,9 @@ public:
 
 	std::uint16_t start(std::uint16_t port)
 	{
-		const int loops = options_.eventThreads > 0 ? options_.eventThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+		const int wanted = options_.eventThreads > 0 ? options_.eventThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+		// Each loop makes room among its own connections, so a loop keeps at least a few.
+		const int loops = std::clamp(wanted, 1, std::max(1, options_.maximumConnections / 4));
 		const int perLoop = std::max(1, options_.maximumConnections / loops);
 		std::uint16_t bound = port;
 		try
