@@ -2,8 +2,9 @@
 // external epoll mode, driven by one thread that also cuts slow heads and bodies at their deadline
 // (ConnectionRegistry). A request lives in an Exchange from its request line to its completion.
 // Refusals are decided from the head alone; asset reads are answered from the file, uploads are
-// hashed as they arrive, and JSON requests are suspended while a worker writes their answer into an
-// AnswerBuffer, then resumed to send it.
+// hashed as they arrive, fetches of a few small records are answered at once, and other JSON
+// requests are suspended while a worker writes their answer into an AnswerBuffer, then resumed to
+// send it.
 #include "CloudHttpServer.h"
 
 #include "AnswerBuffer.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -610,11 +612,17 @@ private:
 		if (!exchange.answering)
 		{
 			exchange.answering = true;
+			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes);
+			if (answersAtOnce(*database_, exchange.route, exchange.body))
+			{
+				exchange.status = answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
+				exchange.answered.store(true, std::memory_order_relaxed);
+				return sendAnswer(exchange, connection);
+			}
 			if (exchange.connection)
 			{
 				registry_.busy(exchange.connection);
 			}
-			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes);
 			MHD_suspend_connection(connection);
 			jobs_.add([this, &exchange, connection]
 				{
@@ -631,6 +639,11 @@ private:
 		{
 			return MHD_YES;
 		}
+		return sendAnswer(exchange, connection);
+	}
+
+	MHD_Result sendAnswer(Exchange& exchange, MHD_Connection* connection)
+	{
 		exchange.kind = Exchange::Kind::answered;
 		AnswerBuffer& answer = *exchange.answer;
 		if (!answer.inFile())
@@ -716,7 +729,9 @@ public:
 
 	std::uint16_t start(std::uint16_t port)
 	{
-		const int loops = std::max(1, options_.eventThreads);
+		const int wanted = options_.eventThreads > 0 ? options_.eventThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+		// Each loop makes room among its own connections, so a loop keeps at least a few.
+		const int loops = std::clamp(wanted, 1, std::max(1, options_.maximumConnections / 4));
 		const int perLoop = std::max(1, options_.maximumConnections / loops);
 		std::uint16_t bound = port;
 		try

@@ -34,8 +34,9 @@ struct CloudHttpServerOptions
 	int maximumConnections = 4096;
 	// JSON requests answered at once; each holds about one record at a time.
 	int workers = 8;
-	// Event threads; the connections are spread over them.
-	int eventThreads = 4;
+	// Event threads; the connections are spread over them. 0: one a core. Never more than a
+	// quarter of maximumConnections.
+	int eventThreads = 0;
 };
 
 class CloudHttpServer

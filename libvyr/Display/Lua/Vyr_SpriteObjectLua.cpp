@@ -268,7 +268,9 @@ SpriteSequence* SpriteSequence::New(lua_State* L, int index)
 	lua_pop(L, 1);
 	const lua_Integer startFrame = IntegerField(L, index, "start");
 	const lua_Integer loopCount = IntegerField(L, index, "loopCount");
-	s->fLoopCount = int32_t(std::min<int64_t>(loopCount < 0 ? -int64_t(loopCount) : int64_t(loopCount), std::numeric_limits<int32_t>::max()));
+	// The magnitude in unsigned arithmetic: the smallest integer has no negation.
+	const uint64_t loops = loopCount < 0 ? 0 - uint64_t(loopCount) : uint64_t(loopCount);
+	s->fLoopCount = int32_t(std::min<uint64_t>(loops, std::numeric_limits<int32_t>::max()));
 	lua_getfield(L, index, "loopDirection");
 	s->fLoopDirection = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "bounce" ? 1 : 0;
 	lua_pop(L, 1);
@@ -293,8 +295,8 @@ SpriteSequence* SpriteSequence::New(lua_State* L, int index)
 		for (int i = 0; i < s->fCount; ++i)
 		{
 			lua_rawgeti(L, -1, i + 1);
-			const lua_Integer frame = lua_type(L, -1) == LUA_TNUMBER ? lua_tointeger(L, -1) - 1 : 0;
-			s->fFrames[i] = int16_t(std::clamp<lua_Integer>(frame, 0, kMaxFrames));
+			const lua_Integer frame = lua_type(L, -1) == LUA_TNUMBER ? std::clamp<lua_Integer>(lua_tointeger(L, -1), 1, kMaxFrames + 1) : 1;
+			s->fFrames[i] = int16_t(frame - 1);
 			lua_pop(L, 1);
 		}
 		lua_pop(L, 1);

@@ -1,4 +1,4 @@
-// Numbers from scripts beyond the integers the engine keeps them in: mesh indices, an
+// Numbers from scripts beyond the integers the engine keeps them in: mesh indices, sprite frames, an
 // emitter's integer fields and shapes wider than any int. Each is taken without undefined
 // arithmetic (the sanitizer build stops on any), and the frame after it draws.
 
@@ -35,6 +35,11 @@ TEST(ScriptNumberRange, OutOfRangeNumbersAreTakenAndTheFrameDraws)
 			nullptr},
 		{"display.newRect(0, 0, 3e9, 10) display.newLine(-3e9, 0, 3e9, 0)", nullptr},
 		{"display.newPolygon(0, 0, { -1e12, 0, 1e12, 0, 0, 1e12 })", nullptr},
+		// The smallest integer as a loop count and as a frame number has no negation or predecessor.
+		{"local s = graphics.newImageSheet('spark.png', { width = 2, height = 2, numFrames = 4 })"
+		 " display.newSprite(s, { { name = 'a', start = 1, count = 2, loopCount = -9223372036854775808 },"
+		 " { name = 'b', frames = { -9223372036854775808, 2 } } })",
+			nullptr},
 	};
 	for (const auto& c : cases)
 	{

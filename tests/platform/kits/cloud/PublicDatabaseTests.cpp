@@ -1,6 +1,7 @@
 // The public-database contract, run against both back ends.
 #include "DatabaseFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 using namespace Cloud;
@@ -48,8 +49,23 @@ TEST_P(DatabaseTest, FetchGivesOneResultPerNameWithUnknownItemForMissingOnes)
     ASSERT_TRUE(results[1].error.has_value());
     EXPECT_EQ(results[1].error->codeNumber(), 11);
     EXPECT_TRUE(results[2].record.has_value());
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), std::make_pair(std::string("c"), 1.0));
+    // Assets arrive in parallel, so only each record's own reports are in order.
+    const auto reported = [&](const std::string& name) {
+        std::vector<double> fractions;
+        for (const auto& [id, fraction] : reports) {
+            if (id == name) {
+                fractions.push_back(fraction);
+            }
+        }
+        return fractions;
+    };
+    for (const char* name : { "a", "c" }) {
+        const auto fractions = reported(name);
+        ASSERT_FALSE(fractions.empty()) << name;
+        EXPECT_EQ(fractions.back(), 1.0) << name;
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end())) << name;
+    }
+    EXPECT_TRUE(reported("b").empty());
 
     try {
         database->fetchRecord({ "b" });
