@@ -59,8 +59,9 @@ using PushFunction = int (*)(lua_State* L, void* userData, const OrvaneObjectsSt
 class ObjectsGame
 {
 public:
-	explicit ObjectsGame(Screen screen = Screen(), Vyr::Display::RendererFactory factory = &DisplayGame::MakeRecordingRenderer) :
-		game("application = { content = { width = 320, height = 480 } }", screen, factory)
+	explicit ObjectsGame(Screen screen = Screen(), Vyr::Display::RendererFactory factory = &DisplayGame::MakeRecordingRenderer,
+		const std::string& config = "application = { content = { width = 320, height = 480 } }") :
+		game(config, screen, factory)
 	{
 		ObjectsTestReset();
 		sCurrent = this;
