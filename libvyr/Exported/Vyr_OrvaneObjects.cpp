@@ -107,7 +107,6 @@ bool FillSlot(HandleScope* scope, OrvaneObjectHandle slot, DisplayObject* object
 
 extern "C"
 {
-
 	int OrvaneObjectsBuildMethodStream(lua_State* L, const OrvaneObjectsMethod* list)
 	{
 		if (!Vyr::ObjectsMethodStream::Build(L, list))
@@ -117,10 +116,10 @@ extern "C"
 		return luaL_ref(L, LUA_REGISTRYINDEX);
 	}
 
-#define VYR_OBJECTS_PUSH(Name)                                                                  \
+#define VYR_OBJECTS_PUSH(Name) \
 	int OrvaneObjectsPush##Name(lua_State* L, void* userData, const OrvaneObjectsStream* stream) \
-	{                                                                                           \
-		return Push(L, userData, stream, ObjectsKind::k##Name);                                 \
+	{ \
+		return Push(L, userData, stream, ObjectsKind::k##Name); \
 	}
 	VYR_OBJECTS_PUSH(Circle)
 	VYR_OBJECTS_PUSH(Container)

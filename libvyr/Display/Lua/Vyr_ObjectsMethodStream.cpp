@@ -67,7 +67,8 @@ bool ObjectsMethodStream::Build(lua_State* L, const OrvaneObjectsMethod* list)
 		return false;
 	}
 	std::stable_sort(nodes, nodes + count,
-		[](const OrvaneObjectsMethod* a, const OrvaneObjectsMethod* b) { return a->methodId < b->methodId; });
+		[](const OrvaneObjectsMethod* a, const OrvaneObjectsMethod* b)
+		{ return a->methodId < b->methodId; });
 	if (nodes[count - 1]->methodId > kOrvaneObjectsMethodCount)
 	{
 		Vyr_Log("ERROR: Invalid methods supplied\n");

@@ -177,14 +177,17 @@ public:
 		float parent[6];
 		ObjectsProxyFields::ToFloats(parentToContent, parent);
 		return fFields.Answer(
-			*this, kOrvaneObjectsMethodUpdateTransform, [&] { return Base::UpdateTransform(parentToContent); },
+			*this, kOrvaneObjectsMethodUpdateTransform, [&]
+			{ return Base::UpdateTransform(parentToContent); },
 			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h, int* r)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), parent, r); });
 	}
 	void Prepare(const Display& display) override
 	{
 		fFields.Plain(
-			*this, kOrvaneObjectsMethodPrepare, [&] { Base::Prepare(display); }, [&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
+			*this, kOrvaneObjectsMethodPrepare, [&]
+			{ Base::Prepare(display); },
+			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, fFields.UserData()); });
 	}
 	// A Prepare callback may read anything: the group's update must not run it early.
@@ -195,13 +198,16 @@ public:
 	void Translate(float dx, float dy) override
 	{
 		fFields.Plain(
-			*this, kOrvaneObjectsMethodTranslate, [&] { Base::Translate(dx, dy); }, [&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
+			*this, kOrvaneObjectsMethodTranslate, [&]
+			{ Base::Translate(dx, dy); },
+			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), dx, dy); });
 	}
 	void Draw(Renderer& renderer) const override
 	{
 		fFields.Plain(
-			*this, kOrvaneObjectsMethodDraw, [&] { Base::Draw(renderer); },
+			*this, kOrvaneObjectsMethodDraw, [&]
+			{ Base::Draw(renderer); },
 			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), reinterpret_cast<void*>(uintptr_t(h.argument))); },
 			&renderer, &RendererHandleKind());
@@ -217,7 +223,8 @@ public:
 	bool HitTest(float x, float y) override
 	{
 		return fFields.Answer(
-			*this, kOrvaneObjectsMethodHitTest, [&] { return Base::HitTest(x, y); },
+			*this, kOrvaneObjectsMethodHitTest, [&]
+			{ return Base::HitTest(x, y); },
 			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h, int* r)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), x, y, r); });
 	}
@@ -231,25 +238,47 @@ public:
 			CallObjectsCallback(c, h.object, fFields.UserData(), matrix);
 			srcToDst = ObjectsProxyFields::FromFloats(matrix);
 		};
-		fFields.Plain(*this, kOrvaneObjectsMethodDidUpdateTransform, [&] { Base::DidUpdateTransform(srcToDst); }, call);
+		fFields.Plain(
+			*this, kOrvaneObjectsMethodDidUpdateTransform, [&]
+			{ Base::DidUpdateTransform(srcToDst); },
+			call);
 	}
 	void Scale(float sx, float sy, bool isNewValue) override
 	{
 		fFields.Plain(
-			*this, kOrvaneObjectsMethodScale, [&] { Base::Scale(sx, sy, isNewValue); },
+			*this, kOrvaneObjectsMethodScale, [&]
+			{ Base::Scale(sx, sy, isNewValue); },
 			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), sx, sy, int(isNewValue)); });
 	}
 	void Rotate(float deltaDegrees) override
 	{
 		fFields.Plain(
-			*this, kOrvaneObjectsMethodRotate, [&] { Base::Rotate(deltaDegrees); }, [&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
+			*this, kOrvaneObjectsMethodRotate, [&]
+			{ Base::Rotate(deltaDegrees); },
+			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, fFields.UserData(), deltaDegrees); });
 	}
-	void OnBecameOffscreen() override { Notify(kOrvaneObjectsMethodOnBecameOffscreen, [&] { Base::OnBecameOffscreen(); }); }
-	void OnBecomingOnscreen() override { Notify(kOrvaneObjectsMethodOnBecomingOnscreen, [&] { Base::OnBecomingOnscreen(); }); }
-	bool CanCull() const override { return Query(kOrvaneObjectsMethodCanCull, [&] { return Base::CanCull(); }); }
-	bool CanHitTest() const override { return Query(kOrvaneObjectsMethodCanHitTest, [&] { return Base::CanHitTest(); }); }
+	void OnBecameOffscreen() override
+	{
+		Notify(kOrvaneObjectsMethodOnBecameOffscreen, [&]
+			{ Base::OnBecameOffscreen(); });
+	}
+	void OnBecomingOnscreen() override
+	{
+		Notify(kOrvaneObjectsMethodOnBecomingOnscreen, [&]
+			{ Base::OnBecomingOnscreen(); });
+	}
+	bool CanCull() const override
+	{
+		return Query(kOrvaneObjectsMethodCanCull, [&]
+			{ return Base::CanCull(); });
+	}
+	bool CanHitTest() const override
+	{
+		return Query(kOrvaneObjectsMethodCanHitTest, [&]
+			{ return Base::CanHitTest(); });
+	}
 	const LuaProxyVTable& GetProxyVTable() const override
 	{
 		static const LuaObjectsProxyVTable sTable(Parent::Constant(), &FieldsOf);
@@ -257,11 +286,13 @@ public:
 	}
 	void AddedToParent(lua_State* L, GroupObject* parent) override
 	{
-		Parented(kOrvaneObjectsMethodAddedToParent, L, parent, [&] { Base::AddedToParent(L, parent); });
+		Parented(kOrvaneObjectsMethodAddedToParent, L, parent, [&]
+			{ Base::AddedToParent(L, parent); });
 	}
 	void RemovedFromParent(lua_State* L, GroupObject* parent) override
 	{
-		Parented(kOrvaneObjectsMethodRemovedFromParent, L, parent, [&] { Base::RemovedFromParent(L, parent); });
+		Parented(kOrvaneObjectsMethodRemovedFromParent, L, parent, [&]
+			{ Base::RemovedFromParent(L, parent); });
 	}
 	void SendMessage(const char* message, const void* data, uint32_t size) override
 	{
@@ -310,7 +341,8 @@ private:
 	{
 		fFields.Plain(
 			*this, id, engine, [&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
-			{ CallObjectsCallback(c, h.object, fFields.UserData(), L, h.argument); }, parent,
+			{ CallObjectsCallback(c, h.object, fFields.UserData(), L, h.argument); },
+			parent,
 			GetGroupObjectHandleKind());
 	}
 
@@ -336,13 +368,15 @@ public:
 	void DidInsert(bool isNewChild) override
 	{
 		this->Fields().Plain(
-			*this, kOrvaneObjectsMethodDidInsert, [&] { GroupObject::DidInsert(isNewChild); },
+			*this, kOrvaneObjectsMethodDidInsert, [&]
+			{ GroupObject::DidInsert(isNewChild); },
 			[&](OrvaneObjectsCallback c, const ObjectsProxyFields::Handles& h)
 			{ CallObjectsCallback(c, h.object, this->Fields().UserData(), int(isNewChild)); });
 	}
 	void DidRemove() override
 	{
-		this->Notify(kOrvaneObjectsMethodDidRemove, [&] { GroupObject::DidRemove(); });
+		this->Notify(kOrvaneObjectsMethodDidRemove, [&]
+			{ GroupObject::DidRemove(); });
 	}
 };
 

@@ -40,30 +40,30 @@ static void Seen(const char* tag, OrvaneObjectHandle handle, void* userData)
 	strncat(gObjectsTrace, " ", sizeof(gObjectsTrace) - strlen(gObjectsTrace) - 1);
 }
 
-#define VYR_PLAIN(name)                                        \
+#define VYR_PLAIN(name) \
 	static void name##Before(OrvaneObjectHandle h, void* ud) \
-	{                                                          \
-		Seen(#name "<", h, ud);                                \
-	}                                                          \
-	static void name##After(OrvaneObjectHandle h, void* ud)  \
-	{                                                          \
-		Seen(#name ">", h, ud);                                \
+	{ \
+		Seen(#name "<", h, ud); \
+	} \
+	static void name##After(OrvaneObjectHandle h, void* ud) \
+	{ \
+		Seen(#name ">", h, ud); \
 	}
 VYR_PLAIN(Prepare)
 VYR_PLAIN(OnBecameOffscreen)
 VYR_PLAIN(OnBecomingOnscreen)
 VYR_PLAIN(DidRemove)
 
-#define VYR_ANSWER(name)                                               \
+#define VYR_ANSWER(name) \
 	static void name##Before(OrvaneObjectHandle h, void* ud, int* r) \
-	{                                                                  \
-		Seen(#name "<", h, ud);                                        \
-		*r = gObjectsAnswer;                                           \
-	}                                                                  \
-	static void name##After(OrvaneObjectHandle h, void* ud, int* r)  \
-	{                                                                  \
-		Seen(#name ">", h, ud);                                        \
-		(void)r;                                                       \
+	{ \
+		Seen(#name "<", h, ud); \
+		*r = gObjectsAnswer; \
+	} \
+	static void name##After(OrvaneObjectHandle h, void* ud, int* r) \
+	{ \
+		Seen(#name ">", h, ud); \
+		(void)r; \
 	}
 VYR_ANSWER(CanCull)
 VYR_ANSWER(CanHitTest)
@@ -233,8 +233,8 @@ static void DidInsertBefore(OrvaneObjectHandle h, void* ud, int isNewChild)
 	gObjectsParentChildren = OrvaneGroupObjectGetNumChildren(h);
 }
 
-#define VYR_SET(field, b, a)                                     \
-	node->field.before = (OrvaneObjectsCallback)(b);             \
+#define VYR_SET(field, b, a) \
+	node->field.before = (OrvaneObjectsCallback)(b); \
 	node->field.after = (OrvaneObjectsCallback)(a)
 
 void ObjectsTestFillNode(OrvaneObjectsMethod* node, uint16_t id)
@@ -243,29 +243,74 @@ void ObjectsTestFillNode(OrvaneObjectsMethod* node, uint16_t id)
 	node->methodId = id;
 	switch (id)
 	{
-	case kOrvaneObjectsMethodDraw: VYR_SET(plain, DrawBefore, DrawAfter); break;
-	case kOrvaneObjectsMethodCanCull: VYR_SET(answer, CanCullBefore, CanCullAfter); break;
-	case kOrvaneObjectsMethodCanHitTest: VYR_SET(answer, CanHitTestBefore, CanHitTestAfter); break;
-	case kOrvaneObjectsMethodSendMessage: node->message.callback = (OrvaneObjectsCallback)Message; break;
-	case kOrvaneObjectsMethodSetValueForKey: VYR_SET(property, SetValueBefore, SetValueAfter); break;
-	case kOrvaneObjectsMethodValueForKey: VYR_SET(property, ValueBefore, ValueAfter); break;
-	case kOrvaneObjectsMethodFinalize: node->single.callback = (OrvaneObjectsCallback)Finalize; break;
-	case kOrvaneObjectsMethodAddedToParent: VYR_SET(plain, AddedBefore, AddedAfter); break;
-	case kOrvaneObjectsMethodOnBecameOffscreen: VYR_SET(plain, OnBecameOffscreenBefore, OnBecameOffscreenAfter); break;
-	case kOrvaneObjectsMethodDidUpdateTransform: VYR_SET(plain, DidUpdateTransformBefore, DidUpdateTransformAfter); break;
+	case kOrvaneObjectsMethodDraw:
+		VYR_SET(plain, DrawBefore, DrawAfter);
+		break;
+	case kOrvaneObjectsMethodCanCull:
+		VYR_SET(answer, CanCullBefore, CanCullAfter);
+		break;
+	case kOrvaneObjectsMethodCanHitTest:
+		VYR_SET(answer, CanHitTestBefore, CanHitTestAfter);
+		break;
+	case kOrvaneObjectsMethodSendMessage:
+		node->message.callback = (OrvaneObjectsCallback)Message;
+		break;
+	case kOrvaneObjectsMethodSetValueForKey:
+		VYR_SET(property, SetValueBefore, SetValueAfter);
+		break;
+	case kOrvaneObjectsMethodValueForKey:
+		VYR_SET(property, ValueBefore, ValueAfter);
+		break;
+	case kOrvaneObjectsMethodFinalize:
+		node->single.callback = (OrvaneObjectsCallback)Finalize;
+		break;
+	case kOrvaneObjectsMethodAddedToParent:
+		VYR_SET(plain, AddedBefore, AddedAfter);
+		break;
+	case kOrvaneObjectsMethodOnBecameOffscreen:
+		VYR_SET(plain, OnBecameOffscreenBefore, OnBecameOffscreenAfter);
+		break;
+	case kOrvaneObjectsMethodDidUpdateTransform:
+		VYR_SET(plain, DidUpdateTransformBefore, DidUpdateTransformAfter);
+		break;
 	case kOrvaneObjectsMethodGetSelfBounds:
-	case kOrvaneObjectsMethodGetSelfBoundsForAnchor: VYR_SET(plain, BoundsBefore, BoundsAfter); break;
-	case kOrvaneObjectsMethodHitTest: VYR_SET(answer, HitTestBefore, HitTestAfter); break;
-	case kOrvaneObjectsMethodCreate: node->single.callback = (OrvaneObjectsCallback)Create; break;
-	case kOrvaneObjectsMethodPrepare: VYR_SET(plain, PrepareBefore, PrepareAfter); break;
-	case kOrvaneObjectsMethodRemovedFromParent: VYR_SET(plain, RemovedBefore, RemovedAfter); break;
-	case kOrvaneObjectsMethodRotate: node->plain.before = (OrvaneObjectsCallback)RotateBefore; break;
-	case kOrvaneObjectsMethodScale: node->plain.before = (OrvaneObjectsCallback)ScaleBefore; break;
-	case kOrvaneObjectsMethodTranslate: VYR_SET(plain, TranslateBefore, TranslateAfter); break;
-	case kOrvaneObjectsMethodUpdateTransform: VYR_SET(answer, UpdateTransformBefore, UpdateTransformAfter); break;
-	case kOrvaneObjectsMethodOnBecomingOnscreen: VYR_SET(plain, OnBecomingOnscreenBefore, OnBecomingOnscreenAfter); break;
-	case kOrvaneObjectsMethodDidInsert: node->plain.before = (OrvaneObjectsCallback)DidInsertBefore; break;
-	case kOrvaneObjectsMethodDidRemove: VYR_SET(plain, DidRemoveBefore, DidRemoveAfter); break;
-	default: break;
+	case kOrvaneObjectsMethodGetSelfBoundsForAnchor:
+		VYR_SET(plain, BoundsBefore, BoundsAfter);
+		break;
+	case kOrvaneObjectsMethodHitTest:
+		VYR_SET(answer, HitTestBefore, HitTestAfter);
+		break;
+	case kOrvaneObjectsMethodCreate:
+		node->single.callback = (OrvaneObjectsCallback)Create;
+		break;
+	case kOrvaneObjectsMethodPrepare:
+		VYR_SET(plain, PrepareBefore, PrepareAfter);
+		break;
+	case kOrvaneObjectsMethodRemovedFromParent:
+		VYR_SET(plain, RemovedBefore, RemovedAfter);
+		break;
+	case kOrvaneObjectsMethodRotate:
+		node->plain.before = (OrvaneObjectsCallback)RotateBefore;
+		break;
+	case kOrvaneObjectsMethodScale:
+		node->plain.before = (OrvaneObjectsCallback)ScaleBefore;
+		break;
+	case kOrvaneObjectsMethodTranslate:
+		VYR_SET(plain, TranslateBefore, TranslateAfter);
+		break;
+	case kOrvaneObjectsMethodUpdateTransform:
+		VYR_SET(answer, UpdateTransformBefore, UpdateTransformAfter);
+		break;
+	case kOrvaneObjectsMethodOnBecomingOnscreen:
+		VYR_SET(plain, OnBecomingOnscreenBefore, OnBecomingOnscreenAfter);
+		break;
+	case kOrvaneObjectsMethodDidInsert:
+		node->plain.before = (OrvaneObjectsCallback)DidInsertBefore;
+		break;
+	case kOrvaneObjectsMethodDidRemove:
+		VYR_SET(plain, DidRemoveBefore, DidRemoveAfter);
+		break;
+	default:
+		break;
 	}
 }
