@@ -22,11 +22,15 @@ OrvaneObjectHandle ObjectHandle(HandleScope& scope, const LuaProxyOwner& owner)
 
 void ObjectsProxyFields::Release(lua_State* L)
 {
-	if (fStreamRef >= 0)
+	if (fStreamRef < 0)
+	{
+		return;
+	}
+	if (L)
 	{
 		luaL_unref(L, LUA_REGISTRYINDEX, fStreamRef);
-		ReleasedStream();
 	}
+	ReleasedStream();
 }
 
 int LuaObjectsProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const

@@ -5,10 +5,15 @@
 #include "ExtensionObjectsFixture.h"
 
 #include "Display/Lua/Vyr_ShapeObjectLua.h"
+#include "Display/Objects/Vyr_EmitterObject.h"
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Objects/Vyr_ObjectsProxy.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
 #include "Display/Scene/Vyr_Display.h"
+
+#include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -394,6 +399,35 @@ TEST(ExtensionObjects, KindsDifferWhereTheirEngineClassesDo)
 	// A snapshot's own keys are not its proxy's.
 	ASSERT_EQ("", game.Run("snapshot = pushSnapshot(40, 40)\nassert(snapshot.invalidate == nil)\n"
 						   "assert(snapshot.width == 50)")); // widened by the bounds callback
+}
+
+TEST(ExtensionObjects, SpriteAndEmitterMethodsReachTheEngine)
+{
+	ObjectsGame game;
+	// Every image file is a white 4 x 4 square.
+	game.game.platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+	{
+		auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
+		std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
+		return bitmap;
+	};
+	std::ofstream(game.game.PathFor("white.png")) << "image";
+	MethodList list{kOrvaneObjectsMethodCreate, kOrvaneObjectsMethodAddedToParent};
+	game.Use(list);
+	EXPECT_EQ("", game.Run("local sheet = graphics.newImageSheet('white.png', { width = 2, height = 2, numFrames = 4 })\n"
+						   "sprite = pushSprite(sheet, { name = 'all', start = 1, count = 4, time = 400 })\n"
+						   "sprite:play()\n"
+						   "assert(sprite.isPlaying and sprite.numFrames == 4)"));
+	EXPECT_EQ("Create Added< Added> ", game.Trace());
+	EXPECT_EQ("", game.Run("emitter = pushEmitter({ textureFileName = 'white.png', maxParticles = 5, "
+						   "particleLifespan = 1, duration = -1 })\n"
+						   "emitter:stop()"));
+	EXPECT_EQ("Create Added< Added> ", game.Trace());
+	EXPECT_EQ(Vyr::EmitterObject::kStopped, static_cast<Vyr::EmitterObject*>(game.Object("emitter"))->GetState());
+	// A failed sprite leaves no factory behind.
+	EXPECT_EQ("", game.Run("assert(pushSprite(graphics.newImageSheet('white.png', { width = 2, height = 2, numFrames = 1 }), 5) == nil)\n"
+						   "plain = display.newRect(0, 0, 4, 4)"));
+	EXPECT_FALSE(IsExtension(game.Object("plain")));
 }
 
 } // namespace
