@@ -42,7 +42,7 @@ extern "C"
 		kOrvaneObjectsMethodFinalize = 7, // single: nothing further
 		kOrvaneObjectsMethodAddedToParent = 8, // plain: lua_State*, parent group handle
 		kOrvaneObjectsMethodOnBecameOffscreen = 9, // plain: nothing further
-		kOrvaneObjectsMethodDidUpdateTransform = 10, // plain: float matrix[6] (changes are kept)
+		kOrvaneObjectsMethodDidUpdateTransform = 10, // plain: float matrix[6] (a, b, tx, c, d, ty; changes are kept)
 		kOrvaneObjectsMethodGetSelfBounds = 11, // plain: float* xMin, float* yMin, float* xMax, float* yMax
 		kOrvaneObjectsMethodGetSelfBoundsForAnchor = 12, // plain: as GetSelfBounds
 		kOrvaneObjectsMethodHitTest = 13, // answer: float x, float y, int* result
@@ -56,14 +56,14 @@ extern "C"
 		kOrvaneObjectsMethodOnBecomingOnscreen = 21, // plain: nothing further
 		kOrvaneObjectsMethodDidInsert = 22, // plain: int isNewChild (groups only)
 		kOrvaneObjectsMethodDidRemove = 23, // plain: nothing further (groups only)
-		kOrvaneObjectsMethodCount = 23
+		kOrvaneObjectsMethodLast = 23 // the largest id
 	};
 
 	// Every callback is stored as this type and called with the signature its method id
 	// gives; callbacks return nothing, results travel through the pointers.
 	typedef void (*OrvaneObjectsCallback)(void);
 
-	// Operations without a result, and the property-less groups of ids above.
+	// Operations without a result: ids 1, 8 to 12, 15 to 19 and 21 to 23.
 	typedef struct OrvaneObjectsPlainMethod
 	{
 		OrvaneObjectsCallback before; // before the engine operation; may be null
@@ -72,7 +72,8 @@ extern "C"
 		uint32_t scopePerCall; // non-zero: before and after get handles of their own
 	} OrvaneObjectsPlainMethod;
 
-	// Operations answering a boolean through the int result word (starts at 0).
+	// Operations answering a boolean through the int result word, which starts at 0: ids 2,
+	// 3, 13 and 20.
 	typedef struct OrvaneObjectsAnswerMethod
 	{
 		OrvaneObjectsCallback before;
@@ -84,7 +85,7 @@ extern "C"
 		uint32_t reserved;
 	} OrvaneObjectsAnswerMethod;
 
-	// Property reads (ValueForKey) and writes (SetValueForKey) of the object from Lua.
+	// Property writes (id 5) and reads (id 6) of the object from Lua.
 	typedef struct OrvaneObjectsPropertyMethod
 	{
 		OrvaneObjectsCallback before;
@@ -96,6 +97,7 @@ extern "C"
 		uint32_t reserved;
 	} OrvaneObjectsPropertyMethod;
 
+	// Messages sent to the object (id 4).
 	typedef struct OrvaneObjectsMessageMethod
 	{
 		OrvaneObjectsCallback callback; // may be null
@@ -105,6 +107,7 @@ extern "C"
 		uint32_t reserved;
 	} OrvaneObjectsMessageMethod;
 
+	// Finalization (id 7) and creation (id 14).
 	typedef struct OrvaneObjectsSingleMethod
 	{
 		OrvaneObjectsCallback callback; // may be null

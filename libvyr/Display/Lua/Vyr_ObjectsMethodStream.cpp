@@ -69,7 +69,7 @@ bool ObjectsMethodStream::Build(lua_State* L, const OrvaneObjectsMethod* list)
 	std::stable_sort(nodes, nodes + count,
 		[](const OrvaneObjectsMethod* a, const OrvaneObjectsMethod* b)
 		{ return a->methodId < b->methodId; });
-	if (nodes[count - 1]->methodId > kOrvaneObjectsMethodCount)
+	if (nodes[count - 1]->methodId > kOrvaneObjectsMethodLast)
 	{
 		Vyr_Log("ERROR: Invalid methods supplied\n");
 		return false;
