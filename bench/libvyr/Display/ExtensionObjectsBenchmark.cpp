@@ -42,6 +42,12 @@ std::vector<OrvaneObjectsMethod> EmptyMethods()
 		{
 			node.plain.after = &Nothing;
 		}
+		// A before callback that answers nothing leaves the answer to the engine.
+		if (node.methodId == kOrvaneObjectsMethodCanCull || node.methodId == kOrvaneObjectsMethodCanHitTest ||
+			node.methodId == kOrvaneObjectsMethodHitTest || node.methodId == kOrvaneObjectsMethodUpdateTransform)
+		{
+			node.answer.earlyReturnValue = 1;
+		}
 	}
 	return nodes;
 }
