@@ -106,12 +106,18 @@ void* HandleScope::ReserveSlot()
 	return reinterpret_cast<void*>((address | kReservedBit) ^ fCookie);
 }
 
+HandleScope* HandleScope::Innermost()
+{
+	return sInnermost;
+}
+
 HandleScope::Slot* HandleScope::SlotFor(uintptr_t address) const
 {
 	address &= ~kReservedBit;
 	uintptr_t first = reinterpret_cast<uintptr_t>(&fSlots[0]);
 	uintptr_t end = reinterpret_cast<uintptr_t>(&fSlots[fUsed]);
-	if (address == 0 || address < first || address >= end)
+	// A forged value between two slots would otherwise name the slot it falls into.
+	if (address == 0 || address < first || address >= end || (address - first) % sizeof(Slot) != 0)
 	{
 		return nullptr;
 	}

@@ -55,6 +55,8 @@ public:
 	// Stores into a reserved slot of this scope; false for any other handle.
 	bool FillReservedSlot(const void* handle, void* object, const HandleKind* kind);
 
+	// The scope the innermost call into plug-in code encodes into; null when none is active.
+	static HandleScope* Innermost();
 	// The object of a handle of any active scope when its kind satisfies kind, else null.
 	static void* Decode(const void* handle, const HandleKind* kind);
 

@@ -59,7 +59,8 @@ const PerfectHash& Hash()
 EmitterObject* ToEmitter(lua_State* L)
 {
 	DisplayObject* object = LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1);
-	if (!object || &object->GetProxyVTable() != &LuaEmitterObjectProxyVTable::Constant())
+	// Extension emitters read their keys through a table of their own that extends this one.
+	if (!object || !LuaProxyVTable::Extends(object->GetProxyVTable(), LuaEmitterObjectProxyVTable::Constant()))
 	{
 		return nullptr;
 	}

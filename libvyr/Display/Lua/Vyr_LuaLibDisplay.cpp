@@ -4,6 +4,7 @@
 
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Lua/Vyr_DisplayObjectFactories.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Objects/Vyr_StageObject.h"
@@ -23,8 +24,6 @@ namespace
 const char kBoxMetatable[] = "Vyr_LuaLibDisplay";
 // Keeps the box alive: the library's closures only carry its address.
 const char kBoxKey[] = "Vyr_LuaLibDisplay.box";
-
-using GroupFactory = GroupObject* (*)(Vyr_Allocator* allocator, StageObject* stage);
 
 lua_Number Component(lua_State* L, int index, bool isBytes)
 {
@@ -232,7 +231,7 @@ int LuaLibDisplay::NewGroup(lua_State* L)
 {
 	Display& display = GetDisplay(L);
 	int count = lua_gettop(L);
-	auto factory = reinterpret_cast<GroupFactory>(display.TakePendingObjectFactory());
+	auto factory = reinterpret_cast<DisplayObjectFactories::Group>(display.TakePendingObjectFactory());
 	Vyr_Allocator* allocator = display.GetAllocator();
 	GroupObject* group = factory ? factory(allocator, nullptr) : new GroupObject(allocator, nullptr);
 

@@ -5,6 +5,7 @@
 #include "Display/Paint/Vyr_BitmapPaint.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Lua/Vyr_DisplayObjectFactories.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Paint/Vyr_ImageSheet.h"
@@ -93,7 +94,7 @@ void PlaceImage(Display& display, DisplayObject& object, float x, float y, float
 }
 
 // Inserts the image and then gives it its paint; the paint goes when the image cannot be placed.
-int PushImage(lua_State* L, Display& display, RectObject* image, GroupObject* parent, Paint* paint)
+int PushImage(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, Paint* paint)
 {
 	if (0 == LuaLibDisplay::AssignParentAndPush(L, display, image, parent))
 	{
@@ -102,6 +103,25 @@ int PushImage(lua_State* L, Display& display, RectObject* image, GroupObject* pa
 	}
 	image->SetFill(paint);
 	return 1;
+}
+
+// Inserts the image, gives it its paint and moves it to (x, y).
+int PushImageAt(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, Paint* paint, float x, float y,
+	float width, float height)
+{
+	if (0 == PushImage(L, display, image, parent, paint))
+	{
+		return 0;
+	}
+	PlaceImage(display, *image, x, y, width, height);
+	return 1;
+}
+
+// A rectangle of that size from the pending factory, else image() makes the engine's.
+template <class Image>
+ShapeObject* NewImageObject(Display& display, DisplayObjectFactories::Rect factory, float width, float height, Image image)
+{
+	return factory ? factory(display.GetAllocator(), width, height) : image(display.GetAllocator(), width, height);
 }
 
 // Logs the error of a width or height that is not a number; false then.
@@ -134,7 +154,7 @@ int FrameBelowOne(lua_State* L, int frame)
 int LuaLibDisplay::NewImage(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Rect>(display.TakePendingObjectFactory());
 	int a = 1;
 	GroupObject* parent = OptionalParent(L, a);
 	if (lua_isstring(L, a))
@@ -159,9 +179,8 @@ int LuaLibDisplay::NewImage(lua_State* L)
 		WarnWithoutPixels(L, *paint, name);
 		float width, height;
 		ImageSize(*paint, width, height);
-		RectObject* image = RectObject::NewImage(display.GetAllocator(), width, height);
-		PlaceImage(display, *image, x, y, width, height);
-		return PushImage(L, display, image, parent, paint);
+		ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewImage);
+		return PushImageAt(L, display, image, parent, paint, x, y, width, height);
 	}
 	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a);
 	if (!sheet.IsValid())
@@ -196,15 +215,14 @@ int LuaLibDisplay::NewImage(lua_State* L)
 	const ImageSheetFrame* record = paint->GetFrame();
 	const float width = record ? float(record->fWidth) : 0.f;
 	const float height = record ? float(record->fHeight) : 0.f;
-	RectObject* image = RectObject::NewRect(display.GetAllocator(), width, height);
-	PlaceImage(display, *image, x, y, width, height);
-	return PushImage(L, display, image, parent, paint);
+	ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewRect);
+	return PushImageAt(L, display, image, parent, paint, x, y, width, height);
 }
 
 int LuaLibDisplay::NewImageRect(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Rect>(display.TakePendingObjectFactory());
 	int a = 1;
 	GroupObject* parent = OptionalParent(L, a);
 	Paint* paint = nullptr;
@@ -251,7 +269,7 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 			luaL_typename(L, a));
 		return 0;
 	}
-	return PushImage(L, display, RectObject::NewRect(display.GetAllocator(), width, height), parent, paint);
+	return PushImage(L, display, NewImageObject(display, factory, width, height, &RectObject::NewRect), parent, paint);
 }
 
 int LuaLibDisplay::PushBitmapImage(lua_State* L, Display& display, PlatformBitmap* bitmap)
@@ -263,9 +281,8 @@ int LuaLibDisplay::PushBitmapImage(lua_State* L, Display& display, PlatformBitma
 	}
 	float width, height;
 	ImageSize(*paint, width, height);
-	RectObject* image = RectObject::NewImage(display.GetAllocator(), width, height);
-	PlaceImage(display, *image, 0.f, 0.f, width, height);
-	return PushImage(L, display, image, nullptr, paint);
+	return PushImageAt(L, display, RectObject::NewImage(display.GetAllocator(), width, height), nullptr, paint, 0.f, 0.f,
+		width, height);
 }
 
 Paint* LuaLibDisplay::ToImagePaint(lua_State* L, int index, Display* display)

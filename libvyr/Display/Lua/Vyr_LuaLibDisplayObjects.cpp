@@ -4,6 +4,7 @@
 #include "Display/Objects/Vyr_ContainerObject.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Lua/Vyr_DisplayObjectFactories.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Objects/Vyr_EmitterObject.h"
 #include "Display/Objects/Vyr_GroupObject.h"
@@ -65,12 +66,13 @@ int LuaLibDisplay::NewContainer(lua_State* L)
 int LuaLibDisplay::NewContainerWithoutWarning(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Container>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	const float width = (float)luaL_checknumber(L, next);
 	const float height = (float)luaL_checknumber(L, next + 1);
-	auto* container = new ContainerObject(display.GetAllocator(), nullptr, width, height);
+	auto* container = static_cast<ContainerObject*>(factory ? factory(display.GetAllocator(), nullptr, width, height)
+															: new ContainerObject(display.GetAllocator(), nullptr, width, height));
 	container->Initialize(display);
 	return AssignParentAndPush(L, display, container, parent);
 }
@@ -78,12 +80,13 @@ int LuaLibDisplay::NewContainerWithoutWarning(lua_State* L)
 int LuaLibDisplay::NewSnapshot(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Snapshot>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	const float width = (float)luaL_checknumber(L, next);
 	const float height = (float)luaL_checknumber(L, next + 1);
-	auto* snapshot = new SnapshotObject(display, width, height);
+	SnapshotObject* snapshot = factory ? factory(display.GetAllocator(), display, width, height)
+									   : new SnapshotObject(display, width, height);
 	if (IsLegacy(display))
 	{
 		OrvaneLuaWarning(L, "display.newSnapshot() is only supported in graphics 2.0. Your mileage may vary in graphicsCompatibility 1.0 mode");
@@ -99,7 +102,7 @@ int LuaLibDisplay::NewSnapshot(lua_State* L)
 int LuaLibDisplay::NewMesh(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Shape>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	float x = 0.f, y = 0.f;
@@ -136,7 +139,7 @@ int LuaLibDisplay::NewMesh(lua_State* L)
 		return luaL_error(L, "%s", ShapeAdapterMesh::InitializeError());
 	}
 	path->Invalidate(ClosedPath::kFillIndices);
-	auto* shape = new ShapeObject(allocator, path);
+	ShapeObject* shape = factory ? factory(allocator, path) : new ShapeObject(allocator, path);
 	if (0 == AssignParentAndPush(L, display, shape, parent))
 	{
 		return 0;
@@ -153,8 +156,8 @@ int LuaLibDisplay::NewMesh(lua_State* L)
 int LuaLibDisplay::NewEmitter(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
-	auto* emitter = new EmitterObject(display.GetAllocator());
+	auto factory = reinterpret_cast<DisplayObjectFactories::Emitter>(display.TakePendingObjectFactory());
+	EmitterObject* emitter = factory ? factory(display.GetAllocator()) : new EmitterObject(display.GetAllocator());
 	if (!emitter->Initialize(L, display))
 	{
 		delete emitter;
@@ -166,7 +169,7 @@ int LuaLibDisplay::NewEmitter(lua_State* L)
 int LuaLibDisplay::NewSprite(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Sprite>(display.TakePendingObjectFactory());
 	int a = 1;
 	GroupObject* parent = OptionalParent(L, a);
 	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a);
@@ -181,7 +184,8 @@ int LuaLibDisplay::NewSprite(lua_State* L)
 		OrvaneLuaError(L, "display.newSprite() requires argument #%d to a table containing sequence data", data);
 		return 0;
 	}
-	auto* sprite = new SpriteObject(display.GetAllocator(), sheet, display.GetSpritePlayer());
+	SpriteObject* sprite = factory ? factory(display.GetAllocator(), sheet, display.GetSpritePlayer())
+								   : new SpriteObject(display.GetAllocator(), sheet, display.GetSpritePlayer());
 	// Sequences are read first: a sprite without one would have nothing to show.
 	const int count = int(lua_objlen(L, data));
 	if (count > 0)

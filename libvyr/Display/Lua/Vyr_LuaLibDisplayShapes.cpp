@@ -6,6 +6,7 @@
 #include "Display/Paint/Vyr_CompositePaint.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Lua/Vyr_DisplayObjectFactories.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Paint/Vyr_GradientPaint.h"
 #include "Display/Objects/Vyr_GroupObject.h"
@@ -81,8 +82,8 @@ BoxArguments ReadBox(lua_State* L)
 	return box;
 }
 
-// Places the new shape at the box (legacy positions name the top-left corner), inserts it
-// and gives it the default fill.
+// Inserts the new shape, gives it the default fill and moves it to the box (legacy
+// positions name the top-left corner).
 int PushBox(lua_State* L, Display& display, ShapeObject* shape, const BoxArguments& box)
 {
 	float x = box.x;
@@ -92,8 +93,29 @@ int PushBox(lua_State* L, Display& display, ShapeObject* shape, const BoxArgumen
 		x += box.width * 0.5f;
 		y += box.height * 0.5f;
 	}
+	if (0 == PushFilled(L, display, shape, box.parent))
+	{
+		return 0;
+	}
 	shape->Translate(x, y);
-	return PushFilled(L, display, shape, box.parent);
+	return 1;
+}
+
+// The shape on path, made by the pending factory when there is one.
+ShapeObject* NewShape(Display& display, DisplayObjectFactories::Shape factory, ShapePath* path)
+{
+	return factory ? factory(display.GetAllocator(), path) : new ShapeObject(display.GetAllocator(), path);
+}
+
+// Inserts the new shape, gives it the default fill and moves it to (x, y).
+int PushFilledAt(lua_State* L, Display& display, ShapeObject* shape, GroupObject* parent, float x, float y)
+{
+	if (0 == PushFilled(L, display, shape, parent))
+	{
+		return 0;
+	}
+	shape->Translate(x, y);
+	return 1;
 }
 
 int GradientDirection(lua_State* L, int index, float& angle)
@@ -232,41 +254,41 @@ Paint* LuaLibDisplay::ToPaint(lua_State* L, int index, Display* display)
 int LuaLibDisplay::NewCircle(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Shape>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	const float x = CheckFloat(L, next);
 	const float y = CheckFloat(L, next + 1);
 	const float radius = CheckFloat(L, next + 2);
-	auto* shape = new ShapeObject(display.GetAllocator(), ShapePath::NewCircle(display.GetAllocator(), radius));
-	shape->Translate(x, y);
-	return PushFilled(L, display, shape, parent);
+	ShapeObject* shape = NewShape(display, factory, ShapePath::NewCircle(display.GetAllocator(), radius));
+	return PushFilledAt(L, display, shape, parent, x, y);
 }
 
 int LuaLibDisplay::NewRect(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Rect>(display.TakePendingObjectFactory());
 	const BoxArguments box = ReadBox(L);
-	RectObject* rect = RectObject::NewRect(display.GetAllocator(), box.width, box.height);
+	ShapeObject* rect = factory ? factory(display.GetAllocator(), box.width, box.height)
+								: RectObject::NewRect(display.GetAllocator(), box.width, box.height);
 	return PushBox(L, display, rect, box);
 }
 
 int LuaLibDisplay::NewRoundedRect(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Shape>(display.TakePendingObjectFactory());
 	const BoxArguments box = ReadBox(L);
 	const float radius = CheckFloat(L, box.next);
-	auto* shape = new ShapeObject(
-		display.GetAllocator(), ShapePath::NewRoundedRect(display.GetAllocator(), box.width, box.height, radius));
+	ShapeObject* shape =
+		NewShape(display, factory, ShapePath::NewRoundedRect(display.GetAllocator(), box.width, box.height, radius));
 	return PushBox(L, display, shape, box);
 }
 
 int LuaLibDisplay::NewPolygon(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Shape>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	const float x = CheckFloat(L, next);
@@ -316,9 +338,7 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 		}
 	}
 	tesselator->Invalidate();
-	auto* shape = new ShapeObject(display.GetAllocator(), path);
-	shape->Translate(x, y);
-	const int pushed = PushFilled(L, display, shape, parent);
+	const int pushed = PushFilledAt(L, display, NewShape(display, factory, path), parent, x, y);
 	if (pushed && display.GetDefaults().IsV1Compatibility())
 	{
 		OrvaneLuaWarning(L, "display.newPolygon() is only supported in graphics 2.0. Your mileage may vary in graphicsCompatibility 1.0 mode");
@@ -329,7 +349,7 @@ int LuaLibDisplay::NewPolygon(lua_State* L)
 int LuaLibDisplay::NewLine(lua_State* L)
 {
 	Display& display = GetDisplay(L);
-	display.TakePendingObjectFactory();
+	auto factory = reinterpret_cast<DisplayObjectFactories::Line>(display.TakePendingObjectFactory());
 	int next = 1;
 	GroupObject* parent = OptionalParent(L, next);
 	const int count = lua_gettop(L) - next + 1;
@@ -349,13 +369,13 @@ int LuaLibDisplay::NewLine(lua_State* L)
 	{
 		path->Insert(-1, Vertex2{CheckFloat(L, i) - x1, CheckFloat(L, i + 1) - y1});
 	}
-	auto* line = new LineObject(display.GetAllocator(), path);
-	line->Translate(x1, y1);
-	line->SetStrokeWidth(1);
+	LineObject* line = factory ? factory(display.GetAllocator(), path) : new LineObject(display.GetAllocator(), path);
 	if (0 == AssignParentAndPush(L, display, line, parent))
 	{
 		return 0;
 	}
+	line->Translate(x1, y1);
+	line->SetStrokeWidth(1);
 	line->SetStroke(Paint::NewColor(DefaultTexture(&display), display.GetDefaults().GetLineColor()));
 	return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_DisplayDefaults.h"
+#include "Display/Lua/Vyr_DisplayObjectFactories.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Display/Objects/Vyr_EmbossedTextObject.h"
 #include "Display/Objects/Vyr_GroupObject.h"
@@ -135,6 +136,8 @@ void ReadPositional(lua_State* L, MPlatform& platform, TextArguments& arguments)
 int NewTextObject(lua_State* L, bool embossed)
 {
 	Display& display = LuaLibDisplay::GetDisplay(L);
+	// Taken before any argument is read: an argument error leaves no factory behind.
+	auto factory = reinterpret_cast<DisplayObjectFactories::Text>(display.TakePendingObjectFactory());
 	MPlatform& platform = display.GetRuntime().GetPlatform();
 	TextArguments arguments;
 	DisplayObject* first = LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1);
@@ -148,7 +151,9 @@ int NewTextObject(lua_State* L, bool embossed)
 	}
 	const char* text = arguments.text.c_str();
 	const char* alignment = arguments.alignment.c_str();
-	TextObject* object = embossed
+	TextObject* object = factory
+		? factory(display.GetAllocator(), display, text, arguments.font, alignment, arguments.width, arguments.height)
+		: embossed
 		? new EmbossedTextObject(display, text, arguments.font, alignment, arguments.width, arguments.height)
 		: new TextObject(display, text, arguments.font, alignment, arguments.width, arguments.height);
 	if (0 == LuaLibDisplay::AssignParentAndPush(L, display, object, arguments.parent))
@@ -158,15 +163,12 @@ int NewTextObject(lua_State* L, bool embossed)
 	const DisplayDefaults& defaults = display.GetDefaults();
 	float x = arguments.x;
 	float y = arguments.y;
+	const float width = object->GetGeometricProperty(DisplayObject::kWidth);
+	const float height = object->GetGeometricProperty(DisplayObject::kHeight);
 	if (defaults.IsV1Compatibility())
 	{
-		Rect bounds;
-		object->GetSelfBounds(bounds);
-		if (!bounds.IsEmpty())
-		{
-			x += (bounds.xMax - bounds.xMin) * 0.5f;
-			y += (bounds.yMax - bounds.yMin) * 0.5f;
-		}
+		x += width * 0.5f;
+		y += height * 0.5f;
 	}
 	object->Translate(x, y);
 	const uint32_t color = embossed && defaults.IsV1Compatibility() ? kOpaqueBlack : defaults.GetFillColor();

@@ -76,7 +76,8 @@ const PerfectHash& WriteHash()
 SpriteObject* ToSprite(lua_State* L)
 {
 	DisplayObject* object = LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1);
-	if (!object || &object->GetProxyVTable() != &LuaSpriteObjectProxyVTable::Constant())
+	// Extension sprites read their keys through a table of their own that extends this one.
+	if (!object || !LuaProxyVTable::Extends(object->GetProxyVTable(), LuaSpriteObjectProxyVTable::Constant()))
 	{
 		return nullptr;
 	}

@@ -121,6 +121,30 @@ TEST(HandleScope, AnOuterReservedSlotCannotBeFilledThroughTheInnerScope)
 	EXPECT_EQ(HandleScope::Decode(reserved, &kThing), &gObjects[1]);
 }
 
+// A value between two slots, or on a slot not in use, names no slot: forged or damaged
+// handles decode to nothing and fill nothing.
+TEST(HandleScope, HandlesOffASlotOrOnASlotNotInUseAreRefused)
+{
+	auto flipped = [](void* handle, uintptr_t bits)
+	{ return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(handle) ^ bits); };
+	{
+		HandleScope scope;
+		void* first = scope.Encode(&gObjects[0], &kThing);
+		void* reserved = scope.ReserveSlot();
+		// Slots are 16 bytes: each of these lands inside a slot, off its start.
+		for (uintptr_t bits : {uintptr_t(2), uintptr_t(4), uintptr_t(8)})
+		{
+			EXPECT_EQ(HandleScope::Decode(flipped(first, bits), &kThing), nullptr) << bits;
+			EXPECT_FALSE(scope.FillReservedSlot(flipped(reserved, bits), &gObjects[1], &kThing)) << bits;
+		}
+		EXPECT_EQ(HandleScope::Decode(first, &kThing), &gObjects[0]);
+	}
+	HandleScope scope;
+	void* only = scope.Encode(&gObjects[0], &kThing);
+	// One slot up or down: the second slot is not in use, below the first is no slot.
+	EXPECT_EQ(HandleScope::Decode(flipped(only, 16), &kThing), nullptr);
+}
+
 TEST(HandleScope, EndingTwiceOrEndingAnUnusedScopeKeepsTheInnermostScope)
 {
 	HandleScope outer;

@@ -1,0 +1,20 @@
+-- A circle from the compiled "pulse" plug-in: it pulses as it is drawn, and a tap counts
+-- only inside the circle as it is drawn at that moment.
+local pulse = require("pulse")
+
+display.setDefault("background", 0.08, 0.1, 0.16)
+
+local label = display.newText({ text = "Tap the circle", x = display.contentCenterX, y = 60, fontSize = 22 })
+
+local circle = pulse.newCircle(display.contentCenterX, display.contentCenterY, 80)
+circle:setFillColor(0.95, 0.45, 0.2)
+
+local taps = 0
+circle:addEventListener("tap", function()
+	taps = taps + 1
+	label.text = "Taps: " .. taps
+	print("pulse circle tapped " .. taps .. " times")
+	return true
+end)
+
+print("pulse circle ready")
