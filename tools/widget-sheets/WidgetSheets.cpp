@@ -351,10 +351,11 @@ void AddNineParts(std::vector<Frame>& frames, const std::string& prefix, const s
 	{
 		for (int column = 0; column < 3; ++column)
 		{
-			frames.push_back({prefix + kParts[row][column] + suffix, c, c, [=](cairo_t* cr) {
-								  cairo_translate(cr, -column * c, -row * c);
-								  whole(cr, 3.0 * c, 3.0 * c);
-							  }});
+			frames.push_back({prefix + kParts[row][column] + suffix, c, c, [=](cairo_t* cr)
+				{
+					cairo_translate(cr, -column * c, -row * c);
+					whole(cr, 3.0 * c, 3.0 * c);
+				}});
 		}
 	}
 }
@@ -365,14 +366,16 @@ void AddThreeParts(std::vector<Frame>& frames, const std::string& left, const st
 	const std::string& right, int e, int m, int h, int w0, std::function<void(cairo_t*)> whole)
 {
 	frames.push_back({left, e, h, whole});
-	frames.push_back({middle, m, h, [=](cairo_t* cr) {
-						  cairo_translate(cr, -(w0 - m) / 2.0, 0);
-						  whole(cr);
-					  }});
-	frames.push_back({right, e, h, [=](cairo_t* cr) {
-						  cairo_translate(cr, -(w0 - e), 0);
-						  whole(cr);
-					  }});
+	frames.push_back({middle, m, h, [=](cairo_t* cr)
+		{
+			cairo_translate(cr, -(w0 - m) / 2.0, 0);
+			whole(cr);
+		}});
+	frames.push_back({right, e, h, [=](cairo_t* cr)
+		{
+			cairo_translate(cr, -(w0 - e), 0);
+			whole(cr);
+		}});
 }
 
 // Every frame of a theme, with its size in points.
@@ -383,108 +386,139 @@ std::vector<Frame> FramesOf(const Style& s)
 	for (bool over : {false, true})
 	{
 		AddNineParts(frames, "button_", over ? "Over" : "", c,
-			[&s, over](cairo_t* cr, double w, double h) { Button(cr, s, w, h, over); });
+			[&s, over](cairo_t* cr, double w, double h)
+			{ Button(cr, s, w, h, over); });
 	}
-	frames.push_back({"checkbox_off", 33, 33, [&s](cairo_t* cr) { CheckBox(cr, s, 33, false); }});
-	frames.push_back({"checkbox_on", 33, 33, [&s](cairo_t* cr) { CheckBox(cr, s, 33, true); }});
-	frames.push_back({"radio_off", 33, 33, [&s](cairo_t* cr) { Radio(cr, s, 33, false); }});
-	frames.push_back({"radio_on", 33, 33, [&s](cairo_t* cr) { Radio(cr, s, 33, true); }});
+	frames.push_back({"checkbox_off", 33, 33, [&s](cairo_t* cr)
+		{ CheckBox(cr, s, 33, false); }});
+	frames.push_back({"checkbox_on", 33, 33, [&s](cairo_t* cr)
+		{ CheckBox(cr, s, 33, true); }});
+	frames.push_back({"radio_off", 33, 33, [&s](cairo_t* cr)
+		{ Radio(cr, s, 33, false); }});
+	frames.push_back({"radio_on", 33, 33, [&s](cairo_t* cr)
+		{ Radio(cr, s, 33, true); }});
 
-	frames.push_back({"switch_background", 51, 31, [&s](cairo_t* cr) { Track(cr, s, 51, 31, s.face, true); }});
-	frames.push_back({"switch_backgroundOn", 51, 31, [&s](cairo_t* cr) { Track(cr, s, 51, 31, s.switchOn, false); }});
-	frames.push_back({"switch_overlay", 51, 31, [](cairo_t* cr) {
-						  RoundedBox(cr, 1.5, 1.5, 48, 28, 14);
-						  cairo_set_line_width(cr, 1);
-						  cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
-						  cairo_stroke(cr);
-					  }});
-	frames.push_back({"switch_handle", 31, 31, [&s](cairo_t* cr) { Knob(cr, s, 15.5, 15.5, 13, false); }});
-	frames.push_back({"switch_handleOver", 31, 31, [&s](cairo_t* cr) { Knob(cr, s, 15.5, 15.5, 13, true); }});
+	frames.push_back({"switch_background", 51, 31, [&s](cairo_t* cr)
+		{ Track(cr, s, 51, 31, s.face, true); }});
+	frames.push_back({"switch_backgroundOn", 51, 31, [&s](cairo_t* cr)
+		{ Track(cr, s, 51, 31, s.switchOn, false); }});
+	frames.push_back({"switch_overlay", 51, 31, [](cairo_t* cr)
+		{
+			RoundedBox(cr, 1.5, 1.5, 48, 28, 14);
+			cairo_set_line_width(cr, 1);
+			cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
+			cairo_stroke(cr);
+		}});
+	frames.push_back({"switch_handle", 31, 31, [&s](cairo_t* cr)
+		{ Knob(cr, s, 15.5, 15.5, 13, false); }});
+	frames.push_back({"switch_handleOver", 31, 31, [&s](cairo_t* cr)
+		{ Knob(cr, s, 15.5, 15.5, 13, true); }});
 
 	// The slider's track, 4 points thick inside pieces 10 high; the filled part on the side below the value.
 	const double bar = 4;
 	const Colour empty = Mix(s.track, Rgb(0, 0, 0), 0.05);
-	frames.push_back({"slider_leftFrame", 5, 10, [&s, bar](cairo_t* cr) { BarPiece(cr, s, 0, 10, 20, bar, s.accent); }});
-	frames.push_back({"slider_fillFrame", 5, 10, [&s, bar](cairo_t* cr) { BarPiece(cr, s, 7, 10, 20, bar, s.accent); }});
-	frames.push_back({"slider_middleFrame", 5, 10, [&s, bar, empty](cairo_t* cr) { BarPiece(cr, s, 7, 10, 20, bar, empty); }});
-	frames.push_back({"slider_rightFrame", 5, 10, [&s, bar, empty](cairo_t* cr) { BarPiece(cr, s, 15, 10, 20, bar, empty); }});
-	auto vertical = [](std::function<void(cairo_t*)> horizontal) {
-		return [horizontal](cairo_t* cr) {
+	frames.push_back({"slider_leftFrame", 5, 10, [&s, bar](cairo_t* cr)
+		{ BarPiece(cr, s, 0, 10, 20, bar, s.accent); }});
+	frames.push_back({"slider_fillFrame", 5, 10, [&s, bar](cairo_t* cr)
+		{ BarPiece(cr, s, 7, 10, 20, bar, s.accent); }});
+	frames.push_back({"slider_middleFrame", 5, 10, [&s, bar, empty](cairo_t* cr)
+		{ BarPiece(cr, s, 7, 10, 20, bar, empty); }});
+	frames.push_back({"slider_rightFrame", 5, 10, [&s, bar, empty](cairo_t* cr)
+		{ BarPiece(cr, s, 15, 10, 20, bar, empty); }});
+	auto vertical = [](std::function<void(cairo_t*)> horizontal)
+	{
+		return [horizontal](cairo_t* cr)
+		{
 			// The horizontal piece turned a quarter: its left end becomes the bottom.
 			cairo_translate(cr, 0, 5);
 			cairo_rotate(cr, -M_PI / 2);
 			horizontal(cr);
 		};
 	};
-	frames.push_back({"slider_bottomFrame", 10, 5, vertical([&s, bar](cairo_t* cr) { BarPiece(cr, s, 0, 10, 20, bar, s.accent); })});
-	frames.push_back({"slider_fillVerticalFrame", 10, 5, vertical([&s, bar](cairo_t* cr) { BarPiece(cr, s, 7, 10, 20, bar, s.accent); })});
-	frames.push_back({"slider_middleVerticalFrame", 10, 5, vertical([&s, bar, empty](cairo_t* cr) { BarPiece(cr, s, 7, 10, 20, bar, empty); })});
-	frames.push_back({"slider_topFrame", 10, 5, vertical([&s, bar, empty](cairo_t* cr) { BarPiece(cr, s, 15, 10, 20, bar, empty); })});
-	frames.push_back({"slider_handleFrame", 28, 28, [&s](cairo_t* cr) { Knob(cr, s, 14, 13.5, 11.5, false); }});
+	frames.push_back({"slider_bottomFrame", 10, 5, vertical([&s, bar](cairo_t* cr)
+													   { BarPiece(cr, s, 0, 10, 20, bar, s.accent); })});
+	frames.push_back({"slider_fillVerticalFrame", 10, 5, vertical([&s, bar](cairo_t* cr)
+															 { BarPiece(cr, s, 7, 10, 20, bar, s.accent); })});
+	frames.push_back({"slider_middleVerticalFrame", 10, 5, vertical([&s, bar, empty](cairo_t* cr)
+															   { BarPiece(cr, s, 7, 10, 20, bar, empty); })});
+	frames.push_back({"slider_topFrame", 10, 5, vertical([&s, bar, empty](cairo_t* cr)
+													{ BarPiece(cr, s, 15, 10, 20, bar, empty); })});
+	frames.push_back({"slider_handleFrame", 28, 28, [&s](cairo_t* cr)
+		{ Knob(cr, s, 14, 13.5, 11.5, false); }});
 
 	const int stepperW = 94, stepperH = 29;
-	frames.push_back({"stepper_nonActive", stepperW, stepperH, [&](cairo_t* cr) { Stepper(cr, s, stepperW, stepperH, -1, -1); }});
-	frames.push_back({"stepper_minusActive", stepperW, stepperH, [&](cairo_t* cr) { Stepper(cr, s, stepperW, stepperH, 0, -1); }});
-	frames.push_back({"stepper_plusActive", stepperW, stepperH, [&](cairo_t* cr) { Stepper(cr, s, stepperW, stepperH, 1, -1); }});
-	frames.push_back({"stepper_noMinus", stepperW, stepperH, [&](cairo_t* cr) { Stepper(cr, s, stepperW, stepperH, -1, 0); }});
-	frames.push_back({"stepper_noPlus", stepperW, stepperH, [&](cairo_t* cr) { Stepper(cr, s, stepperW, stepperH, -1, 1); }});
+	frames.push_back({"stepper_nonActive", stepperW, stepperH, [&](cairo_t* cr)
+		{ Stepper(cr, s, stepperW, stepperH, -1, -1); }});
+	frames.push_back({"stepper_minusActive", stepperW, stepperH, [&](cairo_t* cr)
+		{ Stepper(cr, s, stepperW, stepperH, 0, -1); }});
+	frames.push_back({"stepper_plusActive", stepperW, stepperH, [&](cairo_t* cr)
+		{ Stepper(cr, s, stepperW, stepperH, 1, -1); }});
+	frames.push_back({"stepper_noMinus", stepperW, stepperH, [&](cairo_t* cr)
+		{ Stepper(cr, s, stepperW, stepperH, -1, 0); }});
+	frames.push_back({"stepper_noPlus", stepperW, stepperH, [&](cairo_t* cr)
+		{ Stepper(cr, s, stepperW, stepperH, -1, 1); }});
 
 	// Segments: a rounded outlined strip 60 wide cut into its two ends and a middle; selected ones filled.
 	for (bool selected : {false, true})
 	{
 		const std::string on = selected ? "On" : "";
 		AddThreeParts(frames, "segmentedControl_left" + on, "segmentedControl_middle" + on,
-			"segmentedControl_right" + on, 13, 13, 29, 60, [&s, selected](cairo_t* cr) {
+			"segmentedControl_right" + on, 13, 13, 29, 60, [&s, selected](cairo_t* cr)
+			{
 				RoundedBox(cr, 0.75, 0.75, 58.5, 27.5, std::min(s.radius, 5.0));
 				Face(cr, s, selected ? s.accent : s.face, 0, 29);
 				cairo_fill_preserve(cr);
 				cairo_set_line_width(cr, 1);
 				Source(cr, selected ? s.accent : s.border);
-				cairo_stroke(cr);
-			});
+				cairo_stroke(cr); });
 	}
-	frames.push_back({"segmentedControl_divider", 1, 29, [&s](cairo_t* cr) {
-						  cairo_rectangle(cr, 0, 0, 1, 29);
-						  Source(cr, s.border);
-						  cairo_fill(cr);
-					  }});
+	frames.push_back({"segmentedControl_divider", 1, 29, [&s](cairo_t* cr)
+		{
+			cairo_rectangle(cr, 0, 0, 1, 29);
+			Source(cr, s.border);
+			cairo_fill(cr);
+		}});
 
-	frames.push_back({"tabBar_background", 12, 52, [&s](cairo_t* cr) {
-						  cairo_rectangle(cr, 0, 0, 12, 52);
-						  Face(cr, s, s.bar, 0, 52);
-						  cairo_fill(cr);
-						  cairo_rectangle(cr, 0, 0, 12, 0.75);
-						  Source(cr, s.barLine);
-						  cairo_fill(cr);
-					  }});
+	frames.push_back({"tabBar_background", 12, 52, [&s](cairo_t* cr)
+		{
+			cairo_rectangle(cr, 0, 0, 12, 52);
+			Face(cr, s, s.bar, 0, 52);
+			cairo_fill(cr);
+			cairo_rectangle(cr, 0, 0, 12, 0.75);
+			Source(cr, s.barLine);
+			cairo_fill(cr);
+		}});
 	AddThreeParts(frames, "tabBar_tabSelectedLeft", "tabBar_tabSelectedMiddle", "tabBar_tabSelectedRight", 10, 10, 50,
-		40, [&s](cairo_t* cr) {
+		40, [&s](cairo_t* cr)
+		{
 			RoundedBox(cr, 2, 3, 36, 44, std::min(s.radius, 6.0));
 			Source(cr, s.tabSelected);
-			cairo_fill(cr);
-		});
+			cairo_fill(cr); });
 
 	// The progress view: an outer groove with rounded ends and a fill inside it, 2 points in.
 	AddThreeParts(frames, "progressView_leftFillBorder", "progressView_middleFillBorder",
-		"progressView_rightFillBorder", 6, 6, 10, 30, [&s](cairo_t* cr) {
+		"progressView_rightFillBorder", 6, 6, 10, 30, [&s](cairo_t* cr)
+		{
 			RoundedBox(cr, 0.5, 0.5, 29, 9, 4.5);
 			Source(cr, s.track);
 			cairo_fill_preserve(cr);
 			cairo_set_line_width(cr, 1);
 			Source(cr, Mix(s.track, Rgb(0, 0, 0), 0.1));
-			cairo_stroke(cr);
-		});
+			cairo_stroke(cr); });
 	AddThreeParts(frames, "progressView_leftFill", "progressView_middleFill", "progressView_rightFill", 4, 4, 6, 20,
-		[&s](cairo_t* cr) {
+		[&s](cairo_t* cr)
+		{
 			RoundedBox(cr, 0, 0, 20, 6, 3);
 			Face(cr, s, s.accent, 0, 6);
 			cairo_fill(cr);
 		});
 
-	frames.push_back({"spinner_spinner", 40, 40, [&s](cairo_t* cr) { Spinner(cr, s, 40); }});
+	frames.push_back({"spinner_spinner", 40, 40, [&s](cairo_t* cr)
+		{ Spinner(cr, s, 40); }});
 
 	AddThreeParts(frames, "searchField_leftEdge", "searchField_middle", "searchField_rightEdge", 15, 15, 30, 60,
-		[&s](cairo_t* cr) {
+		[&s](cairo_t* cr)
+		{
 			RoundedBox(cr, 0.5, 0.5, 59, 29, s.radius > 4 ? 10 : 2);
 			Source(cr, s.field);
 			cairo_fill_preserve(cr);
@@ -492,54 +526,60 @@ std::vector<Frame> FramesOf(const Style& s)
 			Source(cr, s.fieldBorder);
 			cairo_stroke(cr);
 		});
-	frames.push_back({"searchField_magnifyingGlass", 14, 14, [&s](cairo_t* cr) { Magnifier(cr, s, 14); }});
-	frames.push_back({"searchField_remove", 14, 14, [&s](cairo_t* cr) { Cancel(cr, s, 14); }});
+	frames.push_back({"searchField_magnifyingGlass", 14, 14, [&s](cairo_t* cr)
+		{ Magnifier(cr, s, 14); }});
+	frames.push_back({"searchField_remove", 14, 14, [&s](cairo_t* cr)
+		{ Cancel(cr, s, 14); }});
 
 	// The picker: a background strip, a selection band across the middle row (40 of 222) and the column line.
-	frames.push_back({"pickerWheel_background", 8, 222, [&s](cairo_t* cr) {
-						  cairo_rectangle(cr, 0, 0, 8, 222);
-						  Source(cr, s.pickerBackground);
-						  cairo_fill(cr);
-					  }});
-	frames.push_back({"pickerWheel_overlay", 8, 222, [&s](cairo_t* cr) {
-						  Colour shade = s.pickerBackground;
-						  for (int edge = 0; edge < 2; ++edge)
-						  {
-							  cairo_pattern_t* p = edge == 0 ? cairo_pattern_create_linear(0, 0, 0, 80)
-															 : cairo_pattern_create_linear(0, 222, 0, 142);
-							  cairo_pattern_add_color_stop_rgba(p, 0, shade.r, shade.g, shade.b, 0.85);
-							  cairo_pattern_add_color_stop_rgba(p, 1, shade.r, shade.g, shade.b, 0);
-							  cairo_rectangle(cr, 0, edge == 0 ? 0 : 142, 8, 80);
-							  cairo_set_source(cr, p);
-							  cairo_fill(cr);
-							  cairo_pattern_destroy(p);
-						  }
-						  cairo_rectangle(cr, 0, 91, 8, 40);
-						  Source(cr, s.pickerBand);
-						  cairo_fill(cr);
-						  Source(cr, s.line);
-						  cairo_rectangle(cr, 0, 90.5, 8, 1);
-						  cairo_rectangle(cr, 0, 130.5, 8, 1);
-						  cairo_fill(cr);
-					  }});
-	frames.push_back({"pickerWheel_separator", 2, 222, [&s](cairo_t* cr) {
-						  cairo_rectangle(cr, 0.5, 0, 1, 222);
-						  Source(cr, s.line);
-						  cairo_fill(cr);
-					  }});
+	frames.push_back({"pickerWheel_background", 8, 222, [&s](cairo_t* cr)
+		{
+			cairo_rectangle(cr, 0, 0, 8, 222);
+			Source(cr, s.pickerBackground);
+			cairo_fill(cr);
+		}});
+	frames.push_back({"pickerWheel_overlay", 8, 222, [&s](cairo_t* cr)
+		{
+			Colour shade = s.pickerBackground;
+			for (int edge = 0; edge < 2; ++edge)
+			{
+				cairo_pattern_t* p = edge == 0 ? cairo_pattern_create_linear(0, 0, 0, 80)
+											   : cairo_pattern_create_linear(0, 222, 0, 142);
+				cairo_pattern_add_color_stop_rgba(p, 0, shade.r, shade.g, shade.b, 0.85);
+				cairo_pattern_add_color_stop_rgba(p, 1, shade.r, shade.g, shade.b, 0);
+				cairo_rectangle(cr, 0, edge == 0 ? 0 : 142, 8, 80);
+				cairo_set_source(cr, p);
+				cairo_fill(cr);
+				cairo_pattern_destroy(p);
+			}
+			cairo_rectangle(cr, 0, 91, 8, 40);
+			Source(cr, s.pickerBand);
+			cairo_fill(cr);
+			Source(cr, s.line);
+			cairo_rectangle(cr, 0, 90.5, 8, 1);
+			cairo_rectangle(cr, 0, 130.5, 8, 1);
+			cairo_fill(cr);
+		}});
+	frames.push_back({"pickerWheel_separator", 2, 222, [&s](cairo_t* cr)
+		{
+			cairo_rectangle(cr, 0.5, 0, 1, 222);
+			Source(cr, s.line);
+			cairo_fill(cr);
+		}});
 
-	AddThreeParts(frames, "scrollBar_top", "scrollBar_middle", "scrollBar_bottom", 3, 3, 5, 15, [&s](cairo_t* cr) {
+	AddThreeParts(frames, "scrollBar_top", "scrollBar_middle", "scrollBar_bottom", 3, 3, 5, 15, [&s](cairo_t* cr)
+		{
 		RoundedBox(cr, 0, 0, 15, 5, 2.5);
 		Source(cr, s.scrollBar);
-		cairo_fill(cr);
-	});
+		cairo_fill(cr); });
 	// The bar runs vertically: its pieces are the horizontal ones turned a quarter.
 	for (size_t k = frames.size() - 3; k < frames.size(); ++k)
 	{
 		Frame& f = frames[k];
 		std::swap(f.width, f.height);
 		auto draw = f.draw;
-		f.draw = [draw](cairo_t* cr) {
+		f.draw = [draw](cairo_t* cr)
+		{
 			cairo_translate(cr, 5, 0);
 			cairo_rotate(cr, M_PI / 2);
 			draw(cr);
@@ -580,7 +620,8 @@ void Extrude(cairo_surface_t* surface, const std::vector<Frame>& frames, int sca
 	cairo_surface_flush(surface);
 	unsigned char* data = cairo_image_surface_get_data(surface);
 	const int stride = cairo_image_surface_get_stride(surface);
-	auto pixel = [&](int x, int y) -> uint32_t& { return *reinterpret_cast<uint32_t*>(data + y * stride + x * 4); };
+	auto pixel = [&](int x, int y) -> uint32_t&
+	{ return *reinterpret_cast<uint32_t*>(data + y * stride + x * 4); };
 	const int e = scale * kGutter / 2;
 	for (const Frame& f : frames)
 	{
