@@ -78,8 +78,8 @@ const std::vector<Style>& Styles()
 			Rgb(200, 110, 0), Rgb(30, 30, 30), Rgb(30, 30, 30), Rgb(90, 90, 90), Rgb(255, 152, 0), Rgb(236, 236, 236),
 			Rgb(0, 0, 0, 0.35), Rgb(250, 250, 250), Rgb(120, 120, 120), Rgb(110, 110, 110), Rgb(40, 40, 40),
 			Rgb(0, 0, 0), Rgb(255, 152, 0, 0.22), Rgb(190, 190, 190), Rgb(255, 176, 40), Rgb(32, 32, 32),
-			Rgb(255, 152, 0, 0.22), Rgb(170, 170, 170), Rgb(255, 255, 255), Rgb(255, 255, 255), Rgb(255, 176, 40),
-			Rgb(70, 70, 70), Rgb(60, 60, 60), Rgb(255, 255, 255, 0.55), 6, 180, 50, 17, true, false},
+			Rgb(255, 152, 0, 0.22), Rgb(170, 170, 170), Rgb(255, 255, 255), Rgb(28, 28, 28), Rgb(255, 176, 40),
+			Rgb(58, 58, 58), Rgb(70, 70, 70), Rgb(255, 255, 255, 0.55), 6, 180, 50, 17, true, false},
 		// Flat and square-cornered, light, cyan accent.
 		{"widget_theme_android_holo_light", false, Rgb(51, 181, 229), Rgb(222, 222, 222), Rgb(51, 181, 229, 0.55),
 			Rgb(200, 200, 200), Rgb(51, 181, 229), Rgb(34, 34, 34), Rgb(0, 0, 0), Rgb(190, 190, 190),
@@ -698,6 +698,13 @@ std::string SheetModule(const Style& s, const std::vector<Frame>& frames, int he
 	return out.str();
 }
 
+// Typed text: near black on a light field, near white on a dark one.
+Colour FieldText(const Style& s)
+{
+	const double luminance = 0.2126 * s.field.r + 0.7152 * s.field.g + 0.0722 * s.field.b;
+	return luminance > 0.5 ? Rgb(20, 20, 24) : Rgb(236, 236, 236);
+}
+
 std::string ThemeModule(const Style& s)
 {
 	const std::string common = "sheet = sheetFile, data = data";
@@ -759,7 +766,7 @@ std::string ThemeModule(const Style& s)
 		<< "\tmagnifyingGlassFrame = \"searchField_magnifyingGlass\", cancelFrame = \"searchField_remove\",\n"
 		<< "\tedgeWidth = 15, edgeHeight = 30, magnifyingGlassFrameWidth = 14, magnifyingGlassFrameHeight = 14,\n"
 		<< "\tcancelFrameWidth = 14, cancelFrameHeight = 14, width = 220, height = 30,\n"
-		<< "\ttextColor = " << LuaColour(s.pickerText) << ",\n}\n"
+		<< "\ttextColor = " << LuaColour(FieldText(s)) << ",\n}\n"
 		<< "theme.pickerWheel = {\n\t" << common << ",\n"
 		<< "\tbackgroundFrame = \"pickerWheel_background\", backgroundFrameWidth = 8, backgroundFrameHeight = 222,\n"
 		<< "\toverlayFrame = \"pickerWheel_overlay\", overlayFrameWidth = 8, overlayFrameHeight = 222,\n"
