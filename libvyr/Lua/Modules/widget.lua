@@ -26,15 +26,19 @@ local function removeWidgetsIn(group)
 	end
 end
 
-local newGroup = display.newGroup
-function display.newGroup(...)
-	local group = newGroup(...)
+-- Gives a group a removeSelf that removes its widgets first.
+local function removingWidgetsFirst(group)
 	local ownRemoveSelf = group.removeSelf
 	function group:removeSelf()
 		removeWidgetsIn(self)
 		return ownRemoveSelf(self)
 	end
 	return group
+end
+
+local newGroup = display.newGroup
+function display.newGroup(...)
+	return removingWidgetsFirst(newGroup(...))
 end
 
 -- Themes ----------------------------------------------------------------------------------
@@ -90,7 +94,8 @@ function widget._new(options)
 end
 
 function widget._newContainer(options)
-	return makeWidget(display.newContainer(options.width, options.height), options)
+	-- A scrolling widget's content may hold widgets of its own.
+	return makeWidget(removingWidgetsFirst(display.newContainer(options.width, options.height)), options)
 end
 
 function widget._getFrameIndex(theme, name)

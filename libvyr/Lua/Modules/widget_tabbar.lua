@@ -79,12 +79,19 @@ function M.new(options)
 	local tabWidth = width / #tabs
 	local highlight = display.newGroup()
 	view:insert(highlight)
-	if sheet and source.tabSelectedLeftFrame then
-		local capWidth = options.tabSelectedFrameWidth or theme.tabSelectedFrameWidth or 10
-		local capHeight = options.tabSelectedFrameHeight or theme.tabSelectedFrameHeight or height
-		local leftCap = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedLeftFrame), capWidth, capHeight)
-		local middle = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedMiddleFrame), capWidth, capHeight)
-		local rightCap = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedRightFrame), capWidth, capHeight)
+	local capWidth = options.tabSelectedFrameWidth or theme.tabSelectedFrameWidth or 10
+	local capHeight = options.tabSelectedFrameHeight or theme.tabSelectedFrameHeight or height
+	local leftCap, middle, rightCap
+	if options.tabSelectedLeftFile and options.tabSelectedMiddleFile and options.tabSelectedRightFile then
+		leftCap = display.newImageRect(highlight, options.tabSelectedLeftFile, baseDir, capWidth, capHeight)
+		middle = display.newImageRect(highlight, options.tabSelectedMiddleFile, baseDir, capWidth, capHeight)
+		rightCap = display.newImageRect(highlight, options.tabSelectedRightFile, baseDir, capWidth, capHeight)
+	elseif sheet and source.tabSelectedLeftFrame then
+		leftCap = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedLeftFrame), capWidth, capHeight)
+		middle = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedMiddleFrame), capWidth, capHeight)
+		rightCap = display.newImageRect(highlight, sheet, frameOf(sheetData, theme, source.tabSelectedRightFrame), capWidth, capHeight)
+	end
+	if leftCap then
 		local inner = math.max(tabWidth - 2 * capWidth - 4, 0)
 		leftCap.x = -inner / 2 - capWidth / 2
 		middle.width = inner

@@ -77,4 +77,17 @@ outer:removeSelf()
 check(table.concat(order, " ") == "last table first", "removed last first: " .. table.concat(order, " "))
 check(not Runtime:hasEventListener("enterFrame", view), "its frame listener is gone")
 check(outer.parent == nil, "the group itself is gone")
+-- A scroll view removes the widgets in its content first too.
+local scroll = widget.newScrollView({ width = 100, height = 100 })
+local held = widget.newButton({ label = "In" })
+scroll:insert(held)
+local finalized = false
+held._finalize = function()
+	finalized = true
+end
+scroll:removeSelf()
+check(finalized, "the button in the scroll view went first")
+
+-- The sheet at the screen's density: the 2x image where a point covers two pixels.
+print("widgets theme sheet: " .. widget.theme.button.sheet)
 print("widgets messages checks passed")
