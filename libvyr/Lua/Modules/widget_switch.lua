@@ -63,7 +63,7 @@ local function show(view, isAnimated)
 end
 
 function M.new(options)
-	local switchType = options.style or options.switchType or "onOff"
+	local switchType = options.switchType or "onOff"
 	local kind = switchType == "onOff" and "switch" or (switchType == "radio" and "radio" or "checkbox")
 	local theme = options.sheet == nil and widget._themeEntry(kind, widgetName) or nil
 	widget._checkRequirements(options, theme, widgetName)
