@@ -13,10 +13,6 @@ local widgetName = "widget.newTableView"
 local defaultRowHeight = 40
 local swipeDistance = 30
 
-local function colourOr(value, fallback)
-	return value or fallback
-end
-
 -- The index of the first row whose bottom lies below y (rows are sorted by top).
 local function firstRowBelow(rows, y)
 	local low, high = 1, #rows
@@ -57,6 +53,7 @@ function M.new(options)
 	local themeLineColor = theme.lineColor or { 0.8, 0.8, 0.8 }
 	local themeCategoryColor = theme.categoryColor or { 0.9, 0.9, 0.92 }
 	local header -- the pinned category
+	local windowBottom = math.huge -- the content y below which no row is drawn
 
 	local function setTop(from)
 		local top = from > 1 and rows[from - 1]._top + rows[from - 1]._height or 0
@@ -76,10 +73,16 @@ function M.new(options)
 		scrollBarDirty = true
 	end
 
+	-- Records hold only what a row was given; the theme fills in the rest when it is drawn.
 	local function colourRow(object, state)
 		local record = object._record
-		local colour = record.isCategory and (record._rowColorGiven and record.rowColor[state] or record.categoryColor)
-			or record.rowColor[state] or record.rowColor.default
+		local colour
+		if record.isCategory and record.rowColor == nil then
+			colour = record.categoryColor or themeCategoryColor
+		else
+			local colours = record.rowColor or themeRowColor
+			colour = colours[state] or colours.default
+		end
 		object._background:setFillColor(unpack(widget._colour(colour)))
 	end
 
@@ -90,13 +93,15 @@ function M.new(options)
 		parent:insert(object)
 		object.y = y
 		object._record = record
-		object.index, object.id, object.params, object.isCategory = record.index, record.id, record.params, record.isCategory
+		record.params = record.params or {}
+		object.index, object.id, object.params, object.isCategory = record.index, record.id, record.params,
+			record.isCategory == true
 		local background = display.newRect(object, width / 2, record._height / 2, width, record._height)
 		object._background = background
 		colourRow(object, "default")
 		if not noLines then
 			local line = display.newRect(object, width / 2, record._height - 0.5, width, 1)
-			line:setFillColor(unpack(widget._colour(record.lineColor)))
+			line:setFillColor(unpack(widget._colour(record.lineColor or themeLineColor)))
 		end
 		if onRowRender then
 			onRowRender({ name = "rowRender", row = object, target = tableView })
@@ -163,6 +168,7 @@ function M.new(options)
 			end
 		end
 		firstShown, lastShown = first, last
+		windowBottom = to
 		updateHeader(top)
 		view._renderedTop = view.y
 	end
@@ -252,20 +258,19 @@ function M.new(options)
 
 	function tableView:insertRow(params)
 		params = params or {}
-		local given = params.rowColor ~= nil
+		local rowColor = params.rowColor
+		if rowColor and rowColor.default == nil then
+			rowColor = { default = rowColor, over = rowColor }
+		end
 		local record = {
 			id = params.id,
-			params = params.params or {},
-			isCategory = params.isCategory == true,
+			params = params.params,
+			isCategory = params.isCategory == true or nil,
 			_height = params.rowHeight or options.rowHeight or defaultRowHeight,
-			rowColor = params.rowColor or themeRowColor,
-			_rowColorGiven = given,
-			lineColor = colourOr(params.lineColor, themeLineColor),
-			categoryColor = params.categoryColor or themeCategoryColor,
+			rowColor = rowColor,
+			lineColor = params.lineColor,
+			categoryColor = params.categoryColor,
 		}
-		if record.rowColor.default == nil then
-			record.rowColor = { default = record.rowColor, over = record.rowColor }
-		end
 		local last = rows[#rows]
 		record._top = last and last._top + last._height or 0
 		record.index = #rows + 1
@@ -275,7 +280,7 @@ function M.new(options)
 			categories[#categories + 1] = record.index
 		end
 		scrollBarDirty = true
-		if record._top < -(view.y - view._topPadding) + view._height + margin then
+		if record._top < windowBottom then
 			dirty = true
 		end
 	end
@@ -346,7 +351,6 @@ function M.new(options)
 		checkIndex(index, "setRowColor")
 		local record = rows[index]
 		record.rowColor = colour.default and colour or { default = colour, over = colour }
-		record._rowColorGiven = true
 		if rendered[index] then
 			colourRow(rendered[index], "default")
 			if onRowUpdate then
