@@ -18,11 +18,12 @@ function M._newScrolling(options, widgetType)
 	local corner = display.newGroup()
 	object:insert(corner)
 	corner.x, corner.y = -width / 2, -height / 2
-	if not options.hideBackground then
-		local background = display.newRect(corner, width / 2, height / 2, width, height)
-		background:setFillColor(unpack(widget._colour(options.backgroundColor or { 1, 1, 1, 1 })))
-		object._background = background
-	end
+	-- Hidden, the background still takes the touches that fall between the content's objects.
+	local background = display.newRect(corner, width / 2, height / 2, width, height)
+	background:setFillColor(unpack(widget._colour(options.backgroundColor or { 1, 1, 1, 1 })))
+	background.isVisible = not options.hideBackground
+	background.isHitTestable = true
+	object._background = background
 	local view = display.newGroup()
 	corner:insert(view)
 	object._view = view
@@ -217,10 +218,8 @@ function M.new(options)
 		view._width, view._height = width, height
 		self.width, self.height = width, height
 		self._corner.x, self._corner.y = -width / 2, -height / 2
-		if self._background then
-			self._background.width, self._background.height = width, height
-			self._background.x, self._background.y = width / 2, height / 2
-		end
+		self._background.width, self._background.height = width, height
+		self._background.x, self._background.y = width / 2, height / 2
 		self:updateScrollAreaSize()
 	end
 
