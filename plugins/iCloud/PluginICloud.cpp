@@ -173,6 +173,20 @@ PluginICloud* PluginICloud::ToLibrary(lua_State* L)
 	return static_cast<PluginICloud*>(OrvaneLuaToUserdata(L, lua_upvalueindex(1)));
 }
 
+std::optional<std::string> PluginICloud::StringField(lua_State* L, int table, const char* key)
+{
+	lua_getfield(L, table, key);
+	std::optional<std::string> value;
+	if (lua_type(L, -1) == LUA_TSTRING)
+	{
+		size_t length = 0;
+		const char* bytes = lua_tolstring(L, -1, &length);
+		value = std::string(bytes, length);
+	}
+	lua_pop(L, 1);
+	return value;
+}
+
 PluginICloud* PluginICloud::FromRegistry(lua_State* L)
 {
 	lua_getfield(L, LUA_REGISTRYINDEX, kLibraryKey);
@@ -200,8 +214,7 @@ void PluginICloud::Run(std::function<Answer()> work)
 			if (!answers->closed && answer)
 			{
 				answers->queued.push_back(std::move(answer));
-			}
-		});
+			} });
 }
 
 int PluginICloud::ProcessFrame(lua_State* L)
@@ -279,8 +292,7 @@ int PluginICloud::setKVSListener(lua_State* L)
 				const int reason = change->reason.value_or(Cloud::serverChange);
 				const auto keys = change->keys;
 				library->Post([library, reason, keys](lua_State* L)
-					{ KVSChanged(L, *library, reason, keys ? &*keys : nullptr); });
-			});
+					{ KVSChanged(L, *library, reason, keys ? &*keys : nullptr); }); });
 	}
 	return 0;
 }

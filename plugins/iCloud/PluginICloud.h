@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
 	static int recordCreateZone(lua_State* L);
 
 	static int simulatorDummy(lua_State* L);
+
+	// The string field of the table at index, when it is a string.
+	static std::optional<std::string> StringField(lua_State* L, int table, const char* key);
 
 	// Runs `work` on a worker; the answer it gives runs on the main thread.
 	void Run(std::function<Answer()> work);

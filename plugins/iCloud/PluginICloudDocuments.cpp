@@ -23,20 +23,6 @@ struct DocParameters
 	std::optional<std::string> conflict;
 };
 
-std::optional<std::string> StringField(lua_State* L, int table, const char* key)
-{
-	lua_getfield(L, table, key);
-	std::optional<std::string> value;
-	if (lua_type(L, -1) == LUA_TSTRING)
-	{
-		size_t length = 0;
-		const char* bytes = lua_tolstring(L, -1, &length);
-		value = std::string(bytes, length);
-	}
-	lua_pop(L, 1);
-	return value;
-}
-
 DocParameters GetParameters(lua_State* L)
 {
 	DocParameters parameters;
@@ -54,10 +40,10 @@ DocParameters GetParameters(lua_State* L)
 	{
 		return parameters;
 	}
-	parameters.containerId = StringField(L, 1, "containerId").value_or("");
-	parameters.filename = StringField(L, 1, "filename");
-	parameters.contents = StringField(L, 1, "contents");
-	parameters.conflict = StringField(L, 1, "conflict");
+	parameters.containerId = PluginICloud::StringField(L, 1, "containerId").value_or("");
+	parameters.filename = PluginICloud::StringField(L, 1, "filename");
+	parameters.contents = PluginICloud::StringField(L, 1, "contents");
+	parameters.conflict = PluginICloud::StringField(L, 1, "conflict");
 	lua_getfield(L, 1, "onComplete");
 	parameters.hasListener = OrvaneLuaIsListener(L, -1, "iCloudDocEvent") != 0;
 	lua_pop(L, 1);
@@ -247,8 +233,7 @@ void StartDocumentCall(lua_State* L, const DocCall& call, FileWork work)
 				CreateDocumentEvent(L, name.c_str(), result);
 				OrvaneLuaDispatchEvent(L, listener, 0);
 				OrvaneLuaDeleteRef(L, listener);
-			};
-		});
+			}; });
 }
 
 } // namespace

@@ -76,20 +76,6 @@ struct Luna
 
 using RecordBinding = Luna<PluginCKRecord>;
 
-std::optional<std::string> StringField(lua_State* L, int table, const char* key)
-{
-	lua_getfield(L, table, key);
-	std::optional<std::string> value;
-	if (lua_type(L, -1) == LUA_TSTRING)
-	{
-		size_t length = 0;
-		const char* bytes = lua_tolstring(L, -1, &length);
-		value = std::string(bytes, length);
-	}
-	lua_pop(L, 1);
-	return value;
-}
-
 std::optional<double> NumberField(lua_State* L, int table, const char* key)
 {
 	lua_getfield(L, table, key);
@@ -104,7 +90,7 @@ std::optional<double> NumberField(lua_State* L, int table, const char* key)
 
 std::string StringFieldOr(lua_State* L, int table, const char* key)
 {
-	return StringField(L, table, key).value_or("");
+	return PluginICloud::StringField(L, table, key).value_or("");
 }
 
 int Absolute(lua_State* L, int index)
@@ -116,14 +102,14 @@ int Absolute(lua_State* L, int index)
 
 std::optional<Cloud::ZoneID> NewZoneID(lua_State* L, int table)
 {
-	const auto name = StringField(L, table, "zoneName");
+	const auto name = PluginICloud::StringField(L, table, "zoneName");
 	if (!name || name->empty())
 	{
 		return std::nullopt;
 	}
 	Cloud::ZoneID zone;
 	zone.zoneName = *name;
-	if (const auto owner = StringField(L, table, "zoneOwner"); owner && !owner->empty())
+	if (const auto owner = PluginICloud::StringField(L, table, "zoneOwner"); owner && !owner->empty())
 	{
 		zone.ownerName = *owner;
 	}
@@ -132,7 +118,7 @@ std::optional<Cloud::ZoneID> NewZoneID(lua_State* L, int table)
 
 std::optional<Cloud::TypedRecordID> NewRecordID(lua_State* L, int table)
 {
-	const auto name = StringField(L, table, "recordName");
+	const auto name = PluginICloud::StringField(L, table, "recordName");
 	if (!name || name->empty())
 	{
 		return std::nullopt;
@@ -158,14 +144,14 @@ std::optional<Cloud::TypedValue> GetRecordValue(lua_State* L, int index, bool ar
 	default:
 		return std::nullopt;
 	}
-	const auto type = StringField(L, index, "type");
+	const auto type = PluginICloud::StringField(L, index, "type");
 	if (!type)
 	{
 		return std::nullopt;
 	}
 	if (*type == "string")
 	{
-		if (auto text = StringField(L, index, "string"))
+		if (auto text = PluginICloud::StringField(L, index, "string"))
 		{
 			return Cloud::TypedValue{std::move(*text)};
 		}
@@ -186,7 +172,7 @@ std::optional<Cloud::TypedValue> GetRecordValue(lua_State* L, int index, bool ar
 	}
 	else if (*type == "data")
 	{
-		if (auto bytes = StringField(L, index, "data"))
+		if (auto bytes = PluginICloud::StringField(L, index, "data"))
 		{
 			return Cloud::TypedValue{Cloud::Bytes{std::move(*bytes)}};
 		}
@@ -204,12 +190,12 @@ std::optional<Cloud::TypedValue> GetRecordValue(lua_State* L, int index, bool ar
 	{
 		if (auto id = NewRecordID(L, index))
 		{
-			return Cloud::TypedValue{Cloud::Reference{std::move(*id), StringField(L, index, "action") == "deleteSelf"}};
+			return Cloud::TypedValue{Cloud::Reference{std::move(*id), PluginICloud::StringField(L, index, "action") == "deleteSelf"}};
 		}
 	}
 	else if (*type == "asset")
 	{
-		if (const auto path = StringField(L, index, "path"))
+		if (const auto path = PluginICloud::StringField(L, index, "path"))
 		{
 			Cloud::AssetFile asset;
 			asset.fileURL = *path;
@@ -469,8 +455,7 @@ void RunSimple(lua_State* L, const char* type, OrvaneLuaRef listener, std::funct
 			{
 				CreateRecordEvent(L, "iCloudRecordEvent", name.c_str(), error);
 				DispatchAndFree(L, listener);
-			};
-		});
+			}; });
 }
 
 void PushRecordArray(lua_State* L, const std::vector<Cloud::TypedRecord>& records)
@@ -527,8 +512,7 @@ int PluginCKRecord::save(lua_State* L, PluginCKRecord& self)
 					DispatchAndFree(L, listener);
 				}
 				luaL_unref(L, LUA_REGISTRYINDEX, object);
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -639,8 +623,7 @@ int PluginICloud::recordGetAccountStatus(lua_State* L)
 				lua_pushstring(L, word);
 				lua_setfield(L, -2, "status");
 				DispatchAndFree(L, listener);
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -651,7 +634,7 @@ int PluginICloud::recordCreate(lua_State* L)
 		OrvaneLuaWarning(L, "iCloud.recordCreate() - didn't receive parameters table");
 		return 0;
 	}
-	const auto type = StringField(L, 1, "type");
+	const auto type = PluginICloud::StringField(L, 1, "type");
 	if (!type || type->empty())
 	{
 		OrvaneLuaWarning(L, "iCloud.recordCreate() - record type must be non empty string");
@@ -727,8 +710,7 @@ int PluginICloud::recordFetch(lua_State* L)
 					lua_setfield(L, -2, "record");
 				}
 				DispatchAndFree(L, listener);
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -824,8 +806,7 @@ int PluginICloud::recordFetchMultiple(lua_State* L)
 				{
 					OrvaneLuaDeleteRef(L, onRecord);
 				}
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -881,13 +862,13 @@ int PluginICloud::recordFetchFile(lua_State* L)
 		OrvaneLuaWarning(L, "iCloud.recordFetchFile() - invalid database or record ID");
 		return 0;
 	}
-	const auto fieldKey = StringField(L, 1, "fieldKey");
+	const auto fieldKey = PluginICloud::StringField(L, 1, "fieldKey");
 	if (!fieldKey || fieldKey->empty())
 	{
 		OrvaneLuaWarning(L, "iCloud.recordFetchFile() - fieldKey is missing or invalid");
 		return 0;
 	}
-	const auto path = StringField(L, 1, "pathForFile");
+	const auto path = PluginICloud::StringField(L, 1, "pathForFile");
 	PluginICloud* library = ToLibrary(L);
 	const OrvaneLuaRef listener = HasListener(L, 1, "listener", kFileEvent) ? NewListenerRef(L, 1, "listener") : nullptr;
 	const auto send = [library, listener](Answer event)
@@ -898,8 +879,7 @@ int PluginICloud::recordFetchFile(lua_State* L)
 				if (listener != nullptr)
 				{
 					OrvaneLuaDispatchEvent(L, listener, 0);
-				}
-			});
+				} });
 	};
 	library->Run([library, database, id, fieldKey, path, listener, send]() -> Answer
 		{
@@ -980,8 +960,7 @@ int PluginICloud::recordFetchFile(lua_State* L)
 				{
 					OrvaneLuaDeleteRef(L, listener);
 				}
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -992,8 +971,8 @@ int PluginICloud::recordQuery(lua_State* L)
 		OrvaneLuaWarning(L, "iCloud.recordQuery() - didn't receive parameters table");
 		return 0;
 	}
-	const auto type = StringField(L, 1, "type");
-	const auto query = StringField(L, 1, "query");
+	const auto type = PluginICloud::StringField(L, 1, "type");
+	const auto query = PluginICloud::StringField(L, 1, "query");
 	const auto database = GetDatabase(L, 1);
 	if (!type || !query || !HasListener(L, 1, "onComplete", "iCloudRecordEvent") || !database)
 	{
@@ -1039,8 +1018,7 @@ int PluginICloud::recordQuery(lua_State* L)
 					PushRecordArray(L, records);
 				}
 				DispatchAndFree(L, listener);
-			};
-		});
+			}; });
 	return 0;
 }
 
@@ -1054,7 +1032,8 @@ int PluginICloud::recordDelete(lua_State* L)
 		return 0;
 	}
 	const OrvaneLuaRef listener = HasListener(L, 1, "onComplete", "iCloudRecordEvent") ? NewListenerRef(L, 1, "onComplete") : nullptr;
-	RunSimple(L, "recordDelete", listener, [database, id] { database->remove(*id); });
+	RunSimple(L, "recordDelete", listener, [database, id]
+		{ database->remove(*id); });
 	return 0;
 }
 
@@ -1073,6 +1052,7 @@ int PluginICloud::recordCreateZone(lua_State* L)
 		return 0;
 	}
 	const OrvaneLuaRef listener = HasListener(L, 1, "onComplete", "iCloudRecordEvent") ? NewListenerRef(L, 1, "onComplete") : nullptr;
-	RunSimple(L, "recordCreateZone", listener, [database, zone] { database->saveZone(*zone); });
+	RunSimple(L, "recordCreateZone", listener, [database, zone]
+		{ database->saveZone(*zone); });
 	return 0;
 }

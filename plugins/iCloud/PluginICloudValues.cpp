@@ -121,8 +121,8 @@ OrvaneValue* FromTyped(const json& value)
 		return nullptr;
 	}
 	const auto first = value.begin();
-    const std::string& tag = first.key();
-    const auto& inner = first.value();
+	const std::string& tag = first.key();
+	const auto& inner = first.value();
 	if (tag == "boolean" && inner.is_boolean())
 	{
 		return OrvaneValueNewBoolean(inner.get<bool>());

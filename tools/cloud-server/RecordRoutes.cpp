@@ -53,23 +53,9 @@ DatabaseScope scopeOf(const json& body)
 // The server's own stored files stand for the uploaded assets.
 void locateAssets(FolderRecordDatabase& database, TypedRecord& record)
 {
-	const auto locate = [&](TypedValue& value)
+	for (auto* asset : assetsOf(record))
 	{
-		if (auto* asset = std::get_if<AssetFile>(&value.value))
-		{
-			asset->fileURL = database.assetPath(asset->contentHash);
-		}
-	};
-	for (auto& [key, value] : record.fields)
-	{
-		locate(value);
-		if (auto* items = std::get_if<TypedList>(&value.value))
-		{
-			for (auto& item : *items)
-			{
-				locate(item);
-			}
-		}
+		asset->fileURL = database.assetPath(asset->contentHash);
 	}
 }
 

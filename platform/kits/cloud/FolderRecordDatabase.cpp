@@ -110,16 +110,8 @@ std::optional<TypedRecord> FolderRecordDatabase::load(const fs::path& file) cons
     }
     try {
         TypedRecord record = typedRecordFromJson(stored);
-        const auto locate = [&](TypedValue& value) {
-            if (auto* asset = std::get_if<AssetFile>(&value.value)) {
-                asset->fileURL = assetPath(asset->contentHash);
-            }
-        };
-        for (auto& [key, value] : record.fields) {
-            locate(value);
-            if (auto* items = std::get_if<TypedList>(&value.value)) {
-                std::for_each(items->begin(), items->end(), locate);
-            }
+        for (auto* asset : assetsOf(record)) {
+            asset->fileURL = assetPath(asset->contentHash);
         }
         return record;
     } catch (const CloudError&) {
@@ -156,30 +148,26 @@ std::vector<TypedRecordResult> FolderRecordDatabase::fetch(const std::vector<Typ
     return results;
 }
 
-void FolderRecordDatabase::storeAssets(TypedValue& value) const
+void FolderRecordDatabase::storeAsset(AssetFile& asset) const
 {
-    auto* asset = std::get_if<AssetFile>(&value.value);
-    if (!asset) {
-        return;
-    }
-    const fs::path stored = assetPath(asset->contentHash);
+    const fs::path stored = assetPath(asset.contentHash);
     std::error_code error;
-    if (!asset->contentHash.empty() && isContentHash(asset->contentHash) && fs::is_regular_file(stored, error)) {
-        asset->fileURL = stored;
-        asset->size = fs::file_size(stored, error);
+    if (!asset.contentHash.empty() && isContentHash(asset.contentHash) && fs::is_regular_file(stored, error)) {
+        asset.fileURL = stored;
+        asset.size = fs::file_size(stored, error);
         return;
     }
-    std::ifstream in(asset->fileURL, std::ios::binary);
+    std::ifstream in(asset.fileURL, std::ios::binary);
     if (!in) {
-        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset->fileURL.string());
+        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    asset->contentHash = hashOf(bytes);
-    asset->size = bytes.size();
-    asset->fileURL = assetPath(asset->contentHash);
-    fs::create_directories(asset->fileURL.parent_path());
-    if (!fs::exists(asset->fileURL, error)) {
-        writeFileAtomically(asset->fileURL, bytes);
+    asset.contentHash = hashOf(bytes);
+    asset.size = bytes.size();
+    asset.fileURL = assetPath(asset.contentHash);
+    fs::create_directories(asset.fileURL.parent_path());
+    if (!fs::exists(asset.fileURL, error)) {
+        writeFileAtomically(asset.fileURL, bytes);
     }
 }
 
@@ -192,13 +180,8 @@ TypedRecord FolderRecordDatabase::save(const TypedRecord& record)
         throw CloudError(ErrorCode::invalidArguments, "A record needs a name");
     }
     TypedRecord stored = record;
-    for (auto& [key, value] : stored.fields) {
-        storeAssets(value);
-        if (auto* items = std::get_if<TypedList>(&value.value)) {
-            for (auto& item : *items) {
-                storeAssets(item);
-            }
-        }
+    for (auto* asset : assetsOf(stored)) {
+        storeAsset(*asset);
     }
     std::lock_guard lock(recordsMutex());
     requireZone(record.recordID.zone);

@@ -38,7 +38,8 @@ private:
     // Throws zoneNotFound for a zone never saved (the default zone always exists).
     void requireZone(const ZoneID& zone) const;
     std::optional<TypedRecord> load(const std::filesystem::path& file) const;
-    void storeAssets(TypedValue& value) const;
+    // Copies a local file into the container's assets, by content hash.
+    void storeAsset(AssetFile& asset) const;
     Date now() const;
 
     const std::filesystem::path container_;

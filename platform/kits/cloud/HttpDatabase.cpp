@@ -283,7 +283,7 @@ void HttpDatabase::uploadAsset(AssetFile& asset)
         throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
     }
     asset.contentHash = fileContentHash(asset.fileURL);
-    upload(asset, [](std::uint64_t) { });
+    upload(asset, [](std::uint64_t) {});
 }
 
 void HttpDatabase::downloadAsset(AssetFile& asset, const std::function<void(double)>& progress)

@@ -8,24 +8,6 @@ using nlohmann::json;
 
 namespace {
 
-// The assets of a record's fields and lists, in field order.
-std::vector<AssetFile*> assetsOf(TypedRecord& record)
-{
-    std::vector<AssetFile*> assets;
-    for (auto& [key, value] : record.fields) {
-        if (auto* asset = std::get_if<AssetFile>(&value.value)) {
-            assets.push_back(asset);
-        } else if (auto* items = std::get_if<TypedList>(&value.value)) {
-            for (auto& item : *items) {
-                if (auto* inner = std::get_if<AssetFile>(&item.value)) {
-                    assets.push_back(inner);
-                }
-            }
-        }
-    }
-    return assets;
-}
-
 std::vector<TypedRecord> recordsFrom(const json& answer)
 {
     if (!answer.contains("records") || !answer["records"].is_array()) {

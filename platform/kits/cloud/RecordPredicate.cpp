@@ -254,7 +254,7 @@ bool holds(const TypedValue& field, const RecordPredicate::Comparison& compariso
         if (!ordered) {
             return false;
         }
-        return comparison.op == Op::less ? *ordered < 0
+        return comparison.op == Op::less       ? *ordered < 0
             : comparison.op == Op::lessOrEqual ? *ordered <= 0
             : comparison.op == Op::greater     ? *ordered > 0
                                                : *ordered >= 0;

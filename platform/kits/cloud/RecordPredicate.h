@@ -18,7 +18,15 @@ public:
 
     bool matches(const TypedRecord& record) const;
 
-    enum class Operator { equal, notEqual, less, lessOrEqual, greater, greaterOrEqual, beginsWith, contains, in };
+    enum class Operator { equal,
+        notEqual,
+        less,
+        lessOrEqual,
+        greater,
+        greaterOrEqual,
+        beginsWith,
+        contains,
+        in };
     struct Comparison {
         std::string key;
         Operator op;

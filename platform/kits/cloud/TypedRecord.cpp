@@ -42,6 +42,23 @@ double number(const json& object, const char* key)
 
 } // namespace
 
+std::vector<AssetFile*> assetsOf(TypedRecord& record)
+{
+    std::vector<AssetFile*> assets;
+    for (auto& [key, value] : record.fields) {
+        if (auto* asset = std::get_if<AssetFile>(&value.value)) {
+            assets.push_back(asset);
+        } else if (auto* items = std::get_if<TypedList>(&value.value)) {
+            for (auto& item : *items) {
+                if (auto* inner = std::get_if<AssetFile>(&item.value)) {
+                    assets.push_back(inner);
+                }
+            }
+        }
+    }
+    return assets;
+}
+
 json zoneToJson(const ZoneID& zone)
 {
     return { { "zoneName", zone.zoneName }, { "ownerName", zone.ownerName } };

@@ -67,6 +67,9 @@ struct TypedRecord {
     std::map<std::string, TypedValue> fields;
 };
 
+// Every asset of the record's fields and of their lists, in field order.
+std::vector<AssetFile*> assetsOf(TypedRecord& record);
+
 // The JSON form shared by the folder store and the wire. An asset is written by content hash and
 // size; bytes are Base64. Readers throw CloudError(invalidArguments) on any malformed part.
 nlohmann::json zoneToJson(const ZoneID& zone);

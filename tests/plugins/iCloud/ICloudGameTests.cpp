@@ -138,8 +138,7 @@ TEST(ICloudGame, KeyValueStore)
 				{
 					++entry;
 				}
-			}
-		});
+			} });
 	ExpectPassed(log, "kvs checks passed");
 	ExpectLines(log, {
 						 "iCloud.set() - second parameter (value) must be a number, a string or table with string field names",
