@@ -195,26 +195,25 @@ PluginICloud* PluginICloud::FromRegistry(lua_State* L)
 	return library;
 }
 
+void PluginICloud::Queue(Answers& answers, Answer answer)
+{
+	std::lock_guard lock(answers.mutex);
+	if (!answers.closed && answer)
+	{
+		answers.queued.push_back(std::move(answer));
+	}
+}
+
 void PluginICloud::Post(Answer answer)
 {
-	std::lock_guard lock(fAnswers->mutex);
-	if (!fAnswers->closed)
-	{
-		fAnswers->queued.push_back(std::move(answer));
-	}
+	Queue(*fAnswers, std::move(answer));
 }
 
 void PluginICloud::Run(std::function<Answer()> work)
 {
 	const std::shared_ptr<Answers> answers = fAnswers;
 	fWorkers->post([answers, work = std::move(work)]
-		{
-			Answer answer = work();
-			std::lock_guard lock(answers->mutex);
-			if (!answers->closed && answer)
-			{
-				answers->queued.push_back(std::move(answer));
-			} });
+		{ Queue(*answers, work()); });
 }
 
 int PluginICloud::ProcessFrame(lua_State* L)
@@ -282,8 +281,10 @@ int PluginICloud::setKVSListener(lua_State* L)
 	{
 		library->fObserving = true;
 		library->fStore = Cloud::KeyValueStore::shared();
-		// The store calls from whatever thread delivers the change; Lua is reached at the next frame.
-		library->fObserverToken = library->fStore->observe([library](const std::optional<Cloud::KeyValueChange>& change)
+		// The store calls from whatever thread delivers the change, perhaps while the library goes
+		// away: it reaches only the answers, which outlive the library and run at its next frame.
+		const std::shared_ptr<Answers> answers = library->fAnswers;
+		library->fObserverToken = library->fStore->observe([answers, library](const std::optional<Cloud::KeyValueChange>& change)
 			{
 				if (!change)
 				{
@@ -291,7 +292,7 @@ int PluginICloud::setKVSListener(lua_State* L)
 				}
 				const int reason = change->reason.value_or(Cloud::serverChange);
 				const auto keys = change->keys;
-				library->Post([library, reason, keys](lua_State* L)
+				Queue(*answers, [library, reason, keys](lua_State* L)
 					{ KVSChanged(L, *library, reason, keys ? &*keys : nullptr); }); });
 	}
 	return 0;

@@ -88,6 +88,7 @@ private:
 		bool closed = false;
 	};
 
+	static void Queue(Answers& answers, Answer answer);
 	static int ProcessFrame(lua_State* L);
 	static void KVSChanged(lua_State* L, PluginICloud& library, int reason, const std::vector<std::string>* keys);
 
