@@ -13,6 +13,7 @@
 #include "ContentHash.h"
 #include "JobQueue.h"
 #include "RecordJson.h"
+#include "RecordRoutes.h"
 #include "UnnamedFile.h"
 
 #include <microhttpd.h>
@@ -198,6 +199,9 @@ struct Exchange
 
 	// A JSON request: its body, then the worker's answer.
 	JsonRoute route = JsonRoute::fetch;
+	// A games' record route instead, with the user its token names.
+	std::optional<RecordRoute> recordRoute;
+	std::optional<std::string> user;
 	std::string body;
 	bool answering = false;
 	std::atomic<bool> answered{false};
@@ -405,7 +409,8 @@ private:
 		const bool assetRoute = url.starts_with("/assets/");
 		const std::string hash = assetRoute ? url.substr(8) : std::string();
 		const auto jsonRoute = jsonRouteOf(url);
-		const bool writes = (assetRoute && method == MHD_HTTP_METHOD_PUT) || jsonRoute == JsonRoute::modify;
+		const auto recordRoute = recordRouteOf(url);
+		const bool writes = (assetRoute && method == MHD_HTTP_METHOD_PUT) || jsonRoute == JsonRoute::modify || (recordRoute && recordRouteWrites(*recordRoute));
 
 		HeadCheck head;
 		MHD_get_connection_values(connection, MHD_HEADER_KIND, &checkField, &head);
@@ -430,7 +435,7 @@ private:
 		{
 			refused = refusal(400, ErrorCode::invalidArguments, "Bad request");
 		}
-		else if (!assetRoute && !jsonRoute)
+		else if (!assetRoute && !jsonRoute && !recordRoute)
 		{
 			refused = refusal(404, ErrorCode::unknownItem, "No such endpoint");
 		}
@@ -494,7 +499,16 @@ private:
 			return MHD_YES;
 		}
 		exchange.kind = Exchange::Kind::json;
-		exchange.route = *jsonRoute;
+		if (recordRoute)
+		{
+			exchange.recordRoute = recordRoute;
+			const char* userToken = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Cloud-User");
+			exchange.user = userOfToken(options_.userTokens, userToken ? userToken : "");
+		}
+		else
+		{
+			exchange.route = *jsonRoute;
+		}
 		if (exchange.connection)
 		{
 			registry_.receivingBody(exchange.connection, Clock::now());
@@ -626,7 +640,9 @@ private:
 			MHD_suspend_connection(connection);
 			jobs_.add([this, &exchange, connection]
 				{
-                exchange.status = answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
+                exchange.status = exchange.recordRoute
+                    ? answerRecordRoute(database_->root(), *exchange.recordRoute, exchange.body, exchange.user, *exchange.answer)
+                    : answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
                 exchange.body.clear();
                 exchange.body.shrink_to_fit();
                 exchange.answered.store(true, std::memory_order_release);

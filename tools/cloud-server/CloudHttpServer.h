@@ -6,6 +6,7 @@
 #include "FolderDatabase.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,15 @@ namespace Cloud
 
 // The routes: GET /assets/<sha-256 hex> (an asset's bytes), PUT /assets/<sha-256 hex> (stores them;
 // needs the token), POST /fetch, /query and /continue (JSON reads), POST /modify (JSON saves and
-// deletes; needs the token). The token is sent as "Authorization: Bearer <token>".
+// deletes; needs the token), and the games' record routes (RecordRoutes.h). The token is sent as
+// "Authorization: Bearer <token>".
 struct CloudHttpServerOptions
 {
 	// Empty: every save and delete is refused.
 	std::string writeToken;
+	// The users' tokens, each to its user: a record route's private database is the one of the user
+	// whose token the request sends as "X-Cloud-User: <token>".
+	std::map<std::string, std::string> userTokens;
 	// The body of an authorised /modify; the open JSON routes take at most maximumReadBytes.
 	std::size_t maximumJsonBytes = 16u << 20;
 	std::size_t maximumReadBytes = 1u << 20;

@@ -207,6 +207,7 @@ int statusOf(const CloudError& error)
 	{
 	case ErrorCode::unknownItem:
 	case ErrorCode::assetFileNotFound:
+	case ErrorCode::zoneNotFound:
 		return 404;
 	case ErrorCode::invalidArguments:
 		return 400;

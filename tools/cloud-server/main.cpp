@@ -1,4 +1,4 @@
-// cloud-server --root <container folder> [--port <n>] [--token-file <file>]
+// cloud-server --root <container folder> [--port <n>] [--token-file <file>] [--users-file <file>]
 // Listens on 127.0.0.1 (port 0 picks a free one) and prints "listening on 127.0.0.1:<port>".
 // The write token comes from --token-file or CLOUD_SERVER_TOKEN; without one, saves and deletes are refused.
 #include "CloudHttpServer.h"
@@ -19,7 +19,7 @@ namespace
 {
 
 const char usageText[] =
-	"usage: cloud-server --root <folder> [--port <n>] [--token-file <file>]\n"
+	"usage: cloud-server --root <folder> [--port <n>] [--token-file <file>] [--users-file <file>]\n"
 	"Serves the container folder <folder> (which must exist) on 127.0.0.1:<n> (0 or none: a free port).\n"
 	"Routes:\n"
 	"  GET  /assets/<sha-256>   an asset's bytes, by the lower-case hex digest of its content\n"
@@ -28,8 +28,12 @@ const char usageText[] =
 	"  POST /query              {\"recordType\", \"prefix\", \"modifiedAfter\", \"desiredKeys\", \"limit\"}: a page\n"
 	"  POST /continue           {\"cursor\", \"desiredKeys\", \"limit\"}: the next page\n"
 	"  POST /modify             {\"saves\", \"deletes\", \"policy\", \"atomic\"}: saves and deletes (needs the token)\n"
+	"  POST /records/fetch, /records/query, /account          a game's records: reads\n"
+	"  POST /records/save, /records/delete, /zones/save       a game's records: writes (need the token)\n"
 	"The token is the first line of --token-file, else $CLOUD_SERVER_TOKEN; writes send it as the header\n"
-	"\"Authorization: Bearer <token>\". Without a token every write is refused.\n";
+	"\"Authorization: Bearer <token>\". Without a token every write is refused.\n"
+	"Each line of --users-file is \"<user> <user token>\"; a game's private database is the one of the\n"
+	"user whose token it sends as \"X-Cloud-User: <user token>\".\n";
 
 int usage()
 {
@@ -48,6 +52,7 @@ int main(int argc, char** argv)
 	}
 	std::string root;
 	std::string tokenFile;
+	std::string usersFile;
 	long port = 0;
 	for (int i = 1; i < argc; ++i)
 	{
@@ -79,6 +84,10 @@ int main(int argc, char** argv)
 		{
 			tokenFile = value;
 		}
+		else if (option == "--users-file")
+		{
+			usersFile = value;
+		}
 		else
 		{
 			return usage();
@@ -109,6 +118,21 @@ int main(int argc, char** argv)
 	else if (const char* token = std::getenv("CLOUD_SERVER_TOKEN"))
 	{
 		options.writeToken = token;
+	}
+	if (!usersFile.empty())
+	{
+		std::ifstream in(usersFile);
+		std::string user;
+		std::string token;
+		while (in >> user >> token)
+		{
+			options.userTokens[token] = user;
+		}
+		if (options.userTokens.empty())
+		{
+			std::cerr << "cloud-server: cannot read the users file\n";
+			return 1;
+		}
 	}
 	if (options.writeToken.empty())
 	{

@@ -18,6 +18,7 @@ enum class ErrorCode : int {
     serverRecordChanged = 14,
     serverRejectedRequest = 15,
     assetFileNotFound = 16,
+    zoneNotFound = 26,
     limitExceeded = 27,
 };
 

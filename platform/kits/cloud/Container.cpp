@@ -1,9 +1,9 @@
 #include "Container.h"
 
+#include "Account.h"
 #include "FolderDatabase.h"
 #include "HttpDatabase.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -22,19 +22,6 @@ Registry& registry()
 {
     static Registry instance;
     return instance;
-}
-
-bool isFolderName(const std::string& identifier)
-{
-    if (identifier.empty() || identifier == "." || identifier == ".." || identifier.size() > 255) {
-        return false;
-    }
-    for (const char c : identifier) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string environment(const char* name)
@@ -62,15 +49,20 @@ std::filesystem::path Container::folder(const std::string& identifier)
     if (!isFolderName(identifier)) {
         throw CloudError(ErrorCode::invalidArguments, "Not a container identifier: " + identifier);
     }
+    return dataRoot() / identifier;
+}
+
+std::filesystem::path Container::dataRoot()
+{
     const std::string root = environment("VYR_CLOUD_ROOT");
     if (!root.empty()) {
-        return std::filesystem::path(root) / identifier;
+        return root;
     }
     std::string data = environment("XDG_DATA_HOME");
     if (data.empty()) {
         data = environment("HOME") + "/.local/share";
     }
-    return std::filesystem::path(data) / "orvane" / "cloud" / identifier;
+    return std::filesystem::path(data) / "orvane" / "cloud";
 }
 
 std::shared_ptr<PublicDatabase> Container::publicDatabase(const std::string& identifier)

@@ -19,9 +19,13 @@ public:
     // for an identifier that cannot name a folder.
     static std::shared_ptr<PublicDatabase> publicDatabase(const std::string& identifier);
 
-    // Where the embedded back end keeps a container: $VYR_CLOUD_ROOT/<identifier>, else
-    // $XDG_DATA_HOME (or ~/.local/share)/orvane/cloud/<identifier>.
+    // Where the embedded back end keeps a container: <data root>/<identifier>, the data root being
+    // $VYR_CLOUD_ROOT, else $XDG_DATA_HOME (or ~/.local/share)/orvane/cloud.
     static std::filesystem::path folder(const std::string& identifier);
+    // The folder that holds the containers and the key-value store.
+    static std::filesystem::path dataRoot();
+    // The app's container when a call names none.
+    static constexpr const char* defaultIdentifier = "default";
 
     // Replaces how databases are made (and forgets those made so far); an empty factory restores the
     // default. With VYR_CLOUD_URL set, the default is the HTTP back end at that address, writing with

@@ -2,6 +2,7 @@
 
 #include "QDBoundedJSON.h"
 
+#include "AtomicFile.h"
 #include "ContentHash.h"
 #include "RecordJson.h"
 
@@ -12,41 +13,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 
 namespace Cloud {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
-
-std::string randomSuffix()
-{
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    std::ostringstream out;
-    out << std::hex << generator();
-    return out.str();
-}
-
-// Writes next to the target and renames, so readers never see half a file.
-void writeFileAtomically(const fs::path& target, const std::string& content)
-{
-    const fs::path temporary = target.parent_path() / (".incoming-" + randomSuffix());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out.flush()) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw CloudError(ErrorCode::internalError, "Cannot write " + target.string());
-        }
-    }
-    fs::rename(temporary, target);
-}
-
-} // namespace
 
 Record withDesiredKeys(Record record, const DesiredKeys& desiredKeys)
 {

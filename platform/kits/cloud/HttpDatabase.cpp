@@ -9,11 +9,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <random>
-#include <sstream>
 
 namespace Cloud {
 
@@ -90,14 +89,6 @@ int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, cu
 {
     (*static_cast<Transfer*>(user))(downloaded, uploaded);
     return 0;
-}
-
-std::string randomSuffix()
-{
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    std::ostringstream out;
-    out << std::hex << generator();
-    return out.str();
 }
 
 // The server's error form, or a plain failure naming the status.
@@ -184,10 +175,10 @@ void HttpDatabase::releaseMulti(void* multi)
     curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
-std::string HttpDatabase::post(const std::string& path, const std::string& body, bool authorised)
+std::string HttpDatabase::post(const std::string& path, const std::string& body, bool authorised, bool identified)
 {
     Handle handle = acquire();
-    handle.prepare(options_.baseURL + path, authorised, "application/json");
+    handle.prepare(options_.baseURL + path, authorised, "application/json", identified);
     TextSink sink { {}, options_.maximumJsonBytes };
     curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.data());
@@ -276,6 +267,64 @@ void HttpDatabase::upload(const AssetFile& asset, const std::function<void(std::
     std::fclose(file);
     if (status != 200 && status != 201) {
         throwAnswer(status, answer.text);
+    }
+}
+
+json HttpDatabase::call(const std::string& path, const json& body, bool authorised)
+{
+    return parseAnswer(post(path, dump(body), authorised, true));
+}
+
+void HttpDatabase::uploadAsset(AssetFile& asset)
+{
+    std::error_code error;
+    asset.size = fs::file_size(asset.fileURL, error);
+    if (error) {
+        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
+    }
+    asset.contentHash = fileContentHash(asset.fileURL);
+    upload(asset, [](std::uint64_t) {});
+}
+
+void HttpDatabase::downloadAsset(AssetFile& asset, const std::function<void(double)>& progress)
+{
+    const fs::path target = downloads_ / (asset.contentHash + "-" + randomSuffix());
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    if (!file) {
+        throw CloudError(ErrorCode::internalError, "Cannot make a download file");
+    }
+    auto temporary = std::make_shared<const TemporaryFile>(target);
+    FileSink sink { file, 0, asset.size };
+    Transfer transfer = [&](curl_off_t downloaded, curl_off_t) {
+        if (progress && asset.size > 0) {
+            progress(std::min(1.0, static_cast<double>(downloaded) / static_cast<double>(asset.size)));
+        }
+    };
+    long status = 0;
+    try {
+        Handle handle = acquire();
+        handle.prepare(options_.baseURL + "/assets/" + asset.contentHash, false, nullptr);
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, writeFile);
+        curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, reportTransfer);
+        curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &transfer);
+        status = handle.perform();
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    const bool flushed = std::fclose(file) == 0;
+    if (status != 200) {
+        throw CloudError(ErrorCode::assetFileNotFound, "The server has no asset " + asset.contentHash);
+    }
+    if (!flushed || sink.written != asset.size || fileContentHash(target) != asset.contentHash) {
+        throw CloudError(ErrorCode::networkFailure, "The asset " + asset.contentHash + " arrived damaged");
+    }
+    asset.fileURL = target;
+    asset.temporary = std::move(temporary);
+    if (progress) {
+        progress(1.0);
     }
 }
 

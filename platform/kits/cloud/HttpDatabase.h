@@ -5,6 +5,8 @@
 
 #include "PublicDatabase.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +19,8 @@ struct HttpDatabaseOptions {
     std::string baseURL; // for example "http://127.0.0.1:8123"
     // Sent with saves and deletes only; never logged.
     std::string writeToken;
+    // Names the signed-in user to the server; sent with the games' record calls only; never logged.
+    std::string userToken;
     std::chrono::seconds connectTimeout { 10 };
     // A JSON call that takes longer fails.
     std::chrono::seconds requestTimeout { 60 };
@@ -42,11 +46,20 @@ public:
     ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes, SavePolicy policy,
         bool atomic, const RecordProgress& progress = {}) override;
 
+    // A JSON call of the games' record routes, sending the user's token (and the write token when
+    // `authorised`); the server's error form is thrown as its CloudError.
+    nlohmann::json call(const std::string& path, const nlohmann::json& body, bool authorised);
+    // Fills in the asset's size and hash and uploads its file.
+    void uploadAsset(AssetFile& asset);
+    // Downloads the asset into a file of this object's, removed with the last copy of the asset.
+    void downloadAsset(AssetFile& asset, const std::function<void(double)>& progress);
+    const HttpDatabaseOptions& options() const { return options_; }
+
 private:
     class Handle;
     class Fetch;
 
-    std::string post(const std::string& path, const std::string& body, bool authorised);
+    std::string post(const std::string& path, const std::string& body, bool authorised, bool identified = false);
     void upload(const AssetFile& asset, const std::function<void(std::uint64_t)>& sent);
 
     Handle acquire();

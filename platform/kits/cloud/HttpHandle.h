@@ -2,6 +2,7 @@
 // that take an answer's bytes, and the reading of the server's error answers.
 #pragma once
 
+#include "AtomicFile.h"
 #include "HttpDatabase.h"
 #include "RecordJson.h"
 
@@ -34,8 +35,6 @@ std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* use
 using Transfer = std::function<void(curl_off_t downloaded, curl_off_t uploaded)>;
 // The transfer-information callback over a Transfer.
 int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
-
-std::string randomSuffix();
 
 // A request body's text; a record text that is not UTF-8 is invalidArguments.
 std::string dump(const nlohmann::json& body);
@@ -71,7 +70,7 @@ public:
     }
     CURL* get() const { return curl_; }
 
-    void prepare(const std::string& url, bool authorised, const char* contentType)
+    void prepare(const std::string& url, bool authorised, const char* contentType, bool identified = false)
     {
         const auto& options = owner_.options_;
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
@@ -86,6 +85,9 @@ public:
         }
         if (authorised) {
             headers_ = curl_slist_append(headers_, ("Authorization: Bearer " + options.writeToken).c_str());
+        }
+        if (identified && !options.userToken.empty()) {
+            headers_ = curl_slist_append(headers_, ("X-Cloud-User: " + options.userToken).c_str());
         }
         curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
     }
