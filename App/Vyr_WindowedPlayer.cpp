@@ -13,12 +13,14 @@
 #include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
+#include "Vyr_ServiceKits.h"
 #include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
 #include "linux/SDL/Vyr_SDLWindow.h"
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
 #include "linux/SDL/Vyr_UIAlertDriver.h"
+#include "linux/SDL/Vyr_UIShareSheetDriver.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -120,9 +122,10 @@ void ConnectPlatformToWindow(
 }
 
 // The native views lie on the game, under the app's own overlays; alerts and error reports
-// lie on top of everything.
+// lie on top of everything, over the share sheet.
 std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
-	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks, UIAlertDriver& alerts)
+	SDLWindow& window, LinuxPlatform& platform, const PlayerHooks& hooks, UIAlertDriver& alerts,
+	UIShareSheetDriver& shareSheet)
 {
 	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
 	auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
@@ -143,6 +146,7 @@ std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(
 			overlays.push_back(std::move(overlay));
 		}
 	}
+	overlays.push_back(shareSheet.MakeOverlay(window.Get()));
 	overlays.push_back(alerts.MakeOverlay(window.Get()));
 	return overlays;
 }
@@ -196,6 +200,10 @@ bool RunWindowed(
 	// Alerts and error reports are drawn over the game, which never waits for them.
 	UIAlertDriver alerts(platform.GetAlerts());
 	platform.GetAlerts().SetDriver(&alerts);
+	// So is the share sheet; its copy activity writes the window's clipboard.
+	UIShareSheetDriver shareSheet;
+	ConnectServiceKits(platform, game.profile, [](const std::string& text)
+		{ return SDL_SetClipboardText(text.c_str()) == 0; });
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
 	SDLWindowSurface* surface = nullptr;
@@ -252,13 +260,14 @@ bool RunWindowed(
 			platform.AdvanceMedia(std::chrono::duration<double>(now - lastFrame).count());
 			lastFrame = now;
 			alerts.RunFrame();
+			shareSheet.RunFrame();
 			if (eachFrame)
 			{
 				eachFrame();
 			}
 		});
 	window.MakeCurrent();
-	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, alerts);
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, alerts, shareSheet);
 	for (const auto& overlay : overlays)
 	{
 		host.AddOverlay(overlay.get());

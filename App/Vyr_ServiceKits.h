@@ -1,0 +1,20 @@
+// The service plug-ins' kits joined to this host: the share sheet's activities open links with
+// the platform's opener, save images into its photo folder and copy text to the clipboard the
+// host gives (a headless run only records it); a tablet profile shows the sheet as a popover.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Vyr
+{
+
+class LinuxPlatform;
+struct LinuxDeviceProfile;
+
+void ConnectServiceKits(LinuxPlatform& platform, const LinuxDeviceProfile& profile,
+	std::function<bool(const std::string& text)> clipboard = nullptr);
+// Headless: a share sheet still open on the frame's turn after it came up is cancelled, as the log says.
+void AnswerOpenShareSheet();
+
+} // namespace Vyr
