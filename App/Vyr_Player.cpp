@@ -254,6 +254,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	}
 	std::signal(SIGTERM, OnTerminate);
 	PushLaunchUrl(runtime, options.url);
+	PushDelegateLaunchArguments(runtime, platform);
 	runtime.BeginRunLoop();
 	OpenLaunchUrl(runtime, settings, options.url);
 	RunHeadlessFrames(runtime, platform, options, hooks);

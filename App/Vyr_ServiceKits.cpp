@@ -4,7 +4,15 @@
 #include "linux/Vyr_LinuxDeviceProfile.h"
 #include "linux/Vyr_LinuxPlatform.h"
 
+#include "Core/Vyr_String.h"
+#include "Platform/Vyr_MPlatform.h"
+#include "Runtime/Vyr_Runtime.h"
+
+#include "AppDelegateChain.h"
 #include "ShareSheet.h"
+#include "UserNotificationCenter.h"
+
+#include "lua.h"
 
 namespace Vyr
 {
@@ -20,6 +28,47 @@ void ConnectServiceKits(LinuxPlatform& platform, const LinuxDeviceProfile& profi
 	{ return platform.SaveImageToPhotoLibrary(path.c_str()); };
 	Kit::ShareSheet::shared().setServices(std::move(services));
 	Kit::ShareSheet::shared().setTablet(profile.isTablet);
+}
+
+void PushDelegateLaunchArguments(Runtime& runtime, MPlatform& platform)
+{
+	String folder(platform.GetAllocator());
+	platform.PathForFile("Notifications", MPlatform::kApplicationSupportDirectory, 0, folder);
+	if (folder.GetString() != nullptr)
+	{
+		Kit::UserNotificationCenter::shared().open(folder.GetString());
+	}
+	const Kit::LaunchOptions options = Kit::UserNotificationCenter::shared().takeLaunchOptions();
+	lua_State* L = runtime.L();
+	const int top = lua_gettop(L);
+	runtime.PushLaunchArgs(true);
+	const int arguments = lua_gettop(L);
+	Kit::AppDelegateChain::shared().forEach([&](Kit::AppDelegate& delegate)
+		{
+			if (delegate.execute(L, "pushLaunchArgKey", options) > 0 && lua_gettop(L) > arguments)
+			{
+				const int key = lua_gettop(L);
+				if (delegate.execute(L, "pushLaunchArgValue", options) > 0 && lua_gettop(L) > key)
+				{
+					lua_pushvalue(L, key);
+					lua_insert(L, -2);
+					lua_settable(L, arguments);
+				}
+			}
+			lua_settop(L, arguments); });
+	lua_settop(L, top);
+}
+
+void DelegatesDidLoadMain(const Runtime& runtime)
+{
+	Kit::AppDelegateChain::shared().forEach([&](Kit::AppDelegate& delegate)
+		{ delegate.didLoadMain(runtime.L()); });
+}
+
+void DelegatesWillDestroy()
+{
+	Kit::AppDelegateChain::shared().forEach([](Kit::AppDelegate& delegate)
+		{ delegate.willDestroy(); });
 }
 
 void AnswerOpenShareSheet()

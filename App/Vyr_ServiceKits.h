@@ -10,10 +10,18 @@ namespace Vyr
 {
 
 class LinuxPlatform;
+class MPlatform;
+class Runtime;
 struct LinuxDeviceProfile;
 
 void ConnectServiceKits(LinuxPlatform& platform, const LinuxDeviceProfile& profile,
 	std::function<bool(const std::string& text)> clipboard = nullptr);
+// Before the run loop: opens the notification schedule in the app's support folder, then puts
+// what the application delegates answer for the launch options into the launch arguments.
+void PushDelegateLaunchArguments(Runtime& runtime, MPlatform& platform);
+// The application delegates hear of the main chunk and of the runtime's end.
+void DelegatesDidLoadMain(const Runtime& runtime);
+void DelegatesWillDestroy();
 // Headless: a share sheet still open on the frame's turn after it came up is cancelled, as the log says.
 void AnswerOpenShareSheet();
 

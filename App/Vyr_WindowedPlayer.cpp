@@ -274,6 +274,7 @@ bool RunWindowed(
 	}
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
+	PushDelegateLaunchArguments(runtime, platform);
 	runtime.BeginRunLoop();
 	host.Present();
 	OpenLaunchUrl(runtime, game.settings, options.url);

@@ -1,4 +1,5 @@
-// Runs a service plug-in's test game: a copy of the game folder under a fresh data root, a
+// Runs a service plug-in's test game as the player does (its runtime hooks, the application
+// delegates and their launch arguments): a copy of the game folder under a fresh data root, a
 // runtime stepped frame by frame until the game prints that its checks passed or one failed;
 // before each frame the test plays the platform's side.
 #pragma once
@@ -8,6 +9,8 @@
 #include "Runtime/Vyr_Runtime.h"
 #include "support/TemporaryFolder.h"
 
+#include "Vyr_PlayerDelegate.h"
+#include "Vyr_ServiceKits.h"
 #include "plugins/PluginGameHost.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +40,19 @@ struct ServiceGame
 		setenv("ORVANE_DATA_ROOT", DataRoot().c_str(), 1);
 	}
 
-	// Runs the game until it ends; `eachFrame` runs before every frame with the platform.
+	// Another game in the same data root (the app run again, with a new main chunk).
+	void Replace(const char* game)
+	{
+		std::filesystem::remove_all(GamePath());
+		std::filesystem::copy(std::string(VYR_SERVICE_GAMES) + "/" + game, GamePath(), std::filesystem::copy_options::recursive);
+		log.clear();
+	}
+
+	// Runs the game until it ends (and, with `until`, until the log also holds what it waits
+	// for); `setUp` prepares the platform, `eachFrame` runs before every frame.
 	void Run(const std::function<void(Vyr::LinuxPlatform&)>& setUp = nullptr,
-		const std::function<void(Vyr::Runtime&)>& eachFrame = nullptr)
+		const std::function<void(Vyr::Runtime&)>& eachFrame = nullptr,
+		const std::function<bool(const std::string& log)>& until = nullptr)
 	{
 		Vyr_LogSetSink(CaptureLog, &log);
 		{
@@ -49,15 +62,16 @@ struct ServiceGame
 			{
 				setUp(platform);
 			}
-			PluginHostDelegate delegate;
+			Vyr::PlayerDelegate delegate("game");
 			Vyr::Runtime runtime(platform);
 			runtime.SetDelegate(&delegate);
 			runtime.SetProperty(Vyr::Runtime::kLoadFromFilesProperty, true);
 			EXPECT_EQ(Vyr::Runtime::kMainQueued, runtime.LoadApplication(Vyr::Runtime::LoadParameters()));
+			Vyr::PushDelegateLaunchArguments(runtime, platform);
 			runtime.BeginRunLoop();
 			// A generous limit for a loaded machine; the games end by themselves well before.
 			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-			while (!Ended() && std::chrono::steady_clock::now() < deadline)
+			while (!(Ended() && (!until || until(log))) && std::chrono::steady_clock::now() < deadline)
 			{
 				if (eachFrame)
 				{
