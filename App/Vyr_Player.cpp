@@ -233,6 +233,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	platform.SetScreenHost(host, screen.orientation, true);
 	platform.SetDeviceProfile(profile);
 	ConnectServiceKits(platform, profile);
+	StartResourcePackCopies();
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate(folder.filename().string(), &hooks);
 	Runtime runtime(platform, &noFrames);

@@ -9,10 +9,13 @@
 #include "Runtime/Vyr_Runtime.h"
 
 #include "AppDelegateChain.h"
+#include "ResourcePacks.h"
 #include "ShareSheet.h"
 #include "UserNotificationCenter.h"
 
 #include "lua.h"
+
+#include <cstdlib>
 
 namespace Vyr
 {
@@ -28,6 +31,19 @@ void ConnectServiceKits(LinuxPlatform& platform, const LinuxDeviceProfile& profi
 	{ return platform.SaveImageToPhotoLibrary(path.c_str()); };
 	Kit::ShareSheet::shared().setServices(std::move(services));
 	Kit::ShareSheet::shared().setTablet(profile.isTablet);
+
+	String resources(platform.GetAllocator());
+	platform.PathForFile(nullptr, MPlatform::kResourceDirectory, 0, resources);
+	String copies(platform.GetAllocator());
+	platform.PathForFile("OnDemandResources", MPlatform::kApplicationSupportDirectory, 0, copies);
+	const char* packs = getenv("ORVANE_RESOURCE_PACKS");
+	Kit::ResourcePacks::shared().setFolders(packs != nullptr && packs[0] != '\0' ? packs : (resources.GetString() ? resources.GetString() : ""),
+		copies.GetString() ? copies.GetString() : "");
+}
+
+void StartResourcePackCopies()
+{
+	Kit::ResourcePacks::shared().startCopying();
 }
 
 void PushDelegateLaunchArguments(Runtime& runtime, MPlatform& platform)

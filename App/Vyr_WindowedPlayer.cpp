@@ -204,6 +204,7 @@ bool RunWindowed(
 	UIShareSheetDriver shareSheet;
 	ConnectServiceKits(platform, game.profile, [](const std::string& text)
 		{ return SDL_SetClipboardText(text.c_str()) == 0; });
+	StartResourcePackCopies();
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
 	SDLWindowSurface* surface = nullptr;

@@ -121,7 +121,7 @@ bool IOSActivityNativePopupProvider::Initialize(lua_State* L, Kit::ShareSheet* s
 	if (fSheet == nullptr && sheet != nullptr)
 	{
 		fSheet = sheet;
-		fQueue = std::make_unique<PluginFrameQueue>(L);
+		fQueue = std::make_shared<PluginFrameQueue>(L);
 	}
 	return fSheet != nullptr;
 }
@@ -194,11 +194,17 @@ int IOSActivityNativePopupProvider::showPopup(lua_State* L)
 		request.anchor = Anchor(L, origin);
 		request.arrowDirections = arrows == 0 ? 15 : arrows;
 	}
-	PluginFrameQueue* queue = provider->fQueue.get();
+	// The sheet may be answered after the provider is gone: the answer reaches the queue only while it lives.
+	std::weak_ptr<PluginFrameQueue> queue = provider->fQueue;
 	provider->fSheet->present(std::move(request), [queue](const std::string& type, bool completed)
 		{
 			const std::string name = IOSActivityPluginUtils::ToActivityName(type);
-			queue->Post([name, completed](lua_State* state)
+			const auto open = queue.lock();
+			if (!open)
+			{
+				return;
+			}
+			open->Post([name, completed](lua_State* state)
 				{
 					if (sPopupListener != nullptr)
 					{
