@@ -130,7 +130,7 @@ int NotificationsV2Plugin::Open(lua_State* L)
 {
 	OrvaneLuaInitializeGCMetatable(L, kMetatableName, Finalizer);
 	auto* library = new NotificationsV2Plugin();
-	library->fQueue = std::make_shared<PluginFrameQueue>(L);
+	library->fQueue = std::make_unique<PluginFrameQueue>(L);
 	library->fQueue->SetPoll([](lua_State*)
 		{ Kit::UserNotificationCenter::shared().poll(Now()); });
 	OpenScheduleFromLua(L);

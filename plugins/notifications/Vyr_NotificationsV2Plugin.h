@@ -38,7 +38,7 @@ public:
 
 private:
 	std::string fUsage;
-	std::shared_ptr<PluginFrameQueue> fQueue;
+	std::unique_ptr<PluginFrameQueue> fQueue;
 };
 
 } // namespace Orvane

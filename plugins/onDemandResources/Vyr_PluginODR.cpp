@@ -76,7 +76,7 @@ int PluginODR::Open(lua_State* L)
 {
 	OrvaneLuaInitializeGCMetatable(L, kMetatableName, Finalizer);
 	auto* library = new PluginODR();
-	library->fQueue = std::make_shared<PluginFrameQueue>(L);
+	library->fQueue = std::make_unique<PluginFrameQueue>(L);
 	static const luaL_Reg kFunctions[] = {
 		{"setEventListener", setEventListener},
 		{"request", request},
@@ -140,13 +140,10 @@ int PluginODR::setEventListener(lua_State* L)
 	library->fListener = listener;
 	if (library->fLowDiskWatcher == 0)
 	{
-		std::weak_ptr<PluginFrameQueue> queue = library->fQueue;
+		const std::uint64_t queue = library->fQueue->Number();
 		library->fLowDiskWatcher = Kit::ResourcePacks::shared().addLowDiskSpaceObserver([library, queue]
-			{
-				if (auto open = queue.lock())
-				{
-					open->Post([library](lua_State*) { DispatchLowDiskWarning(library); });
-				} });
+			{ PluginFrameQueue::PostTo(queue, [library](lua_State*)
+				  { DispatchLowDiskWarning(library); }); });
 	}
 	return 0;
 }
@@ -191,7 +188,7 @@ void PluginODR::PerformRequest(BundleRequestWrapper& wrapper, const std::string&
 		wrapper.request = Kit::BundleResourceRequest::make(Kit::ResourcePacks::shared(), tag);
 	}
 	// The copying thread may answer after the module is gone: it reaches the queue only while it lives.
-	std::weak_ptr<PluginFrameQueue> queue = fQueue;
+	const std::uint64_t queue = fQueue->Number();
 	const SharedListener listener = wrapper.instanceCallback;
 	if (wrapper.requestSucceeded)
 	{
@@ -218,20 +215,14 @@ void PluginODR::PerformRequest(BundleRequestWrapper& wrapper, const std::string&
 	if (download)
 	{
 		wrapper.request->beginAccessingResources([queue, answer](int code, const std::string& error)
-			{
-				if (auto open = queue.lock())
-				{
-					open->Post([answer, code, error](lua_State*) { answer(code == 0, code, error); });
-				} });
+			{ PluginFrameQueue::PostTo(queue, [answer, code, error](lua_State*)
+				  { answer(code == 0, code, error); }); });
 	}
 	else
 	{
 		wrapper.request->conditionallyBeginAccessingResources([queue, answer](bool available)
-			{
-				if (auto open = queue.lock())
-				{
-					open->Post([answer, available](lua_State*) { answer(available, 0, ""); });
-				} });
+			{ PluginFrameQueue::PostTo(queue, [answer, available](lua_State*)
+				  { answer(available, 0, ""); }); });
 	}
 }
 

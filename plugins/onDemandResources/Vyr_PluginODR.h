@@ -63,7 +63,7 @@ private:
 	OrvaneLuaRef fListener = nullptr;
 	// The low-disk watcher's registration with the packs' notice; 0 when none.
 	std::uint64_t fLowDiskWatcher = 0;
-	std::shared_ptr<PluginFrameQueue> fQueue;
+	std::unique_ptr<PluginFrameQueue> fQueue;
 	// The listeners of the answers not yet come, by the number each answer carries.
 	std::map<std::uint64_t, SharedListener> fPending;
 	std::uint64_t fLastPending = 0;

@@ -121,7 +121,7 @@ bool IOSActivityNativePopupProvider::Initialize(lua_State* L, Kit::ShareSheet* s
 	if (fSheet == nullptr && sheet != nullptr)
 	{
 		fSheet = sheet;
-		fQueue = std::make_shared<PluginFrameQueue>(L);
+		fQueue = std::make_unique<PluginFrameQueue>(L);
 	}
 	return fSheet != nullptr;
 }
@@ -195,16 +195,11 @@ int IOSActivityNativePopupProvider::showPopup(lua_State* L)
 		request.arrowDirections = arrows == 0 ? 15 : arrows;
 	}
 	// The sheet may be answered after the provider is gone: the answer reaches the queue only while it lives.
-	std::weak_ptr<PluginFrameQueue> queue = provider->fQueue;
+	const std::uint64_t queue = provider->fQueue->Number();
 	provider->fSheet->present(std::move(request), [queue](const std::string& type, bool completed)
 		{
 			const std::string name = IOSActivityPluginUtils::ToActivityName(type);
-			const auto open = queue.lock();
-			if (!open)
-			{
-				return;
-			}
-			open->Post([name, completed](lua_State* state)
+			PluginFrameQueue::PostTo(queue, [name, completed](lua_State* state)
 				{
 					if (sPopupListener != nullptr)
 					{

@@ -33,7 +33,7 @@ public:
 
 private:
 	Kit::ShareSheet* fSheet = nullptr;
-	std::shared_ptr<PluginFrameQueue> fQueue;
+	std::unique_ptr<PluginFrameQueue> fQueue;
 };
 
 } // namespace Orvane

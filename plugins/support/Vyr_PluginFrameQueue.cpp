@@ -1,10 +1,43 @@
 #include "Vyr_PluginFrameQueue.h"
 
+#include <map>
+
 namespace Orvane
 {
 
+namespace
+{
+
+// The queues alive, by number; posting by number holds the lock, so a queue cannot go meanwhile.
+std::mutex sQueuesMutex;
+std::map<std::uint64_t, PluginFrameQueue*> sQueues;
+std::uint64_t sLastNumber = 0;
+
+} // namespace
+
+PluginFrameQueue::~PluginFrameQueue()
+{
+	std::lock_guard<std::mutex> lock(sQueuesMutex);
+	sQueues.erase(fNumber);
+}
+
+void PluginFrameQueue::PostTo(std::uint64_t number, Job job)
+{
+	std::lock_guard<std::mutex> lock(sQueuesMutex);
+	const auto found = sQueues.find(number);
+	if (found != sQueues.end())
+	{
+		found->second->Post(std::move(job));
+	}
+}
+
 PluginFrameQueue::PluginFrameQueue(lua_State* L)
 {
+	{
+		std::lock_guard<std::mutex> lock(sQueuesMutex);
+		fNumber = ++sLastNumber;
+		sQueues[fNumber] = this;
+	}
 	OrvaneLuaPushRuntime(L);
 	if (!lua_istable(L, -1))
 	{

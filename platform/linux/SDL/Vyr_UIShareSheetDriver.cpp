@@ -8,6 +8,7 @@
 #include "ShareSheet.h"
 #include "Views.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -53,11 +54,16 @@ struct UIShareSheetDriver::Views
 						 .frame(FrameSpec{{}, {}, {}, 320.0, {}, {}, {}});
 		if (request->popover)
 		{
-			// Beside the anchor's centre, kept inside the window by the layout.
+			// Above an anchor in the lower half of the window, below one in the upper half, and
+			// across from its centre as far as the window lets it.
 			const Kit::ShareRect& anchor = request->anchor;
-			panel = std::move(panel).offset(anchor.x + anchor.width / 2 - host.size().width / 2,
-				anchor.y + anchor.height / 2 - host.size().height / 2);
-			return ZStack(Fill(Color::black().opacity(0.2)), std::move(panel));
+			const Size size = host.size();
+			const double room = std::max(0.0, (size.width - 320.0) / 2);
+			const double across = std::clamp(anchor.x + anchor.width / 2 - size.width / 2, -room, room);
+			const bool above = anchor.y + anchor.height / 2 > size.height / 2;
+			const double down = above ? anchor.y - size.height : anchor.y + anchor.height;
+			return ZStack(StackOptions{above ? Alignment::bottom() : Alignment::top(), 0.0}, Fill(Color::black().opacity(0.2)),
+				std::move(panel).padding(8).offset(across, std::clamp(down, -size.height, size.height)));
 		}
 		return ZStack(StackOptions{Alignment::bottom(), 0.0}, Fill(Color::black().opacity(0.4)), std::move(panel).padding(12));
 	}
