@@ -14,6 +14,7 @@
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxMemoryPressure.h"
 #include "Vyr_Screenshot.h"
+#include "Vyr_ServiceKits.h"
 #include "Renderer/GL/Vyr_GLWorker.h"
 #include "Vyr_WindowedPlayer.h"
 #include "Core/Vyr_Time.h"
@@ -185,6 +186,7 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 			LinuxMemoryPressure::SendWarning(runtime);
 		}
 		AnswerOpenAlert(platform.GetAlerts());
+		AnswerOpenShareSheet();
 		runtime();
 	}
 }
@@ -230,6 +232,8 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	platform.SetResourceDirectory(folder.c_str());
 	platform.SetScreenHost(host, screen.orientation, true);
 	platform.SetDeviceProfile(profile);
+	ConnectServiceKits(platform, profile);
+	StartResourcePackCopies();
 	NoFrameCallback noFrames;
 	PlayerDelegate delegate(folder.filename().string(), &hooks);
 	Runtime runtime(platform, &noFrames);
@@ -251,6 +255,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	}
 	std::signal(SIGTERM, OnTerminate);
 	PushLaunchUrl(runtime, options.url);
+	PushDelegateLaunchArguments(runtime, platform);
 	runtime.BeginRunLoop();
 	OpenLaunchUrl(runtime, settings, options.url);
 	RunHeadlessFrames(runtime, platform, options, hooks);

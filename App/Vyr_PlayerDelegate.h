@@ -8,6 +8,7 @@
 #include "Runtime/Vyr_RuntimeDelegate.h"
 #include "Vyr_OrvaneLuaLibrary.h"
 #include "Vyr_PlayerHooks.h"
+#include "Vyr_ServiceKits.h"
 #include "linux/Vyr_LinuxAppSettings.h"
 
 #include <string>
@@ -31,6 +32,8 @@ public:
 			fHooks->willLoadMain(sender);
 		}
 	}
+	void DidLoadMain(const Runtime& sender) const override { DelegatesDidLoadMain(sender); }
+	void WillDestroy(const Runtime&) const override { DelegatesWillDestroy(); }
 	void DidLoadConfig(const Runtime&, lua_State* L) const override
 	{
 		LinuxAppSettings::SetDefaultAppId(L, fBundleIdentifier.c_str());

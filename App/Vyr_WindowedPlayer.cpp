@@ -13,6 +13,7 @@
 #include "Vyr_LaunchUrl.h"
 #include "Vyr_PlayerDelegate.h"
 #include "Vyr_Screenshot.h"
+#include "Vyr_ServiceKits.h"
 #include "linux/SDL/Vyr_NativeViewsOverlay.h"
 #include "linux/SDL/Vyr_SDLControllerListener.h"
 #include "linux/SDL/Vyr_SDLHost.h"
@@ -20,6 +21,7 @@
 #include "linux/SDL/Vyr_SDLWindowSurface.h"
 #include "linux/SDL/Vyr_UIAlertDriver.h"
 #include "linux/SDL/Vyr_UIGameViews.h"
+#include "linux/SDL/Vyr_UIShareSheetDriver.h"
 #include "linux/SDL/Vyr_WindowOverlay.h"
 #include "linux/Vyr_LinuxBundleSettings.h"
 #include "linux/Vyr_LinuxDeviceProfile.h"
@@ -123,9 +125,9 @@ void ConnectPlatformToWindow(
 }
 
 // The native views lie on the game, under the app's own overlays; alerts and error reports
-// lie on top of everything.
+// lie on top of everything, over the share sheet and the game service's views.
 std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(SDLWindow& window, LinuxPlatform& platform,
-	const PlayerHooks& hooks, UIGameViews& gameViews, UIAlertDriver& alerts)
+	const PlayerHooks& hooks, UIGameViews& gameViews, UIAlertDriver& alerts, UIShareSheetDriver& shareSheet)
 {
 	std::vector<std::unique_ptr<MWindowOverlay>> overlays;
 	auto nativeViews = std::make_unique<NativeViewsOverlay>(platform);
@@ -147,6 +149,7 @@ std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(SDLWindow& window, Lin
 		}
 	}
 	overlays.push_back(gameViews.MakeOverlay(window.Get()));
+	overlays.push_back(shareSheet.MakeOverlay(window.Get()));
 	overlays.push_back(alerts.MakeOverlay(window.Get()));
 	return overlays;
 }
@@ -202,6 +205,11 @@ bool RunWindowed(
 	platform.GetAlerts().SetDriver(&alerts);
 	// So are the game service's views.
 	UIGameViews gameViews(Kit::Games::Service::shared());
+	// So is the share sheet; its copy activity writes the window's clipboard.
+	UIShareSheetDriver shareSheet;
+	ConnectServiceKits(platform, game.profile, [](const std::string& text)
+		{ return SDL_SetClipboardText(text.c_str()) == 0; });
+	StartResourcePackCopies();
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
 	SDLWindowSurface* surface = nullptr;
@@ -259,19 +267,21 @@ bool RunWindowed(
 			lastFrame = now;
 			alerts.RunFrame();
 			gameViews.RunFrame();
+			shareSheet.RunFrame();
 			if (eachFrame)
 			{
 				eachFrame();
 			}
 		});
 	window.MakeCurrent();
-	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, gameViews, alerts);
+	std::vector<std::unique_ptr<MWindowOverlay>> overlays = MakeOverlays(window, platform, hooks, gameViews, alerts, shareSheet);
 	for (const auto& overlay : overlays)
 	{
 		host.AddOverlay(overlay.get());
 	}
 	view.SizeChanged();
 	PushLaunchUrl(runtime, options.url);
+	PushDelegateLaunchArguments(runtime, platform);
 	runtime.BeginRunLoop();
 	host.Present();
 	OpenLaunchUrl(runtime, game.settings, options.url);

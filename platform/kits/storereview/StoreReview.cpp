@@ -1,0 +1,11 @@
+#include "StoreReview.h"
+
+namespace Kit {
+
+StoreReview& StoreReview::shared()
+{
+    static StoreReview review;
+    return review;
+}
+
+} // namespace Kit
