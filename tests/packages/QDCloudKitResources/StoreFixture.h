@@ -51,7 +51,9 @@ public:
     {
         std::shared_ptr<Cloud::PublicDatabase> database = storage;
         if (overHttp) {
-            server = std::make_unique<Cloud::CloudHttpServer>(storage, Cloud::CloudHttpServerOptions { "token" });
+            Cloud::CloudHttpServerOptions serverOptions;
+            serverOptions.writeToken = "token";
+            server = std::make_unique<Cloud::CloudHttpServer>(storage, serverOptions);
             Cloud::HttpDatabaseOptions options;
             options.baseURL = "http://127.0.0.1:" + std::to_string(server->start());
             options.writeToken = "token";
