@@ -4,6 +4,7 @@
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsContactListener.h"
+#include "Physics/Vyr_PhysicsJoint.h"
 #include "Physics/Vyr_PhysicsKit.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@ private:
 
 PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContactListener(nullptr),
+	fDestructionListener(nullptr),
 	fFlags(0),
 	fWorld(nullptr),
 	fPixelsPerMeter(30.0f),
@@ -78,6 +80,8 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		fAccumulator = 0.0f;
 		fWorld = new b2World(b2Vec2(0.0f, 9.8f));
 		fWorld->SetAllowSleeping(!noSleep);
+		fDestructionListener = new PhysicsDestructionListener();
+		fWorld->SetDestructionListener(fDestructionListener);
 		fContactListener = new PhysicsContactListener(runtime, *this);
 		fWorld->SetContactListener(fContactListener);
 		b2BodyDef ground;
@@ -112,11 +116,14 @@ void PhysicsWorld::Stop()
 		}
 		delete adapter;
 	}
+	PhysicsJoints::ForgetAll(*fWorld);
 	delete fWorld;
 	fWorld = nullptr;
 	fGroundBody = nullptr;
 	delete fContactListener;
 	fContactListener = nullptr;
+	delete fDestructionListener;
+	fDestructionListener = nullptr;
 }
 
 void PhysicsWorld::SetTimeStep(float seconds)
@@ -184,6 +191,7 @@ void PhysicsWorld::StepWorld(double elapsedMS)
 		fPreviousTime = now;
 	}
 	WriteBack();
+	PhysicsJoints::DestroyRemoved(*fWorld);
 }
 
 void PhysicsWorld::WriteBack()
@@ -198,6 +206,7 @@ void PhysicsWorld::WriteBack()
 			DisplayObject* object = adapter->GetDisplayObject();
 			if (!object)
 			{
+				PhysicsJoints::WillDestroyBody(*fWorld, *body);
 				fWorld->DestroyBody(body);
 				delete adapter;
 			}

@@ -15,6 +15,7 @@ namespace Vyr
 
 class MRuntime;
 class PhysicsContactListener;
+class PhysicsDestructionListener;
 class Renderer;
 
 class PhysicsWorld
@@ -92,6 +93,7 @@ private:
 	void WriteBack();
 
 	PhysicsContactListener* fContactListener;
+	PhysicsDestructionListener* fDestructionListener;
 	uint32_t fFlags;
 	b2World* fWorld;
 	float fPixelsPerMeter;

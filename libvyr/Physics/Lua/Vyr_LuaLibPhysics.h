@@ -28,6 +28,9 @@ int RemoveBody(lua_State* L);
 int RayCast(lua_State* L);
 int ReflectRay(lua_State* L);
 int QueryRegion(lua_State* L);
+// In Vyr_PhysicsJointLua.cpp.
+int NewJoint(lua_State* L);
+void InitJointMetatable(lua_State* L);
 
 } // namespace LuaLibPhysics
 
