@@ -2,8 +2,10 @@
 
 #include "Display/Objects/Vyr_DisplayObject.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsContactListener.h"
+#include "Physics/Vyr_PhysicsDebugDraw.h"
 #include "Physics/Vyr_PhysicsJoint.h"
 #include "Physics/Vyr_PhysicsKit.h"
 
@@ -40,6 +42,8 @@ private:
 PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContactListener(nullptr),
 	fDestructionListener(nullptr),
+	fDebugDraw(nullptr),
+	fDebugParticles(nullptr),
 	fFlags(0),
 	fWorld(nullptr),
 	fPixelsPerMeter(30.0f),
@@ -84,6 +88,10 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		fWorld->SetDestructionListener(fDestructionListener);
 		fContactListener = new PhysicsContactListener(runtime, *this);
 		fWorld->SetContactListener(fContactListener);
+		auto* drawer = new PhysicsDebugDraw(runtime.GetDisplay());
+		drawer->AppendFlags(PhysicsDebugDraw::kWorldFlags);
+		fWorld->SetDebugDraw(drawer);
+		fDebugDraw = drawer;
 		b2BodyDef ground;
 		ground.userData.pointer = GetGroundMarker();
 		fGroundBody = fWorld->CreateBody(&ground);
@@ -124,6 +132,8 @@ void PhysicsWorld::Stop()
 	fContactListener = nullptr;
 	delete fDestructionListener;
 	fDestructionListener = nullptr;
+	delete fDebugDraw;
+	fDebugDraw = nullptr;
 }
 
 void PhysicsWorld::SetTimeStep(float seconds)
