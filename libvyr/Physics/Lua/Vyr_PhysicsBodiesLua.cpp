@@ -172,16 +172,47 @@ void AddChain(BodyBuilder& builder, const std::vector<b2Vec2>& points, bool loop
 	++builder.element;
 }
 
-// The object's own rectangle, centred on its offset.
+bool IsLine(const DisplayObject& object)
+{
+	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaLineObjectProxyVTable::Constant());
+}
+
+// What a line covers: its points and half its stroke on every side. Its drawing bounds are
+// padded beyond the stroke, and its points start at its origin rather than around it.
+Rect LineExtent(const LineObject& line)
+{
+	Rect extent;
+	const VertexArray& points = line.GetPath().GetPoints();
+	for (int i = 0; i < points.Length(); ++i)
+	{
+		extent.Union(points[i].x, points[i].y);
+	}
+	const float half = std::fmax(line.GetStrokeWidth(), 0.0f) * 0.5f;
+	return extent.IsEmpty() ? extent : extent.Inflate(half);
+}
+
+// The object's own rectangle, centred on its offset; a line's where its stroke is.
 bool AddDefaultBox(BodyBuilder& builder, DisplayObject& object, const b2FixtureDef& def)
 {
 	Rect bounds;
-	object.GetSelfBounds(bounds);
+	b2Vec2 center = builder.offset;
+	if (IsLine(object))
+	{
+		bounds = LineExtent(static_cast<LineObject&>(object));
+		if (!bounds.IsEmpty())
+		{
+			center += b2Vec2(0.5f * (bounds.xMin + bounds.xMax), 0.5f * (bounds.yMin + bounds.yMax));
+		}
+	}
+	else
+	{
+		object.GetSelfBounds(bounds);
+	}
 	float width = bounds.IsEmpty() ? 0.0f : bounds.Width();
 	float height = bounds.IsEmpty() ? 0.0f : bounds.Height();
 	b2PolygonShape box;
 	if (!PhysicsKit::MakeBox(width * 0.5f / builder.scale, height * 0.5f / builder.scale,
-			b2Vec2(builder.offset.x / builder.scale, builder.offset.y / builder.scale), 0.0f, box))
+			b2Vec2(center.x / builder.scale, center.y / builder.scale), 0.0f, box))
 	{
 		OrvaneLuaWarning(builder.L, "physics.addBody() of an object with no area gives its body no fixture");
 		return false;
@@ -247,11 +278,6 @@ void AddOutline(BodyBuilder& builder, DisplayObject& object, int index, const b2
 			}
 		},
 		points, origin, scale);
-}
-
-bool IsLine(const DisplayObject& object)
-{
-	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaLineObjectProxyVTable::Constant());
 }
 
 void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
