@@ -14,7 +14,11 @@
 #include "Display/Objects/Vyr_LineObject.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
 #include "Display/Objects/Vyr_StageObject.h"
+#include "Display/Paint/Vyr_ImageSheet.h"
+#include "Display/Paint/Vyr_ImageSheetPaint.h"
 #include "Display/Paint/Vyr_Paint.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Scene/Vyr_DisplayDefaults.h"
 #include "Physics/Vyr_ConvexSplitter.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsKit.h"
@@ -229,10 +233,19 @@ bool IsShape(const DisplayObject& object)
 	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaShapeObjectProxyVTable::Constant());
 }
 
-// The size of the image the outline was traced from: the object's bitmap, else itself.
+// The size of the image the outline was traced from: the object's image-sheet frame in
+// texture pixels, its bitmap, else itself.
 ConvexSplitter::Point ImageSize(DisplayObject& object, float width, float height)
 {
 	Paint* fill = IsShape(object) ? static_cast<ShapeObject&>(object).GetFill() : nullptr;
+	auto* sheetPaint = fill ? static_cast<ImageSheetPaint*>(fill->AsPaint(Paint::kImageSheet)) : nullptr;
+	const ImageSheetFrame* frame = sheetPaint ? sheetPaint->GetFrame() : nullptr;
+	if (frame && frame->fSheet->GetWidth() > 0 && frame->fSheet->GetHeight() > 0)
+	{
+		const ImageSheet& sheet = *frame->fSheet;
+		return {float(int(double(frame->fWidth) * sheet.GetTexturePixelWidth() / sheet.GetWidth())),
+			float(int(double(frame->fHeight) * sheet.GetTexturePixelHeight() / sheet.GetHeight()))};
+	}
 	Texture* texture = fill && fill->AsPaint(Paint::kBitmap) && !fill->AsPaint(Paint::kImageSheet)
 		? fill->GetTexture()
 		: nullptr;
@@ -438,6 +451,18 @@ int AddBody(lua_State* L)
 		return 1;
 	}
 	Vertex2 offset = object->ShouldOffsetWithAnchor() ? object->GetAnchorOffset() : Vertex2{0, 0};
+	// A group of trimmed frames draws around the centre of its bounds.
+	const StageObject* stage = object->GetStage();
+	if (group && stage && stage->GetDisplay().GetDefaults().IsImageSheetFrameTrimCorrected())
+	{
+		Rect bounds;
+		object->GetSelfBounds(bounds);
+		if (bounds.NotEmpty())
+		{
+			offset.x += 0.5f * (bounds.xMin + bounds.xMax);
+			offset.y += 0.5f * (bounds.yMin + bounds.yMax);
+		}
+	}
 	b2BodyDef def;
 	def.type = b2_dynamicBody;
 	def.position = position;

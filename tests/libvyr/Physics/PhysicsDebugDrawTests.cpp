@@ -4,6 +4,7 @@
 #include "../Display/DisplayFixture.h"
 
 #include "Physics/Vyr_PhysicsWorld.h"
+#include "Display/Paint/Vyr_BufferBitmap.h"
 #include "Renderer/Vyr_Geometry.h"
 
 #include <box2d/box2d.h>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +241,58 @@ TEST_F(PhysicsDebugDrawTest, JointsAreDrawnAndBodiesWithoutObjectsAreNot)
 	EXPECT_EQ(2, Circles(primitives, kGreen, 6));
 	// Three body outlines only: the ground body of the touch joint is not drawn.
 	EXPECT_EQ(3, Count(primitives, Geometry::kLineLoop, 4, kAwake));
+}
+
+// The bounds of the one line loop of the colour with count vertices.
+Vyr::Rect LoopBounds(const std::vector<Primitive>& primitives, int count, const Color& color)
+{
+	Vyr::Rect bounds;
+	for (const Primitive& p : primitives)
+	{
+		if (p.mode == Geometry::kLineLoop && int(p.vertices.size()) == count && color.Matches(p.vertices[0]))
+		{
+			for (const Geometry::Vertex& v : p.vertices)
+			{
+				bounds.Union(v.x, v.y);
+			}
+		}
+	}
+	return bounds;
+}
+
+// An outline is traced in the image's own pixels: for an image-sheet frame those of the frame
+// in the texture, whatever size the object is shown at. A group of trimmed frames has its body
+// around the centre of its bounds.
+TEST_F(PhysicsDebugDrawTest, OutlinesOfSheetFramesAndTrimCorrectedGroups)
+{
+	game.platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+	{
+		auto* bitmap = new Vyr::BufferBitmap(nullptr, 64, 16, Vyr::PlatformBitmap::kRGBA);
+		std::memset(bitmap->WriteAccess(), 0xFF, 64 * 16 * 4);
+		return bitmap;
+	};
+	std::ofstream(game.PathFor("strip.png")) << "image";
+	ASSERT_EQ("", game.Run(R"(
+		local sheet = graphics.newImageSheet("strip.png", {width = 16, height = 16, numFrames = 4})
+		local frame = display.newImageRect(sheet, 2, 32, 32)
+		frame.x, frame.y = 160, 100
+		physics.addBody(frame, "static", {outline = {0, 0, 16, 0, 16, 16, 0, 16}})
+		display.setDefault("isImageSheetFrameTrimCorrected", true)
+		local group = display.newGroup()
+		local piece = display.newRect(group, 100, 300, 20, 20)
+		physics.addBody(group, "kinematic")
+	)"));
+	std::vector<Primitive> primitives = Frame();
+	Vyr::Rect outline = LoopBounds(primitives, 4, kStatic);
+	ASSERT_TRUE(outline.NotEmpty());
+	EXPECT_NEAR(144, outline.xMin, 1e-3);
+	EXPECT_NEAR(176, outline.xMax, 1e-3);
+	EXPECT_NEAR(84, outline.yMin, 1e-3);
+	EXPECT_NEAR(116, outline.yMax, 1e-3);
+	Vyr::Rect group = LoopBounds(primitives, 4, Color{0.5f, 0.5f, 0.9f, 1});
+	ASSERT_TRUE(group.NotEmpty());
+	EXPECT_NEAR(90, group.xMin, 1e-3);
+	EXPECT_NEAR(310, group.yMax, 1e-3);
 }
 
 TEST_F(PhysicsDebugDrawTest, NormalModeDrawsNoneOfIt)
