@@ -357,6 +357,8 @@ int Open(lua_State* L)
 		{"setVelocityIterations", SetVelocityIterations},
 		{"setPositionIterations", SetPositionIterations},
 		{"setContinuous", SetContinuous},
+		{"setMKS", SetMKS},
+		{"getMKS", GetMKS},
 		{"toMKS", ToMKS},
 		{"fromMKS", FromMKS},
 		{"setTimeStep", SetTimeStep},

@@ -31,6 +31,9 @@ int QueryRegion(lua_State* L);
 // In Vyr_PhysicsJointLua.cpp.
 int NewJoint(lua_State* L);
 void InitJointMetatable(lua_State* L);
+// In Vyr_PhysicsTuningLua.cpp.
+int SetMKS(lua_State* L);
+int GetMKS(lua_State* L);
 
 } // namespace LuaLibPhysics
 

@@ -59,6 +59,7 @@ struct BodyBuilder
 			return false;
 		}
 		def.shape = &shape;
+		def.restitutionThreshold = PhysicsKit::GetVelocityThreshold();
 		PhysicsKit::SetElement(def, element);
 		body.CreateFixture(&def);
 		return true;
