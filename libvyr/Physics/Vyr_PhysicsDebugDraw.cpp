@@ -332,9 +332,10 @@ void PhysicsDebugDraw::DrawWorld(const PhysicsWorld& world, Renderer& renderer)
 	fRenderer = &renderer;
 	fPixelsPerMetre = world.GetPixelsPerMeter();
 	fMetresPerPixel = 1.0f / fPixelsPerMetre;
+	// The kit's own drawing is not used: for the pairs flag it draws a line between the
+	// fixtures of every contact, which this drawing never shows.
 	const uint32 flags = GetFlags();
-	const uint32 ours = e_shapeBit | e_jointBit | e_centerOfMassBit | kParticleBit;
-	if (flags & ours)
+	if (flags & (e_shapeBit | e_jointBit | e_centerOfMassBit | kParticleBit))
 	{
 		for (const b2Body* body = kit->GetBodyList(); body; body = body->GetNext())
 		{
@@ -356,9 +357,6 @@ void PhysicsDebugDraw::DrawWorld(const PhysicsWorld& world, Renderer& renderer)
 			}
 		}
 	}
-	SetFlags(flags & ~ours);
-	kit->DebugDraw();
-	SetFlags(flags);
 	fRenderer = nullptr;
 	fPixelsPerMetre = 1.0f;
 	fMetresPerPixel = 1.0f;

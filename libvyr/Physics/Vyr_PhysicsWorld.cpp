@@ -90,7 +90,6 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		fWorld->SetContactListener(fContactListener);
 		auto* drawer = new PhysicsDebugDraw(runtime.GetDisplay());
 		drawer->AppendFlags(PhysicsDebugDraw::kWorldFlags);
-		fWorld->SetDebugDraw(drawer);
 		fDebugDraw = drawer;
 		b2BodyDef ground;
 		ground.userData.pointer = GetGroundMarker();

@@ -196,6 +196,8 @@ TEST_F(PhysicsDebugDrawTest, SleepingBodyTurnsGrey)
 	std::vector<Primitive> asleep = Frame();
 	EXPECT_EQ(0, Count(asleep, Geometry::kLineLoop, 4, kAwake));
 	EXPECT_EQ(1, Count(asleep, Geometry::kLineLoop, 4, kAsleep));
+	// The crate touches the ground, yet no line joins the two: contacts are not drawn.
+	EXPECT_EQ(0, Count(asleep, Geometry::kLines, 2, Color{0.3f, 0.9f, 0.9f, 1}));
 }
 
 TEST_F(PhysicsDebugDrawTest, CirclesShowTheirTurnAndChainsTheirVertices)
