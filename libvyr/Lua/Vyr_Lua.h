@@ -148,6 +148,8 @@ public:
 	// is gone or Lua no longer holds the userdata.
 	bool Push() const;
 	void* GetObject() const { return fObject; }
+	// The native object is gone; the userdata stays, reaching nothing.
+	void ForgetObject() { fObject = nullptr; }
 	lua_State* GetState() const { return fHandle.Get(); }
 
 private:

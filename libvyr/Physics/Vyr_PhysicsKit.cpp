@@ -199,6 +199,38 @@ bool MakeChain(const b2Vec2* points, int count, bool loop, std::vector<b2EdgeSha
 	return true;
 }
 
+namespace
+{
+
+float sVelocityThreshold = b2FixtureDef().restitutionThreshold;
+
+} // namespace
+
+float GetVelocityThreshold()
+{
+	return sVelocityThreshold;
+}
+
+void SetVelocityThreshold(float threshold, b2World* world)
+{
+	sVelocityThreshold = threshold;
+	if (!world)
+	{
+		return;
+	}
+	for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+	{
+		for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+		{
+			fixture->SetRestitutionThreshold(threshold);
+		}
+	}
+	for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext())
+	{
+		contact->SetRestitutionThreshold(threshold);
+	}
+}
+
 PhysicsBody* GetBody(const b2Body& body)
 {
 	// The kit answers its user data through a getter that is not const.

@@ -39,6 +39,12 @@ bool MakeChain(const b2Vec2* points, int count, bool loop, std::vector<b2EdgeSha
 // their size) and its masses must stay finite.
 bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dynamic, bool fixedRotation);
 
+// The relative speed (metres per second) below which collisions do not bounce, for every
+// world of the process. The kit keeps it per fixture: new fixtures take it, and setting it
+// gives it to the fixtures and contacts of the world given.
+float GetVelocityThreshold();
+void SetVelocityThreshold(float threshold, b2World* world);
+
 // The links between kit objects and the engine's.
 PhysicsBody* GetBody(const b2Body& body);
 int GetElement(const b2Fixture& fixture);

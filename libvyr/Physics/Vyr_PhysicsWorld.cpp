@@ -2,8 +2,11 @@
 
 #include "Display/Objects/Vyr_DisplayObject.h"
 #include "Display/Lua/Vyr_DisplayObjectLua.h"
+#include "Lua/Vyr_MRuntime.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsContactListener.h"
+#include "Physics/Vyr_PhysicsDebugDraw.h"
+#include "Physics/Vyr_PhysicsJoint.h"
 #include "Physics/Vyr_PhysicsKit.h"
 
 #include <cmath>
@@ -38,6 +41,9 @@ private:
 
 PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContactListener(nullptr),
+	fDestructionListener(nullptr),
+	fDebugDraw(nullptr),
+	fDebugParticles(nullptr),
 	fFlags(0),
 	fWorld(nullptr),
 	fPixelsPerMeter(30.0f),
@@ -78,8 +84,13 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		fAccumulator = 0.0f;
 		fWorld = new b2World(b2Vec2(0.0f, 9.8f));
 		fWorld->SetAllowSleeping(!noSleep);
+		fDestructionListener = new PhysicsDestructionListener();
+		fWorld->SetDestructionListener(fDestructionListener);
 		fContactListener = new PhysicsContactListener(runtime, *this);
 		fWorld->SetContactListener(fContactListener);
+		auto* drawer = new PhysicsDebugDraw(runtime.GetDisplay());
+		drawer->AppendFlags(PhysicsDebugDraw::kWorldFlags);
+		fDebugDraw = drawer;
 		b2BodyDef ground;
 		ground.userData.pointer = GetGroundMarker();
 		fGroundBody = fWorld->CreateBody(&ground);
@@ -112,11 +123,16 @@ void PhysicsWorld::Stop()
 		}
 		delete adapter;
 	}
+	PhysicsJoints::ForgetAll(*fWorld);
 	delete fWorld;
 	fWorld = nullptr;
 	fGroundBody = nullptr;
 	delete fContactListener;
 	fContactListener = nullptr;
+	delete fDestructionListener;
+	fDestructionListener = nullptr;
+	delete fDebugDraw;
+	fDebugDraw = nullptr;
 }
 
 void PhysicsWorld::SetTimeStep(float seconds)
@@ -184,6 +200,7 @@ void PhysicsWorld::StepWorld(double elapsedMS)
 		fPreviousTime = now;
 	}
 	WriteBack();
+	PhysicsJoints::DestroyRemoved(*fWorld);
 }
 
 void PhysicsWorld::WriteBack()
@@ -198,6 +215,7 @@ void PhysicsWorld::WriteBack()
 			DisplayObject* object = adapter->GetDisplayObject();
 			if (!object)
 			{
+				PhysicsJoints::WillDestroyBody(*fWorld, *body);
 				fWorld->DestroyBody(body);
 				delete adapter;
 			}

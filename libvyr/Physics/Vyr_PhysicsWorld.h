@@ -13,9 +13,20 @@ class b2World;
 namespace Vyr
 {
 
+class MPhysicsDebugParticles;
 class MRuntime;
 class PhysicsContactListener;
+class PhysicsDestructionListener;
+class PhysicsWorld;
 class Renderer;
+
+// The drawing of the "hybrid" and "debug" draw modes, reached from the scene's render pass.
+class MPhysicsDebugDraw
+{
+public:
+	virtual ~MPhysicsDebugDraw() = default;
+	virtual void DrawWorld(const PhysicsWorld& world, Renderer& renderer) = 0;
+};
 
 class PhysicsWorld
 {
@@ -79,8 +90,17 @@ public:
 	// The user data of the ground body, which no walk over the bodies touches.
 	static uintptr_t GetGroundMarker();
 
-	// The outlines of bodies and joints for the "hybrid" and "debug" draw modes.
-	void DebugDraw(Renderer&) const {}
+	// The outlines of bodies, joints and particles for the "hybrid" and "debug" draw modes.
+	void DebugDraw(Renderer& renderer) const
+	{
+		if (fWorld && fDebugDraw)
+		{
+			fDebugDraw->DrawWorld(*this, renderer);
+		}
+	}
+	// The particle systems the debug drawing shows; not owned, null for none.
+	const MPhysicsDebugParticles* GetDebugParticles() const { return fDebugParticles; }
+	void SetDebugParticles(const MPhysicsDebugParticles* particles) { fDebugParticles = particles; }
 	// Flags of the world; the system library's collision event sources own 0x2 to 0x10.
 	void SetProperty(uint32_t mask, bool on) { fFlags = on ? (fFlags | mask) : (fFlags & ~mask); }
 	uint32_t GetProperties() const { return fFlags & ~uint32_t(kRunning); }
@@ -92,6 +112,9 @@ private:
 	void WriteBack();
 
 	PhysicsContactListener* fContactListener;
+	PhysicsDestructionListener* fDestructionListener;
+	MPhysicsDebugDraw* fDebugDraw;
+	const MPhysicsDebugParticles* fDebugParticles;
 	uint32_t fFlags;
 	b2World* fWorld;
 	float fPixelsPerMeter;

@@ -69,7 +69,10 @@ Scene::~Scene()
 
 bool Scene::IsValid() const
 {
-	return fDrawn && fDisplay.GetDrawMode() != Display::kForceRenderDrawMode && fUpdatables.IsEmpty();
+	// The physics drawing changes with the world (sleep, joints) without telling the scene.
+	const uint8_t mode = fDisplay.GetDrawMode();
+	return fDrawn && mode != Display::kForceRenderDrawMode && mode != Display::kHybridDrawMode &&
+		mode != Display::kDebugDrawMode && fUpdatables.IsEmpty();
 }
 
 void Scene::Clear(Renderer& renderer) const

@@ -199,13 +199,6 @@ local function addTouchJoint(self, object, record)
 	if not physics then
 		return
 	end
-	if type(physics.newJoint) ~= "function" then
-		if not self._warnedJoints then
-			self._warnedJoints = true
-			warn("the physics library makes no joints; touch joints of the scene file are left out")
-		end
-		return
-	end
 	local joint
 	object:addEventListener("touch", function(event)
 		if event.phase == "began" then

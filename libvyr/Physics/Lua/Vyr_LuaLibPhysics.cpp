@@ -350,12 +350,15 @@ int Open(lua_State* L)
 		{"setAverageCollisionPositions", SetAverageCollisionPositions},
 		{"getAverageCollisionPositions", GetAverageCollisionPositions},
 		{"setScale", SetScale},
+		{"newJoint", NewJoint},
 		{"addBody", AddBody},
 		{"removeBody", RemoveBody},
 		{"setDrawMode", SetDrawMode},
 		{"setVelocityIterations", SetVelocityIterations},
 		{"setPositionIterations", SetPositionIterations},
 		{"setContinuous", SetContinuous},
+		{"setMKS", SetMKS},
+		{"getMKS", GetMKS},
 		{"toMKS", ToMKS},
 		{"fromMKS", FromMKS},
 		{"setTimeStep", SetTimeStep},
@@ -364,6 +367,7 @@ int Open(lua_State* L)
 		{nullptr, nullptr},
 	};
 	PhysicsContactLua::InitMetatable(L);
+	InitJointMetatable(L);
 	luaL_register(L, "physics", kFunctions);
 	char version[128];
 	std::snprintf(version, sizeof(version), "Box2D %d.%d.%d", int(b2_version.major), int(b2_version.minor),

@@ -28,6 +28,12 @@ int RemoveBody(lua_State* L);
 int RayCast(lua_State* L);
 int ReflectRay(lua_State* L);
 int QueryRegion(lua_State* L);
+// In Vyr_PhysicsJointLua.cpp.
+int NewJoint(lua_State* L);
+void InitJointMetatable(lua_State* L);
+// In Vyr_PhysicsTuningLua.cpp.
+int SetMKS(lua_State* L);
+int GetMKS(lua_State* L);
 
 } // namespace LuaLibPhysics
 

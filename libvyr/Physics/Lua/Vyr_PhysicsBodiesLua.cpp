@@ -14,7 +14,11 @@
 #include "Display/Objects/Vyr_LineObject.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
 #include "Display/Objects/Vyr_StageObject.h"
+#include "Display/Paint/Vyr_ImageSheet.h"
+#include "Display/Paint/Vyr_ImageSheetPaint.h"
 #include "Display/Paint/Vyr_Paint.h"
+#include "Display/Scene/Vyr_Display.h"
+#include "Display/Scene/Vyr_DisplayDefaults.h"
 #include "Physics/Vyr_ConvexSplitter.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsKit.h"
@@ -55,6 +59,7 @@ struct BodyBuilder
 			return false;
 		}
 		def.shape = &shape;
+		def.restitutionThreshold = PhysicsKit::GetVelocityThreshold();
 		PhysicsKit::SetElement(def, element);
 		body.CreateFixture(&def);
 		return true;
@@ -172,16 +177,47 @@ void AddChain(BodyBuilder& builder, const std::vector<b2Vec2>& points, bool loop
 	++builder.element;
 }
 
-// The object's own rectangle, centred on its offset.
+bool IsLine(const DisplayObject& object)
+{
+	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaLineObjectProxyVTable::Constant());
+}
+
+// What a line covers: its points and half its stroke on every side. Its drawing bounds are
+// padded beyond the stroke, and its points start at its origin rather than around it.
+Rect LineExtent(const LineObject& line)
+{
+	Rect extent;
+	const VertexArray& points = line.GetPath().GetPoints();
+	for (int i = 0; i < points.Length(); ++i)
+	{
+		extent.Union(points[i].x, points[i].y);
+	}
+	const float half = std::fmax(line.GetStrokeWidth(), 0.0f) * 0.5f;
+	return extent.IsEmpty() ? extent : extent.Inflate(half);
+}
+
+// The object's own rectangle, centred on its offset; a line's where its stroke is.
 bool AddDefaultBox(BodyBuilder& builder, DisplayObject& object, const b2FixtureDef& def)
 {
 	Rect bounds;
-	object.GetSelfBounds(bounds);
+	b2Vec2 center = builder.offset;
+	if (IsLine(object))
+	{
+		bounds = LineExtent(static_cast<LineObject&>(object));
+		if (!bounds.IsEmpty())
+		{
+			center += b2Vec2(0.5f * (bounds.xMin + bounds.xMax), 0.5f * (bounds.yMin + bounds.yMax));
+		}
+	}
+	else
+	{
+		object.GetSelfBounds(bounds);
+	}
 	float width = bounds.IsEmpty() ? 0.0f : bounds.Width();
 	float height = bounds.IsEmpty() ? 0.0f : bounds.Height();
 	b2PolygonShape box;
 	if (!PhysicsKit::MakeBox(width * 0.5f / builder.scale, height * 0.5f / builder.scale,
-			b2Vec2(builder.offset.x / builder.scale, builder.offset.y / builder.scale), 0.0f, box))
+			b2Vec2(center.x / builder.scale, center.y / builder.scale), 0.0f, box))
 	{
 		OrvaneLuaWarning(builder.L, "physics.addBody() of an object with no area gives its body no fixture");
 		return false;
@@ -198,10 +234,19 @@ bool IsShape(const DisplayObject& object)
 	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaShapeObjectProxyVTable::Constant());
 }
 
-// The size of the image the outline was traced from: the object's bitmap, else itself.
+// The size of the image the outline was traced from: the object's image-sheet frame in
+// texture pixels, its bitmap, else itself.
 ConvexSplitter::Point ImageSize(DisplayObject& object, float width, float height)
 {
 	Paint* fill = IsShape(object) ? static_cast<ShapeObject&>(object).GetFill() : nullptr;
+	auto* sheetPaint = fill ? static_cast<ImageSheetPaint*>(fill->AsPaint(Paint::kImageSheet)) : nullptr;
+	const ImageSheetFrame* frame = sheetPaint ? sheetPaint->GetFrame() : nullptr;
+	if (frame && frame->fSheet->GetWidth() > 0 && frame->fSheet->GetHeight() > 0)
+	{
+		const ImageSheet& sheet = *frame->fSheet;
+		return {float(int(double(frame->fWidth) * sheet.GetTexturePixelWidth() / sheet.GetWidth())),
+			float(int(double(frame->fHeight) * sheet.GetTexturePixelHeight() / sheet.GetHeight()))};
+	}
 	Texture* texture = fill && fill->AsPaint(Paint::kBitmap) && !fill->AsPaint(Paint::kImageSheet)
 		? fill->GetTexture()
 		: nullptr;
@@ -247,11 +292,6 @@ void AddOutline(BodyBuilder& builder, DisplayObject& object, int index, const b2
 			}
 		},
 		points, origin, scale);
-}
-
-bool IsLine(const DisplayObject& object)
-{
-	return LuaProxyVTable::Extends(object.GetProxyVTable(), LuaLineObjectProxyVTable::Constant());
 }
 
 void AddElement(BodyBuilder& builder, DisplayObject& object, int index)
@@ -412,6 +452,18 @@ int AddBody(lua_State* L)
 		return 1;
 	}
 	Vertex2 offset = object->ShouldOffsetWithAnchor() ? object->GetAnchorOffset() : Vertex2{0, 0};
+	// A group of trimmed frames draws around the centre of its bounds.
+	const StageObject* stage = object->GetStage();
+	if (group && stage && stage->GetDisplay().GetDefaults().IsImageSheetFrameTrimCorrected())
+	{
+		Rect bounds;
+		object->GetSelfBounds(bounds);
+		if (bounds.NotEmpty())
+		{
+			offset.x += 0.5f * (bounds.xMin + bounds.xMax);
+			offset.y += 0.5f * (bounds.yMin + bounds.yMax);
+		}
+	}
 	b2BodyDef def;
 	def.type = b2_dynamicBody;
 	def.position = position;

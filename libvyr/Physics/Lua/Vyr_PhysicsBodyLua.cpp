@@ -9,6 +9,7 @@
 #include "Physics/Lua/Vyr_LuaLibPhysics.h"
 #include "Physics/Vyr_PhysicsKit.h"
 #include "Physics/Vyr_PhysicsWorld.h"
+#include "Core/Vyr_String.h"
 #include "orvane/OrvaneLua.h"
 
 #include "lua.h"
@@ -234,10 +235,27 @@ bool Is(const char* key, const char* name)
 
 } // namespace
 
-int PhysicsBody::ValueForKey(lua_State* L, const DisplayObject&, const char* key) const
+// The readable keys in the order of the "_properties" text.
+const char* const kReadKeys[] = {"isAwake", "isBodyActive", "isBullet", "isSleepingAllowed", "isFixedRotation",
+	"angularVelocity", "linearDamping", "angularDamping", "bodyType", "setLinearVelocity", "getLinearVelocity",
+	"applyForce", "applyTorque", "applyLinearImpulse", "applyAngularImpulse", "resetMassData", "isSensor", "mass",
+	"gravityScale", "getMassWorldCenter", "getMassLocalCenter", "getWorldVector", "getInertia",
+	"getLinearVelocityFromWorldPoint", "getLinearVelocityFromLocalPoint"};
+
+int PhysicsBody::ValueForKey(lua_State* L, const DisplayObject& object, const char* key) const
 {
 	const b2Body& body = fBody;
-	if (Is(key, "isAwake"))
+	if (Is(key, "_properties"))
+	{
+		const DisplayObjectExtensions* table = object.GetExtensions();
+		String text(object.GetAllocator());
+		if (table)
+		{
+			LuaProxyVTable::DumpProperties(*table, L, object, kReadKeys, int(sizeof(kReadKeys) / sizeof(kReadKeys[0])), text);
+		}
+		lua_pushstring(L, text.GetString() ? text.GetString() : "");
+	}
+	else if (Is(key, "isAwake"))
 	{
 		lua_pushboolean(L, body.IsAwake());
 	}

@@ -160,6 +160,29 @@ TEST(PhysicsBodies, ShapesChainsAndLines)
 	EXPECT_EQ(b2Shape::e_polygon, Fixtures(*game.Body("falling"))[0]->GetType());
 }
 
+// Without an element a line's body is a rectangle over its stroke, wherever its points run
+// from its origin: boxes rest on the stroke's top, at either end of the line.
+TEST(PhysicsBodies, BoxesRestOnALinesStroke)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		line = display.newLine(40, 400, 280, 400)
+		line.strokeWidth = 4
+		physics.addBody(line, "static")
+		near = display.newRect(60, 300, 40, 40)
+		physics.addBody(near, {density = 1})
+		far = display.newRect(250, 300, 40, 40)
+		physics.addBody(far, {density = 1})
+	)");
+	game.Run(150);
+	for (const char* name : {"near", "far"})
+	{
+		SCOPED_TRACE(name);
+		EXPECT_NEAR(378, game.Object(name)->GetTransform().GetY(), 0.5);
+		EXPECT_FALSE(game.Body(name)->IsAwake());
+	}
+}
+
 TEST(PhysicsBodies, KeysAndMethodsInPixelsAndDegrees)
 {
 	struct Case
@@ -183,6 +206,9 @@ TEST(PhysicsBodies, KeysAndMethodsInPixelsAndDegrees)
 			"true"},
 		{"box.linearDamping = 2 box.gravityScale = 0.5 result = box.linearDamping .. ',' .. box.gravityScale", "2,0.5"},
 		{"result = string.format('%.4f', box.mass)", "1.0000"},
+		{"local p = box._properties result = tostring(p:find('\"bodyType\": \"dynamic\"', 1, true) ~= nil and "
+		 "p:find('\"mass\": 1', 1, true) ~= nil and p:find('\"rotation\"', 1, true) ~= nil)",
+			"true"},
 		{"local apply = box.applyForce physics.removeBody(box) apply(box, 1, 1, 0, 0) "
 		 "result = tostring(box.applyForce)",
 			"nil"},

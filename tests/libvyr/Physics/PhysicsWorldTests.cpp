@@ -68,6 +68,60 @@ TEST(PhysicsWorld, SettingsAndConversions)
 	EXPECT_EQ(1, game.CountLogLines("physics.setReportCollisionsInContentCoordinates() requires 1 parameter (boolean)"));
 }
 
+// The kit keeps the bounce threshold per fixture, which the engine gives them all; it
+// compiles the sleeping values in, which read as compiled and are not set.
+TEST(PhysicsWorld, TuningValues)
+{
+	PhysicsGame game(R"(
+		early = physics.setMKS("velocityThreshold", 5)
+		sleep = physics.getMKS("timeToSleep")
+		physics.start()
+		threshold = physics.setMKS("velocityThreshold", 5)
+		readBack = physics.getMKS("velocityThreshold")
+		sleepSet = physics.setMKS("timeToSleep", 1)
+		subSteps = physics.getMKS("maxSubSteps")
+		unknownSet = physics.setMKS("gravityWell", 1)
+		unknownGet = physics.getMKS("gravityWell")
+		infinite = physics.setMKS("velocityThreshold", 1 / 0)
+		missing = pcall(physics.setMKS, "velocityThreshold")
+	)");
+	game.Run(1);
+	const std::string threshold = game.Global("readBack");
+	EXPECT_EQ("true", game.Eval("physics.setMKS('velocityThreshold', 1) result = tostring(threshold)"));
+	EXPECT_EQ("false", game.Global("early"));
+	EXPECT_EQ(1, game.CountLogLines("physics.start() must be called before physics.setMKS()"));
+	EXPECT_EQ("0.5", game.Global("sleep"));
+	EXPECT_EQ("5", threshold);
+	EXPECT_EQ("false", game.Global("sleepSet"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() cannot change timeToSleep: the physics kit compiles it in as 0.5"));
+	EXPECT_EQ("8", game.Global("subSteps"));
+	EXPECT_EQ("false", game.Global("unknownSet"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() does not support the gravityWell property"));
+	EXPECT_EQ("0", game.Global("unknownGet"));
+	EXPECT_EQ(1, game.CountLogLines("physics.getMKS() does not support the gravityWell property"));
+	EXPECT_EQ("false", game.Global("infinite"));
+	EXPECT_EQ("false", game.Global("missing"));
+	EXPECT_EQ("1", game.Eval("result = physics.getMKS('velocityThreshold')"));
+}
+
+TEST(PhysicsWorld, VelocityThresholdReachesOldAndNewFixtures)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		ball = display.newCircle(100, 100, 10)
+		physics.addBody(ball, {radius = 10})
+		physics.setMKS("velocityThreshold", 5)
+		later = display.newCircle(200, 100, 10)
+		physics.addBody(later, {radius = 10})
+	)");
+	game.Run(1);
+	const float before = game.Body("ball")->GetFixtureList()->GetRestitutionThreshold();
+	const float after = game.Body("later")->GetFixtureList()->GetRestitutionThreshold();
+	game.Eval("physics.setMKS('velocityThreshold', 1)");
+	EXPECT_EQ(5.0f, before);
+	EXPECT_EQ(5.0f, after);
+}
+
 TEST(PhysicsWorld, RefusedSettingsKeepTheirValues)
 {
 	PhysicsGame game(R"(

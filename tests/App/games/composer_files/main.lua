@@ -1,5 +1,5 @@
 -- Scenes from scene files: every object type, groups in groups, the background, the finders,
--- bodies and gravity through the physics library, and damaged files; the screenshot of the last
+-- bodies, touch joints and gravity through the physics library, and damaged files; the screenshot of the last
 -- frame is checked by the test. The run fails at the first failed check.
 local composer = require("composer")
 
@@ -43,6 +43,22 @@ Runtime:addEventListener("enterFrame", function()
 	check(#scene:getObjectsByName("nobody") == 0 and scene:getObjectByName("nobody") == nil, "no such name")
 	check(scene.view[1].width == display.actualContentWidth, "background first")
 	check(scene._hasPhysics and ball.bodyType == "dynamic", "the ball's body")
+
+	-- The ball's "hasJoint" drags it by a touch joint while the touch lasts.
+	local physics = require("physics")
+	local newJoint, joint = physics.newJoint, nil
+	physics.newJoint = function(...)
+		joint = newJoint(...)
+		return joint
+	end
+	ball:dispatchEvent({ name = "touch", phase = "began", x = ball.x, y = ball.y, id = 1, target = ball })
+	check(joint and joint.maxForce == 500 and joint.frequency == 5, "a touch joint from the file's keys")
+	ball:dispatchEvent({ name = "touch", phase = "moved", x = ball.x + 1, y = ball.y, id = 1, target = ball })
+	local targetX = joint:getTarget()
+	check(math.abs(targetX - (ball.x + 1)) < 0.01, "the touch moves the joint's target")
+	ball:dispatchEvent({ name = "touch", phase = "ended", x = ball.x + 1, y = ball.y, id = 1, target = ball })
+	check(joint.isActive == nil, "the joint goes with the touch")
+	physics.newJoint = newJoint
 
 	-- Damaged files name themselves; odd records are left out with a warning.
 	local ok, message = pcall(composer.gotoScene, "scenes.broken")
