@@ -627,7 +627,7 @@ private:
 		{
 			exchange.answering = true;
 			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes);
-			if (answersAtOnce(*database_, exchange.route, exchange.body))
+			if (!exchange.recordRoute && answersAtOnce(*database_, exchange.route, exchange.body))
 			{
 				exchange.status = answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
 				exchange.answered.store(true, std::memory_order_relaxed);
