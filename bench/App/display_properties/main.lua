@@ -1,9 +1,10 @@
 -- Display-object properties read and written from Lua, beside the same loops over plain Lua
 -- tables as the yardstick: on 10,000 objects and on one object, reads, writes, both, and a
 -- script's own field kept on the object. Each frame runs every case once on both sides, the
--- order turned every frame, timed by the wall clock (system.getTimer: run it without --frames,
--- which would put the frame clock in its place); prints the median of the frames' ratios per
--- case, and exits.
+-- order turned every frame, timed by the wall clock (the socket library's: a counted run's
+-- system.getTimer is its frame clock). Prints per case the ratio of the least times of either
+-- side over the frames (on a machine with more work than cores, a loop that loses its core
+-- midway reads longer, the longer loop more often) and the median of the frames' ratios.
 local count = 10000
 local frames = 60
 
@@ -63,11 +64,19 @@ local cases = {
 	},
 }
 
-local getTimer = system.getTimer
+local wallClock = require("socket").gettime
 local function timed(run, list)
-	local start = getTimer()
+	local start = wallClock()
 	run(list)
-	return getTimer() - start
+	return (wallClock() - start) * 1000
+end
+
+local function least(values)
+	local m = math.huge
+	for i = 1, #values do
+		m = math.min(m, values[i])
+	end
+	return m
 end
 
 local function median(values)
@@ -110,18 +119,19 @@ Runtime:addEventListener("enterFrame", function()
 		end
 	end
 	if frame == frames then
-		print(string.format("%d frames, %d accesses of each case a frame, wall clock; ns per loop step, medians", frames, count))
+		print(string.format("%d frames, %d loop steps of each case a frame, wall clock; ns per step, least of the frames", frames, count))
 		for s, side in ipairs(sides) do
 			local engineProperty
 			for c, case in ipairs(cases) do
 				local r = results[s][c]
-				local proxy = median(r.proxy) / count * 1e6
-				local ratio = median(r.ratio)
+				local proxy = least(r.proxy) / count * 1e6
+				local plainTime = least(r.plain) / count * 1e6
+				local ratio = proxy / plainTime
 				if c == 3 then
 					engineProperty = proxy
 				end
-				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f (goal: at most 4)",
-					side.label, case.name, proxy, median(r.plain) / count * 1e6, ratio))
+				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f (goal: at most 4; median of the frames %.2f)",
+					side.label, case.name, proxy, plainTime, ratio, median(r.ratio)))
 				if c == 4 then
 					print(string.format("%-14s own field / engine property (per access): %.2f (goal: at most 1)", side.label,
 						(proxy / 2) / (engineProperty / 4)))
@@ -129,6 +139,5 @@ Runtime:addEventListener("enterFrame", function()
 			end
 		end
 		print("(checksum " .. (sink % 2) .. ")")
-		native.requestExit()
 	end
 end)
