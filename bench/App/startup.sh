@@ -3,7 +3,8 @@
 # first frame of a game headless (and exited), beside the yardstick YARDSTICK (a program that
 # only makes the same OpenGL ES context and clears it). Each round runs both, one after the
 # other, so a change in the machine's load reaches both alike; prints medians and the median
-# of the rounds' ratios.
+# of the rounds' ratios, the cores it ran on and the load. Pin both with taskset to hold them
+# to the same cores.
 # usage: startup.sh ORVANE GAME YARDSTICK [RUNS]
 set -euo pipefail
 orvane=$1 game=$2 yardstick=$3 runs=${4:-50}
@@ -16,6 +17,7 @@ microseconds() {
   end=$(date +%s%N)
   echo $(( (end - start) / 1000 ))
 }
+"$(dirname "$0")/../support/machine.sh"
 rounds=()
 for _ in $(seq "$runs"); do
   player=$(microseconds "$orvane" --frames 1 "$game")

@@ -1,7 +1,7 @@
 #include "Core/Vyr_Array.h"
 #include "Core/Vyr_String.h"
 
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <string>
 #include <vector>
@@ -83,4 +83,7 @@ BENCHMARK(BM_StringHash64)->Arg(8)->Arg(32)->Arg(1024);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	return VyrBench::RunInterleaved(argc, argv);
+}

@@ -1,6 +1,6 @@
 // Decoding a catalogue of 10,000 levels with its localization document, and building every level
 // list of the catalogue provider from it.
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <iostream>
 #include <sstream>
@@ -173,8 +173,5 @@ int main(int argc, char** argv)
 {
     // Day keys depend on the zone; fix it so that runs compare.
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Berlin"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VyrBench::RunInterleaved(argc, argv);
 }

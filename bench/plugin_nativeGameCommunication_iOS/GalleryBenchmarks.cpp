@@ -1,7 +1,7 @@
 // The gallery view model over a catalogue of 10,000 levels, a quarter of them with their pattern
 // in the cache: whole refreshes of the All Patterns gallery under each sort option, with and
 // without statuses, the other galleries' refreshes, and filtering and sorting alone.
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -241,8 +241,5 @@ BENCHMARK(BM_FilterAndSort)->DenseRange(0, GallerySortOption::favorites)->Unit(b
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VyrBench::RunInterleaved(argc, argv);
 }

@@ -208,6 +208,8 @@ void LuaProxy::InitializeMetatable(lua_State* L)
 void LuaProxy::PushIndex(lua_State* L)
 {
 	PushProxyClosure(L, Index);
+	// Reads of numbers, the commonest, come from the property table without the call.
+	lua_setnumbergetter(L, -1, GetNumber, kProxyKeyUpvalue, kMetatableUpvalue);
 }
 
 void LuaProxy::PushNewIndex(lua_State* L)
@@ -298,6 +300,17 @@ int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value
 		return 0;
 	}
 	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, key, value) ? 1 : 0;
+}
+
+int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, double* value)
+{
+	// As Index, whose call this replaces: the property table answers before an extension's.
+	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
+	if (!proxy || !proxy->fOwner)
+	{
+		return 0;
+	}
+	return proxy->fPropertyTable->GetNumberForKey(L, *proxy->fOwner, key, *value) ? 1 : 0;
 }
 
 int LuaProxy::Register(lua_State* L)

@@ -44,6 +44,14 @@ public:
 		(void)L, (void)owner, (void)key, (void)value;
 		return false;
 	}
+	// A number read of key from Lua, given without the call of the proxy's metamethod: true,
+	// with the number in value, when ValueForKey would push that number. The same rules as
+	// for SetNumberForKey hold; ValueForKey takes the reads it declines.
+	virtual bool GetNumberForKey(lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	{
+		(void)L, (void)owner, (void)key, (void)value;
+		return false;
+	}
 	// The table this one extends; the root tables answer themselves.
 	virtual const LuaProxyVTable& Parent() const = 0;
 

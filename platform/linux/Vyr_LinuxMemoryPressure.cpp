@@ -3,6 +3,7 @@
 #include "Events/Vyr_Event.h"
 #include "Runtime/Vyr_Runtime.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -18,6 +19,8 @@ namespace
 // Some task stalled on memory for 150 ms within 2 s: the least window the kernel grants a
 // process without privileges is 2 s.
 constexpr char kStallTrigger[] = "some 150000 2000000";
+
+constexpr std::chrono::seconds kFirstWatch(1);
 
 // The cgroup (version 2) the process is in, from its "0::" line.
 std::string CgroupPath()
@@ -36,12 +39,9 @@ std::string CgroupPath()
 
 } // namespace
 
-LinuxMemoryPressure::LinuxMemoryPressure()
+LinuxMemoryPressure::LinuxMemoryPressure() :
+	fCreated(std::chrono::steady_clock::now())
 {
-	if (!OpenStallTrigger())
-	{
-		OpenCgroupEvents();
-	}
 }
 
 LinuxMemoryPressure::~LinuxMemoryPressure()
@@ -122,6 +122,22 @@ uint64_t LinuxMemoryPressure::ReadCgroupCount()
 
 bool LinuxMemoryPressure::Poll()
 {
+	// The watch is set up once the game has run a second: the kernel takes a grace period
+	// (tens of milliseconds on a busy machine) to remove a stall trigger, which a short run
+	// would otherwise pay at its exit for nothing.
+	if (!fOpened)
+	{
+		if (std::chrono::steady_clock::now() - fCreated < kFirstWatch)
+		{
+			return false;
+		}
+		fOpened = true;
+		if (!OpenStallTrigger())
+		{
+			OpenCgroupEvents();
+		}
+		return false;
+	}
 	if (fDescriptor < 0)
 	{
 		return false;

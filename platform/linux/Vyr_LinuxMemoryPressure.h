@@ -3,6 +3,7 @@
 // memory events of the process's cgroup (version 2); with neither it reports nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -19,7 +20,8 @@ public:
 	LinuxMemoryPressure(const LinuxMemoryPressure&) = delete;
 	LinuxMemoryPressure& operator=(const LinuxMemoryPressure&) = delete;
 
-	// Without waiting: true once for each report since the last call.
+	// Without waiting: true once for each report since the last call; the watch begins with
+	// the first call a second after construction.
 	bool Poll();
 	bool IsWatching() const { return fDescriptor >= 0; }
 
@@ -33,6 +35,8 @@ private:
 	uint64_t ReadCgroupCount();
 	void Close();
 
+	std::chrono::steady_clock::time_point fCreated;
+	bool fOpened = false;
 	int fDescriptor = -1;
 	bool fIsCgroup = false;
 	uint64_t fCgroupCount = 0;

@@ -190,6 +190,7 @@ void Connection::Configure(const URLRequest& request)
 			return;
 		}
 	}
+	fConnectionManager.GetMulti();
 	fEasy = curl_easy_init();
 	curl_easy_setopt(fEasy, CURLOPT_PRIVATE, this);
 	curl_easy_setopt(fEasy, CURLOPT_URL, parameters.GetRequestURL().c_str());
@@ -603,17 +604,27 @@ void Connection::DiscardTemporaryFile()
 	}
 }
 
-ConnectionManager::ConnectionManager() :
-	fMulti(curl_multi_init())
+ConnectionManager::ConnectionManager() = default;
+
+CURLM* ConnectionManager::GetMulti()
 {
-	curl_multi_setopt(fMulti, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
+	if (!fMulti)
+	{
+		curl_global_init(CURL_GLOBAL_DEFAULT);
+		fMulti = curl_multi_init();
+		curl_multi_setopt(fMulti, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
+	}
+	return fMulti;
 }
 
 ConnectionManager::~ConnectionManager()
 {
 	fConnectionList.clear();
 	fEnded.clear();
-	curl_multi_cleanup(fMulti);
+	if (fMulti)
+	{
+		curl_multi_cleanup(fMulti);
+	}
 }
 
 Connection& ConnectionManager::OnStartConnection(std::unique_ptr<Connection> connection)
@@ -658,7 +669,7 @@ void ConnectionManager::Poll()
 	}
 	fIsPolling = true;
 	int running = 0;
-	curl_multi_perform(fMulti, &running);
+	curl_multi_perform(GetMulti(), &running);
 	int left = 0;
 	while (CURLMsg* message = curl_multi_info_read(fMulti, &left))
 	{

@@ -119,11 +119,12 @@ public:
 	void CancelAllConnections();
 	// Moves every transfer on without waiting and delivers their events.
 	void Poll();
-	CURLM* GetMulti() const { return fMulti; }
+	// Sets libcurl up on the first call: a game that makes no request never loads it.
+	CURLM* GetMulti();
 	size_t GetCount() const { return fConnectionList.size(); }
 
 private:
-	CURLM* fMulti;
+	CURLM* fMulti = nullptr;
 	std::vector<std::unique_ptr<Connection>> fConnectionList;
 	// Connections that ended while a poll delivered events, freed when it is over.
 	std::vector<std::unique_ptr<Connection>> fEnded;

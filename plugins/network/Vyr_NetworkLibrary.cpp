@@ -27,7 +27,6 @@ int LoadLuaHalf(lua_State* L)
 
 int NetworkLibrary::Open(lua_State* L)
 {
-	curl_global_init(CURL_GLOBAL_DEFAULT);
 	OrvaneLuaInitializeGCMetatable(L, kMetatableName, Finalizer);
 	RequestCanceller::RegisterClass(L);
 	auto* library = new NetworkLibrary();

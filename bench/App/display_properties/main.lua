@@ -1,34 +1,143 @@
--- 10,000 display objects whose x and y are read and written each frame, beside the same
--- loop over plain Lua tables as the yardstick; prints both and their ratio.
+-- Display-object properties read and written from Lua, beside the same loops over plain Lua
+-- tables as the yardstick: on 10,000 objects and on one object, reads, writes, both, and a
+-- script's own field kept on the object. Each frame runs every case once on both sides, the
+-- order turned every frame, timed by the wall clock (the socket library's: a counted run's
+-- system.getTimer is its frame clock). Prints per case the ratio of the least times of either
+-- side over the frames (on a machine with more work than cores, a loop that loses its core
+-- midway reads longer, the longer loop more often) and the median of the frames' ratios.
 local count = 10000
 local frames = 60
+
 local objects, plain = {}, {}
 for i = 1, count do
 	objects[i] = display.newGroup()
-	plain[i] = { x = 0, y = 0 }
+	objects[i].vx = 0
+	plain[i] = { x = 0, y = 0, vx = 0 }
+end
+local oneObject, onePlain = {}, {}
+for i = 1, count do
+	oneObject[i] = objects[1]
+	onePlain[i] = plain[1]
 end
 
-local function step(list)
-	local start = os.clock()
-	for i = 1, count do
-		local o = list[i]
-		o.x = o.x + 1
-		o.y = o.y - 1
+local sink = 0
+local cases = {
+	{
+		name = "read x, y",
+		run = function(list)
+			local s = 0
+			for i = 1, count do
+				local o = list[i]
+				s = s + o.x + o.y
+			end
+			sink = sink + s
+		end,
+	},
+	{
+		name = "write x, y",
+		run = function(list)
+			for i = 1, count do
+				local o = list[i]
+				o.x = i
+				o.y = -i
+			end
+		end,
+	},
+	{
+		name = "x = x + 1, y = y - 1",
+		run = function(list)
+			for i = 1, count do
+				local o = list[i]
+				o.x = o.x + 1
+				o.y = o.y - 1
+			end
+		end,
+	},
+	{
+		name = "own field vx = vx + 1",
+		run = function(list)
+			for i = 1, count do
+				local o = list[i]
+				o.vx = o.vx + 1
+			end
+		end,
+	},
+}
+
+local wallClock = require("socket").gettime
+local function timed(run, list)
+	local start = wallClock()
+	run(list)
+	return (wallClock() - start) * 1000
+end
+
+local function least(values)
+	local m = math.huge
+	for i = 1, #values do
+		m = math.min(m, values[i])
 	end
-	return os.clock() - start
+	return m
 end
 
-local proxyTime, plainTime, frame = 0, 0, 0
+local function median(values)
+	local sorted = {}
+	for i = 1, #values do
+		sorted[i] = values[i]
+	end
+	table.sort(sorted)
+	local n = #sorted
+	return n % 2 == 1 and sorted[(n + 1) / 2] or (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+end
+
+local sides = { { label = "10,000 objects", objects = objects, plain = plain }, { label = "one object", objects = oneObject, plain = onePlain } }
+local results = {}
+for s = 1, #sides do
+	results[s] = {}
+	for c = 1, #cases do
+		results[s][c] = { proxy = {}, plain = {}, ratio = {} }
+	end
+end
+
+local frame = 0
 Runtime:addEventListener("enterFrame", function()
 	frame = frame + 1
 	if frame > frames then
 		return
 	end
-	proxyTime = proxyTime + step(objects)
-	plainTime = plainTime + step(plain)
+	for s, side in ipairs(sides) do
+		for c, case in ipairs(cases) do
+			local proxyTime, plainTime
+			if frame % 2 == 0 then
+				proxyTime = timed(case.run, side.objects)
+				plainTime = timed(case.run, side.plain)
+			else
+				plainTime = timed(case.run, side.plain)
+				proxyTime = timed(case.run, side.objects)
+			end
+			local r = results[s][c]
+			r.proxy[frame], r.plain[frame], r.ratio[frame] = proxyTime, plainTime, proxyTime / plainTime
+		end
+	end
 	if frame == frames then
-		print(string.format("display objects: %.1f ns per object and frame", proxyTime / (count * frames) * 1e9))
-		print(string.format("plain tables:    %.1f ns per object and frame", plainTime / (count * frames) * 1e9))
-		print(string.format("ratio:           %.2f (goal: at most 6)", proxyTime / plainTime))
+		print(string.format("%d frames, %d loop steps of each case a frame, wall clock; ns per step, least of the frames", frames, count))
+		for s, side in ipairs(sides) do
+			local engineProperty
+			for c, case in ipairs(cases) do
+				local r = results[s][c]
+				local proxy = least(r.proxy) / count * 1e6
+				local plainTime = least(r.plain) / count * 1e6
+				local ratio = proxy / plainTime
+				if c == 3 then
+					engineProperty = proxy
+				end
+				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f (goal: at most 4; median of the frames %.2f)",
+					side.label, case.name, proxy, plainTime, ratio, median(r.ratio)))
+				if c == 4 then
+					print(string.format("%-14s own field / engine property (per access): %.2f (goal: at most 1)", side.label,
+						(proxy / 2) / (engineProperty / 4)))
+				end
+			end
+		end
+		print("(checksum " .. (sink % 2) .. ")")
 	end
 end)

@@ -34,8 +34,39 @@ for i = 1, n do
 end
 
 local spin = variant == "rotalpha"
+-- "objects" keeps the whole state on the display objects: positions read back from them each
+-- frame, the velocities as the script's own fields on them.
+local onObjects = variant == "objects"
+if onObjects then
+	for i = 1, n do
+		local b = bunnies[i]
+		b.image.vx, b.image.vy = b.vx, b.vy
+		bunnies[i] = b.image
+	end
+end
 local frame = 0
 local started
+
+local function stepObjects()
+	for i = 1, n do
+		local b = bunnies[i]
+		local x, y, vx, vy = b.x + b.vx, b.y + b.vy, b.vx, b.vy + gravity
+		if x > width then
+			vx, x = -vx, width
+		elseif x < 0 then
+			vx, x = -vx, 0
+		end
+		if y > height then
+			vy, y = vy * -0.85, height
+			if random() > 0.5 then
+				vy = vy - random() * 6
+			end
+		elseif y < 0 then
+			vy, y = 0, 0
+		end
+		b.x, b.y, b.vx, b.vy = x, y, vx, vy
+	end
+end
 
 local function step()
 	for i = 1, n do
@@ -65,7 +96,11 @@ local function step()
 end
 
 Runtime:addEventListener("enterFrame", function()
-	step()
+	if onObjects then
+		stepObjects()
+	else
+		step()
+	end
 	frame = frame + 1
 	if frame == warm then
 		started = system.getTimer()

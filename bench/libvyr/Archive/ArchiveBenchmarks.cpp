@@ -2,7 +2,7 @@
 #include "Archive/Vyr_Archive.h"
 #include "Core/Vyr_File.h"
 
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,4 +128,7 @@ BENCHMARK(FolderLoadAll)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	return VyrBench::RunInterleaved(argc, argv);
+}

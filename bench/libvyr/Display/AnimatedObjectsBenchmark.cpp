@@ -12,6 +12,7 @@
 #include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include "GameRuntime.h"
+#include "MedianTime.h"
 
 #include <png.h>
 
@@ -155,17 +156,36 @@ int main()
 		fprintf(stderr, "cannot write the textures\n");
 		return 1;
 	}
-	const Result animated = Measure(*host, folder, kAnimated);
-	const Result still = Measure(*host, folder, kStatic);
-	std::filesystem::remove_all(folder);
-	if (!animated.ok || !still.ok)
+	// Alternated, the order turned each round, so the machine's load falls on both.
+	std::vector<double> animatedTimes, stillTimes, ratios;
+	Result animated, still;
+	for (int round = 0; round < 5; ++round)
 	{
-		fprintf(stderr, "a scene did not load\n");
-		return 1;
+		if (round % 2 == 0)
+		{
+			animated = Measure(*host, folder, kAnimated);
+			still = Measure(*host, folder, kStatic);
+		}
+		else
+		{
+			still = Measure(*host, folder, kStatic);
+			animated = Measure(*host, folder, kAnimated);
+		}
+		if (!animated.ok || !still.ok)
+		{
+			std::filesystem::remove_all(folder);
+			fprintf(stderr, "a scene did not load\n");
+			return 1;
+		}
+		animatedTimes.push_back(animated.ms);
+		stillTimes.push_back(still.ms);
+		ratios.push_back(animated.ms / still.ms);
 	}
-	printf("%d frames each, 1024 x 768\n", kFrames);
-	printf("  10 emitters x 500 particles + 1,000 animated sprites: %.2f ms a frame, %u draw calls\n", animated.ms, animated.draws);
-	printf("  6,000 static images (yardstick):                      %.2f ms a frame, %u draw calls\n", still.ms, still.draws);
-	printf("  ratio (animated / static): %.2f\n", animated.ms / still.ms);
+	std::filesystem::remove_all(folder);
+	VyrBench::PrintMachine();
+	printf("%d frames each, 1024 x 768, medians of 5 alternated rounds\n", kFrames);
+	printf("  10 emitters x 500 particles + 1,000 animated sprites: %.2f ms a frame, %u draw calls\n", VyrBench::Median(animatedTimes), animated.draws);
+	printf("  6,000 static images (yardstick):                      %.2f ms a frame, %u draw calls\n", VyrBench::Median(stillTimes), still.draws);
+	printf("  ratio (animated / static): %.2f\n", VyrBench::Median(ratios));
 	return 0;
 }

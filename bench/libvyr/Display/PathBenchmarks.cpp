@@ -1,5 +1,5 @@
 // Tesselation of a 64-point polygon and a 10,000-segment line, each against a yardstick
-// run in the same process, and the count of triangulations over redrawn frames.
+// run in turns with it, and the count of triangulations over redrawn frames.
 
 #include "Display/Paint/Vyr_Paint.h"
 #include "Display/Objects/Vyr_RectObject.h"
@@ -8,6 +8,8 @@
 #include "Display/Geometry/Vyr_TesselatorLine.h"
 #include "Display/Geometry/Vyr_TesselatorPolygon.h"
 #include "Renderer/Vyr_RenderData.h"
+
+#include "MedianTime.h"
 
 #include <chrono>
 #include <cmath>
@@ -19,21 +21,25 @@ using namespace Vyr;
 namespace
 {
 
-// Best of several rounds, in nanoseconds per call.
-double Time(int calls, const std::function<void()>& body)
+// A piece of work and its yardstick, `calls` calls a run, in alternated rounds: nanoseconds per call.
+VyrBench::Alternated Pair(int calls, const std::function<void()>& work, const std::function<void()>& yardstick)
 {
-	double best = 1e300;
-	for (int round = 0; round < 7; round++)
-	{
-		const auto start = std::chrono::steady_clock::now();
+	VyrBench::Alternated times = VyrBench::Alternate([&]
+		{
 		for (int i = 0; i < calls; i++)
 		{
-			body();
-		}
-		const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-		best = std::fmin(best, elapsed.count() / calls);
-	}
-	return best;
+			work();
+		} },
+		[&]
+		{
+		for (int i = 0; i < calls; i++)
+		{
+			yardstick();
+		} },
+		9);
+	times.work *= 1e6 / calls;
+	times.yardstick *= 1e6 / calls;
+	return times;
 }
 
 // A star: concave, so every ear test has work to do.
@@ -53,18 +59,20 @@ volatile float gSink;
 
 int main()
 {
+	VyrBench::PrintMachine();
 	// Polygon: ear clipping against a fan, the least any triangulation of n points writes.
 	TesselatorPolygon polygon(nullptr);
 	StarPoints(polygon.GetPoints(), 64);
 	VertexArray out(nullptr);
 	out.Reserve(3 * 62);
-	const double clipping = Time(2000, [&]
+	const VyrBench::Alternated polygonTimes = Pair(
+		2000, [&]
 		{
 		polygon.Invalidate();
 		out.Clear();
 		polygon.GenerateFill(out);
-		gSink = out[0].x; });
-	const double fan = Time(2000, [&]
+		gSink = out[0].x; },
+		[&]
 		{
 		out.Clear();
 		const Vertex2* p = polygon.GetPoints().ReadAccess();
@@ -75,7 +83,8 @@ int main()
 			out.Append(p[i + 1]);
 		}
 		gSink = out[0].x; });
-	printf("polygon, 64 points: ear clipping %.0f ns, fan yardstick %.0f ns, ratio %.1f\n", clipping, fan, clipping / fan);
+	printf("polygon, 64 points: ear clipping %.0f ns, fan yardstick %.0f ns, ratio %.1f\n", polygonTimes.work,
+		polygonTimes.yardstick, polygonTimes.ratio);
 
 	// Line: joins against two offset points per point, the least a strip of the line writes.
 	VertexArray line(nullptr);
@@ -85,14 +94,15 @@ int main()
 	}
 	VertexArray strip(nullptr);
 	strip.Reserve(4 * 10002);
-	const double joins = Time(50, [&]
+	const VyrBench::Alternated lineTimes = Pair(
+		50, [&]
 		{
 		strip.Clear();
 		TesselatorLine tesselator(line, TesselatorLine::kOpen);
 		tesselator.SetWidth(4);
 		tesselator.GenerateStroke(strip);
-		gSink = strip[0].x; });
-	const double offsets = Time(50, [&]
+		gSink = strip[0].x; },
+		[&]
 		{
 		strip.Clear();
 		for (const Vertex2& p : line)
@@ -101,7 +111,8 @@ int main()
 			strip.Append({p.x, p.y + 2.f});
 		}
 		gSink = strip[0].x; });
-	printf("line, 10,000 segments: joins %.0f us, offset yardstick %.0f us, ratio %.1f\n", joins / 1000, offsets / 1000, joins / offsets);
+	printf("line, 10,000 segments: joins %.0f us, offset yardstick %.0f us, ratio %.1f\n", lineTimes.work / 1000,
+		lineTimes.yardstick / 1000, lineTimes.ratio);
 
 	// Redrawing: 1,000 frames of an unchanged polygon, the fill vertices regenerated each
 	// frame (as after a resize), triangulate once.

@@ -18,6 +18,7 @@
 #include "Runtime/Vyr_RuntimeDelegate.h"
 
 #include "GameRuntime.h"
+#include "MedianTime.h"
 
 #include <chrono>
 #include <cstdio>
@@ -103,17 +104,14 @@ int main()
 				display.Invalidate();
 				display.Render();
 			};
-			const double oneColour = TimeFrames(*host, displayFrame);
-			const unsigned oneColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
-
-			for (int i = 0; i < kObjects; i++)
+			auto colour = [&](bool hundred)
 			{
-				const uint32_t shade = (uint32_t)(i % 100) * 2;
-				rects[(size_t)i]->SetFillColor(0xFF000000 | shade | (255 - shade) << 8 | (shade / 2) << 16);
-			}
-			const double hundredColours = TimeFrames(*host, displayFrame);
-			const unsigned hundredColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
-
+				for (int i = 0; i < kObjects; i++)
+				{
+					const uint32_t shade = (uint32_t)(i % 100) * 2;
+					rects[(size_t)i]->SetFillColor(hundred ? 0xFF000000 | shade | (255 - shade) << 8 | (shade / 2) << 16 : 0xFFFFFFFF);
+				}
+			};
 			float view[16];
 			float projection[16];
 			display.GetViewProjectionMatrices(view, projection);
@@ -131,14 +129,57 @@ int main()
 				renderer.Swap();
 				renderer.Render();
 			};
-			const double yardstick = TimeFrames(*host, rendererFrame);
-			const unsigned yardstickDraws = renderer.GetFrameStatistics().fDrawCallCount;
-
+			// The three take turns, the order turned each round, so the machine's load falls on all.
+			std::vector<double> one, hundred, yard, oneRatios, hundredRatios;
+			unsigned oneColourDraws = 0, hundredColourDraws = 0, yardstickDraws = 0;
+			for (int round = 0; round < 5; round++)
+			{
+				double o = 0, h = 0, y = 0;
+				auto measureOne = [&]
+				{
+					colour(false);
+					o = TimeFrames(*host, displayFrame);
+					oneColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
+				};
+				auto measureHundred = [&]
+				{
+					colour(true);
+					h = TimeFrames(*host, displayFrame);
+					hundredColourDraws = renderer.GetFrameStatistics().fDrawCallCount;
+				};
+				auto measureYardstick = [&]
+				{
+					y = TimeFrames(*host, rendererFrame);
+					yardstickDraws = renderer.GetFrameStatistics().fDrawCallCount;
+				};
+				if (round % 2 == 0)
+				{
+					measureOne();
+					measureYardstick();
+					measureHundred();
+				}
+				else
+				{
+					measureHundred();
+					measureYardstick();
+					measureOne();
+				}
+				one.push_back(o);
+				hundred.push_back(h);
+				yard.push_back(y);
+				oneRatios.push_back(o / y);
+				hundredRatios.push_back(h / y);
+			}
+			const double oneColour = VyrBench::Median(one);
+			const double hundredColours = VyrBench::Median(hundred);
+			const double yardstick = VyrBench::Median(yard);
+			VyrBench::PrintMachine();
 			printf("10,000 rectangles a frame, %d frames each, 1024 x 768\n", kFrames);
 			printf("  one colour:        %u draw calls, %.2f ms a frame, %.3f us an object\n", oneColourDraws, oneColour, oneColour * 1000 / kObjects);
 			printf("  100 colours:       %u draw calls, %.2f ms a frame, %.3f us an object\n", hundredColourDraws, hundredColours, hundredColours * 1000 / kObjects);
 			printf("  renderer yardstick: %u draw calls, %.2f ms a frame, %.3f us a quad\n", yardstickDraws, yardstick, yardstick * 1000 / kObjects);
-			printf("  ratio (display list / renderer): one colour %.2f, 100 colours %.2f\n", oneColour / yardstick, hundredColours / yardstick);
+			printf("  ratio (display list / renderer, medians of 5 alternated rounds): one colour %.2f, 100 colours %.2f\n",
+				VyrBench::Median(oneRatios), VyrBench::Median(hundredRatios));
 		}
 	}
 	std::filesystem::remove_all(folder);

@@ -11,7 +11,7 @@
 #include "Renderer/Vyr_TextureBitmap.h"
 
 #include <GLES2/gl2.h>
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <cstdio>
 #include <memory>
@@ -242,3 +242,8 @@ void HandWritten(benchmark::State& state)
 
 BENCHMARK(Renderer)->Name("Quads/Renderer")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HandWritten)->Name("Quads/HandWritten")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+	return VyrBench::RunInterleaved(argc, argv);
+}

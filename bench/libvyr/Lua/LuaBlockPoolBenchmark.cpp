@@ -137,14 +137,24 @@ double Run(lua_Alloc allocate, void* userData)
 int main()
 {
 	Vyr_Allocator* allocator = Vyr_AllocatorCreate();
-	double heap = 0, pool = 0;
-	for (int round = 0; round < 2; ++round) // alternated, so the machine's load falls on both
+	auto onPool = [&]
 	{
-		heap = Run(HeapAllocate, nullptr);
 		Vyr::LuaBlockPool blocks(allocator);
-		pool = Run(PoolAllocate, &blocks);
+		return Run(PoolAllocate, &blocks);
+	};
+	// Alternated, the order turned each round, so the machine's load falls on both.
+	std::vector<double> heap, pool, ratios;
+	for (int round = 0; round < 6; ++round)
+	{
+		const double first = round % 2 ? onPool() : Run(HeapAllocate, nullptr);
+		const double second = round % 2 ? Run(HeapAllocate, nullptr) : onPool();
+		heap.push_back(round % 2 ? second : first);
+		pool.push_back(round % 2 ? first : second);
+		ratios.push_back(pool.back() / heap.back());
 	}
-	std::printf("%d objects, one pass: C heap %.2f ms, pool %.2f ms, pool / heap %.2f\n", kObjects, heap, pool, pool / heap);
+	VyrBench::PrintMachine();
+	std::printf("%d objects, one pass, medians of 6 rounds: C heap %.2f ms, pool %.2f ms, pool / heap %.2f\n", kObjects,
+		VyrBench::Median(heap), VyrBench::Median(pool), VyrBench::Median(ratios));
 	Vyr_AllocatorDestroy(allocator);
 	return 0;
 }

@@ -7,7 +7,7 @@
 #include "Renderer/Vyr_RenderData.h"
 #include "Renderer/Vyr_TextureBitmap.h"
 
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <chrono>
 #include <memory>
@@ -72,3 +72,8 @@ void BM_InsertQuads(benchmark::State& state)
 BENCHMARK(BM_InsertQuads)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+	return VyrBench::RunInterleaved(argc, argv);
+}

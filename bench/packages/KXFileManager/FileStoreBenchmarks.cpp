@@ -2,7 +2,7 @@
 // 2,500 levels under 120 artist folders, each Levels/artist-N/LevelId/tile-assets/pattern.png,
 // 7,621 entries in all. Timed: the whole walk, one folder's listing, existence and folder checks
 // of present and missing files, and the attribute reads that every cached file gets.
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include <unistd.h>
 
@@ -141,4 +141,7 @@ BENCHMARK(BM_Attributes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return VyrBench::RunInterleaved(argc, argv);
+}

@@ -1,11 +1,14 @@
 // Downloads the small assets of one folder (500, or the count given) through the store's HTTP back
-// end from a loopback server, then has curl fetch and write the same files from the same server in
-// one run, and prints the store's time less one timer tick as a multiple of curl's.
+// end from a loopback server, and has curl fetch and write the same files from the same server; the
+// two take turns over several rounds after one warm-up run each, and the median of the rounds'
+// store / curl is printed.
 #include "CloudHttpServer.h"
 #include "HttpDatabase.h"
 #include "KXSearchPathDirectory.h"
 #include "QDCloudKitResources.h"
 #include "RecordJson.h"
+
+#include "MedianTime.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,8 +25,6 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t assetBytes = 4096;
-// The store's queue is looked at on this timer; one tick is the wait the goal allows on top of curl.
-constexpr double tickSeconds = 0.5;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -35,6 +36,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 int main(int argc, char** argv)
 {
     const int assetCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::string scratch = (std::filesystem::temp_directory_path() / "qdcloud-bench-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) {
         return 1;
@@ -49,11 +51,6 @@ int main(int argc, char** argv)
     Cloud::HttpDatabaseOptions options;
     options.baseURL = url;
     options.writeToken = "bench-token";
-    Kit::MainQueue mainQueue;
-    QDCloudKitResources::Environment environment;
-    environment.database = std::make_shared<Cloud::HttpDatabase>(options);
-    environment.mainQueue = &mainQueue;
-    const auto store = QDCloudKitResources::make("iCloud.com.orvane.bench", "Assets", environment);
 
     Assets assets;
     for (int i = 0; i < assetCount; ++i) {
@@ -64,55 +61,94 @@ int main(int argc, char** argv)
     }
     storage->modify(ckRecords(assets), {}, Cloud::SavePolicy::allKeys, true);
 
-    // The host's part: drain the main queue so the store's timer runs.
-    std::atomic<bool> done { false };
-    std::thread host([&] {
-        while (!done) {
-            mainQueue.drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // One store with an empty cache of its own: the listing and the request of the folder, timed
+    // whole, the wait for the store's timer included.
+    int storeRuns = 0;
+    double listingSeconds = 0;
+    auto storeRun = [&]() -> double {
+        KXSearchPath::setRoot(KXSearchPathDirectory::documents, root / ("Documents" + std::to_string(storeRuns++)));
+        Kit::MainQueue mainQueue;
+        QDCloudKitResources::Environment environment;
+        environment.database = std::make_shared<Cloud::HttpDatabase>(options);
+        environment.mainQueue = &mainQueue;
+        const auto store = QDCloudKitResources::make("iCloud.com.orvane.bench", "Assets", environment);
+        // The host's part: drain the main queue so the store's timer runs.
+        std::atomic<bool> done { false };
+        std::thread host([&] {
+            while (!done) {
+                mainQueue.drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto started = std::chrono::steady_clock::now();
+        store->assetInfoProvider().infos("Levels/bench", "Assets");
+        listingSeconds = secondsSince(started);
+        store->requestAssets("Levels/bench");
+        const double seconds = secondsSince(started);
+        done = true;
+        host.join();
+        return store->isFolderAvailable("Levels/bench") ? seconds : -1;
+    };
+
+    // curl fetches the same files from the same server over one kept-alive connection and writes
+    // each to a file of a fresh folder, as the store writes its cache.
+    int curlRuns = 0;
+    auto curlRun = [&]() -> double {
+        const auto folder = root / ("curl" + std::to_string(curlRuns));
+        const auto config = root / ("curl" + std::to_string(curlRuns++) + ".config");
+        {
+            std::ofstream out(config);
+            std::filesystem::create_directories(folder);
+            int written = 0;
+            for (const auto& asset : assets) {
+                const Cloud::Record record = storage->fetchRecord({ asset->path });
+                out << "url = \"" << url << "/assets/" << record.asset("asset")->contentHash << "\"\n"
+                    << "output = \"" << (folder / std::to_string(written++)).string() << "\"\n";
+            }
         }
-    });
-    const auto started = std::chrono::steady_clock::now();
-    const auto listed = store->assetInfoProvider().infos("Levels/bench", "Assets").size();
-    const double listingSeconds = secondsSince(started);
-    store->requestAssets("Levels/bench");
-    const double storeSeconds = secondsSince(started);
-    done = true;
-    host.join();
-    if (!store->isFolderAvailable("Levels/bench")) {
-        std::cerr << "the folder did not arrive\n";
+        const std::string configText = config.string();
+        const char* curlArguments[] = { "curl", "--silent", "--fail", "--config", configText.c_str(), nullptr };
+        const auto started = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(curlArguments), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return -1;
+        }
+        return secondsSince(started);
+    };
+
+    // Both once untimed, so that the server has read its records for both; then rounds that
+    // alternate which goes first.
+    if (storeRun() < 0 || curlRun() < 0) {
+        std::cerr << "the warm-up downloads failed\n";
         return 1;
     }
-
-    const auto config = root / "curl.config";
-    {
-        std::ofstream out(config);
-        // Written to files, as the store writes its cache.
-        std::filesystem::create_directories(root / "curl");
-        int written = 0;
-        for (const auto& asset : assets) {
-            const Cloud::Record record = storage->fetchRecord({ asset->path });
-            out << "url = \"" << url << "/assets/" << record.asset("asset")->contentHash << "\"\n"
-                << "output = \"" << (root / "curl" / std::to_string(written++)).string() << "\"\n";
+    std::vector<double> storeTimes, listingTimes, curlTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double storeSeconds, curlSeconds;
+        if (round % 2 == 0) {
+            storeSeconds = storeRun();
+            curlSeconds = curlRun();
+        } else {
+            curlSeconds = curlRun();
+            storeSeconds = storeRun();
         }
+        if (storeSeconds < 0 || curlSeconds < 0) {
+            std::cerr << (storeSeconds < 0 ? "the folder did not arrive\n" : "curl failed\n");
+            return 1;
+        }
+        storeTimes.push_back(storeSeconds);
+        listingTimes.push_back(listingSeconds);
+        curlTimes.push_back(curlSeconds);
+        ratios.push_back(storeSeconds / curlSeconds);
+        std::cout << "round " << round + 1 << ": store " << storeSeconds << " s (listing " << listingSeconds << " s), curl "
+                  << curlSeconds << " s, store / curl " << storeSeconds / curlSeconds << "\n";
     }
-    const std::string configText = config.string();
-    const char* curlArguments[] = { "curl", "--silent", "--fail", "--config", configText.c_str(), nullptr };
-    const auto curlStarted = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(curlArguments), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "curl failed\n";
-        return 1;
-    }
-    const double curlSeconds = secondsSince(curlStarted);
-
-    std::cout << "store over HTTP: " << assetCount << " assets of " << assetBytes << " bytes in " << storeSeconds
-              << " s (" << assetCount / storeSeconds << " assets/s), of which listing " << listed << " infos "
-              << listingSeconds << " s\n"
-              << "curl, one run:   " << assetCount << " assets in " << curlSeconds << " s ("
-              << assetCount / curlSeconds << " assets/s)\n"
-              << "(store - one tick) / curl: " << (storeSeconds - tickSeconds) / curlSeconds << " (goal: at most 1.5)\n";
+    VyrBench::PrintMachine();
+    std::cout << assetCount << " assets of " << assetBytes << " bytes, medians of " << rounds << " rounds: store over HTTP "
+              << VyrBench::Median(storeTimes) << " s (listing " << VyrBench::Median(listingTimes) << " s), curl "
+              << VyrBench::Median(curlTimes) << " s\n"
+              << "store / curl: " << VyrBench::Median(ratios) << " (goal: at most 1.5)\n";
     server.stop();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -1,5 +1,6 @@
 // Times the engine's image loader (decode, conversion to premultiplied RGBA) on a 2048 x 2048
-// PNG and JPEG against a bare libpng / libjpeg-turbo decode of the same file, and prints the ratio.
+// PNG and JPEG against a bare libpng / libjpeg-turbo decode of the same file, the two taking turns,
+// and prints the median of the rounds' ratios.
 #include "TestImageWriter.h"
 
 #include "linux/Image/Vyr_LinuxImageFileBitmap.h"
@@ -20,8 +21,6 @@ namespace
 {
 
 const uint32_t kSize = 2048;
-
-using VyrBench::MedianMilliseconds;
 
 // A picture with smooth gradients, edges and translucent areas, like game art.
 std::vector<uint8_t> MakePicture(int channels)
@@ -104,6 +103,7 @@ int main()
 	{
 		VyrTest::WriteJpeg(jpeg, kSize, kSize, MakePicture(3), 3, 90);
 	}
+	VyrBench::PrintMachine();
 	const int runs = 15;
 	struct Row
 	{
@@ -113,15 +113,13 @@ int main()
 	};
 	for (const Row& row : {Row{"PNG", png, BarePng}, Row{"JPEG", jpeg, BareJpeg}})
 	{
-		row.bare(row.path);
-		double bare = MedianMilliseconds([&]
+		const VyrBench::Alternated times = VyrBench::Alternate([&]
+			{ Engine(row.path); },
+			[&]
 			{ row.bare(row.path); },
 			runs);
-		double engine = MedianMilliseconds([&]
-			{ Engine(row.path); },
-			runs);
-		std::printf("%-4s 2048x2048: engine %.1f ms, bare decode %.1f ms, ratio %.2f\n", row.name, engine, bare,
-			engine / bare);
+		std::printf("%-4s 2048x2048: engine %.1f ms, bare decode %.1f ms, ratio %.2f (goal: at most 1.3)\n", row.name,
+			times.work, times.yardstick, times.ratio);
 	}
 	return 0;
 }

@@ -345,6 +345,18 @@ bool UsesLegacyReferencePoint(const DisplayObject& object)
 		object.IsProperty(DisplayObject::kIsUsingReferencePoint);
 }
 
+// x or y as scripts read it.
+float Origin(const DisplayObject& object, bool isX)
+{
+	float value = object.GetGeometricProperty(isX ? DisplayObject::kOriginX : DisplayObject::kOriginY);
+	if (UsesLegacyReferencePoint(object))
+	{
+		Vertex2 offset = object.GetAnchorOffset();
+		value -= isX ? offset.x : offset.y;
+	}
+	return value;
+}
+
 void PushStoredText(lua_State* L, const char* text)
 {
 	if (text)
@@ -621,17 +633,8 @@ int LuaDisplayObjectProxyVTable::Value(
 		return 1;
 	case kX:
 	case kY:
-	{
-		bool isX = index == kX;
-		float value = object.GetGeometricProperty(isX ? DisplayObject::kOriginX : DisplayObject::kOriginY);
-		if (UsesLegacyReferencePoint(object))
-		{
-			Vertex2 offset = object.GetAnchorOffset();
-			value -= isX ? offset.x : offset.y;
-		}
-		lua_pushnumber(L, value);
+		lua_pushnumber(L, Origin(object, index == kX));
 		return 1;
-	}
 	case kAnchorX:
 		lua_pushnumber(L, object.GetAnchorX());
 		return 1;
@@ -856,6 +859,48 @@ bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object,
 	{
 		object.SetLastChangeFrom(name, line);
 	}
+	return true;
+}
+
+bool LuaDisplayObjectProxyVTable::GetNumberForKey(
+	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+{
+	return GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+}
+
+bool LuaDisplayObjectProxyVTable::GetNumber(const DisplayObject& constObject, const char* key, double& value)
+{
+	// As Value reads these keys; every other key of the read list takes the ordinary way.
+	auto& object = const_cast<DisplayObject&>(constObject);
+	const int index = ReadHash().Lookup(key);
+	switch (index)
+	{
+	case kAlpha:
+		value = object.GetAlpha() / 255.0;
+		return true;
+	case kX:
+	case kY:
+		value = Origin(object, index == kX);
+		return true;
+	case kAnchorX:
+		value = object.GetAnchorX();
+		return true;
+	case kAnchorY:
+		value = object.GetAnchorY();
+		return true;
+	default:
+		if (index >= 0)
+		{
+			return false;
+		}
+		break;
+	}
+	const int writeIndex = WriteHash().Lookup(key);
+	if (writeIndex < kWriteGeometric)
+	{
+		return false;
+	}
+	value = object.GetGeometricProperty(writeIndex - kWriteGeometric);
 	return true;
 }
 

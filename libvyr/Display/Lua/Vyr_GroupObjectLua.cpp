@@ -131,6 +131,14 @@ bool LuaGroupObjectProxyVTable::SetNumberForKey(
 	return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
 }
 
+bool LuaGroupObjectProxyVTable::GetNumberForKey(
+	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+{
+	// The group's own keys take the ordinary way.
+	return Hash().Lookup(key) < 0 &&
+		LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+}
+
 int LuaGroupObjectProxyVTable::Insert(lua_State* L)
 {
 	GroupObject* group = ToGroup(L, 1);

@@ -280,6 +280,14 @@ bool LuaShapeObjectProxyVTable::SetNumberForKey(
 		LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
 }
 
+bool LuaShapeObjectProxyVTable::GetNumberForKey(
+	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+{
+	// The shape's own keys take the ordinary way.
+	return ReadHash().Lookup(key) < 0 &&
+		LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+}
+
 int LuaShapeObjectProxyVTable::SetFillColor(lua_State* L)
 {
 	ShapeObject* shape = ToShape(L);

@@ -205,6 +205,13 @@ bool LuaSpriteObjectProxyVTable::SetNumberForKey(
 	return WriteHash().Lookup(key) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, key, value);
 }
 
+bool LuaSpriteObjectProxyVTable::GetNumberForKey(
+	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+{
+	// The sprite's own keys take the ordinary way.
+	return ReadHash().Lookup(key) < 0 && LuaShapeObjectProxyVTable::Constant().GetNumberForKey(L, owner, key, value);
+}
+
 int LuaSpriteObjectProxyVTable::Play(lua_State* L)
 {
 	if (SpriteObject* sprite = ToSprite(L))

@@ -59,8 +59,6 @@ struct LinuxURLRequests::Transfer
 LinuxURLRequests::LinuxURLRequests() :
 	fMulti(nullptr)
 {
-	curl_global_init(CURL_GLOBAL_DEFAULT);
-	fMulti = curl_multi_init();
 }
 
 LinuxURLRequests::~LinuxURLRequests()
@@ -72,7 +70,10 @@ LinuxURLRequests::~LinuxURLRequests()
 		curl_slist_free_all(transfer->headers);
 		delete transfer;
 	}
-	curl_multi_cleanup(static_cast<CURLM*>(fMulti));
+	if (fMulti)
+	{
+		curl_multi_cleanup(static_cast<CURLM*>(fMulti));
+	}
 }
 
 std::string LinuxURLRequests::Start(const Request& request, Completion completion)
@@ -87,6 +88,12 @@ std::string LinuxURLRequests::Start(const Request& request, Completion completio
 		{
 			return "the request header '" + name + "' holds a line break or a colon in its name";
 		}
+	}
+	// libcurl is set up by the first request: a game that makes none never loads it.
+	if (!fMulti)
+	{
+		curl_global_init(CURL_GLOBAL_DEFAULT);
+		fMulti = curl_multi_init();
 	}
 	auto transfer = std::make_unique<Transfer>();
 	transfer->request = request;
@@ -168,6 +175,10 @@ void LinuxURLRequests::Finish(Transfer& transfer, int result)
 void LinuxURLRequests::Poll()
 {
 	CURLM* multi = static_cast<CURLM*>(fMulti);
+	if (!multi)
+	{
+		return;
+	}
 	int running = 0;
 	curl_multi_perform(multi, &running);
 	int left = 0;

@@ -1,5 +1,6 @@
-// Number writes to display objects take a short way past the proxy's metamethod call; a call
-// hook sends every write the ordinary way. Both ways must leave the same object behind.
+// Number writes and reads of display objects take a short way past the proxy's metamethod
+// calls; a call hook sends every access the ordinary way. Both ways must leave the same
+// object behind and read the same from it.
 
 #include "DisplayFixture.h"
 
@@ -8,7 +9,7 @@
 namespace
 {
 
-TEST(NumberWrites, LeaveTheSameObjectAsTheOrdinaryWay)
+TEST(NumberWrites, LeaveTheSameObjectAndReadTheSameAsTheOrdinaryWay)
 {
 	VyrTest::DisplayGame game("application = { content = { width = 320, height = 480 } }");
 	ASSERT_EQ(0, game.loadResult);
@@ -35,9 +36,10 @@ TEST(NumberWrites, LeaveTheSameObjectAsTheOrdinaryWay)
 					short[key] = value debug.sethook(hook, "c") ordinary[key] = value debug.sethook()
 					for _, read in ipairs(reads) do
 						local a, b = short[read], ordinary[read]
-						if text(a) ~= text(b) then
-							error(string.format("%s.%s = %s: %s reads %s, the ordinary way %s", kind, key,
-								text(value), read, text(a), text(b)))
+						debug.sethook(hook, "c") local c = short[read] debug.sethook()
+						if text(a) ~= text(b) or text(a) ~= text(c) then
+							error(string.format("%s.%s = %s: %s reads %s, the ordinary way %s, read the ordinary way %s",
+								kind, key, text(value), read, text(a), text(b), text(c)))
 						end
 					end
 				end

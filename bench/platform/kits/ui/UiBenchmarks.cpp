@@ -2,7 +2,7 @@
 // scroll view, on a 390 × 844 screen at scale 2). Timed per frame: the kit's rebuild, layout and paint; its
 // layout alone per node (for linearity); a one-notch scroll; and the yardstick, the same cells' rectangles, texts
 // and pictures painted with Cairo directly. The ratios are printed as counters.
-#include <benchmark/benchmark.h>
+#include "InterleavedBenchmarks.h"
 
 #include "Bitmap.h"
 #include "Host.h"
@@ -248,4 +248,7 @@ BENCHMARK(ScrollAgainstFullPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return VyrBench::RunInterleaved(argc, argv);
+}

@@ -1,0 +1,1 @@
+-- An empty game: what the player costs before a game asks for anything.
