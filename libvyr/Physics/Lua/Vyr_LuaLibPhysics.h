@@ -28,6 +28,8 @@ int RemoveBody(lua_State* L);
 int RayCast(lua_State* L);
 int ReflectRay(lua_State* L);
 int QueryRegion(lua_State* L);
+// In Vyr_ParticleSystemObjectLua.cpp.
+int NewParticleSystem(lua_State* L);
 
 } // namespace LuaLibPhysics
 
