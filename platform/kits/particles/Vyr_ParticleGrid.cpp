@@ -11,8 +11,12 @@ namespace
 // Far enough out that neighbouring cells never wrap round.
 constexpr float kCellLimit = 1.0e9f;
 
-void AddPair(const MParticleSystem::Vector* positions, int a, int b, float diameterSquared, float inverseDiameter,
-	std::vector<ParticlePair>& pairs)
+// Closer than this share of a diameter, the direction between two particles is mostly
+// rounding.
+constexpr float kSameSpot = 1.0e-3f;
+
+void AddPair(const MParticleSystem::Vector* positions, int a, int b, float diameter, float diameterSquared,
+	float inverseDiameter, std::vector<ParticlePair>& pairs)
 {
 	const float dx = positions[b].x - positions[a].x;
 	const float dy = positions[b].y - positions[a].y;
@@ -22,9 +26,11 @@ void AddPair(const MParticleSystem::Vector* positions, int a, int b, float diame
 		return;
 	}
 	const float d = std::sqrt(d2);
-	// Particles on the same spot push nowhere in particular: no normal.
-	const float inverse = d > 0.0f ? 1.0f / d : 0.0f;
-	pairs.push_back(ParticlePair{a, b, 1.0f - d * inverseDiameter, {dx * inverse, dy * inverse}});
+	// Particles on one spot (two stopped at the same point of a wall) would push nowhere and
+	// stay as one for ever: they are parted sideways, the earlier one to the left.
+	const bool apart = d > kSameSpot * diameter;
+	const MParticleSystem::Vector normal = apart ? MParticleSystem::Vector{dx / d, dy / d} : MParticleSystem::Vector{1.0f, 0.0f};
+	pairs.push_back(ParticlePair{a, b, 1.0f - d * inverseDiameter, normal});
 }
 
 } // namespace
@@ -107,7 +113,7 @@ void ParticleGrid::FindPairs(const Vector* positions, std::vector<ParticlePair>&
 					const int b = fOrder[k];
 					if (b > a)
 					{
-						AddPair(positions, a, b, diameterSquared, fInverseSize, pairs);
+						AddPair(positions, a, b, diameter, diameterSquared, fInverseSize, pairs);
 					}
 				}
 			}
@@ -125,7 +131,7 @@ void FindPairsAllPairs(const MParticleSystem::Vector* positions, int count, floa
 	{
 		for (int b = a + 1; b < count; ++b)
 		{
-			AddPair(positions, a, b, diameterSquared, inverse, pairs);
+			AddPair(positions, a, b, diameter, diameterSquared, inverse, pairs);
 		}
 	}
 }

@@ -23,7 +23,12 @@ namespace
 // no more.
 constexpr float kMinWeight = 1.0f;
 constexpr float kMaxWeight = 5.0f;
-// Of an approaching speed, damping removes at most this share in one step.
+// The weight of two neighbours on a lattice of three quarters of a diameter, and the share of
+// a closer pair's excess that repulsion undoes in a step.
+constexpr float kLatticeWeight = 0.25f;
+constexpr float kRepulsionShare = 0.1f;
+// Of two particles' approach, damping removes at most this share from each in one step: half
+// stops them, more would throw them apart.
 constexpr float kMaxDampingShare = 0.5f;
 
 class FixtureCollector final : public b2QueryCallback
@@ -266,9 +271,13 @@ void ParticleKitSystem::SolvePressure(float seconds)
 	{
 		fPressures[i] = pressurePerWeight * std::max(0.0f, std::min(fWeights[i], kMaxWeight) - kMinWeight);
 	}
+	// Pressure alone leaves a pair that has no other neighbours wherever it is, even on one
+	// spot; closer than the lattice's stride, a pair also parts by a share of the excess.
+	const float repulsionPerWeight = kRepulsionShare * 0.5f * criticalVelocity;
 	for (const ParticlePair& pair : fPairs)
 	{
-		const float push = velocityPerPressure * pair.weight * (fPressures[pair.a] + fPressures[pair.b]);
+		const float push = velocityPerPressure * pair.weight * (fPressures[pair.a] + fPressures[pair.b])
+			+ repulsionPerWeight * std::max(0.0f, pair.weight - kLatticeWeight);
 		fVelocities[pair.a].x -= push * pair.normal.x;
 		fVelocities[pair.a].y -= push * pair.normal.y;
 		fVelocities[pair.b].x += push * pair.normal.x;
@@ -301,7 +310,7 @@ void ParticleKitSystem::SolveDamping(float seconds)
 		const float approach = (vb.x - va.x) * pair.normal.x + (vb.y - va.y) * pair.normal.y;
 		if (approach < 0.0f)
 		{
-			const float share = std::max(linear * pair.weight, std::min(-quadratic * approach, kMaxDampingShare));
+			const float share = std::min(std::max(linear * pair.weight, -quadratic * approach), kMaxDampingShare);
 			const float dx = share * approach * pair.normal.x, dy = share * approach * pair.normal.y;
 			va.x += dx;
 			va.y += dy;
@@ -351,11 +360,13 @@ void ParticleKitSystem::SolveFixtureContacts(float seconds)
 		const float gap = contact.separation + b2_linearSlop;
 		const float least = gap > 0.0f ? -gap * inverseSeconds : -kPushOutShare * gap * inverseSeconds;
 		const float speed = b2Dot(relative, away);
-		if (speed >= least)
+		// The fixture's friction holds back sliding, the more the deeper the particle sits.
+		const b2Vec2 sliding = relative - speed * away;
+		b2Vec2 change = -std::min(1.0f, contact.fixture->GetFriction() * contact.weight) * sliding;
+		if (speed < least)
 		{
-			continue;
+			change += (least - speed) * away;
 		}
-		const b2Vec2 change = (least - speed) * away;
 		v.x += change.x;
 		v.y += change.y;
 		if (body->GetType() == b2_dynamicBody)

@@ -1,4 +1,5 @@
--- Blue particles pour from a spout into a cup made of a static chain, then settle in it.
+-- Blue particles pour from a swaying spout into a cup made of a static chain and settle in it;
+-- the grey particle image times their blue gives a blue of 200.
 local physics = require("physics")
 physics.start()
 
@@ -19,14 +20,9 @@ cup:addEventListener("particleCollision", function(event)
 	end
 end)
 
--- Every particle of the system inside the box, as "x,y" lines rounded to whole pixels.
+-- Every particle of the system on the screen.
 local function positions()
-	local found = water:queryRegion(0, 0, 120, 160) or {}
-	local rounded = {}
-	for i, p in ipairs(found) do
-		rounded[i] = string.format("%.0f,%.0f", p.x, p.y)
-	end
-	return found, rounded
+	return water:queryRegion(0, 0, 120, 160) or {}
 end
 
 local frame = 0
@@ -34,23 +30,23 @@ local previous
 Runtime:addEventListener("enterFrame", function()
 	frame = frame + 1
 	if frame <= 90 then
+		-- The spout sways, as a poured stream does.
 		for i = 0, 1 do
-			water:createParticle({ x = 56 + i * 8, y = 10, velocityY = 60, color = { 0, 0, 1 } })
+			water:createParticle({ x = 50 + (frame * 7 + i * 11) % 20, y = 10, velocityY = 60, color = { 0, 0, 1 } })
 		end
 	elseif frame == 90 + 150 then
-		previous = select(2, positions())
+		previous = positions()
 	elseif frame == 90 + 170 then
-		local found, now = positions()
-		local inside, moved = 0, 0
-		for i, p in ipairs(found) do
+		local inside, farthest = 0, 0
+		for i, p in ipairs(positions()) do
 			if p.x > 20 and p.x < 100 and p.y > 50 and p.y < 140 then
 				inside = inside + 1
 			end
-			if now[i] ~= previous[i] then
-				moved = moved + 1
-			end
+			farthest = math.max(farthest, math.abs(p.x - previous[i].x), math.abs(p.y - previous[i].y))
 		end
-		print(string.format("%d of %d particles in the cup, %d still moving", inside, water.particleCount, moved))
+		print(string.format("%d of %d particles in the cup", inside, water.particleCount))
+		-- Settled: in two thirds of a second no particle moved a third of its width.
+		print("the water settled: " .. tostring(farthest < 2))
 		print("particles touched the cup: " .. tostring(touched > 0))
 	end
 end)
