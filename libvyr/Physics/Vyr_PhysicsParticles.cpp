@@ -48,8 +48,7 @@ public:
 private:
 	bool ShouldReport(const MParticleSystem& system) const
 	{
-		return fWorld.IsProperty(PhysicsWorld::kParticleCollisionListener) && fRuntime.L()
-			&& !fParticles.IsReleased(&system);
+		return fWorld.IsProperty(PhysicsWorld::kParticleCollisionListener) && fRuntime.L() && !fParticles.IsReleased(&system);
 	}
 	static DisplayObject* BodyObject(const b2Fixture& fixture)
 	{

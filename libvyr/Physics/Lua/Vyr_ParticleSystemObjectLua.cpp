@@ -291,7 +291,7 @@ ShapeKind ReadShape(lua_State* L, int index, float metresPerPixel, b2PolygonShap
 	{
 		// The kit asserts on points that give no area; the adapter refuses them instead.
 		return PhysicsKit::MakePolygon(points.data(), int(points.size()), polygon) ? ShapeKind::kPolygon
-																					 : ShapeKind::kNone;
+																				   : ShapeKind::kNone;
 	}
 	return ShapeKind::kNone;
 }
@@ -428,7 +428,8 @@ public:
 	{
 		if (fBehaviour == kSorted && !fHits.empty())
 		{
-			std::stable_sort(fHits.begin(), fHits.end(), [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+			std::stable_sort(fHits.begin(), fHits.end(), [](const Hit& a, const Hit& b)
+				{ return a.fraction < b.fraction; });
 			lua_createtable(fL, int(fHits.size()), 0);
 			for (size_t i = 0; i < fHits.size(); ++i)
 			{

@@ -8,6 +8,7 @@
 #include "Display/Paint/Vyr_BufferBitmap.h"
 #include "Physics/Vyr_ParticleSystemObject.h"
 #include "Physics/Vyr_PhysicsWorld.h"
+#include "Renderer/Vyr_BlendMode.h"
 #include "Renderer/Vyr_Geometry.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,25 @@ TEST(ParticleSystem, RadiiAreContentUnitsAndTheImageKeepsItsOwn)
 	EXPECT_EQ("2 7 true false 3", game.Eval("local w = water result = table.concat({w.particleDensity,"
 											" w.particleMaxCount, tostring(w.particlePaused),"
 											" tostring(w.particleDestructionByAge), w.imageRadius}, ' ')"));
+}
+
+TEST(ParticleSystem, BlendTablesStoreTheirFactorsAsTheyAreNamed)
+{
+	ParticleGame game(R"(
+		physics.start()
+		partial = physics.newParticleSystem({ filename = "dot.png", blendMode = { srcAlpha = "one", dstAlpha = "bad" } })
+		named = physics.newParticleSystem({ filename = "dot.png", blendMode = "add", blendEquation = "subtract" })
+	)");
+	game.Run(1);
+	const Vyr::BlendMode& partial = game.System("partial")->GetRenderData().fBlendMode;
+	const Vyr::BlendMode defaults;
+	EXPECT_EQ(Vyr::BlendMode::kUnknown, partial.fSrcColor) << "colour factors are always converted";
+	EXPECT_EQ(Vyr::BlendMode::kUnknown, partial.fDstColor);
+	EXPECT_EQ(Vyr::BlendMode::kOne, partial.fSrcAlpha);
+	EXPECT_EQ(defaults.fDstAlpha, partial.fDstAlpha) << "an alpha factor that names none is left";
+	const Vyr::RenderData& named = game.System("named")->GetRenderData();
+	EXPECT_EQ(Vyr::BlendMode(Vyr::RenderTypes::kAdditive, false), named.fBlendMode);
+	EXPECT_EQ(Vyr::RenderTypes::kSubtractEquation, named.fBlendEquation);
 }
 
 TEST(ParticleSystem, BadDefinitionsAreRefusedWithTheirMessages)
@@ -314,8 +334,8 @@ TEST(ParticleSystem, QueryRegionListsAndMovesTheParticlesInsideTheBox)
 	EXPECT_EQ("nil", game.Text("(water:queryRegion(200, 200, 300, 300))"));
 	EXPECT_EQ("nil", game.Text("(water:queryRegion(60, 60, 0, 0))")) << "the corners are not reordered";
 	EXPECT_EQ("60,30 120,30", game.Eval("local hits = water:queryRegion(0, 0, 100, 60, { deltaX = 30 })"
-									   " local t = {} for i, h in ipairs(hits) do t[i] = h.x .. ',' .. h.y end"
-									   " result = table.concat(t, ' ')"));
+										" local t = {} for i, h in ipairs(hits) do t[i] = h.x .. ',' .. h.y end"
+										" result = table.concat(t, ' ')"));
 	MParticleSystem& kit = game.Kit("water");
 	EXPECT_FLOAT_EQ(2.0f, kit.GetPositionBuffer()[0].x) << "moved a metre to the right";
 	game.Eval("water:queryRegion(0, 0, 200, 200, { velocityY = 30, deltaVelocityX = 60 })");
