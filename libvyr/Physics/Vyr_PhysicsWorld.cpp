@@ -58,7 +58,8 @@ PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContentCoordinates(false),
 	fDebugErrorsEnabled(false),
 	fAverageCollisionPositions(false),
-	fLocked(false)
+	fLocked(false),
+	fParticles(*this)
 {
 }
 
@@ -94,6 +95,7 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		b2BodyDef ground;
 		ground.userData.pointer = GetGroundMarker();
 		fGroundBody = fWorld->CreateBody(&ground);
+		fParticles.SetRuntime(&runtime);
 	}
 	fFlags |= kRunning;
 }
@@ -114,6 +116,7 @@ void PhysicsWorld::Stop()
 	}
 	fFlags &= ~uint32_t(kRunning);
 	fWorld->SetContactListener(nullptr);
+	fParticles.EndAll();
 	for (b2Body* body = fWorld->GetBodyList(); body; body = body->GetNext())
 	{
 		PhysicsBody* adapter = PhysicsKit::GetBody(*body);
@@ -164,6 +167,7 @@ void PhysicsWorld::Step(float seconds)
 {
 	fLocked = true;
 	fWorld->Step(seconds, fVelocityIterations, fPositionIterations);
+	fParticles.Step(seconds);
 	fLocked = false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Core/Vyr_Allocator.h"
+#include "Physics/Vyr_PhysicsParticles.h"
 
 #include <cstdint>
 
@@ -106,6 +107,9 @@ public:
 	uint32_t GetProperties() const { return fFlags & ~uint32_t(kRunning); }
 	bool IsProperty(uint32_t mask) const { return (fFlags & mask) != 0; }
 	void DetachContactListener();
+	// The particle systems stepped after the world and ended with it.
+	PhysicsParticles& GetParticles() { return fParticles; }
+	const PhysicsParticles& GetParticles() const { return fParticles; }
 
 private:
 	void Step(float seconds);
@@ -130,6 +134,7 @@ private:
 	bool fDebugErrorsEnabled;
 	bool fAverageCollisionPositions;
 	bool fLocked;
+	PhysicsParticles fParticles;
 };
 
 } // namespace Vyr

@@ -364,6 +364,7 @@ int Open(lua_State* L)
 		{"setTimeStep", SetTimeStep},
 		{"setTimeScale", SetTimeScale},
 		{"getTimeScale", GetTimeScale},
+		{"newParticleSystem", NewParticleSystem},
 		{nullptr, nullptr},
 	};
 	PhysicsContactLua::InitMetatable(L);

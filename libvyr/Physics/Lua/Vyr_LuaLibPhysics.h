@@ -34,6 +34,8 @@ void InitJointMetatable(lua_State* L);
 // In Vyr_PhysicsTuningLua.cpp.
 int SetMKS(lua_State* L);
 int GetMKS(lua_State* L);
+// In Vyr_ParticleSystemObjectLua.cpp.
+int NewParticleSystem(lua_State* L);
 
 } // namespace LuaLibPhysics
 
