@@ -4,6 +4,7 @@
 // are drawn where their display objects are on screen, so moved groups carry the drawing.
 #pragma once
 
+#include "Physics/Vyr_MPhysicsDebugParticles.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 #include "Renderer/Vyr_Geometry.h"
 #include "Renderer/Vyr_RenderData.h"
@@ -16,15 +17,6 @@ namespace Vyr
 class Display;
 class PhysicsDebugDraw;
 class Shader;
-
-// What the particle layer shows the drawer: each of its systems, in order, through
-// PhysicsDebugDraw::DrawParticleSystem.
-class MPhysicsDebugParticles
-{
-public:
-	virtual ~MPhysicsDebugParticles() = default;
-	virtual void DrawDebug(PhysicsDebugDraw& draw) const = 0;
-};
 
 class PhysicsDebugDraw final : public b2Draw, public MPhysicsDebugDraw
 {

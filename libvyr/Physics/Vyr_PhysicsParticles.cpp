@@ -4,6 +4,7 @@
 #include "Lua/Vyr_MRuntime.h"
 #include "Physics/Vyr_ParticleCollisionEvent.h"
 #include "Physics/Vyr_ParticleSystemObject.h"
+#include "Physics/Vyr_PhysicsDebugDraw.h"
 #include "Physics/Vyr_PhysicsBodyAdapter.h"
 #include "Physics/Vyr_PhysicsKit.h"
 #include "Physics/Vyr_PhysicsWorld.h"
@@ -146,6 +147,30 @@ void PhysicsParticles::EndAll()
 		{
 			system->Destroy();
 		}
+	}
+}
+
+void PhysicsParticles::DrawDebug(PhysicsDebugDraw& draw) const
+{
+	std::vector<b2Vec2> positions;
+	for (const ParticleSystemObject* object : fObjects)
+	{
+		const MParticleSystem* system = object->GetParticleSystem();
+		if (!system || IsReleased(system))
+		{
+			continue;
+		}
+		const int count = system->GetParticleCount();
+		const MParticleSystem::Vector* buffer = system->GetPositionBuffer();
+		positions.resize(size_t(count));
+		for (int i = 0; i < count; ++i)
+		{
+			positions[size_t(i)] = b2Vec2(buffer[i].x, buffer[i].y);
+		}
+		// Particles are drawn where their object is, so a moved group carries them.
+		Vertex2 origin{0.0f, 0.0f};
+		object->GetStageMatrix().Apply(origin);
+		draw.DrawParticleSystem(positions.data(), count, system->GetRadius(), b2Vec2(origin.x, origin.y));
 	}
 }
 

@@ -4,6 +4,8 @@
 // nor destroys a system that is gone.
 #pragma once
 
+#include "Physics/Vyr_MPhysicsDebugParticles.h"
+
 #include <vector>
 
 namespace Vyr
@@ -14,7 +16,7 @@ class MRuntime;
 class ParticleSystemObject;
 class PhysicsWorld;
 
-class PhysicsParticles
+class PhysicsParticles final : public MPhysicsDebugParticles
 {
 public:
 	explicit PhysicsParticles(PhysicsWorld& world) :
@@ -32,6 +34,8 @@ public:
 	// Destroys every system, telling its object; before the world goes.
 	void EndAll();
 	const std::vector<ParticleSystemObject*>& GetObjects() const { return fObjects; }
+	// Each live system's particles, where its object is in the content.
+	void DrawDebug(PhysicsDebugDraw& draw) const override;
 
 private:
 	PhysicsWorld& fWorld;

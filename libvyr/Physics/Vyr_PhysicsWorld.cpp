@@ -43,7 +43,6 @@ PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fContactListener(nullptr),
 	fDestructionListener(nullptr),
 	fDebugDraw(nullptr),
-	fDebugParticles(nullptr),
 	fFlags(0),
 	fWorld(nullptr),
 	fPixelsPerMeter(30.0f),

@@ -14,7 +14,6 @@ class b2World;
 namespace Vyr
 {
 
-class MPhysicsDebugParticles;
 class MRuntime;
 class PhysicsContactListener;
 class PhysicsDestructionListener;
@@ -99,9 +98,8 @@ public:
 			fDebugDraw->DrawWorld(*this, renderer);
 		}
 	}
-	// The particle systems the debug drawing shows; not owned, null for none.
-	const MPhysicsDebugParticles* GetDebugParticles() const { return fDebugParticles; }
-	void SetDebugParticles(const MPhysicsDebugParticles* particles) { fDebugParticles = particles; }
+	// The particle systems the debug drawing shows.
+	const MPhysicsDebugParticles* GetDebugParticles() const { return &fParticles; }
 	// Flags of the world; the system library's collision event sources own 0x2 to 0x10.
 	void SetProperty(uint32_t mask, bool on) { fFlags = on ? (fFlags | mask) : (fFlags & ~mask); }
 	uint32_t GetProperties() const { return fFlags & ~uint32_t(kRunning); }
@@ -118,7 +116,6 @@ private:
 	PhysicsContactListener* fContactListener;
 	PhysicsDestructionListener* fDestructionListener;
 	MPhysicsDebugDraw* fDebugDraw;
-	const MPhysicsDebugParticles* fDebugParticles;
 	uint32_t fFlags;
 	b2World* fWorld;
 	float fPixelsPerMeter;

@@ -169,8 +169,7 @@ int photo(lua_State* L)
 					}
 					handle.SetString("playerID", playerID);
 					handle.DispatchTo(handle.playerLis);
-				});
-		});
+				}); });
 	return 0;
 }
 
@@ -181,9 +180,8 @@ int friends(lua_State* L)
 	handle.luaState = L;
 	handle.playerLis.Store(L, 1);
 	handle.service.loadRecentPlayers([hop = handle.Hop(), &handle](const std::vector<Player>& players, const Failure& failure)
-		{
-			hop([&handle, players, failure]
-				{
+		{ hop([&handle, players, failure]
+			  {
 					if (failure)
 					{
 						handle.NewEvent("error");
@@ -196,9 +194,7 @@ int friends(lua_State* L)
 						handle.PushPlayers(players);
 						lua_setfield(handle.luaState, -2, "friends");
 					}
-					handle.DispatchTo(handle.playerLis);
-				});
-		});
+					handle.DispatchTo(handle.playerLis); }); });
 	return 0;
 }
 
@@ -219,9 +215,8 @@ int identityVerificationSignature(lua_State* L)
 	GameCenterHandle& handle = Handle();
 	const int call = handle.KeepCall(L, 1);
 	handle.service.identityItems([hop = handle.Hop(), &handle, call](const IdentityItems& items, const Failure& failure)
-		{
-			hop([&handle, call, items, failure]
-				{
+		{ hop([&handle, call, items, failure]
+			  {
 					handle.NewEvent();
 					handle.SetBoolean("isError", failure.has_value());
 					if (failure)
@@ -236,9 +231,7 @@ int identityVerificationSignature(lua_State* L)
 						handle.SetString("publicKeyURL", items.publicKeyURL);
 						handle.SetNumber("timestamp", double(items.timestamp));
 					}
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	return 0;
 }
 

@@ -49,9 +49,8 @@ int load(lua_State* L)
 	StorePlayer(handle, L, handle.chalLis, 1);
 	handle.RegisterListener();
 	handle.service.loadChallenges([hop = handle.Hop(), &handle](const std::vector<Challenge>& challenges, const Failure& failure)
-		{
-			hop([&handle, challenges, failure]
-				{
+		{ hop([&handle, challenges, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -82,9 +81,7 @@ int load(lua_State* L)
 						}
 						lua_setfield(handle.luaState, -2, "challenges");
 					}
-					handle.DispatchTo(handle.chalLis);
-				});
-		});
+					handle.DispatchTo(handle.chalLis); }); });
 	return 0;
 }
 
@@ -143,9 +140,8 @@ int loadAll(lua_State* L)
 	StorePlayer(handle, L, handle.achLis, 1);
 	const auto hop = handle.Hop();
 	handle.service.loadAchievements([hop, &handle](const std::vector<Achievement>& reported, const Failure& failure)
-		{
-			hop([hop, &handle, reported, failure]
-				{
+		{ hop([hop, &handle, reported, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -165,9 +161,7 @@ int loadAll(lua_State* L)
 									}
 									AchievementList(handle, reported, descriptions);
 								});
-						});
-				});
-		});
+						}); }); });
 	return 0;
 }
 
@@ -186,17 +180,14 @@ int submit(lua_State* L)
 	achievement.percentComplete = lua_tonumber(L, 2);
 	achievement.showsCompletionBanner = lua_toboolean(L, 3) != 0;
 	handle.service.reportAchievement(achievement, [hop = handle.Hop(), &handle, call](const Failure& failure)
-		{
-			hop([&handle, call, failure]
-				{
+		{ hop([&handle, call, failure]
+			  {
 					handle.NewEvent(failure ? "error" : "achievement set");
 					if (failure)
 					{
 						handle.SetString("error", failure->description());
 					}
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	return 0;
 }
 
@@ -205,9 +196,8 @@ int reset(lua_State* L)
 	GameCenterHandle& handle = Handle();
 	StorePlayer(handle, L, handle.achLis, 1);
 	handle.service.resetAchievements([hop = handle.Hop(), &handle](const Failure& failure)
-		{
-			hop([&handle, failure]
-				{
+		{ hop([&handle, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -216,9 +206,7 @@ int reset(lua_State* L)
 					{
 						handle.NewEvent("success");
 					}
-					handle.DispatchTo(handle.achLis);
-				});
-		});
+					handle.DispatchTo(handle.achLis); }); });
 	return 0;
 }
 
@@ -288,7 +276,8 @@ int loadScores(lua_State* L)
 		if (const char* scope = lua_tostring(L, -1))
 		{
 			const std::string word = scope;
-			query.timeScope = word == "today" ? TimeScope::today : word == "week" ? TimeScope::week : TimeScope::allTime;
+			query.timeScope = word == "today" ? TimeScope::today : word == "week" ? TimeScope::week
+																				  : TimeScope::allTime;
 		}
 		lua_getfield(L, 3, "playerScope");
 		if (const char* scope = lua_tostring(L, -1))
@@ -306,9 +295,8 @@ int loadScores(lua_State* L)
 	}
 	const int call = handle.KeepCall(L, 2);
 	handle.service.loadScores(query, [hop = handle.Hop(), &handle, call](const std::vector<Score>& scores, const std::optional<Score>&, const Failure& failure)
-		{
-			hop([&handle, call, scores, failure]
-				{
+		{ hop([&handle, call, scores, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -318,9 +306,7 @@ int loadScores(lua_State* L)
 						handle.NewEvent("success");
 						ScoreList(handle, scores);
 					}
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	lua_pushstring(L, "getting scores");
 	return 1;
 }
@@ -334,9 +320,8 @@ int loadScore(lua_State* L)
 	ScoreQuery query;
 	query.leaderboardID = Vyr::ToNSStringArg(L, 1).value_or("");
 	handle.service.loadScores(query, [hop = handle.Hop(), &handle, call](const std::vector<Score>&, const std::optional<Score>& local, const Failure& failure)
-		{
-			hop([&handle, call, local, failure]
-				{
+		{ hop([&handle, call, local, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -346,9 +331,7 @@ int loadScore(lua_State* L)
 						handle.NewEvent("success");
 						handle.SetNumber("score", local ? double(local->value) : 0.0);
 					}
-					handle.DispatchToCall(call);
-				});
-		});
+					handle.DispatchToCall(call); }); });
 	return 0;
 }
 
@@ -370,9 +353,8 @@ int submitScore(lua_State* L)
 	handle.leaderboardsLis.Store(L, listener);
 	const std::string identifier = Vyr::ToNSStringArg(L, 1).value_or("");
 	handle.service.submitScore(identifier, Whole<std::int64_t>(lua_tonumber(L, 2)), order, [hop = handle.Hop(), &handle](const Failure& failure)
-		{
-			hop([&handle, failure]
-				{
+		{ hop([&handle, failure]
+			  {
 					if (failure)
 					{
 						ErrorEvent(handle, *failure);
@@ -381,9 +363,7 @@ int submitScore(lua_State* L)
 					{
 						handle.NewEvent("score sent");
 					}
-					handle.DispatchTo(handle.leaderboardsLis);
-				});
-		});
+					handle.DispatchTo(handle.leaderboardsLis); }); });
 	return 0;
 }
 

@@ -107,8 +107,7 @@ Cloud::HttpDatabase& database()
 			options.requestTimeout = std::chrono::seconds(5);
 			options.stallTimeout = std::chrono::seconds(5);
 			options.maximumJsonBytes = 1 << 20;
-			return options;
-		}());
+			return options; }());
 	return instance;
 }
 

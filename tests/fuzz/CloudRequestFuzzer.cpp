@@ -18,20 +18,20 @@ namespace
 Cloud::FolderDatabase& database()
 {
 	static Cloud::FolderDatabase* instance = []
-		{
-			const auto root = std::filesystem::path(P_tmpdir) / ("vyr-fuzz-cloud-" + std::to_string(::getpid()));
-			std::filesystem::remove_all(root);
-			std::filesystem::create_directories(root);
-			auto* folder = new Cloud::FolderDatabase(root);
-			Cloud::Record first("Level", "first");
-			first.fields["title"] = std::string("One");
-			first.fields["stars"] = std::int64_t{3};
-			Cloud::Record second("Level", "second");
-			second.fields["title"] = std::string("Two");
-			folder->modify({first, second}, {}, Cloud::SavePolicy::allKeys, true);
-			folder->setPageSize(1);
-			return folder;
-		}();
+	{
+		const auto root = std::filesystem::path(P_tmpdir) / ("vyr-fuzz-cloud-" + std::to_string(::getpid()));
+		std::filesystem::remove_all(root);
+		std::filesystem::create_directories(root);
+		auto* folder = new Cloud::FolderDatabase(root);
+		Cloud::Record first("Level", "first");
+		first.fields["title"] = std::string("One");
+		first.fields["stars"] = std::int64_t{3};
+		Cloud::Record second("Level", "second");
+		second.fields["title"] = std::string("Two");
+		folder->modify({first, second}, {}, Cloud::SavePolicy::allKeys, true);
+		folder->setPageSize(1);
+		return folder;
+	}();
 	return *instance;
 }
 

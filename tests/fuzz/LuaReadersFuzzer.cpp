@@ -139,17 +139,17 @@ private:
 VyrTest::DisplayGame& game()
 {
 	static auto* instance = []
+	{
+		auto* made = new VyrTest::DisplayGame("application = { content = { width = 320, height = 480 } }");
+		made->platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
 		{
-			auto* made = new VyrTest::DisplayGame("application = { content = { width = 320, height = 480 } }");
-			made->platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
-			{
-				auto* bitmap = new Vyr::BufferBitmap(nullptr, 16, 16, Vyr::PlatformBitmap::kRGBA);
-				std::memset(bitmap->WriteAccess(), 0xFF, 16 * 16 * 4);
-				return bitmap;
-			};
-			std::ofstream(made->PathFor("sheet.png")) << "image";
-			return made;
-		}();
+			auto* bitmap = new Vyr::BufferBitmap(nullptr, 16, 16, Vyr::PlatformBitmap::kRGBA);
+			std::memset(bitmap->WriteAccess(), 0xFF, 16 * 16 * 4);
+			return bitmap;
+		};
+		std::ofstream(made->PathFor("sheet.png")) << "image";
+		return made;
+	}();
 	return *instance;
 }
 

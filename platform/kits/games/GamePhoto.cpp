@@ -10,8 +10,8 @@ namespace Kit::Games {
 std::string PlayerPhoto(const std::string& gamePlayerID)
 {
     constexpr int side = 64;
-    const std::size_t hash = std::hash<std::string>{}(gamePlayerID);
-    const unsigned char colour[3] = {static_cast<unsigned char>(hash), static_cast<unsigned char>(hash >> 8), static_cast<unsigned char>(hash >> 16)};
+    const std::size_t hash = std::hash<std::string> {}(gamePlayerID);
+    const unsigned char colour[3] = { static_cast<unsigned char>(hash), static_cast<unsigned char>(hash >> 8), static_cast<unsigned char>(hash >> 16) };
     std::vector<unsigned char> pixels(side * side * 4);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -24,7 +24,7 @@ std::string PlayerPhoto(const std::string& gamePlayerID)
             pixel[3] = 255;
         }
     }
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     image.width = side;
     image.height = side;

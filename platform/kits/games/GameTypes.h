@@ -37,8 +37,11 @@ struct Player {
     std::string displayName;
 };
 
-enum class TimeScope { today, week, allTime };
-enum class PlayerScope { global, friends };
+enum class TimeScope { today,
+    week,
+    allTime };
+enum class PlayerScope { global,
+    friends };
 
 struct ScoreQuery {
     std::string leaderboardID;
@@ -59,7 +62,8 @@ struct Score {
 };
 
 // 0: a higher score is better; 1: a lower one is.
-enum class SortOrder { higherIsBetter = 0, lowerIsBetter = 1 };
+enum class SortOrder { higherIsBetter = 0,
+    lowerIsBetter = 1 };
 
 struct AchievementDescription {
     std::string identifier;
@@ -124,7 +128,10 @@ struct Exchange {
 };
 
 // Status values of a turn-based match.
-enum MatchStatus : int { statusUnknown = 0, statusOpen = 1, statusEnded = 2, statusMatching = 3 };
+enum MatchStatus : int { statusUnknown = 0,
+    statusOpen = 1,
+    statusEnded = 2,
+    statusMatching = 3 };
 
 struct TurnBasedMatch {
     std::string matchID;

@@ -313,3 +313,35 @@ TEST_F(PhysicsDebugDrawTest, NormalModeDrawsNoneOfIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PhysicsDebugDrawTest, ParticlesAreDotsWhereTheirSystemIs)
+{
+	game.platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+	{
+		auto* bitmap = new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA);
+		std::memset(bitmap->WriteAccess(), 0xFF, 4 * 4 * 4);
+		return bitmap;
+	};
+	std::ofstream(game.PathFor("dot.png")) << "image";
+	ASSERT_EQ("", game.Run(R"(
+		group = display.newGroup()
+		water = physics.newParticleSystem({ filename = "dot.png", radius = 3 })
+		group:insert(water)
+		for i = 1, 3 do water:createParticle({ x = 50 * i, y = 100 }) end
+	)"));
+	const Color white{1, 1, 1, 1};
+	EXPECT_EQ(3, Circles(Frame(), white, 6.0f)) << "one dot of the particles' diameter each";
+	ASSERT_EQ("", game.Run("group.x = 40"));
+	const std::vector<Primitive> moved = Frame();
+	const Primitive* first = Find(moved, Geometry::kLineLoop, 16, white);
+	ASSERT_NE(nullptr, first);
+	EXPECT_NEAR(50 + 40 + 3, first->vertices[0].x, 1e-2) << "the dots follow the moved group";
+	ASSERT_EQ("", game.Run("water:removeSelf() water = nil collectgarbage()"));
+	Frame();
+	EXPECT_EQ(0, Circles(Frame(), white, 6.0f));
+}
+
+} // namespace
