@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const Cloud::JsonRoute route = routes[data[0] % 4];
 	const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
 	Cloud::FolderDatabase& folder = database();
-	Cloud::answersAtOnce(folder, route, body);
 	Cloud::AnswerBuffer answer(folder.root(), 1 << 16, 1 << 20);
 	Cloud::answerJsonRoute(folder, route, body, 100, answer);
 	return 0;

@@ -2,9 +2,8 @@
 // external epoll mode, driven by one thread that also cuts slow heads and bodies at their deadline
 // (ConnectionRegistry). A request lives in an Exchange from its request line to its completion.
 // Refusals are decided from the head alone; asset reads are answered from the file, uploads are
-// hashed as they arrive, fetches of a few small records are answered at once, and other JSON
-// requests are suspended while a worker writes their answer into an AnswerBuffer, then resumed to
-// send it.
+// hashed as they arrive, and JSON requests are suspended while a worker writes their answer into
+// an AnswerBuffer, then resumed to send it: a slow store never holds up an event loop.
 #include "CloudHttpServer.h"
 
 #include "AnswerBuffer.h"
@@ -627,12 +626,6 @@ private:
 		{
 			exchange.answering = true;
 			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes);
-			if (!exchange.recordRoute && answersAtOnce(*database_, exchange.route, exchange.body))
-			{
-				exchange.status = answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
-				exchange.answered.store(true, std::memory_order_relaxed);
-				return sendAnswer(exchange, connection);
-			}
 			if (exchange.connection)
 			{
 				registry_.busy(exchange.connection);

@@ -230,37 +230,6 @@ std::string errorAnswer(const CloudError& error)
 	return dumped(json{{"error", errorToJson(error)}});
 }
 
-bool answersAtOnce(const FolderDatabase& database, JsonRoute route, const std::string& body)
-{
-	constexpr std::size_t bodyBytes = 4096;
-	constexpr std::size_t names = 8;
-	constexpr std::uintmax_t recordBytes = 64 * 1024;
-	if (route != JsonRoute::fetch || body.size() > bodyBytes)
-	{
-		return false;
-	}
-	const json in = QDBoundedJSON::parse(body);
-	if (in.is_discarded() || !in.is_object())
-	{
-		// The error answer is as cheap.
-		return true;
-	}
-	const auto found = in.find("recordNames");
-	if (found == in.end() || !found->is_array() || found->size() > names)
-	{
-		return found == in.end() || !found->is_array();
-	}
-	std::uintmax_t total = 0;
-	for (const auto& name : *found)
-	{
-		if (name.is_string())
-		{
-			total += database.storedRecordBytes(name.get<std::string>());
-		}
-	}
-	return total <= recordBytes;
-}
-
 int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string& body, std::size_t maximumFetchNames,
 	AnswerBuffer& answer)
 {

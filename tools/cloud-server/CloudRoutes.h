@@ -26,10 +26,6 @@ std::string errorAnswer(const CloudError& error);
 
 // Answers one request body; gives the HTTP status. The buffer holds the answer, or the error that
 // replaced it (413 when the answer would pass the buffer's limit).
-// Whether a request is a fetch so small, in its body and in the records it names, that answering
-// it costs less than handing it to a worker: it is answered on the event thread.
-bool answersAtOnce(const FolderDatabase& database, JsonRoute route, const std::string& body);
-
 int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string& body, std::size_t maximumFetchNames,
 	AnswerBuffer& answer);
 

@@ -100,13 +100,6 @@ fs::path FolderDatabase::recordPath(const std::string& recordName) const
     return root_ / "records" / (contentHash({ reinterpret_cast<const std::uint8_t*>(recordName.data()), recordName.size() }) + ".json");
 }
 
-std::uintmax_t FolderDatabase::storedRecordBytes(const std::string& recordName) const
-{
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(recordPath(recordName), error);
-    return error ? 0 : size;
-}
-
 void FolderDatabase::setPageSize(int records)
 {
     pageSize_ = std::max(1, records);

@@ -54,8 +54,6 @@ public:
     const std::filesystem::path& root() const { return root_; }
     // The stored file of an asset by its content hash.
     std::filesystem::path assetPath(const std::string& contentHash) const;
-    // The size of a record's stored file; 0 when it has none.
-    std::uintmax_t storedRecordBytes(const std::string& recordName) const;
 
     // Test controls.
     void setPageSize(int records);

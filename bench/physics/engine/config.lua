@@ -1,0 +1,1 @@
+application = { content = { width = 800, height = 600, fps = 60 } }

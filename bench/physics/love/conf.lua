@@ -1,0 +1,9 @@
+function love.conf(t)
+	t.window.width = 800
+	t.window.height = 600
+	t.window.vsync = 0
+	t.window.title = "physics"
+	t.modules.audio = false
+	t.modules.sound = false
+	t.modules.joystick = false
+end
