@@ -221,9 +221,10 @@ int NotificationsV2Plugin::registerForPushNotifications(lua_State* L)
 	}
 	OrvaneNotificationsV2Helper::shared().useFCM = false;
 	const unsigned types = ConfiguredTypes(L);
-	PluginFrameQueue* queue = library->fQueue.get();
+	// The answer comes from another thread, maybe after the module is gone: post by number.
+	const std::uint64_t queue = library->fQueue->Number();
 	Kit::UserNotificationCenter::shared().requestAuthorization(types, [queue](bool granted)
-		{ queue->Post([granted](lua_State*)
+		{ PluginFrameQueue::PostTo(queue, [granted](lua_State*)
 			  { OrvaneLog(granted ? "UNUserNotificationCenter permissions granted"
 								  : "UNUserNotificationCenter permissions NOT GRANTED"); }); });
 	Kit::UserNotificationCenter::shared().registerForRemoteNotifications();
