@@ -11,7 +11,7 @@ old_revision=${OLD_REVISION:-$(git -C "$root" log --no-renames --diff-filter=D -
 work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/old" > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYR_TESTS=OFF > /dev/null
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYR_TESTS=OFF -DVYR_BENCH=ON > /dev/null
 cmake --build "$root/build/release" --parallel "${VYR_JOBS:-6}" --target cloud-server cloud-server-load > /dev/null
 
 git -C "$root" worktree add --detach "$work/old" "$old_revision" > /dev/null 2>&1
