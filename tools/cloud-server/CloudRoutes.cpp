@@ -56,25 +56,6 @@ private:
 	bool first_ = true;
 };
 
-const json& field(const json& body, const char* key)
-{
-	if (!body.is_object() || !body.contains(key))
-	{
-		throw CloudError(ErrorCode::invalidArguments, std::string("Missing \"") + key + "\"");
-	}
-	return body[key];
-}
-
-std::string textField(const json& body, const char* key)
-{
-	const json& value = field(body, key);
-	if (!value.is_string())
-	{
-		throw CloudError(ErrorCode::invalidArguments, std::string("\"") + key + "\" is not text");
-	}
-	return value.get<std::string>();
-}
-
 int limitField(const json& body)
 {
 	if (!body.contains("limit"))
@@ -223,6 +204,25 @@ int statusOf(const CloudError& error)
 	default:
 		return 500;
 	}
+}
+
+const json& field(const json& body, const char* key)
+{
+	if (!body.is_object() || !body.contains(key))
+	{
+		throw CloudError(ErrorCode::invalidArguments, std::string("Missing \"") + key + "\"");
+	}
+	return body[key];
+}
+
+std::string textField(const json& body, const char* key)
+{
+	const json& value = field(body, key);
+	if (!value.is_string())
+	{
+		throw CloudError(ErrorCode::invalidArguments, std::string("\"") + key + "\" is not text");
+	}
+	return value.get<std::string>();
 }
 
 std::string errorAnswer(const CloudError& error)

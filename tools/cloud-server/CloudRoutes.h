@@ -6,6 +6,8 @@
 #include "CloudError.h"
 #include "FolderDatabase.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace Cloud
@@ -18,6 +20,10 @@ enum class JsonRoute
 	continueQuery,
 	modify
 };
+
+// A request body's field; CloudError(invalidArguments) when it is missing or, for textField, not text.
+const nlohmann::json& field(const nlohmann::json& body, const char* key);
+std::string textField(const nlohmann::json& body, const char* key);
 
 // The status of a failure as the HTTP back end reads it.
 int statusOf(const CloudError& error);

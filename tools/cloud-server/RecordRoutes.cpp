@@ -17,25 +17,6 @@ using nlohmann::json;
 namespace
 {
 
-const json& field(const json& body, const char* key)
-{
-	if (!body.contains(key))
-	{
-		throw CloudError(ErrorCode::invalidArguments, std::string("Missing \"") + key + "\"");
-	}
-	return body[key];
-}
-
-std::string textField(const json& body, const char* key)
-{
-	const json& value = field(body, key);
-	if (!value.is_string())
-	{
-		throw CloudError(ErrorCode::invalidArguments, std::string("\"") + key + "\" is not text");
-	}
-	return value.get<std::string>();
-}
-
 DatabaseScope scopeOf(const json& body)
 {
 	const std::string scope = textField(body, "database");

@@ -6,9 +6,9 @@ namespace Cloud {
 
 using nlohmann::json;
 
-namespace {
+namespace RecordFields {
 
-[[noreturn]] void malformed(const std::string& what)
+void malformed(const std::string& what)
 {
     throw CloudError(ErrorCode::invalidArguments, "Malformed record data: " + what);
 }
@@ -29,6 +29,12 @@ std::string text(const json& object, const char* key)
     }
     return value.get<std::string>();
 }
+
+} // namespace RecordFields
+
+using namespace RecordFields;
+
+namespace {
 
 std::uint64_t unsignedNumber(const json& value, const char* key)
 {

@@ -27,4 +27,14 @@ bool isContentHash(const std::string& text);
 // Record types are identifiers: letters, digits and "_", starting with a letter.
 bool isRecordType(const std::string& text);
 
+// The readers of the record forms' fields: each throws CloudError(invalidArguments),
+// "Malformed record data: …", when the field is missing or of another type.
+namespace RecordFields {
+
+[[noreturn]] void malformed(const std::string& what);
+const nlohmann::json& member(const nlohmann::json& object, const char* key);
+std::string text(const nlohmann::json& object, const char* key);
+
+} // namespace RecordFields
+
 } // namespace Cloud

@@ -7,29 +7,9 @@ namespace Cloud {
 
 using nlohmann::json;
 
+using namespace RecordFields;
+
 namespace {
-
-[[noreturn]] void malformed(const std::string& what)
-{
-    throw CloudError(ErrorCode::invalidArguments, "Malformed record data: " + what);
-}
-
-const json& member(const json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key)) {
-        malformed(std::string("missing \"") + key + "\"");
-    }
-    return object[key];
-}
-
-std::string text(const json& object, const char* key)
-{
-    const json& value = member(object, key);
-    if (!value.is_string()) {
-        malformed(std::string("\"") + key + "\" is not text");
-    }
-    return value.get<std::string>();
-}
 
 double number(const json& object, const char* key)
 {
