@@ -2,9 +2,8 @@
 # Links the imported targets, but the shared libraries among them that a game may never use
 # (video, windows, fonts, networking, SQLite, sound files, ICU, Cairo, images, digests, D-Bus)
 # through stubs that load each on the first call into it: the player then starts with few
-# libraries mapped, which
-# keeps its start-up and its memory near those of a bare OpenGL ES program. Elsewhere than
-# x86-64 Linux, or with VYR_LAZY_LIBRARIES off, it links them as usual.
+# libraries mapped, which keeps its start-up and its memory near those of a bare OpenGL ES
+# program. Elsewhere than x86-64 Linux, or with VYR_LAZY_LIBRARIES off, it links them as usual.
 option(VYR_LAZY_LIBRARIES "Load the optional shared libraries on first use" ON)
 # Only functions can be stubbed: a library whose data a target uses (an extension record, a
 # table of hashes) is reached through functions instead, or linked as usual.
