@@ -93,7 +93,8 @@ int IOSLoader::SymbolLoader(lua_State* L)
 	}
 	else
 	{
-		lua_pushstring(L, name);
+		// Each searcher's answer is one line of require's "not found" message.
+		lua_pushfstring(L, "\n\tno module '%s' in the player", name);
 	}
 	return 1;
 }
@@ -109,7 +110,14 @@ int IOSLoader::FrameworkSymbolLoader(lua_State* L)
 	std::string path = folder + "/Orvane_" + suffix + ".so";
 	if (folder.empty() || !plainName || !IsFile(path))
 	{
-		lua_pushstring(L, symbol.c_str());
+		if (folder.empty() || !plainName)
+		{
+			lua_pushfstring(L, "\n\tno plug-in with %s", symbol.c_str());
+		}
+		else
+		{
+			lua_pushfstring(L, "\n\tno file '%s' (a plug-in with %s)", path.c_str(), symbol.c_str());
+		}
 		return 1;
 	}
 	void* handle = OpenPlugin(path);
@@ -121,7 +129,7 @@ int IOSLoader::FrameworkSymbolLoader(lua_State* L)
 		{
 			Vyr_Log("WARNING: %s\n", reason);
 		}
-		lua_pushstring(L, symbol.c_str());
+		lua_pushfstring(L, "\n\tfile '%s' could not be loaded (a plug-in with %s)", path.c_str(), symbol.c_str());
 		return 1;
 	}
 	void* opener = dlsym(handle, symbol.c_str());
@@ -131,7 +139,7 @@ int IOSLoader::FrameworkSymbolLoader(lua_State* L)
 	}
 	else
 	{
-		lua_pushstring(L, symbol.c_str());
+		lua_pushfstring(L, "\n\tno %s in file '%s'", symbol.c_str(), path.c_str());
 	}
 	return 1;
 }

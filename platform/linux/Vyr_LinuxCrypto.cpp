@@ -3,6 +3,8 @@
 #include <nettle/hmac.h>
 #include <nettle/nettle-meta.h>
 
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace Vyr
@@ -11,18 +13,30 @@ namespace Vyr
 namespace
 {
 
+// Found by name in the library's own list, which is a call: the library is then loaded only
+// when a digest is first asked for.
 const nettle_hash* HashFor(int algorithm)
 {
-	static const nettle_hash* const kHashes[] = {
-		&nettle_md4,
-		&nettle_md5,
-		&nettle_sha1,
-		&nettle_sha224,
-		&nettle_sha256,
-		&nettle_sha384,
-		&nettle_sha512,
-	};
-	return algorithm >= 0 && algorithm < MCrypto::kNumAlgorithms ? kHashes[algorithm] : nullptr;
+	static const char* const kNames[] = {"md4", "md5", "sha1", "sha224", "sha256", "sha384", "sha512"};
+	static const nettle_hash* sHashes[MCrypto::kNumAlgorithms] = {};
+	static std::once_flag sFound;
+	if (algorithm < 0 || algorithm >= MCrypto::kNumAlgorithms)
+	{
+		return nullptr;
+	}
+	std::call_once(sFound, [] {
+		for (const nettle_hash* const* hash = nettle_get_hashes(); *hash; ++hash)
+		{
+			for (int i = 0; i < MCrypto::kNumAlgorithms; ++i)
+			{
+				if (std::strcmp((*hash)->name, kNames[i]) == 0)
+				{
+					sHashes[i] = *hash;
+				}
+			}
+		}
+	});
+	return sHashes[algorithm];
 }
 
 } // namespace

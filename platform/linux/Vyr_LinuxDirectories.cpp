@@ -79,6 +79,16 @@ std::string ExecutableDirectory()
 // The NFKD form of UTF-8 text; text that is not UTF-8 stays as it is.
 std::string DecomposedForm(const char* text)
 {
+	// ASCII is its own NFKD form: most paths then never load ICU.
+	const char* end = text;
+	while (*end && static_cast<unsigned char>(*end) < 0x80)
+	{
+		++end;
+	}
+	if (*end == '\0')
+	{
+		return text;
+	}
 	UErrorCode status = U_ZERO_ERROR;
 	const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
 	int32_t length = 0;

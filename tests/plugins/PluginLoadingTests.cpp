@@ -57,8 +57,12 @@ TEST_F(PluginLoading, SharedPluginStaysUsableAfterItsStateCloses)
 TEST_F(PluginLoading, MissingModuleNamesBothSearchers)
 {
 	std::string error = host.Run("require('testplugin.missing')");
+	// One line a searcher, as Lua's own searchers write theirs.
 	EXPECT_NE(std::string::npos, error.find("module 'testplugin.missing' not found")) << error;
-	EXPECT_NE(std::string::npos, error.find("luaopen_testplugin_missing")) << error;
+	EXPECT_NE(std::string::npos, error.find("\n\tno module 'testplugin.missing' in the player\n\tno file '"))
+		<< error;
+	EXPECT_NE(std::string::npos, error.find("Orvane_testplugin_missing.so' (a plug-in with luaopen_testplugin_missing)"))
+		<< error;
 }
 
 TEST_F(PluginLoading, UnloadableLibraryWarnsAndTheSearchGoesOn)
@@ -74,7 +78,7 @@ TEST_F(PluginLoading, LibraryWithoutTheOpenerIsNoModule)
 {
 	std::filesystem::copy_file(VYR_TEST_SHARED_PLUGIN, host.PluginsFolder() + "/Orvane_testplugin_other.so");
 	std::string error = host.Run("require('testplugin.other')");
-	EXPECT_NE(std::string::npos, error.find("luaopen_testplugin_other")) << error;
+	EXPECT_NE(std::string::npos, error.find("\n\tno luaopen_testplugin_other in file '")) << error;
 }
 
 TEST_F(PluginLoading, NamesWithSlashesAreNotLookedUpAsFiles)
@@ -83,8 +87,8 @@ TEST_F(PluginLoading, NamesWithSlashesAreNotLookedUpAsFiles)
 	std::filesystem::create_directories(host.PluginsFolder() + "/Orvane_sub");
 	std::ofstream(host.PluginsFolder() + "/Orvane_sub/x.so") << "not a library";
 	EXPECT_EQ("", host.Run("local framework = package.loaders[#package.loaders]\n"
-						   "assert(framework('sub/x') == 'luaopen_sub/x')\n"
-						   "assert(framework('') == 'luaopen_')"));
+						   "assert(framework('sub/x') == '\\n\\tno plug-in with luaopen_sub/x')\n"
+						   "assert(framework('') == '\\n\\tno plug-in with luaopen_')"));
 	EXPECT_EQ(std::string::npos, host.log.find("Could not load code")) << host.log;
 }
 

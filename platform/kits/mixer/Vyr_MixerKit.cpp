@@ -967,8 +967,10 @@ bool MixerKit::Render(float* samples, int frames)
 
 void MixerKit::RenderSilently()
 {
-	// The frames due since the start are rendered in passes as often as a device's updates run;
-	// an interruption stops the clock, as a paused device does.
+	// The frames due since the last pass are rendered as often as a device's updates run, at
+	// most two slices a pass: a thread kept from running falls behind, as a device's underrun
+	// does, rather than crediting a sound started meanwhile with time from before it began. An
+	// interruption stops the clock, as a paused device does.
 	std::vector<float> samples;
 	auto last = std::chrono::steady_clock::now();
 	double owed = 0.0;
@@ -976,7 +978,8 @@ void MixerKit::RenderSilently()
 	{
 		std::this_thread::sleep_for(kUpdateInterval);
 		const auto now = std::chrono::steady_clock::now();
-		owed += std::chrono::duration<double>(now - last).count() * fState->frequency;
+		const double most = 2.0 * fState->frequency / kSlicesPerSecond;
+		owed = std::min(most, owed + std::chrono::duration<double>(now - last).count() * fState->frequency);
 		last = now;
 		const int frames = int(owed);
 		owed -= frames;

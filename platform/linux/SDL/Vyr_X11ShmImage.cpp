@@ -97,8 +97,14 @@ bool X11ShmImage::Open(const char* displayName, uint32_t window, std::string& er
 		error = "no connection to the window's display";
 		return false;
 	}
-	const xcb_query_extension_reply_t* shm = xcb_get_extension_data(fConnection, &xcb_shm_id);
-	if (!shm || !shm->present)
+	// Asked by name rather than through the library's extension record, a data symbol, which
+	// would keep the library from loading on first use.
+	static const char kShm[] = "MIT-SHM";
+	xcb_query_extension_reply_t* shm =
+		xcb_query_extension_reply(fConnection, xcb_query_extension(fConnection, sizeof kShm - 1, kShm), nullptr);
+	const bool present = shm && shm->present;
+	std::free(shm);
+	if (!present)
 	{
 		error = "the display has no shared memory";
 		return false;

@@ -1,5 +1,6 @@
 -- Sound on a host without a sound device: the player plays on a silent output, so a sound
--- runs for its length in real time and then completes; failed loads say why they failed.
+-- runs for its length in real time and then completes; failed loads say why they failed. The
+-- output renders up to two slices (40 ms) a pass, so a sound may end that much early.
 local socket = require("socket")
 
 local function word(value, bytes)
@@ -32,8 +33,8 @@ local started = socket.gettime()
 local completed
 print("playing on channel " .. audio.play(tone, { onComplete = function(event)
 	completed = socket.gettime() - started
-	print(("sound completed (%s) after at least its length: %s"):format(tostring(event.completed),
-		tostring(completed >= 0.1)))
+	print(("sound completed (%s) after at least half its length: %s"):format(tostring(event.completed),
+		tostring(completed >= 0.05)))
 end }))
 
 -- The sound finishes in real time on the mixer's thread; each frame waits a little for it.
