@@ -49,7 +49,7 @@ uint32_t FirstDifference(const char* a, const char* b)
 struct Miss
 {
 	uint64_t hash; // the PerfectHash's fId; 0 for none
-	char text[16];
+	uint64_t text[2]; // the characters in order from the low byte, zero-padded
 };
 constexpr uint32_t kMissCount = 8;
 constexpr size_t kMissLength = sizeof(Miss::text);
@@ -183,18 +183,28 @@ int PerfectHash::Find(const char* key) const
 	const uint64_t address = Address(key);
 	std::atomic<uint64_t>& recent = fRecent[(address >> 5) % kRecentCount];
 	// The key's text, zero-padded, in one pass: the keys are a few characters long, shorter
-	// than the library calls' own set-up.
-	char text[kMissLength] = {};
+	// than the library calls' own set-up. Gathered in registers: bytes stored one by one and
+	// read back as words would stall on every miss.
+	uint64_t low = 0;
+	uint64_t high = 0;
 	size_t length = 0;
 	while (length < kMissLength && key[length])
 	{
-		text[length] = key[length];
+		const uint64_t c = uint64_t(static_cast<unsigned char>(key[length]));
+		if (length < 8)
+		{
+			low |= c << (8 * length);
+		}
+		else
+		{
+			high |= c << (8 * (length - 8));
+		}
 		++length;
 	}
 	Miss& miss = tMisses[(address >> 5) % kMissCount];
 	if (length < kMissLength)
 	{
-		if (miss.hash == fId && std::memcmp(miss.text, text, kMissLength) == 0)
+		if (miss.hash == fId && miss.text[0] == low && miss.text[1] == high)
 		{
 			return -1;
 		}
@@ -205,7 +215,8 @@ int PerfectHash::Find(const char* key) const
 		if (length < kMissLength)
 		{
 			miss.hash = fId;
-			std::memcpy(miss.text, text, kMissLength);
+			miss.text[0] = low;
+			miss.text[1] = high;
 		}
 		return -1;
 	}

@@ -28,13 +28,6 @@ bool Transform::IsIdentity() const
 	return IsValid() && fMatrix.IsIdentity();
 }
 
-void Transform::Translate(float dx, float dy)
-{
-	fX += dx;
-	fY += dy;
-	Invalidate();
-}
-
 void Transform::SetScale(bool isNewValue, float sx, float sy)
 {
 	if (isNewValue)

@@ -27,7 +27,13 @@ public:
 	bool IsIdentity() const;
 	bool IsValid() const { return (fFlags & kMatrixValid) != 0; }
 
-	void Translate(float dx, float dy);
+	// Inline: every write of x or y from a script comes here.
+	void Translate(float dx, float dy)
+	{
+		fX += dx;
+		fY += dy;
+		Invalidate();
+	}
 	void Invalidate() { fFlags &= ~kMatrixValid; }
 	void SetScale(bool isNewValue, float sx, float sy);
 	void Rotate(float deltaDegrees);

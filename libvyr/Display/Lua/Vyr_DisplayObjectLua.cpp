@@ -348,7 +348,8 @@ bool UsesLegacyReferencePoint(const DisplayObject& object)
 // x or y as scripts read it.
 float Origin(const DisplayObject& object, bool isX)
 {
-	float value = object.GetGeometricProperty(isX ? DisplayObject::kOriginX : DisplayObject::kOriginY);
+	const Transform& transform = object.GetTransform();
+	float value = isX ? transform.GetX() : transform.GetY();
 	if (UsesLegacyReferencePoint(object))
 	{
 		Vertex2 offset = object.GetAnchorOffset();
@@ -743,8 +744,8 @@ float AnchorValue(const DisplayObject& object, lua_Number number)
 }
 
 // The writes that take a number, shared by the two ways in: false for the other keys. index
-// is the key's place in the write keys.
-bool SetNumberAt(DisplayObject& object, int index, lua_Number number)
+// is the key's place in the write keys. Inline: it is most of what a script's write of x does.
+__attribute__((always_inline)) inline bool SetNumberAt(DisplayObject& object, int index, lua_Number number)
 {
 	switch (index)
 	{

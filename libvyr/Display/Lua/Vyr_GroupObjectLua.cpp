@@ -134,9 +134,9 @@ bool LuaGroupObjectProxyVTable::SetNumberForKey(
 bool LuaGroupObjectProxyVTable::GetNumberForKey(
 	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
 {
-	// The group's own keys take the ordinary way.
-	return Hash().Lookup(key) < 0 &&
-		LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+	// The group's own keys are none of the number keys GetNumber answers, so they still take
+	// the ordinary way, and a read of x or y misses no hash of the group's first.
+	return LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
 }
 
 int LuaGroupObjectProxyVTable::Insert(lua_State* L)

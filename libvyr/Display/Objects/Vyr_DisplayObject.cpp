@@ -25,6 +25,7 @@ DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
 	fAlpha(255),
 	fCumulativeAlpha(255),
 	fListenerMask(0),
+	fIsGroup(false),
 	fParent(nullptr),
 	fMask(nullptr),
 	fAnchorOffsetX(0),
@@ -207,9 +208,10 @@ void DisplayObject::InvalidateDisplay()
 
 StageObject* DisplayObject::GetStage()
 {
-	if (GroupObject* group = AsGroupObject(); group && group->GetStagePointer())
+	// fIsGroup is what AsGroupObject answers, without the virtual call.
+	if (StageObject* own = fIsGroup ? static_cast<GroupObject*>(this)->GetStagePointer() : nullptr)
 	{
-		return group->GetStagePointer();
+		return own;
 	}
 	return fParent ? fParent->GetStagePointer() : nullptr;
 }

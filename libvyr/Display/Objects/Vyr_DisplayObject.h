@@ -271,6 +271,8 @@ public:
 
 protected:
 	void SetClassName(const char* name) { fClassName = name; }
+	// For GroupObject's constructor.
+	void MarkAsGroup() { fIsGroup = true; }
 	Transform& GetTransformRef() { return fTransform; }
 	// Sets the bounds bit on the object and on ancestors that lack it.
 	void PropagateBoundsFlag();
@@ -280,6 +282,7 @@ protected:
 
 private:
 	// Places the physics body where the transform now is, when the world may be changed.
+	// Called only for an object with extensions: most have none.
 	void MoveBody(bool withRotation);
 	// Either anchor: offset is fAnchorOffsetX or fAnchorOffsetY.
 	void SetAnchorOffset(float& offset, float value);
@@ -293,6 +296,8 @@ private:
 	uint8_t fAlpha;
 	uint8_t fCumulativeAlpha;
 	uint8_t fListenerMask;
+	// A GroupObject: GetStage, on the way of every property write, then asks no virtual.
+	bool fIsGroup;
 	GroupObject* fParent;
 	BitmapMask* fMask;
 	float fAnchorOffsetX;

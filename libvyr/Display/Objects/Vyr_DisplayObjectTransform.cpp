@@ -53,7 +53,10 @@ void DisplayObject::Translate(float dx, float dy)
 		return;
 	}
 	fTransform.Translate(dx, dy);
-	MoveBody(false);
+	if (fExtensions)
+	{
+		MoveBody(false);
+	}
 	Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
 }
 
@@ -74,7 +77,10 @@ void DisplayObject::Rotate(float deltaDegrees)
 		return;
 	}
 	fTransform.Rotate(deltaDegrees);
-	MoveBody(true);
+	if (fExtensions)
+	{
+		MoveBody(true);
+	}
 	Invalidate(kTransformFlags);
 }
 

@@ -90,6 +90,7 @@ GroupObject::GroupObject(Vyr_Allocator* allocator, StageObject* stage) :
 	fStage(stage),
 	fChildren(allocator)
 {
+	MarkAsGroup();
 	SetClassName("GroupObject");
 }
 

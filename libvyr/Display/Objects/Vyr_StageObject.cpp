@@ -45,11 +45,6 @@ void StageObject::SetV1Compatibility(bool on)
 	}
 }
 
-void StageObject::InvalidateDisplay()
-{
-	fScene.Invalidate();
-}
-
 bool StageObject::IsCurrentStage() const
 {
 	return &fScene.GetCurrentStage() == this;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Display/Objects/Vyr_GroupObject.h"
+#include "Display/Scene/Vyr_Scene.h"
 
 #include "Core/Vyr_Array.h"
 
@@ -20,7 +21,8 @@ public:
 	void SetV1Compatibility(bool on) override;
 	const LuaProxyVTable& GetProxyVTable() const override;
 
-	void InvalidateDisplay();
+	// Inline: every property write ends here.
+	void InvalidateDisplay() { fScene.Invalidate(); }
 	bool IsCurrentStage() const;
 
 	// The object that receives every touch while set.
