@@ -268,3 +268,42 @@ TEST_F(CloudHttpServerTest, ATrickledJsonBodyIsCutAtItsDeadline)
 	EXPECT_TRUE(closed) << "a trickled body holds the connection no longer than the deadline";
 	EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
 }
+
+TEST_F(CloudHttpServerTest, AStoreCallThatHangsHoldsUpNoLoop)
+{
+	// One loop, so the request that hangs and those that follow share it.
+	for (const int slots : {1, 2})
+	{
+		SCOPED_TRACE(slots);
+		CloudHttpServerOptions options;
+		options.eventThreads = 1;
+		options.workers = slots;
+		const auto port = start(options);
+		storage_->setDelay(24h);
+		Client hung(port);
+		ASSERT_TRUE(hung.send(post("/fetch", R"({"recordNames":["a"]})")));
+		const auto limit = std::chrono::steady_clock::now() + 10s;
+		while (storage_->calls().fetchRecords == 0 && std::chrono::steady_clock::now() < limit)
+		{
+			std::this_thread::yield();
+		}
+		ASSERT_GT(storage_->calls().fetchRecords, 0);
+		storage_->setDelay(0ms);
+
+		Client asset(port);
+		EXPECT_EQ(asset.request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "the loop goes on";
+		Client next(port);
+		ASSERT_TRUE(next.send(post("/fetch", R"({"recordNames":["b"]})")));
+		if (slots > 1)
+		{
+			EXPECT_EQ(next.answer(), "HTTP/1.1 200 OK") << "a free slot answers at once";
+		}
+		storage_->releaseDelays();
+		EXPECT_EQ(hung.answer(), "HTTP/1.1 200 OK");
+		if (slots == 1)
+		{
+			EXPECT_EQ(next.answer(), "HTTP/1.1 200 OK") << "the request that waited for the slot is answered";
+		}
+		server_.reset();
+	}
+}
