@@ -297,6 +297,10 @@ TEST_F(LinuxTextTest, MasksStayByteForByteTheSame)
 		{"abcdefghijklmnopqrstuvwxyz \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 20, 90, 0, "center", 0x223b1082331124efull},
 		{"  padded\ttabs  ", 20, 0, 0, "left", 0xaf20d48d57f15ac6ull},
 		{"Score 7919 \xE2\x80\x8F\xE2\x80\xAE\xE2\x81\xA6", 20, 0, 0, "left", 0x7a9a1fded6277b32ull},
+		{"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 \xD5\x80\xD5\xA1\xD5\xB5", 20, 0, 0, "left", 0x2e88de37085ab141ull},
+		{"jyg MMjj", 24, 10, 0, "center", 0x8f9cdbe29317001aull},
+		{"jyg MMjj", 24, 10, 0, "right", 0x05c31bacebe3432cull},
+		{"Wjy\xE2\x80\x94fi", 60, 0, 0, "left", 0x6c2b3d2565e7a75eull},
 	};
 	for (const Case& c : cases)
 	{
