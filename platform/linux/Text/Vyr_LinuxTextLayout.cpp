@@ -256,7 +256,6 @@ public:
 		// Each cluster's advance is summed at fWidths[cluster + 1], then the sums are run up.
 		for (const ShapedRun& run : fRuns)
 		{
-			fGlyphCount += run.glyphs.size();
 			for (const ShapedGlyph& glyph : run.glyphs)
 			{
 				if (glyph.cluster >= 0 && glyph.cluster < length)
@@ -304,7 +303,8 @@ public:
 		{
 			return line;
 		}
-		line.glyphs.reserve(fGlyphCount);
+		// About a glyph a code unit: a hint, which ligatures stay under and marks may pass.
+		line.glyphs.reserve((size_t)(end - start));
 		float x = 0;
 		auto place = [&](int32_t from, int32_t to, bool rightToLeft)
 		{
@@ -438,7 +438,6 @@ private:
 
 	std::u16string_view fText;
 	double fSize;
-	size_t fGlyphCount = 0;
 	UBiDi* fBidi = nullptr;
 	std::vector<ShapedRun> fRuns;
 	// fWidths[i]: the advance of the text before index i.
