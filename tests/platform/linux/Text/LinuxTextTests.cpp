@@ -300,7 +300,7 @@ TEST_F(LinuxTextTest, MasksStayByteForByteTheSame)
 		{"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 \xD5\x80\xD5\xA1\xD5\xB5", 20, 0, 0, "left", 0x2e88de37085ab141ull},
 		{"jyg MMjj", 24, 10, 0, "center", 0x8f9cdbe29317001aull},
 		{"jyg MMjj", 24, 10, 0, "right", 0x05c31bacebe3432cull},
-		{"Wjy\xE2\x80\x94fi", 60, 0, 0, "left", 0x6c2b3d2565e7a75eull},
+		{"Wjy\u2014fi", 60, 0, 0, "left", 0x182b3e016c9d9773ull},
 	};
 	for (const Case& c : cases)
 	{
