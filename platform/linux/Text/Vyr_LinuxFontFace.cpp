@@ -93,6 +93,16 @@ LinuxFontMetrics LinuxFontFace::Metrics(double size) const
 
 bool LinuxFontFace::HasGlyph(unsigned codepoint) const
 {
+	// Latin text asks for the same few characters over and over; the cmap never changes.
+	if (codepoint < sizeof fKnownGlyphs)
+	{
+		uint8_t& known = fKnownGlyphs[codepoint];
+		if (known == 0)
+		{
+			known = FT_Get_Char_Index(fFace, codepoint) != 0 ? 2 : 1;
+		}
+		return known == 2;
+	}
 	return FT_Get_Char_Index(fFace, codepoint) != 0;
 }
 

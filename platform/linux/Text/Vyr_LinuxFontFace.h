@@ -2,6 +2,7 @@
 // Faces are shared by every font object of that face; the face's size is set before each use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 typedef struct FT_FaceRec_* FT_Face;
@@ -53,6 +54,8 @@ private:
 	std::string fPostScriptName;
 	std::string fFamily;
 	double fSize = 0;
+	// Whether the face has the first code points: 0 not asked yet, 1 no, 2 yes.
+	mutable uint8_t fKnownGlyphs[256] = {};
 };
 
 } // namespace Vyr

@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <tuple>
+#include <string_view>
+#include <unordered_map>
 
 namespace Vyr
 {
@@ -52,17 +52,43 @@ struct GlyphImage
 	int top = 0;
 	int width = 0;
 	int rows = 0;
+	// Rows are padded with zeros to whole blocks of kGlyphStride, so that drawing copies whole
+	// blocks: the maximum with a zero leaves the mask as it was.
+	int stride = 0;
 	std::vector<unsigned char> alpha;
 };
 
-using GlyphKey = std::tuple<const LinuxFontFace*, long, unsigned>;
+constexpr int kGlyphStride = 16;
+
+struct GlyphKey
+{
+	const LinuxFontFace* face;
+	long size;
+	unsigned glyph;
+	bool operator==(const GlyphKey& other) const
+	{
+		return face == other.face && size == other.size && glyph == other.glyph;
+	}
+};
+
+struct GlyphKeyHash
+{
+	size_t operator()(const GlyphKey& key) const
+	{
+		size_t hash = std::hash<const void*>()(key.face);
+		hash = hash * 31 + std::hash<long>()(key.size);
+		return hash * 31 + key.glyph;
+	}
+};
+
+using GlyphCacheMap = std::unordered_map<GlyphKey, GlyphImage, GlyphKeyHash>;
 
 // Bounded: a game that draws many sizes forgets old glyphs instead of growing.
 constexpr size_t kGlyphCacheLimit = 8192;
 
-std::map<GlyphKey, GlyphImage>& GlyphCache()
+GlyphCacheMap& GlyphCache()
 {
-	static auto* sCache = new std::map<GlyphKey, GlyphImage>();
+	static auto* sCache = new GlyphCacheMap();
 	return *sCache;
 }
 
@@ -81,11 +107,12 @@ GlyphImage Render(LinuxFontFace& face, double size, unsigned glyph)
 	image.top = ft->glyph->bitmap_top;
 	image.width = (int)bitmap.width;
 	image.rows = (int)bitmap.rows;
-	image.alpha.assign((size_t)image.width * (size_t)image.rows, 0);
+	image.stride = (image.width + kGlyphStride - 1) / kGlyphStride * kGlyphStride;
+	image.alpha.assign((size_t)image.stride * (size_t)image.rows, 0);
 	for (int row = 0; row < image.rows; ++row)
 	{
 		const unsigned char* source = bitmap.buffer + (ptrdiff_t)row * bitmap.pitch;
-		unsigned char* target = image.alpha.data() + (size_t)row * (size_t)image.width;
+		unsigned char* target = image.alpha.data() + (size_t)row * (size_t)image.stride;
 		for (int column = 0; column < image.width; ++column)
 		{
 			switch (bitmap.pixel_mode)
@@ -111,7 +138,7 @@ GlyphImage Render(LinuxFontFace& face, double size, unsigned glyph)
 const GlyphImage& CachedGlyph(LinuxFontFace& face, double size, unsigned glyph)
 {
 	auto& cache = GlyphCache();
-	const GlyphKey key(&face, std::lround(size * 64.0), glyph);
+	const GlyphKey key{&face, std::lround(size * 64.0), glyph};
 	auto found = cache.find(key);
 	if (found != cache.end())
 	{
@@ -126,11 +153,21 @@ const GlyphImage& CachedGlyph(LinuxFontFace& face, double size, unsigned glyph)
 
 bool IsSpace(char16_t c)
 {
+	// Printable ASCII is never white space: most text needs no look-up.
+	if (c > u' ' && c < 0x80)
+	{
+		return false;
+	}
 	return c == u' ' || c == u'\t' || c == 0x3000 || c == 0x00A0 || c == u'\r' || u_isWhitespace(c);
 }
 
 bool JoinsPrevious(UChar32 c)
 {
+	// No mark comes before the combining diacritics.
+	if (c < 0x0300)
+	{
+		return false;
+	}
 	const int8_t type = u_charType(c);
 	return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
 		c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF);
@@ -162,22 +199,47 @@ std::u16string ToUTF16(const char* utf8)
 	return result;
 }
 
+// One buffer a thread, reset for each run, so that shaping allocates nothing once it has grown.
+hb_buffer_t* ShapingBuffer()
+{
+	struct Holder
+	{
+		hb_buffer_t* buffer = hb_buffer_create();
+		~Holder() { hb_buffer_destroy(buffer); }
+	};
+	thread_local Holder holder;
+	hb_buffer_reset(holder.buffer);
+	return holder.buffer;
+}
+
+// No character below the Hebrew block is strong right-to-left, an Arabic number or a bidi
+// control, so such text is one left-to-right run at level 0 and needs no bidi pass.
+bool IsPlainLeftToRight(std::u16string_view text)
+{
+	return std::all_of(text.begin(), text.end(), [](char16_t c)
+		{ return c < 0x0590; });
+}
+
 class Paragraph
 {
 public:
-	Paragraph(const std::u16string& text, LinuxFontFace& face, double size) :
+	Paragraph(std::u16string_view text, LinuxFontFace& face, double size) :
 		fText(text),
 		fSize(size),
 		fWidths(text.size() + 1, 0.f)
 	{
-		UErrorCode status = U_ZERO_ERROR;
 		const int32_t length = (int32_t)text.size();
-		fBidi = ubidi_openSized(length, 0, &status);
-		ubidi_setPara(fBidi, reinterpret_cast<const UChar*>(text.data()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
-		if (U_FAILURE(status))
+		if (!IsPlainLeftToRight(text))
 		{
-			ubidi_close(fBidi);
-			fBidi = nullptr;
+			UErrorCode status = U_ZERO_ERROR;
+			fBidi = ubidi_openSized(length, 0, &status);
+			ubidi_setPara(
+				fBidi, reinterpret_cast<const UChar*>(text.data()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+			if (U_FAILURE(status))
+			{
+				ubidi_close(fBidi);
+				fBidi = nullptr;
+			}
 		}
 		int32_t start = 0;
 		while (start < length)
@@ -191,20 +253,20 @@ public:
 			ShapeByFace(start, limit, (level & 1) != 0, face);
 			start = limit;
 		}
-		std::vector<float> advances(text.size(), 0.f);
+		// Each cluster's advance is summed at fWidths[cluster + 1], then the sums are run up.
 		for (const ShapedRun& run : fRuns)
 		{
 			for (const ShapedGlyph& glyph : run.glyphs)
 			{
 				if (glyph.cluster >= 0 && glyph.cluster < length)
 				{
-					advances[(size_t)glyph.cluster] += glyph.advance;
+					fWidths[(size_t)glyph.cluster + 1] += glyph.advance;
 				}
 			}
 		}
-		for (size_t i = 0; i < advances.size(); ++i)
+		for (size_t i = 1; i < fWidths.size(); ++i)
 		{
-			fWidths[i + 1] = fWidths[i] + advances[i];
+			fWidths[i] = fWidths[i - 1] + fWidths[i];
 		}
 	}
 
@@ -241,23 +303,22 @@ public:
 		{
 			return line;
 		}
+		// About a glyph a code unit: a hint, which ligatures stay under and marks may pass.
+		line.glyphs.reserve((size_t)(end - start));
 		float x = 0;
 		auto place = [&](int32_t from, int32_t to, bool rightToLeft)
 		{
-			std::vector<const ShapedRun*> runs;
 			auto first = std::partition_point(
 				fRuns.begin(), fRuns.end(), [&](const ShapedRun& run)
 				{ return run.end <= from; });
-			for (auto run = first; run != fRuns.end() && run->start < to; ++run)
+			auto last = first;
+			while (last != fRuns.end() && last->start < to)
 			{
-				runs.push_back(&*run);
+				++last;
 			}
-			if (rightToLeft)
+			for (ptrdiff_t i = 0; i < last - first; ++i)
 			{
-				std::reverse(runs.begin(), runs.end());
-			}
-			for (const ShapedRun* run : runs)
-			{
+				const ShapedRun* run = &*(rightToLeft ? last - 1 - i : first + i);
 				// A run's clusters rise in logical order, and fall when HarfBuzz reversed it.
 				const auto& glyphs = run->glyphs;
 				auto begin = glyphs.begin();
@@ -355,7 +416,7 @@ private:
 
 	void Shape(int32_t start, int32_t end, bool rightToLeft, LinuxFontFace& face)
 	{
-		hb_buffer_t* buffer = hb_buffer_create();
+		hb_buffer_t* buffer = ShapingBuffer();
 		hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(fText.data()), (int)fText.size(),
 			(unsigned)start, end - start);
 		hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -372,11 +433,10 @@ private:
 			run.glyphs.push_back({infos[i].codepoint, (int32_t)infos[i].cluster, positions[i].x_advance / 64.f,
 				positions[i].x_offset / 64.f, positions[i].y_offset / 64.f});
 		}
-		hb_buffer_destroy(buffer);
 		fRuns.push_back(std::move(run));
 	}
 
-	const std::u16string& fText;
+	std::u16string_view fText;
 	double fSize;
 	UBiDi* fBidi = nullptr;
 	std::vector<ShapedRun> fRuns;
@@ -413,7 +473,7 @@ LinuxTextLayout::LinuxTextLayout(
 		{
 			--length;
 		}
-		LayParagraph(text.substr(start, length), face, wrapWidth);
+		LayParagraph(std::u16string_view(text).substr(start, length), face, wrapWidth);
 		if (last || fLines.size() >= fMaxLines)
 		{
 			break;
@@ -426,7 +486,7 @@ LinuxTextLayout::LinuxTextLayout(
 	}
 }
 
-void LinuxTextLayout::LayParagraph(const std::u16string& text, LinuxFontFace& face, double wrapWidth)
+void LinuxTextLayout::LayParagraph(std::u16string_view text, LinuxFontFace& face, double wrapWidth)
 {
 	if (text.empty())
 	{
@@ -528,22 +588,19 @@ void LinuxTextLayout::Draw(unsigned char* pixels, int width, int height, int ali
 			const GlyphImage& image = CachedGlyph(*placed.face, fSize, placed.glyph);
 			const long x0 = std::lround(offset + placed.x) + image.left;
 			const long y0 = std::lround(baseline + placed.y) - image.top;
-			for (int row = 0; row < image.rows; ++row)
+			// The part of the glyph (with its padding) inside the buffer, so that the copy needs
+			// no test a pixel.
+			const long firstRow = std::max(0L, -y0);
+			const long endRow = std::min((long)image.rows, (long)height - y0);
+			const long firstColumn = std::max(0L, -x0);
+			const long endColumn = std::min((long)image.stride, (long)width - x0);
+			for (long row = firstRow; row < endRow; ++row)
 			{
-				const long y = y0 + row;
-				if (y < 0 || y >= height)
+				const unsigned char* source = image.alpha.data() + (size_t)row * (size_t)image.stride;
+				unsigned char* target = pixels + (size_t)(y0 + row) * (size_t)width;
+				for (long column = firstColumn; column < endColumn; ++column)
 				{
-					continue;
-				}
-				const unsigned char* source = image.alpha.data() + (size_t)row * (size_t)image.width;
-				unsigned char* target = pixels + (size_t)y * (size_t)width;
-				for (int column = 0; column < image.width; ++column)
-				{
-					const long x = x0 + column;
-					if (x >= 0 && x < width && source[column] > target[x])
-					{
-						target[x] = source[column];
-					}
+					target[x0 + column] = std::max(target[x0 + column], source[column]);
 				}
 			}
 		}

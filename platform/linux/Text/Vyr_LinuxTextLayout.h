@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vyr
@@ -48,7 +49,7 @@ public:
 	void Draw(unsigned char* pixels, int width, int height, int alignment) const;
 
 private:
-	void LayParagraph(const std::u16string& text, LinuxFontFace& face, double wrapWidth);
+	void LayParagraph(std::u16string_view text, LinuxFontFace& face, double wrapWidth);
 
 	std::vector<LinuxTextLine> fLines;
 	double fSize;

@@ -269,6 +269,63 @@ TEST_F(LinuxTextTest, BadTextNeverFailsTheBitmap)
 	}
 }
 
+// The masks of a set of texts hashed against what this layout drew when the figures were
+// taken, so that making text faster cannot move a single pixel. The figures hold for the
+// set-up's fonts (DejaVu only: the emoji and the private-use character have no face).
+TEST_F(LinuxTextTest, MasksStayByteForByteTheSame)
+{
+	struct Case
+	{
+		const char* text;
+		float size, width, height;
+		const char* alignment;
+		uint64_t hash;
+	} cases[] = {
+		{"AVATAR Tw To WAVE Yo LT", 20, 0, 0, "left", 0x82c183951e136c0bull},
+		{"Score 0123456789", 24, 0, 0, "left", 0xa9df27c684d5699cull},
+		{"office ffi fl", 13.5f, 0, 0, "left", 0xc4eb1191962ee1a7ull},
+		{"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 20, 0, 0,
+			"left", 0x957c4fc58922a21dull},
+		{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D 42", 24, 0, 0, "left", 0xff20ba3eae831ca5ull},
+		{"abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 def \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85.", 20, 0, 0, "left", 0x0712916712ae6254ull},
+		{"e\xCC\x81 a\xCC\x88 n\xCC\x83 A\xCC\x8A\xCC\xA3", 20, 0, 0, "left", 0x78604f5eb4f187d0ull},
+		{"\xF0\x9F\x98\x80 emoji \xEE\x80\x80 \xE4\xB8\xAD\xE6\x96\x87 \xFF broken", 20, 0, 0, "left", 0xb0744e9661186806ull},
+		{"first line\nsecond\r\n\nthird, the last", 20, 0, 0, "left", 0xf0e054605b5f1f41ull},
+		{"The quick brown fox jumps over the lazy dog. Waltz, bad nymph!", 20, 150, 0, "left", 0x8ea649beba0d9229ull},
+		{"The quick brown fox jumps over the lazy dog. Waltz, bad nymph!", 20, 150, 0, "center", 0xfcfd9bc66861eab5ull},
+		{"The quick brown fox jumps over the lazy dog. Waltz, bad nymph!", 24, 150, 60, "right", 0x8d5bc8d820b16a85ull},
+		{"abcdefghijklmnopqrstuvwxyz \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 20, 90, 0, "center", 0x223b1082331124efull},
+		{"  padded\ttabs  ", 20, 0, 0, "left", 0xaf20d48d57f15ac6ull},
+		{"Score 7919 \xE2\x80\x8F\xE2\x80\xAE\xE2\x81\xA6", 20, 0, 0, "left", 0x7a9a1fded6277b32ull},
+		{"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 \xD5\x80\xD5\xA1\xD5\xB5", 20, 0, 0, "left", 0x2e88de37085ab141ull},
+		{"jyg MMjj", 24, 10, 0, "center", 0x8f9cdbe29317001aull},
+		{"jyg MMjj", 24, 10, 0, "right", 0x05c31bacebe3432cull},
+		{"Wjy\u2014fi", 60, 0, 0, "left", 0x182b3e016c9d9773ull},
+	};
+	for (const Case& c : cases)
+	{
+		std::unique_ptr<LinuxFont> sized(LinuxFont::CreateSystem(0, c.size));
+		float baseline = 0;
+		LinuxTextBitmap bitmap(c.text, *sized, c.alignment, baseline, c.width, c.height, kMax);
+		const auto* bits = static_cast<const unsigned char*>(bitmap.GetBits());
+		ASSERT_NE(bits, nullptr) << c.text;
+		// FNV-1a over the sides, the baseline and the pixels.
+		uint64_t hash = 1469598103934665603ull;
+		auto add = [&](const void* data, size_t size)
+		{
+			for (size_t i = 0; i < size; ++i)
+			{
+				hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+			}
+		};
+		const uint32_t sides[] = {bitmap.Width(), bitmap.Height()};
+		add(sides, sizeof sides);
+		add(&baseline, sizeof baseline);
+		add(bits, (size_t)bitmap.Width() * bitmap.Height());
+		EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash << " for " << c.text << " " << c.alignment;
+	}
+}
+
 class LinuxFontSearchTest : public LinuxTextTest
 {
 protected:
