@@ -41,10 +41,6 @@ public:
         explicit Paths(std::shared_ptr<const std::vector<std::string>> paths);
         operator const std::vector<std::string>&() const { return *paths_; }
         bool empty() const { return paths_->empty(); }
-        std::size_t size() const { return paths_->size(); }
-        std::vector<std::string>::const_iterator begin() const { return paths_->begin(); }
-        std::vector<std::string>::const_iterator end() const { return paths_->end(); }
-        const std::string& operator[](std::size_t index) const { return (*paths_)[index]; }
 
     private:
         std::shared_ptr<const std::vector<std::string>> paths_;
