@@ -352,7 +352,7 @@ void QDCloudKitResources::download(const std::shared_ptr<ActiveDownload>& active
             return;
         }
         if (const auto found = infos.find(record.recordName); found != infos.end()) {
-            found->second->setProgress(fraction);
+            request->setProgress(*found->second, fraction);
         }
         sendUpdate(request->id, request);
     };

@@ -26,10 +26,20 @@ std::string QDCloudRequest::State::string() const
     return "none";
 }
 
+QDCloudRequest::Paths::Paths()
+    : Paths(std::make_shared<const std::vector<std::string>>())
+{
+}
+
+QDCloudRequest::Paths::Paths(std::shared_ptr<const std::vector<std::string>> paths)
+    : paths_(std::move(paths))
+{
+}
+
 QDCloudRequest::Update::Update(const QDCloudRequest& request)
     : id(request.id)
     , items(static_cast<std::int64_t>(request.infos().size()))
-    , paths(request.paths())
+    , paths(request.paths_)
     , totalBytes(request.totalBytes())
     , state(request.state())
     , progress(request.progress())
@@ -50,7 +60,9 @@ QDCloudRequest::QDCloudRequest(std::string id, AssetInfos infos, float downloadP
     , preservationPriority(preservationPriority)
     , dateAdded(dateAdded)
     , infos_(std::move(infos))
+    , paths_(std::make_shared<const std::vector<std::string>>(::paths(infos_)))
     , totalBytes_(totalBytes)
+    , progressBytes_(totalProgressBytes(infos_))
     , state_(std::move(state))
 {
 }
@@ -69,7 +81,7 @@ void QDCloudRequest::setState(State state)
 
 std::vector<std::string> QDCloudRequest::paths() const
 {
-    return ::paths(infos_);
+    return *paths_;
 }
 
 double QDCloudRequest::progress() const
@@ -77,7 +89,16 @@ double QDCloudRequest::progress() const
     if (totalBytes_ == 0) {
         return 0;
     }
-    return static_cast<double>(totalProgressBytes(infos_)) / static_cast<double>(totalBytes_);
+    std::lock_guard lock(progressMutex_);
+    return static_cast<double>(progressBytes_) / static_cast<double>(totalBytes_);
+}
+
+void QDCloudRequest::setProgress(AssetInfo& info, double fraction)
+{
+    std::lock_guard lock(progressMutex_);
+    progressBytes_ -= info.progressBytes();
+    info.setProgress(fraction);
+    progressBytes_ += info.progressBytes();
 }
 
 std::shared_ptr<AssetInfo> QDCloudRequest::info(const std::string& path) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,12 +33,25 @@ public:
         bool operator==(Case other) const { return value == other; }
     };
 
+    // The paths of a request's infos, made once and shared by its updates: a download sends an
+    // update per record report, and copying every path into each would grow with the square of them.
+    class Paths {
+    public:
+        Paths();
+        explicit Paths(std::shared_ptr<const std::vector<std::string>> paths);
+        operator const std::vector<std::string>&() const { return *paths_; }
+        bool empty() const { return paths_->empty(); }
+
+    private:
+        std::shared_ptr<const std::vector<std::string>> paths_;
+    };
+
     struct Update {
         explicit Update(const QDCloudRequest& request);
 
         std::string id;
         std::int64_t items;
-        std::vector<std::string> paths;
+        Paths paths;
         std::uint64_t totalBytes;
         State state;
         double progress;
@@ -59,6 +73,8 @@ public:
     virtual std::vector<std::string> paths() const;
     // The share of totalBytes received so far; 0 when totalBytes is 0.
     virtual double progress() const;
+    // Sets the fraction of one of its infos, keeping the received bytes summed as they change.
+    virtual void setProgress(AssetInfo& info, double fraction);
     // The first info of that path, or null.
     virtual std::shared_ptr<AssetInfo> info(const std::string& path) const;
 
@@ -70,7 +86,10 @@ private:
         std::uint64_t totalBytes, State state);
 
     AssetInfos infos_;
+    std::shared_ptr<const std::vector<std::string>> paths_;
     std::uint64_t totalBytes_;
+    mutable std::mutex progressMutex_;
+    std::uint64_t progressBytes_;
     mutable std::mutex stateMutex_;
     State state_;
 };

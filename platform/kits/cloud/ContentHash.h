@@ -3,10 +3,25 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
+#include <openssl/evp.h>
+
 namespace Cloud {
+
+// The hash of bytes given piece by piece, as a download receives them.
+class ContentDigest {
+public:
+    ContentDigest();
+    void add(const void* data, std::size_t size);
+    // Ends the digest.
+    std::string hex();
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+};
 
 std::string contentHash(std::span<const std::uint8_t> bytes);
 // Throws CloudError(assetFileNotFound) when the file cannot be read.

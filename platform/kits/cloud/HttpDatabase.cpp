@@ -82,6 +82,7 @@ std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* use
         return 0;
     }
     sink->written += bytes;
+    sink->digest.add(data, bytes);
     return std::fwrite(data, 1, bytes, sink->file);
 }
 
@@ -318,7 +319,7 @@ void HttpDatabase::downloadAsset(AssetFile& asset, const std::function<void(doub
     if (status != 200) {
         throw CloudError(ErrorCode::assetFileNotFound, "The server has no asset " + asset.contentHash);
     }
-    if (!flushed || sink.written != asset.size || fileContentHash(target) != asset.contentHash) {
+    if (!flushed || sink.written != asset.size || sink.digest.hex() != asset.contentHash) {
         throw CloudError(ErrorCode::networkFailure, "The asset " + asset.contentHash + " arrived damaged");
     }
     asset.fileURL = target;

@@ -1,7 +1,5 @@
 #include "HttpFetch.h"
 
-#include "ContentHash.h"
-
 #include <algorithm>
 
 // Two batches of names are asked ahead, so the server answers the next batch while the assets of
@@ -248,7 +246,7 @@ void HttpDatabase::Fetch::assetArrived(Running& transfer)
     const bool closed = std::fclose(std::exchange(transfer.file, nullptr)) == 0;
     if (status == 404) {
         slot.missing = true;
-    } else if (status != 200 || !closed || transfer.sink.written != transfer.asset->size || fileContentHash(transfer.path) != transfer.asset->contentHash) {
+    } else if (status != 200 || !closed || transfer.sink.written != transfer.asset->size || transfer.sink.digest.hex() != transfer.asset->contentHash) {
         throw CloudError(ErrorCode::networkFailure, "The asset of " + slot.result.recordID.recordName + " arrived damaged");
     } else {
         transfer.asset->fileURL = transfer.path;

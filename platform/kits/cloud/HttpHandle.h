@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AtomicFile.h"
+#include "ContentHash.h"
 #include "HttpDatabase.h"
 #include "RecordJson.h"
 
@@ -28,8 +29,10 @@ struct FileSink {
     std::FILE* file;
     std::uint64_t written = 0;
     std::uint64_t limit;
+    // Of the bytes written, so the download is checked without reading its file back.
+    ContentDigest digest {};
 };
-// Writes into a FileSink's file; refuses past its limit.
+// Writes into a FileSink's file and its digest; refuses past its limit.
 std::size_t writeFile(char* data, std::size_t size, std::size_t count, void* user);
 
 using Transfer = std::function<void(curl_off_t downloaded, curl_off_t uploaded)>;

@@ -100,6 +100,25 @@ TEST(QDCloudRequest, ProgressIsTruncatedBytesOverTotal)
     EXPECT_EQ(update.state.value, QDCloudRequest::State::waiting);
 }
 
+TEST(QDCloudRequest, ProgressSetThroughTheRequestKeepsItsSum)
+{
+    const auto a = info("a", 3);
+    const auto b = info("b", 1, 1.0);
+    QDCloudRequest request("x", { a, b }, 0.5f, 0.5f, std::chrono::system_clock::now());
+    EXPECT_DOUBLE_EQ(request.progress(), 0.25);
+    request.setProgress(*a, 0.5);
+    EXPECT_DOUBLE_EQ(request.progress(), 0.5) << "one truncated byte of a, and b";
+    request.setProgress(*a, 1.0);
+    EXPECT_DOUBLE_EQ(request.progress(), 1.0);
+    request.setProgress(*a, 0.0);
+    EXPECT_DOUBLE_EQ(request.progress(), 0.25) << "a lower fraction takes its bytes back";
+    EXPECT_EQ(a->progress(), 0.0);
+
+    const QDCloudRequest::Update update(request);
+    EXPECT_EQ(static_cast<const std::vector<std::string>&>(update.paths), (std::vector<std::string> { "a", "b" }));
+    EXPECT_DOUBLE_EQ(update.progress, 0.25);
+}
+
 TEST(QDCloudRequest, InfoByPathGivesTheFirstMatch)
 {
     const auto first = info("p", 1);

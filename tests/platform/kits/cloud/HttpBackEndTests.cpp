@@ -1,6 +1,8 @@
 // What only the HTTP back end has: the write token, body limits, transfer progress and lost servers.
 #include "DatabaseFixture.h"
 
+#include "ContentHash.h"
+
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -212,6 +214,20 @@ TEST_F(HttpBackEndTest, DownloadProgressRisesToOne)
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+}
+
+TEST_F(HttpBackEndTest, BytesThatDoNotMatchTheirHashFailTheDownload)
+{
+    const std::string content = "the stored bytes";
+    storage_->modify({ record("a", content) }, {}, SavePolicy::allKeys, true);
+    const std::string hash = contentHash({ reinterpret_cast<const std::uint8_t*>(content.data()), content.size() });
+    // The same length, so only the hash of what arrives can tell.
+    CloudTest::writeFile(storage_->assetPath(hash), "the stoned bytes");
+    auto http = client("");
+    EXPECT_EQ(codeOf([&] { http.fetchRecords({ { "a" } }, std::nullopt); }), ErrorCode::networkFailure);
+    AssetFile asset { {}, hash, content.size() };
+    EXPECT_EQ(codeOf([&] { http.downloadAsset(asset, {}); }), ErrorCode::networkFailure);
+    EXPECT_TRUE(asset.fileURL.empty());
 }
 
 TEST_F(HttpBackEndTest, ADownloadedFileGoesWithTheLastRecordThatCarriesIt)
