@@ -1,17 +1,16 @@
 // How it is organised: a few event loops share the port, each a libmicrohttpd daemon in its
-// external epoll mode, driven by a few threads that take turns to run it and to cut slow heads and
-// bodies at their deadline (ConnectionRegistry). A request lives in an Exchange from its request
-// line to its completion. Refusals are decided from the head alone; asset reads are answered from
-// the file, uploads are hashed as they arrive, and a JSON request is suspended while the thread
-// that read it writes its answer into an AnswerBuffer off the turn, another thread of the loop
-// waiting for the loop's events meanwhile, then resumed to send it: a slow store never holds up an
-// event loop, and a quick answer costs no hand-over between threads.
+// external epoll mode, driven by one thread that also cuts slow heads and bodies at their deadline
+// (ConnectionRegistry). A request lives in an Exchange from its request line to its completion.
+// Refusals are decided from the head alone; asset reads are answered from the file, uploads are
+// hashed as they arrive, and JSON requests are suspended while a worker writes their answer into
+// an AnswerBuffer, then resumed to send it: a slow store never holds up an event loop.
 #include "CloudHttpServer.h"
 
 #include "AnswerBuffer.h"
 #include "CloudRoutes.h"
 #include "ConnectionRegistry.h"
 #include "ContentHash.h"
+#include "JobQueue.h"
 #include "RecordJson.h"
 #include "RecordRoutes.h"
 #include "UnnamedFile.h"
@@ -34,7 +33,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -172,8 +170,7 @@ struct Exchange
 		answered
 	};
 
-	Exchange(MHD_Connection* request, ConnectionRegistry::Connection* connection) :
-		request(request),
+	explicit Exchange(ConnectionRegistry::Connection* connection) :
 		connection(connection)
 	{
 	}
@@ -185,7 +182,6 @@ struct Exchange
 		}
 	}
 
-	MHD_Connection* const request;
 	ConnectionRegistry::Connection* connection;
 	Kind kind = Kind::undecided;
 	std::uint64_t received = 0;
@@ -212,52 +208,15 @@ struct Exchange
 	std::unique_ptr<AnswerBuffer> answer;
 };
 
-class EventLoop;
-
-// The JSON requests answered at once, over all the loops.
-class AnswerSlots
-{
-public:
-	explicit AnswerSlots(int maximum) :
-		maximum_(maximum)
-	{
-	}
-
-	void serve(std::vector<EventLoop*> loops) { loops_ = std::move(loops); }
-	bool take()
-	{
-		int taken = taken_.load(std::memory_order_relaxed);
-		while (taken < maximum_)
-		{
-			if (taken_.compare_exchange_weak(taken, taken + 1, std::memory_order_acq_rel))
-			{
-				return true;
-			}
-		}
-		return false;
-	}
-	// A loop whose requests wait for a slot is woken to take the one given back.
-	void give();
-
-private:
-	const int maximum_;
-	std::atomic<int> taken_{0};
-	std::vector<EventLoop*> loops_;
-};
-
-// One listening socket with its own daemon and connections, driven by a few threads that take
-// turns: the one holding the turn runs the library; a JSON request whose body is read is answered
-// by the thread that read it, once it has let go of the turn and another thread of the loop is
-// left to wait for the loop's events. So a request costs no hand-over to another thread, and a
-// slow store holds up only the threads inside it, never the loop.
+// One listening socket with its own daemon, event thread and connections.
 class EventLoop
 {
 public:
-	EventLoop(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options, AnswerSlots& slots,
+	EventLoop(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options, Kit::JobQueue& jobs,
 		int maximumConnections) :
 		database_(std::move(database)),
 		options_(options),
-		slots_(slots),
+		jobs_(jobs),
 		maximumConnections_(maximumConnections)
 	{
 	}
@@ -296,59 +255,27 @@ public:
 		events_ = ::epoll_create1(EPOLL_CLOEXEC);
 		wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 		epoll_event watch{};
-		// Edge-triggered, so that new events wake one of the waiting threads once.
-		watch.events = EPOLLIN | EPOLLET;
+		watch.events = EPOLLIN;
 		watch.data.fd = info->epoll_fd;
 		::epoll_ctl(events_, EPOLL_CTL_ADD, info->epoll_fd, &watch);
-		watch.events = EPOLLIN;
 		watch.data.fd = wake_;
 		::epoll_ctl(events_, EPOLL_CTL_ADD, wake_, &watch);
-		std::lock_guard turn(turn_);
 		running_ = true;
-		addThread();
+		thread_ = std::thread([this]
+			{ loop(); });
 	}
 
-	// Waits for the answers under way and resumes the requests that wait for one, for the daemon
-	// stops only with no request suspended.
-	void stopThreads()
+	void stopThread()
 	{
+		running_ = false;
+		if (thread_.joinable())
 		{
-			std::lock_guard turn(turn_);
-			running_ = false;
+			wake();
+			thread_.join();
 		}
-		wake();
-		for (;;)
-		{
-			std::vector<std::thread> threads;
-			{
-				std::lock_guard turn(turn_);
-				threads.swap(threads_);
-			}
-			if (threads.empty())
-			{
-				break;
-			}
-			for (auto& thread : threads)
-			{
-				thread.join();
-			}
-		}
-		for (Exchange* exchange : answers_)
-		{
-			MHD_resume_connection(exchange->request);
-		}
-		answers_.clear();
 	}
 
-	// A request of this loop waits for an answer slot.
-	bool waitsForSlot() const { return waiting_.load(std::memory_order_acquire) > 0; }
-
-	void wake()
-	{
-		const std::uint64_t one = 1;
-		[[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
-	}
-
+	// Once no worker holds a suspended request of this loop.
 	void stopDaemon()
 	{
 		if (daemon_)
@@ -359,24 +286,24 @@ public:
 	}
 
 private:
-	// Under the turn.
-	void addThread()
+	void wake()
 	{
-		threads_.emplace_back([this]
-			{ drive(); });
-		++free_;
+		const std::uint64_t one = 1;
+		[[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
 	}
 
-	// A thread of the loop: waits for the loop's events, takes the turn to run the library, and
-	// answers what it read when it may. Deadlines are checked at least four times a second,
-	// whatever the connections do.
-	void drive()
+	// The library's own epoll set and the stop signal; at least four times a second the deadlines
+	// are checked, whatever the connections do.
+	void loop()
 	{
-		std::unique_lock turn(turn_);
-		int timeout = 0;
 		while (running_)
 		{
-			turn.unlock();
+			int timeout = 250;
+			MHD_UNSIGNED_LONG_LONG due = 0;
+			if (MHD_get_timeout(daemon_, &due) == MHD_YES)
+			{
+				timeout = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, 250));
+			}
 			epoll_event ready[2];
 			const int count = ::epoll_wait(events_, ready, 2, timeout);
 			for (int i = 0; i < count; ++i)
@@ -387,76 +314,17 @@ private:
 					[[maybe_unused]] const auto ignored = ::read(wake_, &value, sizeof value);
 				}
 			}
-			turn.lock();
 			if (!running_)
 			{
 				break;
 			}
-			timeout = runLibrary();
-			while (Exchange* exchange = takeAnswer())
+			MHD_run(daemon_);
+			const auto deadline = std::chrono::seconds(std::max(1, options_.ioTimeoutSeconds));
+			for (const int socket : registry_.overdue(Clock::now(), deadline))
 			{
-				turn.unlock();
-				answer(*exchange);
-				turn.lock();
-				++free_;
-				slots_.give();
-				timeout = runLibrary();
+				::shutdown(socket, SHUT_RDWR);
 			}
 		}
-		// The loop's other threads wait in turn for the same signal.
-		wake();
-	}
-
-	// Under the turn; gives the wait until the library's next deadline.
-	int runLibrary()
-	{
-		MHD_run(daemon_);
-		const auto deadline = std::chrono::seconds(std::max(1, options_.ioTimeoutSeconds));
-		for (const int socket : registry_.overdue(Clock::now(), deadline))
-		{
-			::shutdown(socket, SHUT_RDWR);
-		}
-		MHD_UNSIGNED_LONG_LONG due = 0;
-		return MHD_get_timeout(daemon_, &due) == MHD_YES ? static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, 250)) : 250;
-	}
-
-	// Under the turn: a request to answer, when a slot is free and another thread is left for the
-	// loop (one is started when none is).
-	Exchange* takeAnswer()
-	{
-		if (answers_.empty() || !running_ || !slots_.take())
-		{
-			return nullptr;
-		}
-		if (free_ < 2)
-		{
-			try
-			{
-				addThread();
-			}
-			catch (const std::system_error&)
-			{
-				slots_.give();
-				return nullptr;
-			}
-		}
-		--free_;
-		Exchange* exchange = answers_.front();
-		answers_.pop_front();
-		waiting_.fetch_sub(1, std::memory_order_release);
-		return exchange;
-	}
-
-	// Off the turn: the store is asked while the connection waits suspended.
-	void answer(Exchange& exchange)
-	{
-		exchange.status = exchange.recordRoute
-			? answerRecordRoute(database_->root(), *exchange.recordRoute, exchange.body, exchange.user, *exchange.answer)
-			: answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
-		exchange.body.clear();
-		exchange.body.shrink_to_fit();
-		exchange.answered.store(true, std::memory_order_release);
-		MHD_resume_connection(exchange.request);
 	}
 
 	static ConnectionRegistry::Connection* registered(MHD_Connection* connection)
@@ -489,7 +357,7 @@ private:
 	// The request's life begins with its line; what the library passes back is its Exchange.
 	static void* requestLine(void*, const char*, MHD_Connection* connection)
 	{
-		return new Exchange(connection, registered(connection));
+		return new Exchange(registered(connection));
 	}
 
 	static void completed(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode)
@@ -751,7 +619,7 @@ private:
 		return queueText(connection, 201, "{}");
 	}
 
-	// The body is complete: the answer is written off the turn while the connection is suspended.
+	// The body is complete: a worker writes the answer while the connection is suspended.
 	MHD_Result answerJson(Exchange& exchange, MHD_Connection* connection)
 	{
 		if (!exchange.answering)
@@ -763,8 +631,17 @@ private:
 				registry_.busy(exchange.connection);
 			}
 			MHD_suspend_connection(connection);
-			answers_.push_back(&exchange);
-			waiting_.fetch_add(1, std::memory_order_release);
+			jobs_.add([this, &exchange, connection]
+				{
+                exchange.status = exchange.recordRoute
+                    ? answerRecordRoute(database_->root(), *exchange.recordRoute, exchange.body, exchange.user, *exchange.answer)
+                    : answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
+                exchange.body.clear();
+                exchange.body.shrink_to_fit();
+                exchange.answered.store(true, std::memory_order_release);
+                MHD_resume_connection(connection);
+                // In the external mode the library's run must follow the resume.
+                wake(); });
 			return MHD_YES;
 		}
 		if (!exchange.answered.load(std::memory_order_acquire))
@@ -796,22 +673,15 @@ private:
 
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
-	AnswerSlots& slots_;
+	Kit::JobQueue& jobs_;
 	const int maximumConnections_;
 	MHD_Daemon* daemon_ = nullptr;
 	int events_ = -1;
 	int wake_ = -1;
-	// Held by the thread that runs the library; what follows is touched under it alone.
-	std::mutex turn_;
-	bool running_ = false;
-	std::vector<std::thread> threads_;
-	// Threads not answering a request.
-	int free_ = 0;
-	// Suspended requests with their bodies read, waiting for a thread and a slot.
-	std::deque<Exchange*> answers_;
+	std::atomic<bool> running_{false};
+	std::thread thread_;
+	// Touched by the event thread alone.
 	ConnectionRegistry registry_;
-	// The count of answers_, read off the turn.
-	std::atomic<int> waiting_{0};
 };
 
 namespace
@@ -851,27 +721,16 @@ std::uint16_t portOf(int listener)
 
 } // namespace
 
-void AnswerSlots::give()
-{
-	taken_.fetch_sub(1, std::memory_order_acq_rel);
-	for (EventLoop* loop : loops_)
-	{
-		if (loop->waitsForSlot())
-		{
-			loop->wake();
-		}
-	}
-}
-
 // The event loops, each on a socket of the same port so the kernel spreads connections over them,
-// and the answer slots they share.
+// and the workers they share.
 class CloudHttpServer::Running
 {
 public:
 	Running(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options) :
 		database_(std::move(database)),
 		options_(options),
-		slots_(std::max(1, options.workers))
+		pool_(std::make_shared<Kit::TaskPool>(static_cast<std::size_t>(std::max(1, options.workers)))),
+		jobs_(pool_, std::max(1, options.workers))
 	{
 	}
 
@@ -879,26 +738,19 @@ public:
 
 	std::uint16_t start(std::uint16_t port)
 	{
-		// A loop's threads answer the JSON requests too, so half as many loops as cores keep them busy.
-		const int wanted = options_.eventThreads > 0 ? options_.eventThreads : static_cast<int>(std::max(1u, (std::thread::hardware_concurrency() + 1) / 2));
+		const int wanted = options_.eventThreads > 0 ? options_.eventThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 		// Each loop makes room among its own connections, so a loop keeps at least a few.
 		const int loops = std::clamp(wanted, 1, std::max(1, options_.maximumConnections / 4));
 		const int perLoop = std::max(1, options_.maximumConnections / loops);
 		std::uint16_t bound = port;
 		try
 		{
-			std::vector<EventLoop*> served;
 			for (int i = 0; i < loops; ++i)
-			{
-				loops_.push_back(std::make_unique<EventLoop>(database_, options_, slots_, perLoop));
-				served.push_back(loops_.back().get());
-			}
-			slots_.serve(std::move(served));
-			for (const auto& loop : loops_)
 			{
 				const int listener = listenOn(bound);
 				bound = portOf(listener);
-				loop->start(listener);
+				loops_.push_back(std::make_unique<EventLoop>(database_, options_, jobs_, perLoop));
+				loops_.back()->start(listener);
 			}
 		}
 		catch (...)
@@ -911,11 +763,12 @@ public:
 
 	void stop()
 	{
-		// Every suspended request is resumed by its thread before a daemon lets go of it.
 		for (const auto& loop : loops_)
 		{
-			loop->stopThreads();
+			loop->stopThread();
 		}
+		// Every suspended request is resumed by its worker before a daemon lets go of it.
+		jobs_.wait();
 		for (const auto& loop : loops_)
 		{
 			loop->stopDaemon();
@@ -926,7 +779,8 @@ public:
 private:
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
-	AnswerSlots slots_;
+	const std::shared_ptr<Kit::TaskPool> pool_;
+	Kit::JobQueue jobs_;
 	std::vector<std::unique_ptr<EventLoop>> loops_;
 };
 

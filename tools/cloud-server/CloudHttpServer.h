@@ -1,6 +1,6 @@
 // A loopback HTTP front for a container folder: reads are open, saves and deletes need the token
-// given at start. The HTTP itself is GNU libmicrohttpd's, on a few event loops; connections cost an
-// event, not a thread, and a JSON answer is made off the loop by the thread that read its request.
+// given at start. The HTTP itself is GNU libmicrohttpd's, on a few event threads; JSON answers are
+// made by a few workers, so connections cost an event, not a thread.
 #pragma once
 
 #include "FolderDatabase.h"
@@ -37,10 +37,10 @@ struct CloudHttpServerOptions
 	int ioTimeoutSeconds = 30;
 	// Open connections; as they near it, the longest idle ones are closed to make room.
 	int maximumConnections = 4096;
-	// JSON requests answered at once; each holds about one record at a time and a thread.
+	// JSON requests answered at once; each holds about one record at a time.
 	int workers = 8;
-	// Event loops; the connections are spread over them. 0: one for every two cores. Never more
-	// than a quarter of maximumConnections.
+	// Event threads; the connections are spread over them. 0: one a core. Never more than a
+	// quarter of maximumConnections.
 	int eventThreads = 0;
 };
 
