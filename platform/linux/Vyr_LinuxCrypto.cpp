@@ -24,7 +24,8 @@ const nettle_hash* HashFor(int algorithm)
 	{
 		return nullptr;
 	}
-	std::call_once(sFound, [] {
+	std::call_once(sFound, []
+		{
 		for (const nettle_hash* const* hash = nettle_get_hashes(); *hash; ++hash)
 		{
 			for (int i = 0; i < MCrypto::kNumAlgorithms; ++i)
@@ -34,8 +35,7 @@ const nettle_hash* HashFor(int algorithm)
 					sHashes[i] = *hash;
 				}
 			}
-		}
-	});
+		} });
 	return sHashes[algorithm];
 }
 
