@@ -182,7 +182,9 @@ void LuaContext::SetPackagePaths(MPlatform& platform)
 	std::string systemResources = DirectoryPath(platform, MPlatform::kSystemResourceDirectory);
 	std::string plugins = DirectoryPath(platform, MPlatform::kPluginsDirectory);
 
-	std::string path = resources + "/?.lua;" + systemResources + "/?.lua;";
+	// Where the game's folder is also the system's, it is searched once, so that a "not found"
+	// message names each file once.
+	std::string path = resources + "/?.lua;" + (systemResources == resources ? "" : systemResources + "/?.lua;");
 	// C modules come only from the app's own folders, never from the working directory.
 	std::string cpath = systemResources + "/?.so;";
 	if (!plugins.empty())

@@ -169,7 +169,14 @@ TEST(RuntimeLoading, CModulesAreNotSearchedInTheWorkingDirectory)
 	Game game({{"main.lua", "cpath = package.cpath path = package.path"}});
 	game.Run(1);
 	EXPECT_EQ(std::string::npos, game.Global("cpath").find("./?.so"));
-	EXPECT_NE(std::string::npos, game.Global("path").find("/?.lua;"));
+	const std::string path = game.Global("path");
+	EXPECT_NE(std::string::npos, path.find("/?.lua;"));
+	// Each folder once, however the platform names its resource folders.
+	for (std::size_t at = 0, end; (end = path.find(';', at)) != std::string::npos; at = end + 1)
+	{
+		const std::string entry = path.substr(at, end - at + 1);
+		EXPECT_EQ(path.find(entry), path.rfind(entry)) << path;
+	}
 }
 
 TEST(RuntimeLoading, SecondLoadIsRefused)
