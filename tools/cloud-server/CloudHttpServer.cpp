@@ -17,7 +17,6 @@
 
 #include <microhttpd.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -67,18 +66,6 @@ bool tokenMatches(const std::string& expected, const std::string& given)
 	const std::string a = contentHash({reinterpret_cast<const std::uint8_t*>(expected.data()), expected.size()});
 	const std::string b = contentHash({reinterpret_cast<const std::uint8_t*>(given.data()), given.size()});
 	return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string lowerHex(const unsigned char* bytes, unsigned int size)
-{
-	static const char digits[] = "0123456789abcdef";
-	std::string out;
-	for (unsigned int i = 0; i < size; ++i)
-	{
-		out += digits[bytes[i] >> 4];
-		out += digits[bytes[i] & 15];
-	}
-	return out;
 }
 
 std::optional<JsonRoute> jsonRouteOf(const std::string& url)
@@ -174,13 +161,6 @@ struct Exchange
 		connection(connection)
 	{
 	}
-	~Exchange()
-	{
-		if (digest)
-		{
-			EVP_MD_CTX_free(digest);
-		}
-	}
 
 	ConnectionRegistry::Connection* connection;
 	Kind kind = Kind::undecided;
@@ -193,7 +173,7 @@ struct Exchange
 	// An upload: its file, hashed as it is written.
 	std::string hash;
 	std::unique_ptr<UnnamedFile> upload;
-	EVP_MD_CTX* digest = nullptr;
+	std::optional<ContentDigest> digest;
 	bool uploadFailed = false;
 
 	// A JSON request: its body, then the worker's answer.
@@ -488,13 +468,16 @@ private:
 			try
 			{
 				exchange.upload = std::make_unique<UnnamedFile>(database_->root() / "assets");
+				exchange.digest.emplace();
 			}
 			catch (const std::system_error&)
 			{
 				exchange.uploadFailed = true;
 			}
-			exchange.digest = EVP_MD_CTX_new();
-			EVP_DigestInit_ex(exchange.digest, EVP_sha256(), nullptr);
+			catch (const CloudError&)
+			{
+				exchange.uploadFailed = true;
+			}
 			return MHD_YES;
 		}
 		exchange.kind = Exchange::Kind::json;
@@ -540,7 +523,7 @@ private:
 			}
 			else if (!exchange.uploadFailed)
 			{
-				EVP_DigestUpdate(exchange.digest, data, size);
+				exchange.digest->add(data, size);
 				exchange.uploadFailed = !exchange.upload->write(data, size);
 			}
 			return true;
@@ -599,14 +582,11 @@ private:
 	MHD_Result storeUpload(Exchange& exchange, MHD_Connection* connection)
 	{
 		exchange.kind = Exchange::Kind::answered;
-		unsigned char digest[EVP_MAX_MD_SIZE];
-		unsigned int digestSize = 0;
-		EVP_DigestFinal_ex(exchange.digest, digest, &digestSize);
 		if (exchange.uploadFailed || !exchange.upload)
 		{
 			return queueText(connection, 500, errorAnswer(CloudError(ErrorCode::internalError, "Cannot store the asset")));
 		}
-		if (lowerHex(digest, digestSize) != exchange.hash)
+		if (exchange.digest->hex() != exchange.hash)
 		{
 			exchange.upload.reset();
 			return queueText(connection, 400, errorAnswer(CloudError(ErrorCode::invalidArguments, "The asset does not match its hash")));
