@@ -473,11 +473,12 @@ int endTurn(lua_State* L)
 	return 0;
 }
 
-Done Deleted(GameCenterHandle& handle, int call)
+// A completion that reports a failure or, on success, the status event named.
+Done Reported(GameCenterHandle& handle, int call, const char* status)
 {
-	return [hop = handle.Hop(), &handle, call](const Failure& failure)
+	return [hop = handle.Hop(), &handle, call, status](const Failure& failure)
 	{
-		hop([&handle, call, failure]
+		hop([&handle, call, status, failure]
 			{
 				if (failure)
 				{
@@ -485,7 +486,7 @@ Done Deleted(GameCenterHandle& handle, int call)
 				}
 				else
 				{
-					StatusEvent(handle, call, "matchDeleted");
+					StatusEvent(handle, call, status);
 				} });
 	};
 }
@@ -507,7 +508,7 @@ int deleteMatch(lua_State* L)
 							ErrorEvent(handle, call, *failure);
 							return;
 						}
-						handle.service.removeTurnBasedMatch(matchID, Deleted(handle, call)); }); });
+						handle.service.removeTurnBasedMatch(matchID, Reported(handle, call, "matchDeleted")); }); });
 		return 0;
 	}
 	const int call = handle.KeepCall(L, type == LUA_TNIL ? 2 : 1);
@@ -517,7 +518,7 @@ int deleteMatch(lua_State* L)
 		return 0;
 	}
 	handle.Main([&handle, call]
-		{ handle.service.removeTurnBasedMatch(handle.currentMatch->matchID, Deleted(handle, call)); });
+		{ handle.service.removeTurnBasedMatch(handle.currentMatch->matchID, Reported(handle, call, "matchDeleted")); });
 	return 0;
 }
 
@@ -629,23 +630,6 @@ int rematch(lua_State* L)
 	return 0;
 }
 
-Done Reminded(GameCenterHandle& handle, int call)
-{
-	return [hop = handle.Hop(), &handle, call](const Failure& failure)
-	{
-		hop([&handle, call, failure]
-			{
-				if (failure)
-				{
-					ErrorEvent(handle, call, *failure);
-				}
-				else
-				{
-					StatusEvent(handle, call, "reminderSent");
-				} });
-	};
-}
-
 int sendReminderToAllParticipants(lua_State* L)
 {
 	GameCenterHandle& handle = Handle();
@@ -660,7 +644,7 @@ int sendReminderToAllParticipants(lua_State* L)
 	{
 		everyone.push_back(int(i));
 	}
-	handle.service.sendReminder(handle.currentMatch->matchID, everyone, Vyr::ToNSStringArg(L, 1).value_or(""), gamecenterValues::TableValues(L, 2), Reminded(handle, call));
+	handle.service.sendReminder(handle.currentMatch->matchID, everyone, Vyr::ToNSStringArg(L, 1).value_or(""), gamecenterValues::TableValues(L, 2), Reported(handle, call, "reminderSent"));
 	return 0;
 }
 
@@ -695,7 +679,7 @@ int sendReminderToParticipantWithId(lua_State* L)
 			{ StatusEvent(handle, call, "playerNotFound"); });
 		return 0;
 	}
-	handle.service.sendReminder(handle.currentMatch->matchID, {participant}, Vyr::ToNSStringArg(L, 2).value_or(""), gamecenterValues::TableValues(L, 3), Reminded(handle, call));
+	handle.service.sendReminder(handle.currentMatch->matchID, {participant}, Vyr::ToNSStringArg(L, 2).value_or(""), gamecenterValues::TableValues(L, 3), Reported(handle, call, "reminderSent"));
 	return 0;
 }
 

@@ -267,6 +267,20 @@ void Service::post(std::function<void()> job)
     changed_.notify_all();
 }
 
+template <class Value>
+void Service::postRead(const char* operation, std::function<Value()> read, std::function<void(const Value&, const Failure&)> done)
+{
+    post([this, operation, read = std::move(read), done = std::move(done)] {
+        Value value {};
+        Failure failure = takeFailure(operation);
+        if (!failure) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            value = read();
+        }
+        done(value, failure);
+    });
+}
+
 void Service::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -639,29 +653,20 @@ Service::Summary Service::summary() const
 
 void Service::loadAchievements(std::function<void(const std::vector<Achievement>&, const Failure&)> done)
 {
-    post([=, this] {
-        std::vector<Achievement> list;
-        Failure failure = takeFailure("loadAchievements");
-        if (!failure) {
-            std::lock_guard<std::mutex> lock(mutex_);
+    postRead<std::vector<Achievement>>(
+        "loadAchievements", [this] {
+            std::vector<Achievement> list;
             for (const auto& [id, achievement] : state_->achievements)
                 list.push_back(achievement);
-        }
-        done(list, failure);
-    });
+            return list;
+        },
+        done);
 }
 
 void Service::loadAchievementDescriptions(std::function<void(const std::vector<AchievementDescription>&, const Failure&)> done)
 {
-    post([=, this] {
-        std::vector<AchievementDescription> list;
-        Failure failure = takeFailure("loadAchievementDescriptions");
-        if (!failure) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            list = state_->descriptions;
-        }
-        done(list, failure);
-    });
+    postRead<std::vector<AchievementDescription>>(
+        "loadAchievementDescriptions", [this] { return state_->descriptions; }, done);
 }
 
 void Service::reportAchievement(const Achievement& achievement, Done done)
@@ -700,15 +705,8 @@ void Service::resetAchievements(Done done)
 
 void Service::loadChallenges(std::function<void(const std::vector<Challenge>&, const Failure&)> done)
 {
-    post([=, this] {
-        std::vector<Challenge> list;
-        Failure failure = takeFailure("loadChallenges");
-        if (!failure) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            list = state_->challenges;
-        }
-        done(list, failure);
-    });
+    postRead<std::vector<Challenge>>(
+        "loadChallenges", [this] { return state_->challenges; }, done);
 }
 
 void Service::loadPhoto(const std::string& gamePlayerID, std::function<void(const std::string&, const Failure&)> done)
@@ -727,17 +725,15 @@ void Service::loadPhoto(const std::string& gamePlayerID, std::function<void(cons
 
 void Service::loadRecentPlayers(std::function<void(const std::vector<Player>&, const Failure&)> done)
 {
-    post([=, this] {
-        std::vector<Player> players;
-        Failure failure = takeFailure("loadRecentPlayers");
-        if (!failure) {
-            std::lock_guard<std::mutex> lock(mutex_);
+    postRead<std::vector<Player>>(
+        "loadRecentPlayers", [this] {
+            std::vector<Player> players;
             for (const std::string& id : state_->recent)
                 if (std::optional<Player> player = playerByID(id))
                     players.push_back(*player);
-        }
-        done(players, failure);
-    });
+            return players;
+        },
+        done);
 }
 
 void Service::identityItems(std::function<void(const IdentityItems&, const Failure&)> done)
@@ -890,17 +886,15 @@ void Service::findTurnBasedMatch(const MatchRequest& request, MatchDone done)
 
 void Service::loadTurnBasedMatches(std::function<void(const std::vector<TurnBasedMatch>&, const Failure&)> done)
 {
-    post([=, this] {
-        std::vector<TurnBasedMatch> list;
-        Failure failure = takeFailure("loadTurnBasedMatches");
-        if (!failure) {
-            std::lock_guard<std::mutex> lock(mutex_);
+    postRead<std::vector<TurnBasedMatch>>(
+        "loadTurnBasedMatches", [this] {
+            std::vector<TurnBasedMatch> list;
             for (const TurnBasedMatch& match : state_->matches)
                 if (localIndex(match) >= 0)
                     list.push_back(match);
-        }
-        done(list, failure);
-    });
+            return list;
+        },
+        done);
 }
 
 void Service::loadTurnBasedMatch(const std::string& matchID, MatchDone done)

@@ -146,6 +146,10 @@ private:
     };
 
     void post(std::function<void()> job);
+    // A read of the state on the service's thread: read under the lock unless the driver fails
+    // the operation, then done with what was read (empty on failure).
+    template <class Value>
+    void postRead(const char* operation, std::function<Value()> read, std::function<void(const Value&, const Failure&)> done);
     void run();
     // The failure the driver asked the next call of operation to meet, if any.
     Failure takeFailure(const std::string& operation);
