@@ -1,16 +1,18 @@
 // How it is organised: a few event loops share the port, each a libmicrohttpd daemon in its
-// external epoll mode, driven by one thread that also cuts slow heads and bodies at their deadline
-// (ConnectionRegistry). A request lives in an Exchange from its request line to its completion.
-// Refusals are decided from the head alone; asset reads are answered from the file, uploads are
-// hashed as they arrive, and JSON requests are suspended while a worker writes their answer into
-// an AnswerBuffer, then resumed to send it: a slow store never holds up an event loop.
+// external epoll mode, driven by one thread at a time that also cuts slow heads and bodies at their
+// deadline (ConnectionRegistry). A request lives in an Exchange from its request line to its
+// completion. Refusals are decided from the head alone; asset reads are answered from the file,
+// uploads are hashed as they arrive, and JSON requests are suspended until the loop's driver, between
+// runs of the library, writes their answer into an AnswerBuffer, then resumed to send it. The driver
+// answers them itself, as a thread per connection would, so a fetch costs no hand-off; an answer
+// that outlasts a few milliseconds (a slow store, a huge answer) keeps its thread while the loop goes
+// on with another (Drivers), so a slow store holds up only the requests that wait for it.
 #include "CloudHttpServer.h"
 
 #include "AnswerBuffer.h"
 #include "CloudRoutes.h"
 #include "ConnectionRegistry.h"
 #include "ContentHash.h"
-#include "JobQueue.h"
 #include "RecordJson.h"
 #include "RecordRoutes.h"
 #include "UnnamedFile.h"
@@ -31,7 +33,10 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -176,27 +181,76 @@ struct Exchange
 	std::optional<ContentDigest> digest;
 	bool uploadFailed = false;
 
-	// A JSON request: its body, then the worker's answer.
+	// A JSON request: its body, then its answer.
 	JsonRoute route = JsonRoute::fetch;
 	// A games' record route instead, with the user its token names.
 	std::optional<RecordRoute> recordRoute;
 	std::optional<std::string> user;
 	std::string body;
 	bool answering = false;
+	// Set by the thread that wrote the answer, read by the loop's driver.
 	std::atomic<bool> answered{false};
 	int status = 200;
 	std::unique_ptr<AnswerBuffer> answer;
 };
 
-// One listening socket with its own daemon, event thread and connections.
+class EventLoop;
+
+// The server's threads. Each loop has one driver at a time; a watch gives a loop whose driver has
+// been answering one request for a few milliseconds to a spare thread (made when none waits), and
+// the old driver becomes spare once that answer is written. At most `answers` answers are written
+// at once: while that many are under way (a hung store), JSON requests wait and every loop goes on
+// serving assets.
+class Drivers
+{
+public:
+	explicit Drivers(int answers) :
+		answers_(std::max(1, answers))
+	{
+	}
+	~Drivers() { stop(); }
+	Drivers(const Drivers&) = delete;
+	Drivers& operator=(const Drivers&) = delete;
+
+	void start(std::vector<EventLoop*> loops);
+	// Gives a loop to a spare thread.
+	void drive(EventLoop& loop);
+	// Once every loop is told to stop: joins the threads, each finishing the answer it writes.
+	void stop();
+
+	// Takes one of the answers' places; when none is free the loop is woken as one frees.
+	bool beginAnswer(EventLoop& loop);
+	void endAnswer();
+
+private:
+	bool takePlace();
+	void run();
+	void watch();
+
+	const int answers_;
+	std::atomic<int> answering_{0};
+	std::atomic<int> waitingForPlace_{0};
+	std::vector<EventLoop*> placeWaiters_;
+	std::vector<EventLoop*> loops_;
+	std::mutex mutex_;
+	std::condition_variable spare_;
+	std::condition_variable watchWakes_;
+	std::deque<EventLoop*> waiting_;
+	int idle_ = 0;
+	bool stopping_ = false;
+	std::vector<std::thread> threads_;
+	std::thread watch_;
+};
+
+// One listening socket with its own daemon and connections.
 class EventLoop
 {
 public:
-	EventLoop(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options, Kit::JobQueue& jobs,
+	EventLoop(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options, Drivers& drivers,
 		int maximumConnections) :
 		database_(std::move(database)),
 		options_(options),
-		jobs_(jobs),
+		drivers_(drivers),
 		maximumConnections_(maximumConnections)
 	{
 	}
@@ -241,23 +295,30 @@ public:
 		watch.data.fd = wake_;
 		::epoll_ctl(events_, EPOLL_CTL_ADD, wake_, &watch);
 		running_ = true;
-		thread_ = std::thread([this]
-			{ loop(); });
 	}
 
-	void stopThread()
+	// Its driver returns.
+	void stop()
 	{
 		running_ = false;
-		if (thread_.joinable())
-		{
-			wake();
-			thread_.join();
-		}
+		wake();
 	}
 
-	// Once no worker holds a suspended request of this loop.
+	void wake()
+	{
+		const std::uint64_t one = 1;
+		[[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
+	}
+
+	// Once no thread drives the loop: what still waits is answered, so that every suspended request
+	// is resumed before the daemon lets go of it.
 	void stopDaemon()
 	{
+		while (!pending_.empty())
+		{
+			answer(pending_.front());
+			pending_.pop_front();
+		}
 		if (daemon_)
 		{
 			MHD_stop_daemon(daemon_);
@@ -265,22 +326,23 @@ public:
 		}
 	}
 
-private:
-	void wake()
+	// Run by the loop's driver until the server stops, or until the loop is given to another thread
+	// while this one writes an answer. Waits on the library's own epoll set and the stop signal; at
+	// least four times a second the deadlines are checked, whatever the connections do.
+	void drive()
 	{
-		const std::uint64_t one = 1;
-		[[maybe_unused]] const auto ignored = ::write(wake_, &one, sizeof one);
-	}
-
-	// The library's own epoll set and the stop signal; at least four times a second the deadlines
-	// are checked, whatever the connections do.
-	void loop()
-	{
+		// The driver before, if any, has let go of the loop, whether or not its answer is written.
+		state_.store(state_.load(std::memory_order_relaxed) & ~phaseMask, std::memory_order_release);
 		while (running_)
 		{
 			int timeout = 250;
 			MHD_UNSIGNED_LONG_LONG due = 0;
-			if (MHD_get_timeout(daemon_, &due) == MHD_YES)
+			if (!pending_.empty())
+			{
+				// Requests wait for an answer's place; the loop is woken as one frees.
+				timeout = 50;
+			}
+			else if (MHD_get_timeout(daemon_, &due) == MHD_YES)
 			{
 				timeout = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, 250));
 			}
@@ -304,7 +366,65 @@ private:
 			{
 				::shutdown(socket, SHUT_RDWR);
 			}
+			if (!answerPending())
+			{
+				return;
+			}
 		}
+	}
+
+	// Called by the watch at each tick with what it saw at the tick before: true when it took the
+	// loop from a driver that has been writing one answer since then.
+	bool takeFromSlowDriver(std::uint64_t& seen)
+	{
+		std::uint64_t now = state_.load(std::memory_order_acquire);
+		const bool slow = (now & phaseMask) == phaseAnswering && now == seen;
+		seen = now;
+		return slow && state_.compare_exchange_strong(now, (now & ~phaseMask) | phaseTaken, std::memory_order_acq_rel);
+	}
+
+private:
+	struct Pending
+	{
+		Exchange* exchange;
+		MHD_Connection* connection;
+	};
+
+	// The answers of the requests read so far, each sent at once. False when the loop was taken
+	// meanwhile: this thread has written its answer and lets go.
+	bool answerPending()
+	{
+		while (!pending_.empty() && drivers_.beginAnswer(*this))
+		{
+			const Pending next = pending_.front();
+			pending_.pop_front();
+			// A new answer, told apart from the one before so that the watch times each on its own.
+			const std::uint64_t answering = (((state_.load(std::memory_order_relaxed) >> phaseBits) + 1) << phaseBits) | phaseAnswering;
+			state_.store(answering, std::memory_order_release);
+			answer(next);
+			drivers_.endAnswer();
+			std::uint64_t expected = answering;
+			if (!state_.compare_exchange_strong(expected, answering & ~phaseMask, std::memory_order_acq_rel))
+			{
+				// The loop's new driver runs the library for the resumed connection.
+				wake();
+				return false;
+			}
+			MHD_run(daemon_);
+		}
+		return true;
+	}
+
+	void answer(const Pending& pending)
+	{
+		Exchange& exchange = *pending.exchange;
+		exchange.status = exchange.recordRoute
+			? answerRecordRoute(database_->root(), *exchange.recordRoute, exchange.body, exchange.user, *exchange.answer)
+			: answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
+		exchange.body.clear();
+		exchange.body.shrink_to_fit();
+		exchange.answered.store(true, std::memory_order_release);
+		MHD_resume_connection(pending.connection);
 	}
 
 	static ConnectionRegistry::Connection* registered(MHD_Connection* connection)
@@ -599,7 +719,8 @@ private:
 		return queueText(connection, 201, "{}");
 	}
 
-	// The body is complete: a worker writes the answer while the connection is suspended.
+	// The body is complete: the connection is suspended until the driver, out of the library's
+	// run, has written the answer.
 	MHD_Result answerJson(Exchange& exchange, MHD_Connection* connection)
 	{
 		if (!exchange.answering)
@@ -611,17 +732,7 @@ private:
 				registry_.busy(exchange.connection);
 			}
 			MHD_suspend_connection(connection);
-			jobs_.add([this, &exchange, connection]
-				{
-                exchange.status = exchange.recordRoute
-                    ? answerRecordRoute(database_->root(), *exchange.recordRoute, exchange.body, exchange.user, *exchange.answer)
-                    : answerJsonRoute(*database_, exchange.route, exchange.body, options_.maximumFetchNames, *exchange.answer);
-                exchange.body.clear();
-                exchange.body.shrink_to_fit();
-                exchange.answered.store(true, std::memory_order_release);
-                MHD_resume_connection(connection);
-                // In the external mode the library's run must follow the resume.
-                wake(); });
+			pending_.push_back({&exchange, connection});
 			return MHD_YES;
 		}
 		if (!exchange.answered.load(std::memory_order_acquire))
@@ -651,18 +762,178 @@ private:
 		return queue(connection, exchange.status, response, "application/json", false);
 	}
 
+	// The driver's phase in the low bits, above them a count of the answers it began.
+	static constexpr int phaseBits = 2;
+	static constexpr std::uint64_t phaseMask = 3;
+	static constexpr std::uint64_t phaseAnswering = 1;
+	static constexpr std::uint64_t phaseTaken = 2;
+
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
-	Kit::JobQueue& jobs_;
+	Drivers& drivers_;
 	const int maximumConnections_;
 	MHD_Daemon* daemon_ = nullptr;
 	int events_ = -1;
 	int wake_ = -1;
 	std::atomic<bool> running_{false};
-	std::thread thread_;
-	// Touched by the event thread alone.
+	std::atomic<std::uint64_t> state_{0};
+	// Touched by the loop's driver alone.
 	ConnectionRegistry registry_;
+	std::deque<Pending> pending_;
 };
+
+void Drivers::start(std::vector<EventLoop*> loops)
+{
+	loops_ = std::move(loops);
+	for (EventLoop* loop : loops_)
+	{
+		drive(*loop);
+	}
+	watch_ = std::thread([this]
+		{ watch(); });
+}
+
+void Drivers::drive(EventLoop& loop)
+{
+	const std::lock_guard lock(mutex_);
+	waiting_.push_back(&loop);
+	if (idle_ >= static_cast<int>(waiting_.size()))
+	{
+		spare_.notify_one();
+	}
+	else
+	{
+		threads_.emplace_back([this]
+			{ run(); });
+	}
+}
+
+bool Drivers::takePlace()
+{
+	int now = answering_.load(std::memory_order_relaxed);
+	while (now < answers_)
+	{
+		if (answering_.compare_exchange_weak(now, now + 1, std::memory_order_acquire))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Drivers::beginAnswer(EventLoop& loop)
+{
+	if (takePlace())
+	{
+		return true;
+	}
+	{
+		const std::lock_guard lock(mutex_);
+		if (std::find(placeWaiters_.begin(), placeWaiters_.end(), &loop) == placeWaiters_.end())
+		{
+			placeWaiters_.push_back(&loop);
+			waitingForPlace_.fetch_add(1, std::memory_order_seq_cst);
+		}
+	}
+	// A place freed while the loop was being listed is not missed.
+	return takePlace();
+}
+
+void Drivers::endAnswer()
+{
+	answering_.fetch_sub(1, std::memory_order_seq_cst);
+	if (waitingForPlace_.load(std::memory_order_seq_cst) == 0)
+	{
+		return;
+	}
+	EventLoop* next = nullptr;
+	{
+		const std::lock_guard lock(mutex_);
+		if (!placeWaiters_.empty())
+		{
+			next = placeWaiters_.front();
+			placeWaiters_.erase(placeWaiters_.begin());
+			waitingForPlace_.fetch_sub(1, std::memory_order_relaxed);
+		}
+	}
+	if (next)
+	{
+		next->wake();
+	}
+}
+
+void Drivers::run()
+{
+	std::unique_lock lock(mutex_);
+	for (;;)
+	{
+		++idle_;
+		spare_.wait(lock, [this]
+			{ return stopping_ || !waiting_.empty(); });
+		--idle_;
+		if (waiting_.empty())
+		{
+			return;
+		}
+		EventLoop* loop = waiting_.front();
+		waiting_.pop_front();
+		lock.unlock();
+		loop->drive();
+		lock.lock();
+	}
+}
+
+// A loop is taken from a driver seen writing the same answer at two ticks in a row, so an answer
+// holds up its loop's other requests for two ticks at most. Ticks are slow while no answer is written.
+void Drivers::watch()
+{
+	constexpr auto busyTick = std::chrono::milliseconds(2);
+	constexpr auto quietTick = std::chrono::milliseconds(50);
+	constexpr int quietAfter = 100;
+	std::vector<std::uint64_t> seen(loops_.size(), 0);
+	int unchanged = 0;
+	std::unique_lock lock(mutex_);
+	while (!stopping_)
+	{
+		watchWakes_.wait_for(lock, unchanged >= quietAfter ? quietTick : busyTick);
+		if (stopping_)
+		{
+			break;
+		}
+		lock.unlock();
+		bool changed = false;
+		for (std::size_t i = 0; i < loops_.size(); ++i)
+		{
+			const std::uint64_t before = seen[i];
+			if (loops_[i]->takeFromSlowDriver(seen[i]))
+			{
+				drive(*loops_[i]);
+			}
+			changed = changed || seen[i] != before;
+		}
+		unchanged = changed ? 0 : unchanged + 1;
+		lock.lock();
+	}
+}
+
+void Drivers::stop()
+{
+	{
+		const std::lock_guard lock(mutex_);
+		stopping_ = true;
+	}
+	spare_.notify_all();
+	watchWakes_.notify_all();
+	if (watch_.joinable())
+	{
+		watch_.join();
+	}
+	for (auto& thread : threads_)
+	{
+		thread.join();
+	}
+	threads_.clear();
+}
 
 namespace
 {
@@ -702,15 +973,14 @@ std::uint16_t portOf(int listener)
 } // namespace
 
 // The event loops, each on a socket of the same port so the kernel spreads connections over them,
-// and the workers they share.
+// and the threads that drive them.
 class CloudHttpServer::Running
 {
 public:
 	Running(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options) :
 		database_(std::move(database)),
 		options_(options),
-		pool_(std::make_shared<Kit::TaskPool>(static_cast<std::size_t>(std::max(1, options.workers)))),
-		jobs_(pool_, std::max(1, options.workers))
+		drivers_(options.workers)
 	{
 	}
 
@@ -729,7 +999,7 @@ public:
 			{
 				const int listener = listenOn(bound);
 				bound = portOf(listener);
-				loops_.push_back(std::make_unique<EventLoop>(database_, options_, jobs_, perLoop));
+				loops_.push_back(std::make_unique<EventLoop>(database_, options_, drivers_, perLoop));
 				loops_.back()->start(listener);
 			}
 		}
@@ -738,6 +1008,12 @@ public:
 			stop();
 			throw;
 		}
+		std::vector<EventLoop*> driven;
+		for (const auto& loop : loops_)
+		{
+			driven.push_back(loop.get());
+		}
+		drivers_.start(std::move(driven));
 		return bound;
 	}
 
@@ -745,10 +1021,9 @@ public:
 	{
 		for (const auto& loop : loops_)
 		{
-			loop->stopThread();
+			loop->stop();
 		}
-		// Every suspended request is resumed by its worker before a daemon lets go of it.
-		jobs_.wait();
+		drivers_.stop();
 		for (const auto& loop : loops_)
 		{
 			loop->stopDaemon();
@@ -759,8 +1034,7 @@ public:
 private:
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
-	const std::shared_ptr<Kit::TaskPool> pool_;
-	Kit::JobQueue jobs_;
+	Drivers drivers_;
 	std::vector<std::unique_ptr<EventLoop>> loops_;
 };
 

@@ -1,6 +1,7 @@
 // A loopback HTTP front for a container folder: reads are open, saves and deletes need the token
-// given at start. The HTTP itself is GNU libmicrohttpd's, on a few event threads; JSON answers are
-// made by a few workers, so connections cost an event, not a thread.
+// given at start. The HTTP itself is GNU libmicrohttpd's, on a few event loops, so connections cost
+// an event, not a thread; a loop's thread writes its JSON answers itself, and a loop whose answer
+// takes long goes on with another thread.
 #pragma once
 
 #include "FolderDatabase.h"
@@ -37,7 +38,8 @@ struct CloudHttpServerOptions
 	int ioTimeoutSeconds = 30;
 	// Open connections; as they near it, the longest idle ones are closed to make room.
 	int maximumConnections = 4096;
-	// JSON requests answered at once; each holds about one record at a time.
+	// JSON requests answered at once; each holds about one record at a time. While that many wait for
+	// the store, further JSON requests wait too, and assets are still served.
 	int workers = 8;
 	// Event threads; the connections are spread over them. 0: one a core. Never more than a
 	// quarter of maximumConnections.

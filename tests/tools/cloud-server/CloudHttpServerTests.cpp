@@ -268,3 +268,61 @@ TEST_F(CloudHttpServerTest, ATrickledJsonBodyIsCutAtItsDeadline)
 	EXPECT_TRUE(closed) << "a trickled body holds the connection no longer than the deadline";
 	EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
 }
+
+TEST_F(CloudHttpServerTest, ASlowStoreHoldsUpOnlyTheRequestsThatWaitForIt)
+{
+	const std::string fetch = post("/fetch", R"({"recordNames":["none"]})");
+	// One loop, so every connection shares the one whose answer is slow.
+	struct Case
+	{
+		int slowAnswers;
+		bool laterFetchWaits;
+	};
+	for (const Case c : {Case{1, true}, Case{2, false}})
+	{
+		SCOPED_TRACE(c.slowAnswers);
+		CloudHttpServerOptions options;
+		options.eventThreads = 1;
+		options.workers = c.slowAnswers;
+		const auto port = start(options);
+		const int fetchesBefore = storage_->calls().fetchRecords;
+		storage_->setDelay(24h);
+		Client slow(port);
+		ASSERT_TRUE(slow.send(fetch));
+		for (int i = 0; i < 1000 && storage_->calls().fetchRecords == fetchesBefore; ++i)
+		{
+			std::this_thread::sleep_for(5ms);
+		}
+		ASSERT_GT(storage_->calls().fetchRecords, fetchesBefore);
+		storage_->setDelay(0ms);
+
+		Client other(port);
+		for (int i = 0; i < 20; ++i)
+		{
+			const auto asked = std::chrono::steady_clock::now();
+			ASSERT_EQ(other.request(get(missingAsset)), "HTTP/1.1 404 Not Found") << i;
+			EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "assets are served while the store is slow";
+		}
+		Client later(port);
+		ASSERT_TRUE(later.send(fetch));
+		std::this_thread::sleep_for(300ms);
+		if (c.laterFetchWaits)
+		{
+			EXPECT_FALSE(later.closedNow());
+			EXPECT_EQ(other.request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "the loop serves while fetches wait";
+		}
+		else
+		{
+			EXPECT_EQ(later.answer(), "HTTP/1.1 200 OK") << "a second answer's place is free";
+		}
+		storage_->releaseDelays();
+		EXPECT_EQ(slow.answer(), "HTTP/1.1 200 OK");
+		EXPECT_NE(slow.body().find("Record not found: none"), std::string::npos) << slow.body();
+		if (c.laterFetchWaits)
+		{
+			EXPECT_EQ(later.answer(), "HTTP/1.1 200 OK");
+		}
+		EXPECT_EQ(slow.request(fetch), "HTTP/1.1 200 OK") << "the connection of the slow answer goes on";
+		server_.reset();
+	}
+}
