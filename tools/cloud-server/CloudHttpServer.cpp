@@ -800,11 +800,21 @@ void Drivers::drive(EventLoop& loop)
 	if (idle_ >= static_cast<int>(waiting_.size()))
 	{
 		spare_.notify_one();
+		return;
 	}
-	else
+	try
 	{
 		threads_.emplace_back([this]
 			{ run(); });
+	}
+	catch (const std::system_error&)
+	{
+		// No thread to be had: the loop waits for the first driver that lets go of its own, and at
+		// start the server does not start.
+		if (threads_.size() < loops_.size())
+		{
+			throw;
+		}
 	}
 }
 
