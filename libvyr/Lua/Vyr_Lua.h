@@ -7,6 +7,7 @@
 #include "lua.h"
 #include "lauxlib.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace Vyr
@@ -177,6 +178,14 @@ private:
 	const char* fLabel;
 	int fExpectedTop;
 };
+
+// A number argument as an int: truncated, NaN as 0, held within int's range, so that no number a
+// script passes makes an undefined conversion.
+inline int ToClampedInt(lua_State* L, int index)
+{
+	const lua_Number n = lua_tonumber(L, index);
+	return n == n ? int(std::clamp<lua_Number>(n, -2147483648.0, 2147483647.0)) : 0;
+}
 
 // Enum constants as light userdata: value i of a family is the address of character i of its base text.
 inline void* UserdataForEnum(const char* base, int value)

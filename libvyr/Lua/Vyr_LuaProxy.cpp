@@ -132,6 +132,11 @@ void LuaProxy::ReleaseTableRef(lua_State* L)
 		luaL_unref(L, LUA_REGISTRYINDEX, fTableRef);
 	}
 	fTableRef = kNoRef;
+	// Its userdata was collected first, so nothing else will delete it.
+	if (fUserdataGone && !fOwner)
+	{
+		delete this;
+	}
 }
 
 void LuaProxy::Invalidate(lua_State* L)
@@ -332,12 +337,33 @@ int LuaProxy::Register(lua_State* L)
 int LuaProxy::Finalize(lua_State* L)
 {
 	auto* proxy = static_cast<LuaProxy*>(Lua::CheckUserdata(L, 1, kMetatableName));
-	// While the registry holds the table, Lua collects the userdata only when the state
-	// closes, with no Lua function running; a script calling "__gc" itself changes nothing.
-	lua_Debug caller;
-	if (!proxy || (proxy->fTableRef != kNoRef && lua_getstack(L, 1, &caller)))
+	if (!proxy)
 	{
 		return 0;
+	}
+	if (proxy->fTableRef != kNoRef)
+	{
+		proxy->PushTable(L);
+		lua_pushliteral(L, "_proxy");
+		lua_rawget(L, -2);
+		const bool held = lua_rawequal(L, -1, 1) != 0;
+		lua_pop(L, 2);
+		// While the registry holds the table and the table this userdata, Lua collects the
+		// userdata only when the state closes, with no Lua function running; a script calling
+		// "__gc" itself changes nothing.
+		lua_Debug caller;
+		if (held && lua_getstack(L, 1, &caller))
+		{
+			return 0;
+		}
+		// A script put something else into "_proxy": the object still has its proxy, which goes
+		// when the object lets go of it.
+		if (!held && proxy->fOwner)
+		{
+			proxy->fUserdataGone = true;
+			*static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
+			return 0;
+		}
 	}
 	if (LuaProxyOwner* owner = proxy->fOwner)
 	{

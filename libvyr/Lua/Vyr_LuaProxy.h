@@ -29,6 +29,7 @@ public:
 	int PushTable(lua_State* L) const;
 	// Takes a new reference to the table on top when there is none.
 	void AcquireTableRef(lua_State* L);
+	// Deletes the proxy when its owner has let go and its userdata is gone.
 	void ReleaseTableRef(lua_State* L);
 	// Detaches the table (no "_proxy", "_class" or metatable) and lets the owner go.
 	void Invalidate(lua_State* L);
@@ -71,6 +72,8 @@ private:
 	const LuaProxyVTable* fPropertyTable;
 	const LuaProxyVTable* fExtensionTable;
 	int fTableRef;
+	// Collected while the owner lived (a script replaced the table's "_proxy").
+	bool fUserdataGone = false;
 	// Lets an owner destroyed outside a Lua call drop the reference while the state lives.
 	LuaStateHandle fState;
 };

@@ -229,20 +229,20 @@ void LinuxDevice::SetGyroscopeInterval(unsigned hertz)
 
 LinuxDevice::LocationAccuracy LinuxDevice::AccuracyForMetres(float metres)
 {
-	const int whole = int(metres);
-	if (whole < 10)
+	// Compared as floats: a NaN or a huge value has no int to become. NaN asks for nothing, so the best.
+	if (!(metres >= 10.0f))
 	{
 		return kBestAccuracy;
 	}
-	if (whole < 100)
+	if (metres < 100.0f)
 	{
 		return kNearestTenMetersAccuracy;
 	}
-	if (whole < 1000)
+	if (metres < 1000.0f)
 	{
 		return kHundredMetersAccuracy;
 	}
-	return whole < 3000 ? kKilometerAccuracy : kThreeKilometersAccuracy;
+	return metres < 3000.0f ? kKilometerAccuracy : kThreeKilometersAccuracy;
 }
 
 void LinuxDevice::SetLocationAccuracy(float metres)

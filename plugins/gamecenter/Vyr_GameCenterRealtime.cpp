@@ -24,6 +24,13 @@ GameCenterHandle& Handle()
 	return *GameCenterHandle::Get();
 }
 
+// A count of players; NaN or a huge number has no int to become.
+int playerCount(lua_State* L, int index)
+{
+	const lua_Number n = lua_tonumber(L, index);
+	return n == n ? int(std::clamp<lua_Number>(n, -1e6, 1e6)) : 0;
+}
+
 } // namespace
 
 // The handlers of a real-time matchmaker: each hops to the main thread.
@@ -160,11 +167,11 @@ int invite(lua_State* L)
 	view.kind = ViewKind::matchmaker;
 	if (lua_type(L, 1) == LUA_TNUMBER)
 	{
-		view.request.minPlayers = int(lua_tonumber(L, 1));
+		view.request.minPlayers = playerCount(L, 1);
 	}
 	if (lua_type(L, 2) == LUA_TNUMBER)
 	{
-		view.request.maxPlayers = int(lua_tonumber(L, 2));
+		view.request.maxPlayers = playerCount(L, 2);
 	}
 	if (lua_type(L, 3) == LUA_TSTRING)
 	{

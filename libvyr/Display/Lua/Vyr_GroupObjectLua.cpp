@@ -13,6 +13,8 @@
 
 #include "orvane/OrvaneLua.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Vyr
@@ -148,10 +150,16 @@ int LuaGroupObjectProxyVTable::Insert(lua_State* L)
 int LuaGroupObjectProxyVTable::InsertInto(lua_State* L, GroupObject& target, int first)
 {
 	GroupObject* group = &target;
-	lua_Integer i = lua_tointeger(L, first);
-	int childIndex = i != 0 ? first + 1 : first;
+	// The index as a whole number kept within int, so that 1e308 or NaN is only out of range.
+	const lua_Number whole = std::trunc(lua_tonumber(L, first));
+	const bool indexed = whole != 0;
+	int childIndex = indexed ? first + 1 : first;
 	bool resetTransform = lua_toboolean(L, childIndex + 1) != 0;
-	int position = i != 0 ? int(i - 1) : group->NumChildren();
+	int position = group->NumChildren();
+	if (indexed)
+	{
+		position = whole == whole ? int(std::clamp<lua_Number>(whole, -1e9, 1e9)) - 1 : -1;
+	}
 	DisplayObject* child = LuaDisplayObjectProxyVTable::ToDisplayObject(L, childIndex);
 	if (!child)
 	{

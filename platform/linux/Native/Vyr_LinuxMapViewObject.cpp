@@ -324,7 +324,7 @@ int LinuxMapViewObject::RemoveMarker(lua_State* L)
 	LinuxMapViewObject* map = Receiver(L);
 	if (map && lua_type(L, lua_gettop(L)) == LUA_TNUMBER)
 	{
-		const int id = int(lua_tonumber(L, lua_gettop(L)));
+		const int id = ToClampedInt(L, lua_gettop(L));
 		for (auto it = map->fMarkers.begin(); it != map->fMarkers.end(); ++it)
 		{
 			if (it->id == id)

@@ -570,7 +570,7 @@ int LinuxTextObject::SetSelectionMethod(lua_State* L)
 {
 	if (LinuxTextObject* text = MethodReceiver(L))
 	{
-		text->SetSelection(int(lua_tonumber(L, 2)), int(lua_tonumber(L, 3)));
+		text->SetSelection(ToClampedInt(L, 2), ToClampedInt(L, 3));
 	}
 	return 0;
 }

@@ -167,3 +167,27 @@ TEST_F(DisplayLibraryRules, AConstantProxyAnswersThroughItsTableWithTheDummyOwne
 }
 
 } // namespace
+
+// An insert index is truncated; one past the ends, huge or NaN is out of range (a warning) and
+// the child still goes in at an end, with no undefined conversion on the way.
+TEST_F(DisplayLibraryRules, GroupInsertIndicesOfAnySizeLandAtAPlaceInTheGroup)
+{
+	EXPECT_EQ("", game.Run(R"(
+		local g = display.newGroup()
+		local a, b = display.newGroup(), display.newGroup()
+		g:insert(a)
+		g:insert(b)
+		local function at(child)
+			for i = 1, g.numChildren do
+				if g[i] == child then return i end
+			end
+		end
+		for _, case in ipairs({ { 1.9, 1 }, { 2, 2 }, { 0/0, nil }, { 1e308, nil }, { -1e308, nil }, { -3, nil } }) do
+			local c = display.newGroup()
+			g:insert(case[1], c)
+			assert(c.parent == g, "inserted at " .. tostring(case[1]))
+			assert(case[2] == nil or at(c) == case[2], "placed at " .. tostring(case[1]))
+		end
+		assert(g.numChildren == 8)
+	)"));
+}

@@ -98,6 +98,29 @@ TEST_F(ProxyLife, ARemovedObjectLivesUntilTheOrphansAreReleasedThenItsTableIsPla
 	Collect();
 }
 
+// A script that replaces "_proxy" leaves its userdata to be collected while the object lives;
+// the proxy then goes with the object, by either way out (checked by the leak sanitizer).
+TEST_F(ProxyLife, AReplacedProxyFieldLeavesTheObjectWhoseProxyStillGoesWithIt)
+{
+	ASSERT_EQ("", Run(R"(
+		deleted = display.newRect(0, 0, 4, 4)
+		released = display.newRect(0, 0, 4, 4)
+		released:removeSelf()
+		deleted._proxy = {}
+		released._proxy = nil
+		collectgarbage("collect")
+		collectgarbage("collect")
+		assert(deleted.removeSelf == nil, "the table is no longer the object's")
+	)"));
+	ASSERT_EQ(1, game.stage().NumChildren());
+	ASSERT_NE(nullptr, game.stage().ChildAt(0).GetProxy()) << "the object keeps its proxy";
+	game.stage().ReleaseChild(0);
+	RunCadence();
+	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
+	EXPECT_EQ("", Run("deleted = nil; released = nil; collectgarbage('collect')"));
+	Collect();
+}
+
 TEST_F(ProxyLife, AnObjectPutBackFromTheOrphanageIsHeldAgain)
 {
 	ASSERT_EQ("", Run(R"(

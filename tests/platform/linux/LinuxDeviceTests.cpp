@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace
@@ -27,6 +28,8 @@ TEST(LinuxDevice, LocationAccuracyBuckets)
 		{1000.0f, LinuxDevice::kKilometerAccuracy},
 		{2999.0f, LinuxDevice::kKilometerAccuracy},
 		{3000.0f, LinuxDevice::kThreeKilometersAccuracy},
+		{std::numeric_limits<float>::infinity(), LinuxDevice::kThreeKilometersAccuracy},
+		{std::numeric_limits<float>::quiet_NaN(), LinuxDevice::kBestAccuracy},
 	};
 	for (const auto& testCase : kCases)
 	{
