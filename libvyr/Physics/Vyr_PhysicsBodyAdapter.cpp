@@ -2,6 +2,7 @@
 
 #include "Core/Vyr_Log.h"
 #include "Physics/Vyr_PhysicsKit.h"
+#include "Physics/Vyr_PhysicsWorld.h"
 
 namespace Vyr
 {
@@ -11,6 +12,18 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, b2Body& body, DisplayObject& objec
 	fBody(body),
 	fObject(&object)
 {
+}
+
+void PhysicsBody::ClearDisplayObject()
+{
+	fObject = nullptr;
+	// The world destroys the body after its next step; out of a step the body stops touching
+	// anything now, so that a removed object collides with nothing meanwhile (and no pile of bodies
+	// made and removed in one frame meets in that step). With no display object it reports nothing.
+	if (!fWorld.IsLocked() && !fBody.GetWorld()->IsLocked())
+	{
+		fBody.SetEnabled(false);
+	}
 }
 
 float PhysicsBody::GetAngle() const

@@ -19,7 +19,7 @@ public:
 	float GetAngle() const override;
 	void Wake() override;
 	void SetTransform(float x, float y, float angle) override;
-	void ClearDisplayObject() override { fObject = nullptr; }
+	void ClearDisplayObject() override;
 	// In Lua/Vyr_PhysicsBodyLua.cpp.
 	int ValueForKey(lua_State* L, const DisplayObject& object, const char* key) const override;
 	bool SetValueForKey(lua_State* L, DisplayObject& object, const char* key, int valueIndex) override;

@@ -230,6 +230,29 @@ TEST_F(ElapsedSteps, AFrameIntervalOfZeroOrLessNeverSteps)
 	}
 }
 
+// A removed object's body waits for the step to be destroyed, but touches nothing meanwhile:
+// the box it overlapped is not pushed away, and its collision listener hears nothing.
+TEST(PhysicsWorld, ARemovedObjectsBodyCollidesWithNothingBeforeItGoes)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setGravity(0, 0)
+		box = display.newRect(100, 100, 20, 20)
+		physics.addBody(box)
+		heard = 0
+		box:addEventListener("collision", function() heard = heard + 1 end)
+		for i = 1, 50 do
+			local other = display.newRect(105, 100, 20, 20)
+			physics.addBody(other)
+			other:removeSelf()
+		end
+	)");
+	game.Run(3);
+	EXPECT_FLOAT_EQ(100.0f, game.Object("box")->GetTransform().GetX()) << "nothing pushed the box";
+	EXPECT_EQ(2, game.CountBodies()) << "the removed bodies are gone; the ground stays";
+	EXPECT_EQ("0", game.Global("heard"));
+}
+
 TEST(PhysicsWorld, TheStepWritesBodiesIntoTheirObjects)
 {
 	PhysicsGame game(R"(
