@@ -17,10 +17,11 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, b2Body& body, DisplayObject& objec
 void PhysicsBody::ClearDisplayObject()
 {
 	fObject = nullptr;
-	// The world destroys the body after its next step; out of a step the body stops touching
-	// anything now, so that a removed object collides with nothing meanwhile (and no pile of bodies
-	// made and removed in one frame meets in that step). With no display object it reports nothing.
-	if (!fWorld.IsLocked() && !fBody.GetWorld()->IsLocked())
+	// The world destroys the body after its next step; out of a step (the world's lock covers the
+	// kit's) the body stops touching anything now, so that a removed object collides with nothing
+	// meanwhile (and no pile of bodies made and removed in one frame meets in that step). With no
+	// display object it reports nothing.
+	if (!fWorld.IsLocked())
 	{
 		fBody.SetEnabled(false);
 	}
