@@ -1,8 +1,13 @@
 -- composer: the scene manager. Scenes are modules that return a scene object (or scene
 -- files); their views live in one stage group. A change between scenes runs in this order:
--- hide "will" to the leaving scene, create (when the entering scene has no view), show
--- "will" to the entering one, the effect, hide "did", show "did". One overlay scene can be
--- shown above the current one; hidden scenes keep their views until removed.
+-- hide "will" to the leaving scene, create (when the entering scene has no view), the leaving
+-- part of the effect, hide "did", show "will" to the entering scene (which then becomes current
+-- and enters the history), the entering part, show "did". When both parts move at once (the
+-- concurrent effects, over a time) they start together, so show "will" comes as they start,
+-- before the entering scene is first drawn, and hide "did" when they end. A scene whose
+-- "create" fails keeps no view; the leaving scene then hears hide "did" and stays current.
+-- One overlay scene can be shown above the current one; hidden scenes keep their views until
+-- removed.
 --
 -- The effects' tweens are marked as the scene manager's, so scripts' pauses and cancels
 -- pass them by. A change asked for while another runs starts when that one has ended.
@@ -275,19 +280,29 @@ local function sceneObject(name)
 end
 
 -- The view of a scene that has none, filled from its scene file when it has one, and "create".
+-- A scene whose creation fails keeps no view, so that the next try creates it again.
 local function createView(scene, params)
 	local view = display.newGroup()
 	composer.stage:insert(view)
 	view.isVisible = false
 	scene.view = view
-	if fileExists(rawget(scene, "_sceneFile")) then
-		local objects, problem = scene:load()
-		if not objects then
-			error("composer: the scene file '" .. tostring(scene._sceneFile) .. "' could not be read: "
-				.. tostring(problem), 0)
+	local ok, message = pcall(function()
+		if fileExists(rawget(scene, "_sceneFile")) then
+			local objects, problem = scene:load()
+			if not objects then
+				error("composer: the scene file '" .. tostring(scene._sceneFile) .. "' could not be read: "
+					.. tostring(problem), 0)
+			end
 		end
+		scene:dispatchEvent({ name = "create", params = params })
+	end)
+	if not ok then
+		if scene.view == view then
+			scene.view = nil
+		end
+		view:removeSelf()
+		error(message, 0)
 	end
-	scene:dispatchEvent({ name = "create", params = params })
 end
 
 local function remember(name)
@@ -515,7 +530,14 @@ change = function(sceneName, options)
 		end
 	end
 	if not entering.view then
-		createView(entering, params)
+		local ok, message = pcall(createView, entering, params)
+		if not ok then
+			-- The change did not happen: the leaving scene stays current, its "will" paired.
+			if leaving then
+				leaving:dispatchEvent({ name = "hide", phase = "did" })
+			end
+			error(message, 0)
+		end
 	end
 	local enteringView = entering.view
 	if effect.sceneAbove then
@@ -530,11 +552,21 @@ change = function(sceneName, options)
 		end
 	end
 	composer._touchOverlay:toFront()
-	composer._currentScene = sceneName
-	composer._currentModule = sceneName
-	remember(sceneName)
-	entering:dispatchEvent({ name = "show", phase = "will", params = params })
 
+	local function hidden()
+		if leaving then
+			composer._previousScene = leavingName
+			leaving:dispatchEvent({ name = "hide", phase = "did" })
+		elseif leavingName and leavingName ~= sceneName then
+			composer._previousScene = leavingName
+		end
+	end
+	local function showWill()
+		composer._currentScene = sceneName
+		composer._currentModule = sceneName
+		remember(sceneName)
+		entering:dispatchEvent({ name = "show", phase = "will", params = params })
+	end
 	local partTime = effect.concurrent and time or time / 2
 	local function enter()
 		animate(enteringView, effect.to, partTime, effect.transition, guarded(function()
@@ -553,29 +585,29 @@ change = function(sceneName, options)
 			if effect.hideOnOut then
 				leavingView.isVisible = false
 			end
-			composer._previousScene = leavingName
-			leaving:dispatchEvent({ name = "hide", phase = "did" })
+			hidden()
 			if done then
 				done()
 			end
 		end))
 	end
 	if not leavingView then
-		if leaving then
-			composer._previousScene = leavingName
-			leaving:dispatchEvent({ name = "hide", phase = "did" })
-		elseif leavingName and leavingName ~= sceneName then
-			composer._previousScene = leavingName
-		end
+		hidden()
+		showWill()
 		enter()
-	elseif effect.concurrent then
+	elseif effect.concurrent and partTime > 0 then
+		-- Both parts start together, so the entering scene hears "will" before it is first drawn.
 		enteringView.isVisible = true
 		setValues(enteringView, effect.to, "Start")
+		showWill()
 		leave(nil)
 		enter()
 	else
 		enteringView.isVisible = false
-		leave(enter)
+		leave(function()
+			showWill()
+			enter()
+		end)
 	end
 end
 

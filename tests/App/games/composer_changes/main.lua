@@ -63,7 +63,8 @@ end)
 
 step(function()
 	composer.gotoScene("two", { effect = "fade", time = 200, params = { tag = "p" } })
-	expectLog({ "one hide will", "two create p", "two show will p" }, "change starts")
+	expectLog({ "one hide will", "two create p" }, "change starts")
+	check(composer.getSceneName("current") == "one", "the leaving scene is current while it leaves")
 	check(composer._touchOverlay ~= nil, "touches blocked during the change")
 	check(composer._touchOverlay:dispatchEvent({ name = "touch", phase = "began" }) == true, "the overlay swallows")
 	-- Asked for during the change, the next one waits for it.
@@ -74,8 +75,8 @@ step(function()
 	if not changed() then
 		return false
 	end
-	expectLog({ "one hide did", "two show did p", "two hide will", "three create", "three show will",
-		"two hide did", "three show did" }, "change, then the waiting one")
+	expectLog({ "one hide did", "two show will p", "two show did p", "two hide will", "three create",
+		"three show will", "two hide did", "three show did" }, "change, then the waiting one")
 	check(composer.getSceneName("current") == "three" and composer.getSceneName("previous") == "two", "after")
 	check(not one.view.isVisible and not two.view.isVisible and three.view.isVisible, "only three shown")
 	check(table.concat(composer.loadedSceneModules, " ") == "one two three", "history")
@@ -95,7 +96,7 @@ step(function()
 	check(one.view.x == 0 and three.view.x == 0, "views at rest")
 	-- recreate: the scene gone to loses its view first and is created again.
 	composer.gotoScene("two", { recreate = true })
-	expectLog({ "two destroy", "one hide will", "two create", "two show will", "one hide did", "two show did" },
+	expectLog({ "two destroy", "one hide will", "two create", "one hide did", "two show will", "two show did" },
 		"recreate")
 	-- Going to the current scene again hides and shows it in place; with recreate it is made anew.
 	composer.gotoScene("two", { recreate = true })
@@ -148,7 +149,7 @@ step(function()
 	composer.showOverlay("pause2")
 	composer.gotoScene("one")
 	expectLog({ "pause2 create", "pause2 show will", "pause2 show did", "pause2 hide will", "pause2 hide did",
-		"pause2 destroy", "two hide will", "one show will", "two hide did", "one show did" }, "change hides overlay")
+		"pause2 destroy", "two hide will", "two hide did", "one show will", "one show did" }, "change hides overlay")
 end)
 
 -- An overlay shown while a change moves: each ends on its own, touches come back after both.
@@ -162,13 +163,13 @@ step(function()
 	if not changed() then
 		return false
 	end
-	expectLog({ "one hide will", "two show will", "pause3 create", "pause3 show will", "pause3 show did",
-		"one hide did", "two show did" }, "overlay during a change")
+	expectLog({ "one hide will", "pause3 create", "pause3 show will", "pause3 show did",
+		"one hide did", "two show will", "two show did" }, "overlay during a change")
 	check(composer.getSceneName("overlay") == "pause3" and composer.getSceneName("current") == "two", "both done")
 	composer.hideOverlay()
 	composer.gotoScene("one")
-	expectLog({ "pause3 hide will", "pause3 hide did", "pause3 destroy", "two hide will", "one show will",
-		"two hide did", "one show did" }, "back to one")
+	expectLog({ "pause3 hide will", "pause3 hide did", "pause3 destroy", "two hide will", "two hide did",
+		"one show will", "one show did" }, "back to one")
 end)
 
 -- loadScene, removal and its messages, recycleOnSceneChange.
@@ -236,16 +237,30 @@ step(function()
 	check(not ok and string.find(message, "composer.gotoScene() needs a scene name, not number", 1, true),
 		"bad name: " .. tostring(message))
 	check(composer.getSceneName("current") == "one" and composer._touchOverlay == nil, "nothing changed")
-	-- A listener's error ends its change: touches come back and later changes run.
-	local failing = composer.newScene("failing")
+	-- A listener's error ends its change: touches come back and later changes run. The scene
+	-- keeps no view, so the next try creates it; the leaving scene's events stay paired.
+	local failing = listen(composer.newScene("failing"), "failing")
+	local fails = true
 	failing:addEventListener("create", function()
-		error("create fails on purpose")
+		if fails then
+			error("create fails on purpose")
+		end
 	end)
-	ok, message = pcall(composer.gotoScene, "failing")
+	log = {}
+	ok, message = pcall(composer.gotoScene, "failing", { effect = "fade", time = 100 })
 	check(not ok and string.find(message, "create fails on purpose", 1, true), "listener error: " .. tostring(message))
+	expectLog({ "one hide will", "failing create", "one hide did" }, "failed create")
 	check(composer._touchOverlay == nil, "touches released after the error")
-	composer.removeScene("failing")
+	check(failing.view == nil and composer.getSceneName("current") == "one" and one.view.isVisible,
+		"the failed scene keeps no view; the leaving one stays current")
+	check(table.indexOf(composer.loadedSceneModules, "failing") == nil, "the failed scene is not in the history")
+	fails = false
+	composer.gotoScene("failing")
+	expectLog({ "one hide will", "failing create", "one hide did", "failing show will", "failing show did" },
+		"the next try creates it")
+	check(composer.getSceneName("current") == "failing" and failing.view.numChildren == 1, "created once")
 	composer.gotoScene("one")
+	composer.removeScene("failing")
 	check(composer.getSceneName("current") == "one", "changes go on")
 	composer.setVariable("score", 12)
 	check(composer.getVariable("score") == 12 and composer.variables.score == 12, "variables")

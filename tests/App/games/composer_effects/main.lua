@@ -101,6 +101,7 @@ end
 composer.gotoScene("a")
 
 local case, startTime, leavingDoneAt, enteringDoneAt, leaving, entering, frames
+local order
 local caseIndex = 0
 local sawMiddle
 
@@ -113,6 +114,7 @@ local function nextCase()
 	leaving = composer.getScene(composer.getSceneName("current"))
 	entering = leaving == scenes.a and scenes.b or scenes.a
 	leavingDoneAt, enteringDoneAt, frames, sawMiddle = nil, nil, 0, false
+	order = {}
 	startTime = system.getTimer()
 	composer.gotoScene(entering == scenes.a and "a" or "b", { effect = case[1], time = time })
 	-- At the start: the leaving part's start values (and, when concurrent, the entering part's).
@@ -129,6 +131,13 @@ local function nextCase()
 end
 
 for _, scene in pairs(scenes) do
+	for _, kind in ipairs({ "hide", "show" }) do
+		scene:addEventListener(kind, function(event)
+			if order then
+				order[#order + 1] = (scene == leaving and "leaving " or "entering ") .. kind .. " " .. event.phase
+			end
+		end)
+	end
 	scene:addEventListener("hide", function(event)
 		if event.phase == "did" and case then
 			leavingDoneAt = system.getTimer()
@@ -156,6 +165,11 @@ Runtime:addEventListener("lateUpdate", function()
 		checkView(leaving.view, rest, name .. " end leaving at rest")
 		check(entering.view.isVisible and not leaving.view.isVisible, name .. " end visibility")
 		check(sawMiddle, name .. " was seen in its middle")
+		-- The entering scene hears "will" when its part starts: after the leaving part, or with it.
+		local expectedOrder = flags.concurrent
+			and "leaving hide will, entering show will, leaving hide did, entering show did"
+			or "leaving hide will, leaving hide did, entering show will, entering show did"
+		check(table.concat(order, ", ") == expectedOrder, name .. " event order: " .. table.concat(order, ", "))
 		if not nextCase() then
 			print("composer effects checks passed")
 		end
