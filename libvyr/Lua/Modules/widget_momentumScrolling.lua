@@ -142,9 +142,13 @@ function M:_touch(view, event)
 				if view._scrollBar and contentTaller(view) then
 					view._scrollBar:show()
 				end
-				if dx > dy and not view._isHorizontalScrollingDisabled then
-					view._moveDirection = "horizontal"
-					self:_checkVerticalLimits(view, true)
+				-- A stroke mostly along an axis that does not scroll chooses no direction (yet),
+				-- so a table's rows can tell a sideways swipe from a scroll.
+				if dx > dy then
+					if not view._isHorizontalScrollingDisabled then
+						view._moveDirection = "horizontal"
+						self:_checkVerticalLimits(view, true)
+					end
 				elseif not view._isVerticalScrollingDisabled then
 					view._moveDirection = "vertical"
 					self:_checkHorizontalLimits(view, true)
