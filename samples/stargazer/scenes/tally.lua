@@ -15,8 +15,8 @@ end
 
 function scene:create()
   local view = self.view
-  local back = display.newRect(view, 160, 240, 320, 480)
-  back:setFillColor(0.15, 0.1, 0.25)
+  local backdrop = display.newRect(view, 160, 240, 320, 480)
+  backdrop:setFillColor(0.15, 0.1, 0.25)
   display.newText({ parent = view, text = "The night is over", x = 160, y = 150, font = native.systemFontBold,
     fontSize = 26 })
   result = display.newText({ parent = view, text = "", x = 160, y = 210, fontSize = 20 })

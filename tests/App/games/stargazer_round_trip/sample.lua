@@ -1,0 +1,1 @@
+../../../../samples/stargazer/main.lua
