@@ -298,6 +298,12 @@ void LinuxEngineView::DispatchTouches(int phase, const std::vector<Touch>& touch
 	Dispatch(MultitouchEvent(events.data(), int(events.size())));
 }
 
+void LinuxEngineView::Mouse(int type, float x, float y, float scrollX, float scrollY, int clickCount,
+	uint8_t buttons, uint8_t modifiers)
+{
+	Dispatch(MouseEvent(MouseEvent::Type(type), x, y, scrollX, scrollY, clickCount, buttons, modifiers));
+}
+
 void LinuxEngineView::Key(int phase, int code, bool shift, bool alt, bool ctrl, bool command)
 {
 	code &= 0xFFFF;

@@ -73,6 +73,11 @@ public:
 	void DispatchTouches(int phase, const std::vector<Touch>& touches);
 	bool IsMultitouchEnabled() const;
 
+	// A "mouse" event at a point in pixels of the view: type is a MouseEvent type, buttons
+	// and modifiers its flags; scrollX and scrollY how far the wheel asks to scroll.
+	void Mouse(int type, float x, float y, float scrollX, float scrollY, int clickCount, uint8_t buttons,
+		uint8_t modifiers);
+
 	// code is the HID usage code; shift also stands for caps lock.
 	void Key(int phase, int code, bool shift, bool alt, bool ctrl, bool command);
 	// UTF-8 text typed; a lone unprintable byte is dropped.

@@ -208,6 +208,41 @@ function M:_touch(view, event)
 	return true
 end
 
+-- The mouse wheel, once widget.setMouseEventsEnabled(true): the view moves by the wheel's
+-- amounts along each axis that scrolls, kept inside its limits. Returns true when it moved.
+function M:_wheel(view, event)
+	if event.type ~= "scroll" or view._isFocus or view._isPicker or not require("widget").mouseEventsEnabled then
+		return false
+	end
+	self:_computeLimits(view)
+	local function along(key, amount, low, high, disabled)
+		if disabled or amount == nil or amount == 0 then
+			return false
+		end
+		local value = math.min(view[key] - amount, high)
+		value = math.max(value, math.min(low or high, high))
+		if value == view[key] then
+			return false
+		end
+		view[key] = value
+		return true
+	end
+	local movedY = along("y", event.scrollY, view._upperLimit, view._bottomLimit, view._isVerticalScrollingDisabled)
+	local movedX = along("x", event.scrollX, view._leftLimit, view._rightLimit, view._isHorizontalScrollingDisabled)
+	if not (movedX or movedY) then
+		return false
+	end
+	if view._tween then
+		transition.cancel(view._tween)
+		view._tween = nil
+	end
+	view._velocity, view._updateRuntime = 0, false
+	if movedY and view._scrollBar then
+		view._scrollBar:move()
+	end
+	return true
+end
+
 function M:_isInside(object, event)
 	local bounds = object.contentBounds
 	return event.x >= bounds.xMin and event.x <= bounds.xMax and event.y >= bounds.yMin and event.y <= bounds.yMax

@@ -66,6 +66,9 @@ function M._newScrolling(options, widgetType)
 	end
 	view._touchListener = onTouch
 	corner:addEventListener("touch", onTouch)
+	corner:addEventListener("mouse", function(event)
+		return Momentum:_wheel(view, event)
+	end)
 	function view:enterFrame(event)
 		Momentum:_runtime(self, event)
 		if self._onFrame then

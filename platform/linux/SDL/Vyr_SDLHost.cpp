@@ -14,6 +14,7 @@
 #include "linux/Vyr_LinuxFramePacer.h"
 #include "linux/Vyr_LinuxMemoryPressure.h"
 #include "Display/Scene/Vyr_Display.h"
+#include "Display/Scene/Vyr_HitEvent.h"
 #include "Events/Vyr_Event.h"
 #include "Runtime/Vyr_Runtime.h"
 
@@ -31,6 +32,8 @@ namespace
 
 // The identity of the one mouse touch.
 const char kMouseTouch = 0;
+// Points one notch of the wheel scrolls.
+const float kWheelStep = 40.0f;
 
 // How far, in window points, a press may wander and still be a tap.
 constexpr int kTapSlop = 8;
@@ -224,6 +227,18 @@ void SDLHost::FlushFingers()
 	}
 }
 
+void SDLHost::SendMouse(int type, float x, float y, float scrollX, float scrollY, int clicks)
+{
+	Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+	uint8_t buttons = ((state & SDL_BUTTON_LMASK) ? MouseEvent::kPrimaryButton : 0) |
+		((state & SDL_BUTTON_RMASK) ? MouseEvent::kSecondaryButton : 0) |
+		((state & SDL_BUTTON_MMASK) ? MouseEvent::kMiddleButton : 0);
+	SDL_Keymod mod = SDL_GetModState();
+	uint8_t modifiers = ((mod & KMOD_SHIFT) ? MouseEvent::kShift : 0) | ((mod & KMOD_ALT) ? MouseEvent::kAlt : 0) |
+		((mod & KMOD_CTRL) ? MouseEvent::kCtrl : 0) | ((mod & KMOD_GUI) ? MouseEvent::kCommand : 0);
+	fView.Mouse(type, x, y, scrollX, scrollY, clicks, buttons, modifiers);
+}
+
 bool SDLHost::HandleEvent(const SDL_Event& event)
 {
 	for (auto it = fOverlays.rbegin(); it != fOverlays.rend(); ++it)
@@ -258,7 +273,22 @@ bool SDLHost::HandleEvent(const SDL_Event& event)
 	case SDL_APP_LOWMEMORY:
 		LinuxMemoryPressure::SendWarning(fView.GetRuntime());
 		return true;
+	case SDL_MOUSEWHEEL:
+	{
+		int x = 0;
+		int y = 0;
+		SDL_GetMouseState(&x, &y);
+		// A notch asks for kWheelStep points; positive scrollY scrolls down the page. The values
+		// come as the desktop's scrolling preference turns them.
+		SendMouse(MouseEvent::kScroll, x * scale, y * scale, event.wheel.preciseX * kWheelStep * scale,
+			-event.wheel.preciseY * kWheelStep * scale, 0);
+		return true;
+	}
 	case SDL_MOUSEBUTTONDOWN:
+		if (!(multitouch && event.button.which == SDL_TOUCH_MOUSEID))
+		{
+			SendMouse(MouseEvent::kDown, event.button.x * scale, event.button.y * scale, 0, 0, event.button.clicks);
+		}
 		if (event.button.button == SDL_BUTTON_LEFT && !(multitouch && event.button.which == SDL_TOUCH_MOUSEID))
 		{
 			fMouseDown = true;
@@ -269,6 +299,11 @@ bool SDLHost::HandleEvent(const SDL_Event& event)
 		}
 		return true;
 	case SDL_MOUSEMOTION:
+		if (!(multitouch && event.motion.which == SDL_TOUCH_MOUSEID))
+		{
+			SendMouse(event.motion.state != 0 ? MouseEvent::kDrag : MouseEvent::kMove, event.motion.x * scale,
+				event.motion.y * scale, 0, 0, 0);
+		}
 		if (fMouseDown && !(multitouch && event.motion.which == SDL_TOUCH_MOUSEID))
 		{
 			fPressMoved = fPressMoved || std::abs(event.motion.x - fPressX) > kTapSlop ||
@@ -277,6 +312,10 @@ bool SDLHost::HandleEvent(const SDL_Event& event)
 		}
 		return true;
 	case SDL_MOUSEBUTTONUP:
+		if (!(multitouch && event.button.which == SDL_TOUCH_MOUSEID))
+		{
+			SendMouse(MouseEvent::kUp, event.button.x * scale, event.button.y * scale, 0, 0, event.button.clicks);
+		}
 		if (fMouseDown && event.button.button == SDL_BUTTON_LEFT)
 		{
 			fMouseDown = false;

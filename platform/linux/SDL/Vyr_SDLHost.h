@@ -54,6 +54,8 @@ public:
 private:
 	void HandleWindowEvent(const SDL_WindowEvent& event);
 	void FlushFingers();
+	// A "mouse" event of a MouseEvent type, with the buttons and modifiers held now.
+	void SendMouse(int type, float x, float y, float scrollX, float scrollY, int clicks);
 	void Frame();
 
 	SDLWindow& fWindow;

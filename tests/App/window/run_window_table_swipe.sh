@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the window_table_swipe game in a window on a virtual X display, strokes two rows
-# sideways and drags the table up with the mouse, then closes the window and compares the
+# sideways, turns the wheel three notches and drags the table up with the mouse, then closes the window and compares the
 # row events the game heard with the expected sequence.
 # usage: run_window_table_swipe.sh ORVANE X11_CLOSE GAME EXPECTED
 # Exits 77 (skipped) when Xvfb or xdotool cannot run here.
@@ -20,5 +20,6 @@ stroke() {
 }
 stroke 250 100 60 104
 stroke 60 140 260 138
+for _ in 1 2 3; do xdotool mousemove --window "$window" 160 300 click 5; settle; done
 stroke 160 400 160 160
 close_and_compare "$expected"

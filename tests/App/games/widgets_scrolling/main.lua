@@ -266,6 +266,18 @@ step(function()
 	check(table.concat(touches, ", ") == "swipeLeft 2, swipeRight 5", "swipes: " .. table.concat(touches, ", "))
 	local _, y = tableView:getContentPosition()
 	check(y == 0, "not scrolled by the swipes: " .. y)
+	-- The wheel scrolls only once mouse events are enabled, and not past either end.
+	local function wheel(amount)
+		tableView._corner:dispatchEvent({ name = "mouse", type = "scroll", scrollX = 0, scrollY = amount, x = 100,
+			y = 200 })
+		local _, at = tableView:getContentPosition()
+		return at
+	end
+	check(wheel(40) == 0, "the wheel scrolls nothing by default")
+	widget.setMouseEventsEnabled(true)
+	check(wheel(40) == -40 and wheel(-100) == 0, "the wheel scrolls, not past the top")
+	check(wheel(1e9) == tableView._view._upperLimit, "nor past the bottom")
+	widget.setMouseEventsEnabled(false)
 	tableView:removeSelf()
 end)
 
