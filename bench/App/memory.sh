@@ -15,9 +15,9 @@ peak() {
 }
 for round in $(seq "$runs"); do
   if (( round % 2 )); then
-    player=$(peak "$orvane" --frames "$frames" "$game"); context=$(peak "$yardstick")
+    player=$(peak "$orvane" --headless --frames "$frames" "$game"); context=$(peak "$yardstick")
   else
-    context=$(peak "$yardstick"); player=$(peak "$orvane" --frames "$frames" "$game")
+    context=$(peak "$yardstick"); player=$(peak "$orvane" --headless --frames "$frames" "$game")
   fi
   echo "$player $context"
 done | awk -v runs="$runs" -v frames="$frames" '

@@ -8,7 +8,7 @@
 # usage: startup.sh ORVANE GAME YARDSTICK [RUNS]
 set -euo pipefail
 orvane=$1 game=$2 yardstick=$3 runs=${4:-50}
-"$orvane" --frames 1 "$game" > /dev/null
+"$orvane" --headless --frames 1 "$game" > /dev/null
 "$yardstick"
 microseconds() {
   local start end
@@ -20,7 +20,7 @@ microseconds() {
 "$(dirname "$0")/../support/machine.sh"
 rounds=()
 for _ in $(seq "$runs"); do
-  player=$(microseconds "$orvane" --frames 1 "$game")
+  player=$(microseconds "$orvane" --headless --frames 1 "$game")
   context=$(microseconds "$yardstick")
   rounds+=("$player $context")
 done

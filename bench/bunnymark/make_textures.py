@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the benchmark's pictures: a small rabbit (26x37) and a sheet of eight
-tinted rabbits in a row, written as RGBA PNGs with nothing but the standard library."""
+"""Draws the benchmark's pictures: a small rabbit (26x37), a sheet of eight tinted
+rabbits in a row and a picture of one pixel (for the "tiny" variant, whose frames cost
+the rasteriser next to nothing), written as RGBA PNGs with nothing but the standard library."""
 import struct
 import sys
 import zlib
@@ -63,3 +64,4 @@ if __name__ == "__main__":
         for y, row in enumerate(rabbit(tint)):
             sheet[y].extend(row)
     write_png(f"{out}/bunnies.png", sheet)
+    write_png(f"{out}/dot.png", [[(250, 250, 250, 255)]])

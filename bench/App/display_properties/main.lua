@@ -1,10 +1,11 @@
 -- Display-object properties read and written from Lua, beside the same loops over plain Lua
 -- tables as the yardstick: on 10,000 objects and on one object, reads, writes, both, and a
--- script's own field kept on the object. Each frame runs every case once on both sides, the
--- order turned every frame, timed by the wall clock (the socket library's: a counted run's
--- system.getTimer is its frame clock). Prints per case the ratio of the least times of either
--- side over the frames (on a machine with more work than cores, a loop that loses its core
--- midway reads longer, the longer loop more often) and the median of the frames' ratios.
+-- script's own field kept on the object, and one read or one write a loop step. Each frame runs
+-- every case once on both sides, the order turned every frame, timed by the wall clock (the
+-- socket library's: a counted run's system.getTimer is its frame clock). Prints per case the
+-- ratio of the least times of either side over the frames: on a machine with more work than
+-- cores a loop that loses its core midway reads longer, the longer loop more often, and which
+-- loop of a frame ran first moves a frame's own ratio, so the frames' medians are not shown.
 local count = 10000
 local frames = 60
 
@@ -62,7 +63,28 @@ local cases = {
 			end
 		end,
 	},
+	-- One access a step, so that the loop's own cost is not spread over two.
+	{
+		name = "read x",
+		read = true,
+		run = function(list)
+			local s = 0
+			for i = 1, count do
+				s = s + list[i].x
+			end
+			sink = sink + s
+		end,
+	},
+	{
+		name = "write x",
+		run = function(list)
+			for i = 1, count do
+				list[i].x = i
+			end
+		end,
+	},
 }
+cases[1].read = true
 
 local wallClock = require("socket").gettime
 local function timed(run, list)
@@ -79,22 +101,12 @@ local function least(values)
 	return m
 end
 
-local function median(values)
-	local sorted = {}
-	for i = 1, #values do
-		sorted[i] = values[i]
-	end
-	table.sort(sorted)
-	local n = #sorted
-	return n % 2 == 1 and sorted[(n + 1) / 2] or (sorted[n / 2] + sorted[n / 2 + 1]) / 2
-end
-
 local sides = { { label = "10,000 objects", objects = objects, plain = plain }, { label = "one object", objects = oneObject, plain = onePlain } }
 local results = {}
 for s = 1, #sides do
 	results[s] = {}
 	for c = 1, #cases do
-		results[s][c] = { proxy = {}, plain = {}, ratio = {} }
+		results[s][c] = { proxy = {}, plain = {} }
 	end
 end
 
@@ -115,7 +127,7 @@ Runtime:addEventListener("enterFrame", function()
 				proxyTime = timed(case.run, side.objects)
 			end
 			local r = results[s][c]
-			r.proxy[frame], r.plain[frame], r.ratio[frame] = proxyTime, plainTime, proxyTime / plainTime
+			r.proxy[frame], r.plain[frame] = proxyTime, plainTime
 		end
 	end
 	if frame == frames then
@@ -130,8 +142,9 @@ Runtime:addEventListener("enterFrame", function()
 				if c == 3 then
 					engineProperty = proxy
 				end
-				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f (goal: at most 4; median of the frames %.2f)",
-					side.label, case.name, proxy, plainTime, ratio, median(r.ratio)))
+				local goal = c == 4 and "" or string.format(" (goal: at most %d)", case.read and 2 or 3)
+				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f%s",
+					side.label, case.name, proxy, plainTime, ratio, goal))
 				if c == 4 then
 					print(string.format("%-14s own field / engine property (per access): %.2f (goal: at most 1)", side.label,
 						(proxy / 2) / (engineProperty / 4)))

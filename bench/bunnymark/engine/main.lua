@@ -24,6 +24,8 @@ for i = 1, n do
 	local image
 	if sheet then
 		image = display.newImage(sheet, (i - 1) % 8 + 1)
+	elseif variant == "tiny" then
+		image = display.newImage("dot.png")
 	else
 		image = display.newImage("bunny.png")
 	end

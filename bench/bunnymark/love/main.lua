@@ -25,6 +25,8 @@ function love.load()
 		for i = 0, 7 do
 			quads[i + 1] = love.graphics.newQuad(i * 26, 0, 26, 37, image:getDimensions())
 		end
+	elseif variant == "tiny" then
+		image = love.graphics.newImage("dot.png")
 	else
 		image = love.graphics.newImage("bunny.png")
 	end
