@@ -175,7 +175,14 @@ void GroupObject::PrepareChild(DisplayObject& child, const Display& display)
 void GroupObject::Prepare(const Display& display)
 {
 	DisplayObject::Prepare(display);
-	if (ShouldUpdate() && !fChildrenPrepared)
+	if (!ShouldUpdate())
+	{
+		fChildrenPrepared = false;
+		// Neither this group's matrix nor its children were brought up to date: the bits stay
+		// until it is shown again, or it would be drawn with the matrix it had when hidden.
+		return;
+	}
+	if (!fChildrenPrepared)
 	{
 		for (int i = 0; i < fChildren.Length(); ++i)
 		{
