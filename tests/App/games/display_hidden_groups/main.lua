@@ -1,5 +1,5 @@
 -- Groups hidden (isVisible false or alpha 0) while they are placed are drawn where they are
--- once shown. Frames are
+-- once shown; likewise groups anchored on their children follow what they hold. Frames are
 -- drawn between steps by sampling pixels; the run fails at the first failed check.
 local widget = require("widget")
 
@@ -93,6 +93,57 @@ do
 	expectColor(60, 40, BLACK, "the inner group moved again while hidden")
 	inner.isVisible = true
 	expectAt(outer, 60, 40, "a nested group shown")
+end
+
+-- A group anchored on its children: turned on, the bounds read at once are anchored ones.
+do
+	local group = redGroup()
+	group.x, group.y = 50, 50
+	group.anchorX, group.anchorY = 0, 0
+	local bounds = group.contentBounds
+	check(bounds.xMin == 45 and bounds.yMin == 45, string.format("not anchored on its children: from %g,%g", bounds.xMin, bounds.yMin))
+	group.anchorChildren = true
+	bounds = group.contentBounds
+	check(bounds.xMin == 50 and bounds.yMin == 50, string.format("anchored on its children: from %g,%g", bounds.xMin, bounds.yMin))
+	expectColor(55, 55, RED, "an anchored group")
+	expectColor(47, 47, BLACK, "an anchored group not where it was")
+	-- A child that widens the group to the left moves the anchor: the top-left corner of
+	-- what it holds stays at the group's position.
+	local wide = display.newRect(group, -20, 0, 10, 10)
+	wide:setFillColor(1, 0, 0)
+	bounds = group.contentBounds
+	check(bounds.xMin == 50 and bounds.xMax == 80, string.format("widened: %g..%g", bounds.xMin, bounds.xMax))
+	expectColor(52, 52, RED, "the widening child at the anchor")
+	expectColor(77, 52, RED, "the first child moved right")
+	expectColor(47, 52, BLACK, "nothing left of the anchor")
+	-- Moved, a child moves the anchor too; turned off, the group is placed by its origin again.
+	wide.x = -30
+	expectColor(52, 52, RED, "the child moved further left at the anchor")
+	expectColor(87, 52, RED, "the first child further right")
+	group.anchorChildren = false
+	bounds = group.contentBounds
+	check(bounds.xMin == 15 and bounds.xMax == 55, string.format("anchoring turned off: %g..%g", bounds.xMin, bounds.xMax))
+	expectColor(52, 52, RED, "the first child at the origin again")
+	expectColor(22, 52, RED, "the other child left of it")
+	group:removeSelf()
+end
+
+-- An anchored group two groups above a child that moves between frames follows it.
+do
+	local outer = display.newGroup()
+	local anchored = display.newGroup()
+	outer:insert(anchored)
+	local inner = redGroup(anchored)
+	anchored.anchorChildren = true
+	anchored.anchorX, anchored.anchorY = 0, 0
+	anchored.x, anchored.y = 40, 40
+	expectColor(42, 42, RED, "a deep child at the anchor")
+	inner[1].x = -10
+	inner[1].width = 20
+	expectColor(42, 42, RED, "a deep child moved and widened, at the anchor")
+	expectColor(58, 42, RED, "a deep child widened to the right")
+	expectColor(38, 42, BLACK, "nothing left of the anchor after a deep child moved")
+	outer:removeSelf()
 end
 
 -- A button made transparent and faded in comes up where it was placed.
