@@ -324,3 +324,34 @@ TEST_F(DailyCalendarTest, AWidthChangeBringsBackTheLastMonthSeen)
     EXPECT_TRUE(entry.found) << entry.id;
     EXPECT_EQ(entry.anchor, UI::UnitPoint::center());
 }
+
+// Scrolled by the wheel, a window made wider keeps the month that was in the middle of the screen
+// in view, however far the list was scrolled.
+TEST_F(DailyCalendarTest, AWiderWindowKeepsTheMonthInView)
+{
+    for (const int notches : { 8, 20, 40 }) {
+        host.reset();
+        auto& test = showCalendar({});
+        const auto monthAt = [&](double y) -> std::string {
+            for (const Node* month : test.all([](const Node& n) { return n.mods.id && n.mods.id->rfind("202", 0) == 0 && n.mods.id->find('-') == 4; }))
+                if (month->frame.y <= y && month->frame.maxY() >= y)
+                    return *month->mods.id;
+            return {};
+        };
+        for (int i = 0; i < notches; ++i) {
+            test.host().wheel(0, -1, 200, 500);
+            settle();
+        }
+        const UI::Rect viewport = test.first([](const Node& n) { return n.kind == UI::Kind::scrollView; })->frame;
+        const std::string seen = monthAt(viewport.midY());
+        ASSERT_FALSE(seen.empty()) << notches;
+        for (const int width : { 450, 390 }) {
+            test.host().setSize(width, 844, 1);
+            settle();
+            const Node* month = test.first([&](const Node& n) { return n.mods.id == std::optional<std::string>(seen); });
+            ASSERT_NE(month, nullptr) << notches << " " << seen;
+            const UI::Rect shown = test.first([](const Node& n) { return n.kind == UI::Kind::scrollView; })->frame;
+            EXPECT_TRUE(month->frame.intersects(shown)) << notches << " notches, " << seen << " at " << width << ", " << monthAt(shown.midY()) << " shown";
+        }
+    }
+}
