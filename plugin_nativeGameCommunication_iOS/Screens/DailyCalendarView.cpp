@@ -76,7 +76,10 @@ View DailyCalendarView::body(Context& context) const
             HStack(StackOptions { {}, c * 0.2 }, std::move(weekdays)).padding(Edge::bottom, 4).padding(Edge::top, tv ? 15 : 0).id("weekdays"),
             Fill(dark ? Color::whiteColor().opacity(0.2) : Color::gray().opacity(0.3)).frame(width, 1.0).ignoresSafeArea().id("divider"))
                           .frame(metrics.width, metrics.height)
+                          .frame(geometry.size.width, metrics.height)
+                          .background(Fill(dark ? Color::black() : Color::whiteColor()).ignoresSafeArea())
                           .padding(Edge::bottom, metrics.bottomPadding)
+                          .zIndex(1)
                           .id("header");
 
         View content = ScrollViewReader([=](const ScrollProxy& proxy) {

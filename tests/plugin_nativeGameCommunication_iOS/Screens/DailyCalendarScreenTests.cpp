@@ -355,3 +355,24 @@ TEST_F(DailyCalendarTest, AWiderWindowKeepsTheMonthInView)
         }
     }
 }
+
+// Months scrolled up pass under the header: it is drawn over them, opaque, the same picture as
+// before the scroll.
+TEST_F(DailyCalendarTest, ScrolledMonthsPassUnderAnOpaqueHeader)
+{
+    for (const auto device : { Device::phone, Device::tablet }) {
+        host.reset();
+        auto& test = showCalendar({}, device);
+        const UI::Rect header = test.findId("header").frame;
+        const UI::PixelRect band { 0, 0, static_cast<int>(test.host().size().width), static_cast<int>(test.findId("divider").frame.maxY()) };
+        test.host().paint();
+        const auto before = test.host().copyRGBA(band);
+        const double lift = tile("PainterJo--Lanterns").frame.y - header.y;
+        test.drag({ 200, 600 }, 0, -lift);
+        settle();
+        ASSERT_LT(tile("PainterJo--Lanterns").frame.y, test.findId("count").frame.maxY()) << "a day went under the header";
+        test.host().paint();
+        EXPECT_TRUE(test.host().copyRGBA(band) == before) << (device == Device::phone ? "phone" : "tablet");
+        ASSERT_TRUE(test.writePNG((std::filesystem::path(::testing::TempDir()) / (std::string("calendar-scrolled-") + (device == Device::phone ? "phone" : "tablet") + ".png")).string()));
+    }
+}
