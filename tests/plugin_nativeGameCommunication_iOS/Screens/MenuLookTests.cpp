@@ -163,7 +163,7 @@ struct Form {
     Device device;
 };
 const std::vector<Form> forms = { { "small", { 320, 480 }, Device::phone }, { "phone", { 390, 844 }, Device::phone },
-    { "tablet", { 820, 1180 }, Device::tablet } };
+    { "tablet", { 820, 1180 }, Device::tablet }, { "tablet-window", { 640, 921 }, Device::tablet } };
 
 TEST_F(MenuLookTest, DownloadScreensStandOnAnOpaqueBackgroundAndFitEveryForm)
 {
