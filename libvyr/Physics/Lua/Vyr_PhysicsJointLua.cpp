@@ -648,6 +648,14 @@ b2Joint* GearPart(lua_State* L, int index)
 			index);
 		return nullptr;
 	}
+	// The kit's gear drives each joint's second body and asserts that it can move.
+	if (record->GetJoint().GetBodyB()->GetType() != b2_dynamicBody)
+	{
+		OrvaneLuaError(L,
+			"physics.newJoint() of a \"gear\" requires argument %d to be a joint whose second object's body is dynamic",
+			index);
+		return nullptr;
+	}
 	return &record->GetJoint();
 }
 

@@ -59,6 +59,12 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 		{"o.angularVelocity = 1 / 0", "angularVelocity ignores numbers that are not finite"},
 		{"o.gravityScale = 0 / 0", "gravityScale ignores numbers that are not finite"},
 		{"o.linearDamping = 1 / 0", "linearDamping ignores numbers that are not finite"},
+		{"physics.newJoint('gear', o, ground, physics.newJoint('pivot', o, ground, 100, 100), "
+		 "physics.newJoint('pivot', o, ground, 120, 100), 1)",
+			"requires argument 4 to be a joint whose second object's body is dynamic"},
+		{"local k = fresh() physics.addBody(k, 'kinematic') physics.newJoint('gear', ground, k, "
+		 "physics.newJoint('pivot', ground, o, 100, 100), physics.newJoint('piston', o, k, 100, 100, 1, 0), 1)",
+			"requires argument 5 to be a joint whose second object's body is dynamic"},
 	};
 	for (const Case& c : cases)
 	{
