@@ -87,6 +87,11 @@ float ParticleKitSystem::GetParticleLifetime(int index) const
     return float(double(fExpirations[index]) * fDefinition.lifetimeGranularity - fTime);
 }
 
+bool ParticleKitSystem::IsLocked() const
+{
+    return fLocked || fWorld.IsLocked();
+}
+
 bool ParticleKitSystem::MakeRoom()
 {
     const int limit = fDefinition.maxCount > 0 ? std::min(fDefinition.maxCount, kMaxParticles) : kMaxParticles;
@@ -121,7 +126,7 @@ bool ParticleKitSystem::MakeRoom()
 
 int ParticleKitSystem::CreateParticle(const ParticleDefinition& definition)
 {
-    if (fLocked || !IsFinite(definition.position) || !IsFinite(definition.velocity) || !MakeRoom()) {
+    if (IsLocked() || !IsFinite(definition.position) || !IsFinite(definition.velocity) || !MakeRoom()) {
         return -1;
     }
     const int i = fCount++;
@@ -138,7 +143,7 @@ int ParticleKitSystem::CreateParticle(const ParticleDefinition& definition)
 int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
 {
     const float stride = definition.stride > 0.0f ? definition.stride : 0.75f * fDiameter;
-    if (fLocked || !(stride > 0.0f) || !std::isfinite(stride) || !IsFinite(definition.position)
+    if (IsLocked() || !(stride > 0.0f) || !std::isfinite(stride) || !IsFinite(definition.position)
         || !std::isfinite(definition.angle)) {
         return 0;
     }
@@ -185,7 +190,7 @@ int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
 
 int ParticleKitSystem::DestroyParticlesInShape(const b2Shape& shape, const Vector& position, float angle)
 {
-    if (fLocked || !IsFinite(position) || !std::isfinite(angle)) {
+    if (IsLocked() || !IsFinite(position) || !std::isfinite(angle)) {
         return 0;
     }
     const b2Transform transform(ToB2(position), b2Rot(angle));

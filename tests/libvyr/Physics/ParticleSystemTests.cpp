@@ -480,6 +480,40 @@ TEST(ParticleSystem, ASystemRemovedFromAListenerGoesAfterTheStep)
 	EXPECT_EQ(0u, game.world().GetParticles().GetObjects().size());
 }
 
+// Inside a step, from a fixture's "collision" listener or from another system's
+// "particleCollision" listener, particles are neither made nor destroyed.
+TEST(ParticleSystem, ParticlesAreNeitherMadeNorDestroyedWhileTheWorldSteps)
+{
+	ParticleGame game(std::string(kWater) + R"(
+		other = physics.newParticleSystem({ filename = "dot.png", radius = 6 })
+		other:createGroup({ halfWidth = 30, halfHeight = 30, x = 250, y = 100 })
+		ground = display.newRect(150, 300, 300, 20)
+		physics.addBody(ground, "static")
+		box = display.newRect(60, 250, 20, 20)
+		physics.addBody(box, { density = 1 })
+		water:createGroup({ halfWidth = 30, halfHeight = 6, x = 150, y = 280 })
+		answers = {}
+		local function try(who)
+			local before = other.particleCount
+			other:createParticle({ x = 250, y = 100 })
+			other:createGroup({ halfWidth = 20, halfHeight = 20, x = 250, y = 100 })
+			local destroyed = other:destroyParticles({ x = 250, y = 100, radius = 400 })
+			answers[#answers + 1] = who .. " " .. tostring(destroyed) .. " " .. (other.particleCount - before)
+		end
+		box:addEventListener("collision", function(e) if e.phase == "began" then try("fixture") end end)
+		Runtime:addEventListener("particleCollision", function(e)
+			if e.particleSystem == water and not heard then heard = true try("particle") end
+		end)
+	)");
+	game.Run(40);
+	const std::string answers = game.Eval("result = table.concat(answers, ',')");
+	EXPECT_NE(std::string::npos, answers.find("fixture 0 0")) << answers;
+	EXPECT_NE(std::string::npos, answers.find("particle 0 0")) << answers;
+	EXPECT_EQ("0", game.Text("other.particleCount - " + std::to_string(game.Kit("other").GetParticleCount())));
+	EXPECT_EQ("1", game.Eval("result = tostring(other:destroyParticles({ x = 250, y = 100, radius = 400 }) > 0 and 1)"))
+		<< "outside the step they go";
+}
+
 // The same inputs and their neighbours at random: seeded sequences of body, joint and particle
 // operations, some from inside collision listeners, must never abort the process.
 TEST(ParticleSystem, RandomBodyJointAndParticleOperationsNeverAbort)
