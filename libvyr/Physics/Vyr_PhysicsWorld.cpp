@@ -164,6 +164,7 @@ void PhysicsWorld::DetachContactListener()
 
 void PhysicsWorld::Step(float seconds)
 {
+	PhysicsJoints::RefreshSprings(*fWorld);
 	fLocked = true;
 	fWorld->Step(seconds, fVelocityIterations, fPositionIterations);
 	fParticles.Step(seconds);
