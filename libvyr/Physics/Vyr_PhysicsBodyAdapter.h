@@ -24,6 +24,11 @@ public:
 	int ValueForKey(lua_State* L, const DisplayObject& object, const char* key) const override;
 	bool SetValueForKey(lua_State* L, DisplayObject& object, const char* key, int valueIndex) override;
 
+	// After a step: a body the solver carried out of range (its numbers no longer finite, which
+	// numbers a script may give that are each within range can still do together) is put back
+	// where it last was, at rest, with a warning the first time.
+	void KeepInRange();
+
 	b2Body& GetBody() const { return fBody; }
 	DisplayObject* GetDisplayObject() const { return fObject; }
 	PhysicsWorld& GetWorld() const { return fWorld; }
@@ -32,6 +37,10 @@ private:
 	PhysicsWorld& fWorld;
 	b2Body& fBody;
 	DisplayObject* fObject;
+	float fLastX;
+	float fLastY;
+	float fLastAngle;
+	bool fReportedRange;
 };
 
 } // namespace Vyr

@@ -90,6 +90,16 @@ bool IsFinite(float value)
 	return std::isfinite(value);
 }
 
+bool IsModest(float value)
+{
+	return std::fabs(value) <= kMaxMagnitude;
+}
+
+bool IsModest(const b2Vec2& v)
+{
+	return IsModest(v.x) && IsModest(v.y);
+}
+
 bool IsFinite(const b2Vec2& v)
 {
 	return std::isfinite(v.x) && std::isfinite(v.y);

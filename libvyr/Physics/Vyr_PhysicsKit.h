@@ -21,7 +21,14 @@ constexpr int kMaxPolygonPoints = b2_maxPolygonVertices;
 // arithmetic overflows long before the float range ends.
 constexpr float kMaxCoordinate = 1.0e6f;
 
+// Forces, impulses, speeds, scales and contact coefficients beyond this reach infinity in the
+// kit's arithmetic (a square, or the product of two of them) and turn bodies into NaN.
+constexpr float kMaxMagnitude = 1.0e15f;
+
 bool IsFinite(float value);
+// Finite and at most kMaxMagnitude either way.
+bool IsModest(float value);
+bool IsModest(const b2Vec2& v);
 bool IsFinite(const b2Vec2& v);
 
 // The convex hull of at most the first 8 points; false when the points are not finite or give

@@ -223,7 +223,11 @@ void PhysicsWorld::WriteBack()
 				fWorld->DestroyBody(body);
 				delete adapter;
 			}
-			else if (LuaDisplayObjectProxyVTable::GetSceneStage(*object))
+			else
+			{
+				adapter->KeepInRange();
+			}
+			if (object && LuaDisplayObjectProxyVTable::GetSceneStage(*object))
 			{
 				const b2Vec2& p = body->GetPosition();
 				object->SetUpdatingFromPhysics(true);

@@ -623,7 +623,7 @@ TEST(ParticleSystem, RandomBodyJointAndParticleOperationsNeverAbort)
 		local floor = display.newRect(160, 470, 320, 20)
 		physics.addBody(floor, "static")
 	)";
-	for (int seed : {1, 42, 99991})
+	for (int seed : {1, 42, 99991, 2024, 31337})
 	{
 		std::string chunk = kOperations;
 		chunk.replace(chunk.find("SEED"), 4, std::to_string(seed));
@@ -632,6 +632,12 @@ TEST(ParticleSystem, RandomBodyJointAndParticleOperationsNeverAbort)
 		SCOPED_TRACE(seed);
 		EXPECT_EQ("true", game.Text("reached"));
 		EXPECT_GT(game.world().GetWorld()->GetBodyCount(), 1);
+		for (b2Body* b = game.world().GetWorld()->GetBodyList(); b; b = b->GetNext())
+		{
+			EXPECT_TRUE(std::isfinite(b->GetPosition().x) && std::isfinite(b->GetPosition().y) &&
+				std::isfinite(b->GetAngle()) && std::isfinite(b->GetLinearVelocity().x))
+				<< "no odd number turns a body into NaN";
+		}
 	}
 }
 
