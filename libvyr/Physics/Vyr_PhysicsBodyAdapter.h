@@ -4,6 +4,8 @@
 
 #include "Physics/Vyr_PhysicsBody.h"
 
+#include <cstdint>
+
 class b2Body;
 
 namespace Vyr
@@ -41,6 +43,11 @@ private:
 	float fLastY;
 	float fLastAngle;
 	bool fReportedRange;
+
+public:
+	// The binding's sleep pass: how long the body has rested, and the pass that last reached it.
+	float fSleepTime = 0.0f;
+	uint32_t fSleepPass = 0;
 };
 
 } // namespace Vyr

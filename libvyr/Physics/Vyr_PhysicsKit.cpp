@@ -213,8 +213,31 @@ namespace
 {
 
 float sVelocityThreshold = b2FixtureDef().restitutionThreshold;
+SleepSettings sSleep;
 
 } // namespace
+
+const SleepSettings& GetSleepSettings()
+{
+	return sSleep;
+}
+
+void SetTimeToSleep(float seconds)
+{
+	sSleep.timeToSleep = seconds;
+}
+
+void SetLinearSleepTolerance(float metresPerSecond)
+{
+	sSleep.linearTolerance = metresPerSecond;
+	sSleep.linearToleranceSquared = metresPerSecond * metresPerSecond;
+}
+
+void SetAngularSleepTolerance(float radiansPerSecond)
+{
+	sSleep.angularTolerance = radiansPerSecond;
+	sSleep.angularToleranceSquared = radiansPerSecond * radiansPerSecond;
+}
 
 float GetVelocityThreshold()
 {

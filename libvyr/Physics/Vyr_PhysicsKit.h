@@ -52,6 +52,22 @@ bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dyn
 float GetVelocityThreshold();
 void SetVelocityThreshold(float threshold, b2World* world);
 
+// When bodies fall asleep, for every world of the process. The kit compiles its own values into
+// its solver, so worlds turn its sleeping off and the binding puts islands of resting bodies
+// to sleep itself (PhysicsSleep) with these.
+struct SleepSettings
+{
+	float timeToSleep = b2_timeToSleep;
+	float linearTolerance = b2_linearSleepTolerance;
+	float linearToleranceSquared = b2_linearSleepTolerance * b2_linearSleepTolerance;
+	float angularTolerance = b2_angularSleepTolerance;
+	float angularToleranceSquared = b2_angularSleepTolerance * b2_angularSleepTolerance;
+};
+const SleepSettings& GetSleepSettings();
+void SetTimeToSleep(float seconds);
+void SetLinearSleepTolerance(float metresPerSecond);
+void SetAngularSleepTolerance(float radiansPerSecond);
+
 // The links between kit objects and the engine's.
 PhysicsBody* GetBody(const b2Body& body);
 int GetElement(const b2Fixture& fixture);
