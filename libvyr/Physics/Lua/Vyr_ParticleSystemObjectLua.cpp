@@ -327,14 +327,14 @@ void ReadOutline(lua_State* L, int index, float metresPerPixel, std::vector<std:
 		return;
 	}
 	const ConvexSplitter::Point origin = outline.front();
-	for (const ConvexSplitter::Polygon& piece : ConvexSplitter::Split(outline))
+	for (const ConvexSplitter::Polygon& piece : ConvexSplitter::SplitForKit(outline))
 	{
 		if (piece.size() < 3)
 		{
 			continue;
 		}
 		std::vector<b2Vec2> points;
-		for (size_t i = 0; i < piece.size() && int(i) < PhysicsKit::kMaxPolygonPoints; ++i)
+		for (size_t i = 0; i < piece.size(); ++i)
 		{
 			points.emplace_back((piece[i].x - origin.x) * metresPerPixel, (piece[i].y - origin.y) * metresPerPixel);
 		}
