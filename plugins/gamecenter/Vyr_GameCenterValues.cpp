@@ -383,5 +383,32 @@ std::string SafeFileName(const std::string& identifier)
 	return name;
 }
 
+std::string PathForFile(lua_State* L, const char* name, const char* directory)
+{
+	std::string path;
+	lua_getglobal(L, "system");
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		return path;
+	}
+	lua_getfield(L, -1, "pathForFile");
+	if (name != nullptr)
+	{
+		lua_pushstring(L, name);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_getfield(L, -3, directory);
+	if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+	{
+		path = lua_tostring(L, -1);
+	}
+	lua_pop(L, 2);
+	return path;
+}
+
 } // namespace gamecenterValues
 } // namespace Orvane

@@ -74,6 +74,19 @@ return function(h)
 	local file = io.open(system.pathForFile("me.png", system.DocumentsDirectory), "rb")
 	check(file and file:read(4) == "\137PNG", "a PNG in Documents")
 	file:close()
+	-- Names that climb out of Documents are refused; those that stay inside are kept there.
+	for _, name in ipairs({ "../photo-outside", "a/../../photo-outside", "/../../../tmp/photo-anywhere" }) do
+		local heard = false
+		gamecenter.player.photo(name, function() heard = true end)
+		check(not heard, "no photo for " .. name)
+	end
+	local inside = h.await(function(l) gamecenter.player.photo("sub/../inside", l) end)
+	check(inside.status == "success", "a name that stays inside")
+	file = io.open(system.pathForFile("inside.png", system.DocumentsDirectory), "rb")
+	check(file and file:read(4) == "\137PNG", "it is in Documents")
+	file:close()
+	local documents = system.pathForFile(nil, system.DocumentsDirectory)
+	check(io.open(documents .. "/../photo-outside.png", "rb") == nil, "nothing beside Documents")
 	check(gamecenter.player.underage() == false and gamecenter.player.multiplayerGamingRestricted() == true, "the flags")
 
 	local identity = h.await(function(l) gamecenter.player.identityVerificationSignature(l) end)
