@@ -167,7 +167,7 @@ std::string TableToJSON(lua_State* L, int index)
 	{
 		return {};
 	}
-	return TableToObject(L, index, 0).dump(2);
+	return TableToObject(L, index, 0).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<std::string> TableValues(lua_State* L, int index)
