@@ -11,14 +11,6 @@ namespace Cloud
 
 using nlohmann::json;
 
-namespace
-{
-
-// The answer passed the buffer's limit.
-struct AnswerTooLarge
-{
-};
-
 std::string dumped(const json& value)
 {
 	return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -32,29 +24,26 @@ void put(AnswerBuffer& answer, std::string_view bytes)
 	}
 }
 
-// Writes "[" result, result … "]" as the results arrive.
-class ResultList
+ResultList::ResultList(AnswerBuffer& answer) :
+	answer_(answer)
 {
-public:
-	explicit ResultList(AnswerBuffer& answer) :
-		answer_(answer)
-	{
-		put(answer_, "[");
-	}
+	put(answer_, "[");
+}
 
-	void add(const json& item)
-	{
-		put(answer_, first_ ? "" : ",");
-		put(answer_, dumped(item));
-		first_ = false;
-	}
+void ResultList::add(const json& item)
+{
+	put(answer_, first_ ? "" : ",");
+	put(answer_, dumped(item));
+	first_ = false;
+}
 
-	void close() { put(answer_, "]"); }
+void ResultList::close()
+{
+	put(answer_, "]");
+}
 
-private:
-	AnswerBuffer& answer_;
-	bool first_ = true;
-};
+namespace
+{
 
 int limitField(const json& body)
 {

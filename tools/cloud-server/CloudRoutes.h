@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace Cloud
 {
@@ -27,6 +28,29 @@ std::string textField(const nlohmann::json& body, const char* key);
 
 // The status of a failure as the HTTP back end reads it.
 int statusOf(const CloudError& error);
+// The answer passed the buffer's limit.
+struct AnswerTooLarge
+{
+};
+
+// JSON as the answers write it (bad UTF-8 replaced).
+std::string dumped(const nlohmann::json& value);
+// Appends to the answer; throws AnswerTooLarge past the buffer's limit.
+void put(AnswerBuffer& answer, std::string_view bytes);
+
+// Writes "[" item, item … "]" into the answer as the items arrive.
+class ResultList
+{
+public:
+	explicit ResultList(AnswerBuffer& answer);
+	void add(const nlohmann::json& item);
+	void close();
+
+private:
+	AnswerBuffer& answer_;
+	bool first_ = true;
+};
+
 // {"error": …} in the database's error form.
 std::string errorAnswer(const CloudError& error);
 
