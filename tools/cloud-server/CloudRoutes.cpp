@@ -190,6 +190,8 @@ int statusOf(const CloudError& error)
 		return 409;
 	case ErrorCode::limitExceeded:
 		return 413;
+	case ErrorCode::serviceUnavailable:
+		return 503;
 	default:
 		return 500;
 	}
@@ -212,6 +214,12 @@ std::string textField(const json& body, const char* key)
 		throw CloudError(ErrorCode::invalidArguments, std::string("\"") + key + "\" is not text");
 	}
 	return value.get<std::string>();
+}
+
+CloudError tooLargeError(const AnswerBuffer& answer)
+{
+	return answer.outOfRoom() ? CloudError(ErrorCode::serviceUnavailable, "The server holds too many large answers; try again later")
+							  : CloudError(ErrorCode::limitExceeded, "The answer would be too large");
 }
 
 std::string errorAnswer(const CloudError& error)
@@ -274,7 +282,7 @@ int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string
 	}
 	catch (const AnswerTooLarge&)
 	{
-		return fail(CloudError(ErrorCode::limitExceeded, "The answer would be too large"));
+		return fail(tooLargeError(answer));
 	}
 	catch (const CloudError& error)
 	{

@@ -51,6 +51,10 @@ private:
 	bool first_ = true;
 };
 
+// Why an answer that threw AnswerTooLarge was refused: 413 for its own size, 503 when the spilled
+// answers' budget is spent.
+CloudError tooLargeError(const AnswerBuffer& answer);
+
 // {"error": …} in the database's error form.
 std::string errorAnswer(const CloudError& error);
 

@@ -189,7 +189,7 @@ int answerRecordRoute(const std::filesystem::path& container, RecordRoute route,
 	}
 	catch (const AnswerTooLarge&)
 	{
-		return fail(CloudError(ErrorCode::limitExceeded, "The answer would be too large"));
+		return fail(tooLargeError(out));
 	}
 	catch (const CloudError& error)
 	{
