@@ -35,8 +35,10 @@ bool PushContentTable(lua_State* L)
 
 } // namespace
 
-bool ReadConfigContentSize(const std::filesystem::path& folder, bool fromArchive, int& width, int& height)
+bool ReadConfigContentSize(
+	const std::filesystem::path& folder, const std::filesystem::path& archivePath, int& width, int& height)
 {
+	const bool fromArchive = !archivePath.empty();
 	lua_State* L = luaL_newstate();
 	if (!L)
 	{
@@ -47,7 +49,7 @@ bool ReadConfigContentSize(const std::filesystem::path& folder, bool fromArchive
 	Vyr_Allocator* allocator = fromArchive ? Vyr_AllocatorCreate() : nullptr;
 	if (fromArchive)
 	{
-		Archive archive(allocator, (folder / "resource.orvane-archive").c_str());
+		Archive archive(allocator, archivePath.c_str());
 		ran = archive.LoadResource(L, "config.lu") == 0 && lua_pcall(L, 0, 0, 0) == 0;
 	}
 	else

@@ -7,8 +7,9 @@
 namespace Vyr
 {
 
-// True with application.content's width and height when config.lua (or config.lu in the
-// archive) runs on its own and gives both above 0; false leaves them untouched.
-bool ReadConfigContentSize(const std::filesystem::path& folder, bool fromArchive, int& width, int& height);
+// True with application.content's width and height when config.lua (or, with an archive,
+// its config.lu) runs on its own and gives both above 0; false leaves them untouched.
+bool ReadConfigContentSize(
+	const std::filesystem::path& folder, const std::filesystem::path& archive, int& width, int& height);
 
 } // namespace Vyr

@@ -18,7 +18,7 @@ constexpr int kDefaultHeight = 480;
 
 } // namespace
 
-GameScreen ChooseGameScreen(const PlayerOptions& options, const std::filesystem::path& folder, bool hasArchive,
+GameScreen ChooseGameScreen(const PlayerOptions& options, const std::filesystem::path& folder, const std::filesystem::path& archive,
 	const LinuxDeviceProfile& profile, const LinuxBundleSettings& settings)
 {
 	GameScreen screen{options.width, options.height, {1, false}, 1};
@@ -26,7 +26,7 @@ GameScreen ChooseGameScreen(const PlayerOptions& options, const std::filesystem:
 	{
 		screen.width = kDefaultWidth;
 		screen.height = kDefaultHeight;
-		ReadConfigContentSize(folder, hasArchive, screen.width, screen.height);
+		ReadConfigContentSize(folder, archive, screen.width, screen.height);
 	}
 	// The screen starts upright; the settings may turn it, or fix the content's orientation.
 	screen.launch = LinuxOrientation::LaunchOrientation(1, profile.isTablet, 1,

@@ -24,7 +24,7 @@ struct GameScreen
 
 // The size from the options, else the config's content size, else 320x480; a game that
 // launches in landscape gets it wider than tall.
-GameScreen ChooseGameScreen(const PlayerOptions& options, const std::filesystem::path& folder, bool hasArchive,
+GameScreen ChooseGameScreen(const PlayerOptions& options, const std::filesystem::path& folder, const std::filesystem::path& archive,
 	const LinuxDeviceProfile& profile, const LinuxBundleSettings& settings);
 
 } // namespace Vyr

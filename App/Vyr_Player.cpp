@@ -78,26 +78,48 @@ EGLHost* ScreenHost(int width, int height, std::string& error)
 	return sHost.get();
 }
 
-// The game's folder and whether it runs from its archive; false, having said why, when
-// the folder holds no game or its archive cannot give the main chunk.
-bool OpenGameFolder(const std::string& gamePath, std::filesystem::path& folder, bool& hasArchive)
+// The game's folder and the archive it runs from (empty when it runs the folder's scripts);
+// false, having said why, when there is no game or its archive cannot give the main chunk.
+// An archive file may be named itself; a folder that holds both runs its main.lua, the
+// scripts being edited, and says so.
+bool OpenGameFolder(const std::string& gamePath, std::filesystem::path& folder, std::filesystem::path& archive)
 {
 	namespace fs = std::filesystem;
 	std::error_code failure;
-	folder = fs::absolute(gamePath, failure);
-	if (failure || !fs::is_directory(folder, failure))
+	const fs::path given = fs::absolute(gamePath, failure);
+	archive.clear();
+	if (!failure && fs::is_regular_file(given, failure) && given.extension() == ".orvane-archive")
 	{
-		Vyr_Log("ERROR: '%s' is not a folder", gamePath.c_str());
+		folder = given.parent_path();
+		archive = given;
+	}
+	else if (failure || !fs::is_directory(given, failure))
+	{
+		Vyr_Log("ERROR: '%s' is neither a game folder nor a .orvane-archive file", gamePath.c_str());
 		return false;
 	}
-	hasArchive = fs::is_regular_file(folder / "resource.orvane-archive", failure);
-	if (!hasArchive && !fs::is_regular_file(folder / "main.lua", failure))
+	else
 	{
-		Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", gamePath.c_str());
-		return false;
+		folder = given;
+		const bool hasArchive = fs::is_regular_file(folder / "resource.orvane-archive", failure);
+		const bool hasMain = fs::is_regular_file(folder / "main.lua", failure);
+		if (!hasArchive && !hasMain)
+		{
+			Vyr_Log("ERROR: '%s' holds neither main.lua nor resource.orvane-archive", gamePath.c_str());
+			return false;
+		}
+		if (hasArchive && hasMain)
+		{
+			Vyr_Log("'%s' holds both main.lua and resource.orvane-archive: running main.lua and the scripts beside it "
+					"(name the archive, '%s', to run it instead)",
+				gamePath.c_str(), (fs::path(gamePath) / "resource.orvane-archive").c_str());
+		}
+		else if (hasArchive)
+		{
+			archive = folder / "resource.orvane-archive";
+		}
 	}
-	const Archive::LookupResult mainChunk =
-		hasArchive ? FindMainChunk(folder / "resource.orvane-archive") : Archive::kFound;
+	const Archive::LookupResult mainChunk = archive.empty() ? Archive::kFound : FindMainChunk(archive);
 	if (mainChunk == Archive::kCorrupted)
 	{
 		Vyr_Log("ERROR: the archive in '%s' is damaged", gamePath.c_str());
@@ -218,7 +240,7 @@ int WriteHeadlessScreenshot(EGLHost* host, const std::string& path, const Player
 
 // Loads the game on a headless screen, runs its frames and answers the exit status.
 int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const std::filesystem::path& folder,
-	bool hasArchive, const GameScreen& screen, const LinuxDeviceProfile& profile, const LinuxBundleSettings& settings)
+	const std::filesystem::path& archive, const GameScreen& screen, const LinuxDeviceProfile& profile, const LinuxBundleSettings& settings)
 {
 	UseFrameClockWhenCounted(options);
 	std::string hostError;
@@ -230,6 +252,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(folder.c_str());
+	platform.SetArchiveFile(archive.string());
 	platform.SetScreenHost(host, screen.orientation, true);
 	platform.SetDeviceProfile(profile);
 	ConnectServiceKits(platform, profile);
@@ -242,7 +265,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	{
 		runtime.GetDisplay().SetRendererFactory(&MakeGLRenderer);
 	}
-	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !hasArchive);
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, archive.empty());
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
 	runtime.SetProperty(Runtime::kFixedOrientationProperty, screen.launch.fixedContent);
 
@@ -273,18 +296,18 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 {
 	std::filesystem::path folder;
-	bool hasArchive = false;
-	if (!OpenGameFolder(options.gamePath, folder, hasArchive))
+	std::filesystem::path archive;
+	if (!OpenGameFolder(options.gamePath, folder, archive))
 	{
 		return 1;
 	}
 	const LinuxDeviceProfile& profile = *LinuxDeviceProfile::FromName(options.device.c_str());
 	LinuxBundleSettings settings;
 	settings.Load(folder.string());
-	const GameScreen screen = ChooseGameScreen(options, folder, hasArchive, profile, settings);
+	const GameScreen screen = ChooseGameScreen(options, folder, archive, profile, settings);
 	if (!options.headless)
 	{
-		WindowedGame game{folder, hasArchive, screen, profile, settings};
+		WindowedGame game{folder, archive, screen, profile, settings};
 		int status = 0;
 		std::string notice;
 		if (RunWindowed(options, game, hooks, status, notice))
@@ -297,7 +320,7 @@ int Player::Run(const PlayerOptions& options, const PlayerHooks& hooks)
 	{
 		SayHeadless("--headless", screen);
 	}
-	return RunHeadless(options, hooks, folder, hasArchive, screen, profile, settings);
+	return RunHeadless(options, hooks, folder, archive, screen, profile, settings);
 }
 
 } // namespace Vyr

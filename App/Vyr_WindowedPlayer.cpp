@@ -199,6 +199,7 @@ bool RunWindowed(
 
 	LinuxPlatform platform;
 	platform.SetResourceDirectory(game.folder.c_str());
+	platform.SetArchiveFile(game.archive.string());
 	platform.SetDeviceProfile(game.profile);
 	// Alerts and error reports are drawn over the game, which never waits for them.
 	UIAlertDriver alerts(platform.GetAlerts());
@@ -220,7 +221,7 @@ bool RunWindowed(
 	Runtime runtime(platform, &noFrames);
 	runtime.SetDelegate(&delegate);
 	runtime.GetDisplay().SetRendererFactory(&MakeRenderer);
-	runtime.SetProperty(Runtime::kLoadFromFilesProperty, !game.hasArchive);
+	runtime.SetProperty(Runtime::kLoadFromFilesProperty, game.archive.empty());
 	runtime.SetProperty(Runtime::kNoInitialFrameProperty, options.frames == 0);
 	runtime.SetProperty(Runtime::kFixedOrientationProperty, game.screen.launch.fixedContent);
 	SDLControllerListener controllers(

@@ -17,7 +17,8 @@ struct LinuxDeviceProfile;
 struct WindowedGame
 {
 	std::filesystem::path folder;
-	bool hasArchive;
+	// The archive the game runs from; empty when it runs the folder's scripts.
+	std::filesystem::path archive;
 	// The window's size and the orientation the game launches in.
 	const GameScreen& screen;
 	const LinuxDeviceProfile& profile;

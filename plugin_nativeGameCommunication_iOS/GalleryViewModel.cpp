@@ -297,7 +297,8 @@ std::vector<std::string> GalleryViewModel::addCachedPatterns()
         if (auto id = levelIdComponent(path))
             ids.push_back(std::move(*id));
     }
+    // The cache as it is now: a pattern removed from it (found damaged) is no longer available.
     std::lock_guard lock(mutex_);
-    available_.insert(ids.begin(), ids.end());
+    available_ = std::unordered_set<std::string>(ids.begin(), ids.end());
     return paths;
 }

@@ -69,29 +69,26 @@ void GalleryViewModel::open(const GalleryItem& item)
         } catch (...) {
             return;
         }
-        const auto playDropping = [&] {
+        if (available) {
             try {
                 self->play(folder);
             } catch (...) {
                 // The menu stays open; the user can tap again.
             }
-        };
-        if (available) {
-            playDropping();
             return;
         }
+        // A finished download whose pattern is gone again (damaged, removed) is fetched again
+        // rather than played: the game would get nothing while the menu closed as if it had.
         switch (self->downloadState(folder).value) {
         case Status::State::none:
         case Status::State::canceled:
         case Status::State::error:
+        case Status::State::complete:
+        case Status::State::available:
             self->requestDownload(folder);
             return;
         case Status::State::waiting:
         case Status::State::downloading:
-            return;
-        case Status::State::complete:
-        case Status::State::available:
-            playDropping();
             return;
         }
     });

@@ -141,7 +141,17 @@ std::optional<std::filesystem::path> GameLevelAssetsProvider::patternURL(const s
 bool GameLevelAssetsProvider::isPatternAvailable(const std::string& id)
 {
     const auto found = level(id);
-    return found && environment_.cloud->isAssetAvailable(patternPath(*found));
+    if (!found)
+        return false;
+    if (environment_.cloud->isAssetAvailable(patternPath(*found)))
+        return true;
+    // A pattern that went missing or was found damaged after its download is no longer downloaded:
+    // its recorded status falls back, so the card shows it and a tap fetches it again.
+    const std::string request = addingPrefix(id, "Levels/");
+    if (const auto recorded = statuses_.status(request);
+        recorded && (recorded->state == Status::State::complete || recorded->state == Status::State::available))
+        setStatus(Status(request, 0, {}, 0, Status::State::make(Status::State::none), 0));
+    return false;
 }
 
 bool GameLevelAssetsProvider::isThumbnailAvailable(const std::string& id)

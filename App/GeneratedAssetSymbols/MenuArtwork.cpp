@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "Vyr_Version.h"
 
 namespace {
 
@@ -367,8 +370,19 @@ bool draw(const std::string& name, int tagIndex, const std::filesystem::path& fo
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: menu-artwork <names list> <output folder>\n");
+    static const char kUsage[] = "usage: menu-artwork <names list> <output folder>\n"
+                                 "draws the menu's artwork named in the list into the folder\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("menu-artwork %s\n", VYR_VERSION);
+        return 0;
+    }
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+        std::fprintf(stderr, "menu-artwork: %s\n%s",
+            argc == 3 || argc == 2 ? "unknown option or missing folder" : "needs a names list and a folder", kUsage);
         return 2;
     }
     std::ifstream list(argv[1]);

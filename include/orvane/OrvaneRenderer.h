@@ -9,7 +9,6 @@
 
 #include "orvane/OrvaneExternalTexture.h"
 #include "orvane/OrvaneRendererRecords.h"
-#include "Renderer/Vyr_ShaderResource.h"
 
 #include <stdint.h>
 

@@ -74,8 +74,9 @@ public:
 	// Prints one line "%7d %s\n" (size, name) per data record; false when the archive is unreadable.
 	static bool List(const char* archivePath);
 
-	// The name that begins the messages of Serialize, Deserialize and List (default "vxa").
-	static void SetToolName(const char* name);
+	// The name that begins the messages of Serialize, Deserialize and List (default "vxa"),
+	// and the kind a file that is not an archive is said not to be (default "vxa" too).
+	static void SetToolName(const char* name, const char* archiveKind = nullptr);
 
 	// A name that extraction accepts: a plain file name, not ".", ".." or empty.
 	static bool IsPlainFileName(const char* name, uint32_t nameLength);

@@ -22,6 +22,7 @@ namespace
 
 // The name the tools' messages begin with; a tool sets its own.
 const char* sToolName = "vxa";
+const char* sArchiveKind = "vxa";
 
 // Data offsets with the top bit set are refused by readers, so an archive ends below 2^31.
 constexpr uint64_t kLargestArchive = 0x7FFFFFFF;
@@ -68,7 +69,7 @@ bool CheckArchiveFile(const char* archivePath)
 	ArchiveReader reader;
 	if (got != ssize_t(sizeof(header)) || !reader.Initialize(header, sizeof(header)))
 	{
-		fprintf(stderr, "%s: file '%s' is not a vxa archive\n", sToolName, archivePath);
+		fprintf(stderr, "%s: file '%s' is not a %s archive\n", sToolName, archivePath, sArchiveKind);
 		return false;
 	}
 	return true;
@@ -353,9 +354,10 @@ bool Archive::List(const char* archivePath)
 	return sound;
 }
 
-void Archive::SetToolName(const char* name)
+void Archive::SetToolName(const char* name, const char* archiveKind)
 {
 	sToolName = name != nullptr ? name : "vxa";
+	sArchiveKind = archiveKind != nullptr ? archiveKind : "vxa";
 }
 
 } // namespace Vyr

@@ -38,8 +38,9 @@ bool IsFile(const std::string& path)
 }
 
 // Plug-in libraries stay loaded for the life of the process: their functions, metatables
-// and finalizers may be called until the last Lua state closes.
-void* OpenPlugin(const std::string& path)
+// and finalizers may be called until the last Lua state closes. Every symbol is bound at
+// once, so that one the player lacks fails the require instead of the first call.
+void* OpenPlugin(const std::string& path, std::string& reason)
 {
 	static std::mutex lock;
 	static std::map<std::string, void*> opened;
@@ -49,10 +50,15 @@ void* OpenPlugin(const std::string& path)
 	{
 		return found->second;
 	}
-	void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+	void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (handle)
 	{
 		opened.emplace(path, handle);
+	}
+	else
+	{
+		const char* message = dlerror();
+		reason = message ? message : "unknown error";
 	}
 	return handle;
 }
@@ -120,16 +126,14 @@ int IOSLoader::FrameworkSymbolLoader(lua_State* L)
 		}
 		return 1;
 	}
-	void* handle = OpenPlugin(path);
+	std::string reason;
+	void* handle = OpenPlugin(path, reason);
 	if (!handle)
 	{
 		Vyr_Log("WARNING: Could not load code in framework (%s)\n", path.c_str());
-		const char* reason = dlerror();
-		if (reason)
-		{
-			Vyr_Log("WARNING: %s\n", reason);
-		}
-		lua_pushfstring(L, "\n\tfile '%s' could not be loaded (a plug-in with %s)", path.c_str(), symbol.c_str());
+		Vyr_Log("WARNING: %s\n", reason.c_str());
+		// require's message carries the loader's reason (a symbol the player lacks, say).
+		lua_pushfstring(L, "\n\tfile '%s' could not be loaded (a plug-in with %s): %s", path.c_str(), symbol.c_str(), reason.c_str());
 		return 1;
 	}
 	void* opener = dlsym(handle, symbol.c_str());

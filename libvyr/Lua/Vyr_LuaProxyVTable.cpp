@@ -2,12 +2,14 @@
 
 #include "Lua/Vyr_Lua.h"
 
+#include "Core/Vyr_Log.h"
 #include "Core/Vyr_String.h"
 
 #include "orvane/OrvaneLua.h"
 
 #include "lua.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Vyr
@@ -26,6 +28,14 @@ public:
 
 constexpr size_t kMemberBufferSize = 10240;
 
+// The API reference's check reads "_properties" of each object kind with this set, so that
+// every key a property table registers is logged, methods and "#" keys too.
+bool ListsPropertyNames()
+{
+	static const bool sLists = std::getenv("ORVANE_LIST_PROPERTY_NAMES") != nullptr;
+	return sLists;
+}
+
 } // namespace
 
 LuaProxyOwner& LuaProxyOwner::Dummy()
@@ -41,6 +51,10 @@ int LuaProxyVTable::DumpProperties(const LuaProxyVTable& table, lua_State* L, co
 	for (int i = 0; i < count; ++i)
 	{
 		const char* key = keys[i];
+		if (ListsPropertyNames())
+		{
+			Vyr_Log("property name: %.*s", int(std::strcspn(key, "#")), key);
+		}
 		if (std::strchr(key, '#'))
 		{
 			continue;

@@ -21,7 +21,6 @@ constexpr float kTolerance = 0.1f;
 // the second bound ends splits whose cuts keep giving back pieces as large as before.
 constexpr size_t kMaxWaiting = 64;
 constexpr int kMaxExamined = 1024;
-constexpr int kMaxWalk = 128;
 
 // Either order of the ends, widened by the tolerance.
 bool Between(float p, float s, float e)
@@ -96,15 +95,14 @@ bool Cut(const Polygon& polygon, size_t i1, size_t i2, Polygon& pieceA, Polygon&
 	}
 	if (k != i1)
 	{
+		// The walk reaches k within n steps: every vertex is visited once.
 		size_t index = i1;
-		int walked = 0;
-		while (index != k && walked < kMaxWalk)
+		while (index != k)
 		{
 			pieceA.push_back(polygon[index]);
 			index = Before(index, n);
-			++walked;
 		}
-		if (index == k && !LiesOnSegment(polygon[k], pieceA.back(), a))
+		if (!LiesOnSegment(polygon[k], pieceA.back(), a))
 		{
 			pieceA.push_back(polygon[k]);
 		}
@@ -118,19 +116,77 @@ bool Cut(const Polygon& polygon, size_t i1, size_t i2, Polygon& pieceA, Polygon&
 	if (h != i2)
 	{
 		size_t index = i2;
-		int walked = 0;
-		while (index != h && walked < kMaxWalk)
+		while (index != h)
 		{
 			pieceB.push_back(polygon[index]);
 			index = (index + 1) % n;
-			++walked;
 		}
-		if (index == h && !LiesOnSegment(polygon[h], pieceB.back(), b))
+		if (!LiesOnSegment(polygon[h], pieceB.back(), b))
 		{
 			pieceB.push_back(polygon[h]);
 		}
 	}
 	return true;
+}
+
+// Triangles covering a polygon that runs with positive turns, clipped ear by ear: the way out
+// where no cut can be found, so that no part of the outline is lost.
+void AddTriangles(Polygon polygon, std::vector<Polygon>& result)
+{
+	while (polygon.size() > 3)
+	{
+		const size_t n = polygon.size();
+		size_t ear = n;
+		size_t sharpest = n;
+		float sharpestTurn = 0.0f;
+		for (size_t i = 0; i < n && ear == n; ++i)
+		{
+			const Point& a = polygon[Before(i, n)];
+			const Point& b = polygon[i];
+			const Point& c = polygon[(i + 1) % n];
+			const float turn = TurnValue(a, b, c);
+			if (turn <= 0.0f)
+			{
+				// A point on the line through its neighbours adds no area: it goes.
+				ear = turn == 0.0f ? i : n;
+				continue;
+			}
+			if (turn > sharpestTurn)
+			{
+				sharpest = i;
+				sharpestTurn = turn;
+			}
+			bool empty = true;
+			for (size_t j = 0; j < n && empty; ++j)
+			{
+				const Point& p = polygon[j];
+				if (j != i && j != Before(i, n) && j != (i + 1) % n)
+				{
+					empty = !(TurnValue(a, b, p) > 0.0f && TurnValue(b, c, p) > 0.0f && TurnValue(c, a, p) >= 0.0f);
+				}
+			}
+			if (empty)
+			{
+				ear = i;
+				result.push_back({a, b, c});
+			}
+		}
+		// Rounding can leave no clean ear; the sharpest convex corner goes instead.
+		if (ear == n && sharpest != n)
+		{
+			ear = sharpest;
+			result.push_back({polygon[Before(ear, n)], polygon[ear], polygon[(ear + 1) % n]});
+		}
+		if (ear == n)
+		{
+			return;
+		}
+		polygon.erase(polygon.begin() + std::ptrdiff_t(ear));
+	}
+	if (polygon.size() == 3 && TurnValue(polygon[0], polygon[1], polygon[2]) > 0.0f)
+	{
+		result.push_back(std::move(polygon));
+	}
 }
 
 } // namespace
@@ -210,8 +266,13 @@ std::vector<Polygon> Split(const Polygon& points)
 	{
 		if (queue.size() > kMaxWaiting || examined == kMaxExamined)
 		{
+			// The waiting pieces are still covered, by triangles.
 			Vyr_Log("WARNING: The generation of the physics body for this outline had to be cut short. Please "
 					"provide a simpler input.\n");
+			for (Polygon& waiting : queue)
+			{
+				AddTriangles(std::move(waiting), result);
+			}
 			break;
 		}
 		Polygon polygon = std::move(queue.front());
@@ -240,6 +301,36 @@ std::vector<Polygon> Split(const Polygon& points)
 			queue.push_back(std::move(pieceA));
 			queue.push_back(std::move(pieceB));
 		}
+		else
+		{
+			AddTriangles(std::move(polygon), result);
+		}
+	}
+	return result;
+}
+
+std::vector<Polygon> SplitForKit(const Polygon& points)
+{
+	const size_t most = size_t(PhysicsKit::kMaxPolygonPoints);
+	std::vector<Polygon> result;
+	for (Polygon& piece : Split(points))
+	{
+		const size_t n = piece.size();
+		if (n <= most)
+		{
+			result.push_back(std::move(piece));
+			continue;
+		}
+		// A fan of convex parts from the first point, each of at most eight points.
+		for (size_t start = 1; start + 1 < n; start += most - 2)
+		{
+			Polygon part{piece[0]};
+			for (size_t k = start; k < n && k < start + most - 1; ++k)
+			{
+				part.push_back(piece[k]);
+			}
+			result.push_back(std::move(part));
+		}
 	}
 	return result;
 }
@@ -248,14 +339,14 @@ bool AddOutlineFixtures(b2Body& body, b2FixtureDef def, void* context, AddFixtur
 	const Polygon& points, const Point& offset, const Point& scale)
 {
 	bool added = false;
-	for (const Polygon& piece : Split(points))
+	for (const Polygon& piece : SplitForKit(points))
 	{
 		if (piece.size() < 3)
 		{
 			continue;
 		}
 		std::vector<b2Vec2> vertices;
-		for (size_t i = 0; i < piece.size() && i < size_t(PhysicsKit::kMaxPolygonPoints); ++i)
+		for (size_t i = 0; i < piece.size(); ++i)
 		{
 			vertices.emplace_back((piece[i].x + offset.x) * scale.x, (piece[i].y + offset.y) * scale.y);
 		}

@@ -40,6 +40,9 @@ bool SegmentsCross(const Point& a, const Point& b, const Point& c, const Point& 
 int CheckOutline(const Polygon& points);
 // The convex pieces in the outline's orientation, in the order found.
 std::vector<Polygon> Split(const Polygon& points);
+// The same pieces for the kit's polygons: those of more than eight points are split again,
+// so that together they still cover the outline.
+std::vector<Polygon> SplitForKit(const Polygon& points);
 
 // Called once per piece that gave a polygon, with the definition's shape set to it.
 using AddFixture = void (*)(b2Body& body, const b2FixtureDef& def, void* context);

@@ -10,8 +10,35 @@ namespace Vyr
 PhysicsBody::PhysicsBody(PhysicsWorld& world, b2Body& body, DisplayObject& object) :
 	fWorld(world),
 	fBody(body),
-	fObject(&object)
+	fObject(&object),
+	fLastX(body.GetPosition().x),
+	fLastY(body.GetPosition().y),
+	fLastAngle(body.GetAngle()),
+	fReportedRange(false)
 {
+}
+
+void PhysicsBody::KeepInRange()
+{
+	const b2Vec2 p = fBody.GetPosition();
+	const float angle = fBody.GetAngle();
+	if (PhysicsKit::IsFinite(p) && PhysicsKit::IsFinite(angle) && PhysicsKit::IsFinite(fBody.GetLinearVelocity()) &&
+		PhysicsKit::IsFinite(fBody.GetAngularVelocity()))
+	{
+		fLastX = p.x;
+		fLastY = p.y;
+		fLastAngle = angle;
+		return;
+	}
+	if (!fReportedRange)
+	{
+		fReportedRange = true;
+		Vyr_Log("WARNING: a physics body was driven beyond what the physics kit can hold; it is stopped where it last "
+				"was\n");
+	}
+	fBody.SetTransform(b2Vec2(fLastX, fLastY), fLastAngle);
+	fBody.SetLinearVelocity(b2Vec2_zero);
+	fBody.SetAngularVelocity(0.0f);
 }
 
 void PhysicsBody::ClearDisplayObject()

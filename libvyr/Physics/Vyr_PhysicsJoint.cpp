@@ -4,6 +4,7 @@
 #include "Physics/Vyr_PhysicsKit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Vyr
@@ -19,6 +20,54 @@ void SetDistanceLimits(b2DistanceJoint& joint, bool soft)
 	joint.SetMinLength(0.0f);
 	joint.SetMaxLength(soft ? PhysicsKit::kMaxCoordinate : length);
 	joint.SetMinLength(soft ? 0.0f : length);
+}
+
+// Inverse mass and inverse rotational inertia about the centre of mass; 0 for bodies that
+// do not move under forces.
+void InverseMass(const b2Body& body, float& invMass, float& invInertia)
+{
+	invMass = 0.0f;
+	invInertia = 0.0f;
+	if (body.GetType() != b2_dynamicBody || !(body.GetMass() > 0.0f))
+	{
+		return;
+	}
+	invMass = 1.0f / body.GetMass();
+	const b2Vec2 c = body.GetLocalCenter();
+	const float inertia = body.GetInertia() - body.GetMass() * b2Dot(c, c);
+	invInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+}
+
+// The mass the joint's spring moves along its axis, rotation included: the frequency is that
+// of this mass on the spring.
+float EffectiveMass(b2DistanceJoint& joint)
+{
+	b2Body& a = *joint.GetBodyA();
+	b2Body& b = *joint.GetBodyB();
+	const b2Vec2 pa = joint.GetAnchorA();
+	const b2Vec2 pb = joint.GetAnchorB();
+	b2Vec2 u = pb - pa;
+	if (u.Normalize() < b2_linearSlop)
+	{
+		u.SetZero();
+	}
+	float ma, ia, mb, ib;
+	InverseMass(a, ma, ia);
+	InverseMass(b, mb, ib);
+	const float ca = b2Cross(pa - a.GetWorldCenter(), u);
+	const float cb = b2Cross(pb - b.GetWorldCenter(), u);
+	const float inverse = ma + ia * ca * ca + mb + ib * cb * cb;
+	return inverse > 0.0f ? 1.0f / inverse : 0.0f;
+}
+
+void SetDistanceSpring(b2DistanceJoint& joint, float frequency, float dampingRatio)
+{
+	const float mass = EffectiveMass(joint);
+	const float omega = 2.0f * b2_pi * frequency;
+	float stiffness = mass * omega * omega;
+	float damping = 2.0f * mass * dampingRatio * omega;
+	joint.SetStiffness(std::isfinite(stiffness) ? stiffness : 0.0f);
+	joint.SetDamping(std::isfinite(damping) ? damping : 0.0f);
 }
 
 bool IsOver(const b2GearJoint& gear, const b2Joint& joint)
@@ -96,9 +145,7 @@ void PhysicsJoint::SetSpring(float frequency, float dampingRatio)
 	case kDistance:
 	{
 		auto& distance = static_cast<b2DistanceJoint&>(fJoint);
-		b2LinearStiffness(stiffness, damping, frequency, dampingRatio, a, b);
-		distance.SetStiffness(stiffness);
-		distance.SetDamping(damping);
+		SetDistanceSpring(distance, frequency, dampingRatio);
 		SetDistanceLimits(distance, frequency > 0.0f);
 		break;
 	}
@@ -257,6 +304,18 @@ void ForgetAll(b2World& world)
 	for (b2Joint* joint = world.GetJointList(); joint; joint = joint->GetNext())
 	{
 		Forget(*joint);
+	}
+}
+
+void RefreshSprings(b2World& world)
+{
+	for (b2Joint* j = world.GetJointList(); j; j = j->GetNext())
+	{
+		const PhysicsJoint* record = j->GetType() == e_distanceJoint ? PhysicsJoint::Get(*j) : nullptr;
+		if (record && record->GetKind() == PhysicsJoint::kDistance && record->GetFrequency() > 0.0f)
+		{
+			SetDistanceSpring(static_cast<b2DistanceJoint&>(*j), record->GetFrequency(), record->GetDampingRatio());
+		}
 	}
 }
 

@@ -40,7 +40,7 @@ public:
 	float GetFrequency() const { return fFrequency; }
 	float GetDampingRatio() const { return fDampingRatio; }
 	// Stores both and gives the kit the stiffness and damping they mean for the bodies'
-	// present masses.
+	// present masses (for a distance joint, the effective mass along its axis).
 	void SetSpring(float frequency, float dampingRatio);
 
 	// The script's proxy; null once collected or forgotten.
@@ -78,6 +78,9 @@ void WillDestroyBody(b2World& world, b2Body& body);
 void DestroyRemoved(b2World& world);
 // Before the world is freed: every proxy forgets its joint, every record goes.
 void ForgetAll(b2World& world);
+// Before each step: soft distance joints take the stiffness their frequency means for the
+// bodies' effective mass along the joint as it now lies.
+void RefreshSprings(b2World& world);
 
 } // namespace PhysicsJoints
 

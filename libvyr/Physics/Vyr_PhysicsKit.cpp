@@ -90,6 +90,16 @@ bool IsFinite(float value)
 	return std::isfinite(value);
 }
 
+bool IsModest(float value)
+{
+	return std::fabs(value) <= kMaxMagnitude;
+}
+
+bool IsModest(const b2Vec2& v)
+{
+	return IsModest(v.x) && IsModest(v.y);
+}
+
 bool IsFinite(const b2Vec2& v)
 {
 	return std::isfinite(v.x) && std::isfinite(v.y);
@@ -203,8 +213,31 @@ namespace
 {
 
 float sVelocityThreshold = b2FixtureDef().restitutionThreshold;
+SleepSettings sSleep;
 
 } // namespace
+
+const SleepSettings& GetSleepSettings()
+{
+	return sSleep;
+}
+
+void SetTimeToSleep(float seconds)
+{
+	sSleep.timeToSleep = seconds;
+}
+
+void SetLinearSleepTolerance(float metresPerSecond)
+{
+	sSleep.linearTolerance = metresPerSecond;
+	sSleep.linearToleranceSquared = metresPerSecond * metresPerSecond;
+}
+
+void SetAngularSleepTolerance(float radiansPerSecond)
+{
+	sSleep.angularTolerance = radiansPerSecond;
+	sSleep.angularToleranceSquared = radiansPerSecond * radiansPerSecond;
+}
 
 float GetVelocityThreshold()
 {

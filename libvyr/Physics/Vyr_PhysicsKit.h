@@ -21,7 +21,14 @@ constexpr int kMaxPolygonPoints = b2_maxPolygonVertices;
 // arithmetic overflows long before the float range ends.
 constexpr float kMaxCoordinate = 1.0e6f;
 
+// Forces, impulses, speeds, scales and contact coefficients beyond this reach infinity in the
+// kit's arithmetic (a square, or the product of two of them) and turn bodies into NaN.
+constexpr float kMaxMagnitude = 1.0e15f;
+
 bool IsFinite(float value);
+// Finite and at most kMaxMagnitude either way.
+bool IsModest(float value);
+bool IsModest(const b2Vec2& v);
 bool IsFinite(const b2Vec2& v);
 
 // The convex hull of at most the first 8 points; false when the points are not finite or give
@@ -44,6 +51,22 @@ bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dyn
 // gives it to the fixtures and contacts of the world given.
 float GetVelocityThreshold();
 void SetVelocityThreshold(float threshold, b2World* world);
+
+// When bodies fall asleep, for every world of the process. The kit compiles its own values into
+// its solver, so worlds turn its sleeping off and the binding puts islands of resting bodies
+// to sleep itself (PhysicsSleep) with these.
+struct SleepSettings
+{
+	float timeToSleep = b2_timeToSleep;
+	float linearTolerance = b2_linearSleepTolerance;
+	float linearToleranceSquared = b2_linearSleepTolerance * b2_linearSleepTolerance;
+	float angularTolerance = b2_angularSleepTolerance;
+	float angularToleranceSquared = b2_angularSleepTolerance * b2_angularSleepTolerance;
+};
+const SleepSettings& GetSleepSettings();
+void SetTimeToSleep(float seconds);
+void SetLinearSleepTolerance(float metresPerSecond);
+void SetAngularSleepTolerance(float radiansPerSecond);
 
 // The links between kit objects and the engine's.
 PhysicsBody* GetBody(const b2Body& body);

@@ -9,6 +9,7 @@
 #include "Physics/Vyr_PhysicsJoint.h"
 #include "Physics/Vyr_PhysicsKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vyr
@@ -58,6 +59,8 @@ PhysicsWorld::PhysicsWorld(Vyr_Allocator*) :
 	fDebugErrorsEnabled(false),
 	fAverageCollisionPositions(false),
 	fLocked(false),
+	fSleepAllowed(true),
+	fSleepPass(0),
 	fParticles(*this)
 {
 }
@@ -83,7 +86,9 @@ void PhysicsWorld::Start(MRuntime& runtime, bool noSleep)
 		fPreviousTime = -1.0f;
 		fAccumulator = 0.0f;
 		fWorld = new b2World(b2Vec2(0.0f, 9.8f));
-		fWorld->SetAllowSleeping(!noSleep);
+		// The kit's sleeping uses its compiled values; the binding's own pass uses the settings.
+		fWorld->SetAllowSleeping(false);
+		fSleepAllowed = !noSleep;
 		fDestructionListener = new PhysicsDestructionListener();
 		fWorld->SetDestructionListener(fDestructionListener);
 		fContactListener = new PhysicsContactListener(runtime, *this);
@@ -164,10 +169,88 @@ void PhysicsWorld::DetachContactListener()
 
 void PhysicsWorld::Step(float seconds)
 {
+	PhysicsJoints::RefreshSprings(*fWorld);
 	fLocked = true;
 	fWorld->Step(seconds, fVelocityIterations, fPositionIterations);
 	fParticles.Step(seconds);
 	fLocked = false;
+	Sleep(seconds);
+}
+
+void PhysicsWorld::Sleep(float seconds)
+{
+	if (!fSleepAllowed || !(seconds > 0.0f))
+	{
+		return;
+	}
+	const PhysicsKit::SleepSettings& settings = PhysicsKit::GetSleepSettings();
+	++fSleepPass;
+	// Whether the body joins an island: it moves, is awake and enabled, and no island has it yet.
+	auto take = [this](b2Body& body)
+	{
+		PhysicsBody* adapter = body.GetType() == b2_staticBody || body.GetUserData().pointer == GetGroundMarker()
+			? nullptr
+			: PhysicsKit::GetBody(body);
+		if (!adapter || adapter->fSleepPass == fSleepPass || !body.IsEnabled())
+		{
+			return false;
+		}
+		adapter->fSleepPass = fSleepPass;
+		fSleepStack.push_back(&body);
+		return true;
+	};
+	for (b2Body* seed = fWorld->GetBodyList(); seed; seed = seed->GetNext())
+	{
+		if (!seed->IsAwake() || !take(*seed))
+		{
+			continue;
+		}
+		fSleepIsland.clear();
+		while (!fSleepStack.empty())
+		{
+			b2Body* b = fSleepStack.back();
+			fSleepStack.pop_back();
+			fSleepIsland.push_back(b);
+			for (b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+			{
+				const b2Contact& c = *e->contact;
+				if (c.IsEnabled() && c.IsTouching() && !c.GetFixtureA()->IsSensor() && !c.GetFixtureB()->IsSensor())
+				{
+					take(*e->other);
+				}
+			}
+			for (b2JointEdge* e = b->GetJointList(); e; e = e->next)
+			{
+				take(*e->other);
+			}
+		}
+		float rested = b2_maxFloat;
+		for (b2Body* b : fSleepIsland)
+		{
+			PhysicsBody& adapter = *PhysicsKit::GetBody(*b);
+			const b2Vec2& v = b->GetLinearVelocity();
+			const float w = b->GetAngularVelocity();
+			if (!b->IsSleepingAllowed() || w * w > settings.angularToleranceSquared ||
+				b2Dot(v, v) > settings.linearToleranceSquared)
+			{
+				adapter.fSleepTime = 0.0f;
+				rested = 0.0f;
+			}
+			else
+			{
+				adapter.fSleepTime += seconds;
+				rested = std::min(rested, adapter.fSleepTime);
+			}
+		}
+		if (rested >= settings.timeToSleep)
+		{
+			for (b2Body* b : fSleepIsland)
+			{
+				b->SetAwake(false);
+				PhysicsKit::GetBody(*b)->fSleepTime = 0.0f;
+			}
+		}
+	}
 }
 
 void PhysicsWorld::StepWorld(double elapsedMS)
@@ -222,7 +305,11 @@ void PhysicsWorld::WriteBack()
 				fWorld->DestroyBody(body);
 				delete adapter;
 			}
-			else if (LuaDisplayObjectProxyVTable::GetSceneStage(*object))
+			else
+			{
+				adapter->KeepInRange();
+			}
+			if (object && LuaDisplayObjectProxyVTable::GetSceneStage(*object))
 			{
 				const b2Vec2& p = body->GetPosition();
 				object->SetUpdatingFromPhysics(true);

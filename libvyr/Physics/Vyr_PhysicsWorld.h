@@ -7,6 +7,7 @@
 #include "Physics/Vyr_PhysicsParticles.h"
 
 #include <cstdint>
+#include <vector>
 
 class b2Body;
 class b2World;
@@ -111,6 +112,8 @@ public:
 
 private:
 	void Step(float seconds);
+	// Islands of touching or jointed bodies that have all rested long enough fall asleep together.
+	void Sleep(float seconds);
 	void WriteBack();
 
 	PhysicsContactListener* fContactListener;
@@ -131,6 +134,10 @@ private:
 	bool fDebugErrorsEnabled;
 	bool fAverageCollisionPositions;
 	bool fLocked;
+	bool fSleepAllowed;
+	uint32_t fSleepPass;
+	std::vector<b2Body*> fSleepStack;
+	std::vector<b2Body*> fSleepIsland;
 	PhysicsParticles fParticles;
 };
 

@@ -258,7 +258,7 @@ bool Renderer::AppendsToPendingBatch(const RenderData& data, unsigned vertexCoun
 	const RenderData& current = fPrevious;
 	const Geometry* geometry = data.fGeometry;
 	const Geometry* previous = current.fGeometry;
-	return fPendingDrawCount > 0 && Geometry::kIndexedTriangles == fCurrentMode && IsBatchedIndexed(geometry, fWireframeEnabled) && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() && previous && !previous->GetStoredOnGPU() && !previous->GetExtensionBlock() && data.fProgram == current.fProgram && !ProgramList(data.fProgram) && CurrentMaskCount() == fCurrentProgramMaskCount && (!data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0) && (!data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1) && data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform && (!data.fUserUniform0 || data.fUserUniform0 == current.fUserUniform0) && (!data.fUserUniform1 || data.fUserUniform1 == current.fUserUniform1) && (!data.fUserUniform2 || data.fUserUniform2 == current.fUserUniform2) && (!data.fUserUniform3 || data.fUserUniform3 == current.fUserUniform3) && data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation && fCaptureGroups.IsEmpty() && !fStateBlocksDirty && fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed() && 0 == fExtraCount && IndexRangeFits(vertexCount, 0);
+	return fPendingDrawCount > 0 && Geometry::kIndexedTriangles == fCurrentMode && IsBatchedIndexed(geometry, fWireframeEnabled) && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() && previous && !previous->GetStoredOnGPU() && !previous->GetExtensionBlock() && data.fProgram == current.fProgram && !ProgramList(data.fProgram) && CurrentMaskCount() == fCurrentProgramMaskCount && (!data.fFillTexture0 || data.fFillTexture0 == current.fFillTexture0) && (!data.fFillTexture1 || data.fFillTexture1 == current.fFillTexture1) && data.fMaskTexture == current.fMaskTexture && data.fMaskUniform == current.fMaskUniform && data.fUserUniform0 == current.fUserUniform0 && data.fUserUniform1 == current.fUserUniform1 && data.fUserUniform2 == current.fUserUniform2 && data.fUserUniform3 == current.fUserUniform3 && data.fBlendMode == current.fBlendMode && data.fBlendEquation == current.fBlendEquation && fCaptureGroups.IsEmpty() && !fStateBlocksDirty && fBatchGeometry && vertexCount <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed() && 0 == fExtraCount && IndexRangeFits(vertexCount, 0);
 }
 
 void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
@@ -307,7 +307,8 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 	bool anyUserUniformDirty = false;
 	for (int i = 0; i < 4; i++)
 	{
-		userUniformDirty[i] = userUniforms[i] && userUniforms[i] != *currentUniforms[i];
+		// A draw without a uniform in a slot clears it: no program reads another draw's values.
+		userUniformDirty[i] = userUniforms[i] != *currentUniforms[i];
 		anyUserUniformDirty = anyUserUniformDirty || userUniformDirty[i];
 	}
 
@@ -495,7 +496,10 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 	{
 		if (userUniformDirty[i])
 		{
-			QueueCreateIfNeeded(userUniforms[i]);
+			if (userUniforms[i])
+			{
+				QueueCreateIfNeeded(userUniforms[i]);
+			}
 			fBackCommandBuffer->BindUniform(userUniforms[i], kUserData0UniformIndex + i);
 			*currentUniforms[i] = userUniforms[i];
 			if (fStatisticsEnabled)

@@ -6,6 +6,7 @@
 
 #include "Core/Vyr_SharedPtr.h"
 #include "Renderer/Vyr_Uniform.h"
+#include "orvane/OrvaneRendererRecords.h"
 
 #include <cstdint>
 #include <map>
@@ -14,67 +15,6 @@
 #include <vector>
 
 struct lua_State;
-
-extern "C"
-{
-	// A plug-in's effect data type: callbacks around drawing and a private data block with
-	// its own named parameters. Layout is part of the plug-in contract (96 bytes).
-	typedef struct OrvaneEffectDataType
-	{
-		uint32_t size;
-		uint32_t reserved0;
-		const void* reserved1;
-		void (*onDetach)(void* shader, void* data);
-		void (*onPrepare)(void* shader, void* data, void* renderData, int width, int height, int programSlot);
-		int32_t drawsItself;
-		uint32_t reserved2;
-		void (*onBeforeDraw)(void* shader, void* data, void* renderer, void* renderData);
-		void (*onAfterDraw)(void* shader, void* data, void* renderer, void* renderData);
-		int32_t (*getIndex)(const char* name);
-		int32_t (*getData)(lua_State* L, int index, void* data, int* hadError);
-		int (*setData)(lua_State* L, int index, int valueIndex, void* data, int* invalidate, int* hadError);
-		uint32_t dataSize;
-		uint32_t reserved3;
-		const void* reserved4;
-	} OrvaneEffectDataType;
-
-	typedef struct OrvaneEffectDetail
-	{
-		const char* name;
-		const char* value;
-	} OrvaneEffectDetail;
-
-	// What a shell transform's begin callback is given for one shader stage.
-	typedef struct OrvaneShellTransformParams
-	{
-		const char* stage;
-		const char** sources;
-		const char** names;
-		const OrvaneEffectDetail* details;
-		void* userData;
-		uint32_t count;
-		uint32_t detailCount;
-	} OrvaneShellTransformParams;
-
-	typedef const char** (*OrvaneShellTransformBegin)(const OrvaneShellTransformParams* params, void* workspace, void* hook);
-	typedef void (*OrvaneShellTransformFinish)(void* workspace, void* hook);
-	typedef void (*OrvaneShellTransformProgramDestroy)(void* hook);
-
-	// Rewrites a program's shader text before it is compiled (48 bytes).
-	typedef struct OrvaneShellTransform
-	{
-		uint64_t size;
-		uint32_t workspaceSize;
-		uint32_t reserved;
-		OrvaneShellTransformBegin begin;
-		OrvaneShellTransformFinish finish;
-		OrvaneShellTransformProgramDestroy programDestroy;
-		void* userData;
-	} OrvaneShellTransform;
-}
-
-static_assert(sizeof(OrvaneEffectDataType) == 96, "effect data type record is 96 bytes");
-static_assert(sizeof(OrvaneShellTransform) == 48, "shell transform record is 48 bytes");
 
 namespace Vyr
 {

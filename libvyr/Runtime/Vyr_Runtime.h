@@ -192,6 +192,8 @@ private:
 	PlatformOpenALPlayer* fAudioPlayer;
 	int fAudioPlayFrequency;
 	uint8_t fFPS;
+	// While config.lua runs, its errors are logged and not shown.
+	bool fReadingConfig = false;
 	SuspendState fSuspendState;
 	uint16_t fProperties;
 	uint32_t fSuspendOverrides;

@@ -22,6 +22,10 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace Vyr
 {
 
@@ -36,6 +40,68 @@ bool HasText(const String& text)
 }
 
 const char kBuildSettingsName[] = "build.settings";
+
+// A value of config.lua as the game wrote it, for warnings: strings quoted.
+std::string ConfigValueText(lua_State* L, int index)
+{
+	switch (lua_type(L, index))
+	{
+	case LUA_TSTRING:
+		return std::string("\"") + lua_tostring(L, index) + "\"";
+	case LUA_TNUMBER:
+	{
+		char number[32];
+		std::snprintf(number, sizeof(number), "%.14g", lua_tonumber(L, index));
+		return number;
+	}
+	case LUA_TBOOLEAN:
+		return lua_toboolean(L, index) ? "true" : "false";
+	default:
+		return std::string("a ") + lua_typename(L, lua_type(L, index));
+	}
+}
+
+// Values the engine would quietly replace by its defaults are warned about, each once, with
+// the key and what is used instead. The content table is on top.
+void WarnAboutContentValues(lua_State* L)
+{
+	for (const char* key : {"width", "height"})
+	{
+		lua_getfield(L, -1, key);
+		if (!lua_isnil(L, -1) && !(lua_isnumber(L, -1) && lua_tointeger(L, -1) > 0))
+		{
+			Vyr_Log("WARNING: config.lua: content.%s = %s is not a number above 0; the content takes the screen's "
+					"size instead",
+				key, ConfigValueText(L, -1).c_str());
+		}
+		lua_pop(L, 1);
+	}
+	lua_getfield(L, -1, "scale");
+	if (!lua_isnil(L, -1))
+	{
+		static const char* const kModes[] = {"letterbox", "zoomEven", "zoomStretch", "adaptive", "none"};
+		const char* mode = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+		bool known = false;
+		for (const char* name : kModes)
+		{
+			known = known || (mode && std::strcmp(mode, name) == 0);
+		}
+		if (!known)
+		{
+			Vyr_Log("WARNING: config.lua: content.scale = %s is not \"letterbox\", \"zoomEven\", \"zoomStretch\", "
+					"\"adaptive\" or \"none\"; \"none\" is used instead",
+				ConfigValueText(L, -1).c_str());
+		}
+	}
+	lua_pop(L, 1);
+	lua_getfield(L, -1, "fps");
+	if (!lua_isnil(L, -1) && !(lua_isnumber(L, -1) && (lua_tointeger(L, -1) == 30 || lua_tointeger(L, -1) == 60)))
+	{
+		Vyr_Log("WARNING: config.lua: content.fps = %s is not 30 or 60; 30 frames a second are used instead",
+			ConfigValueText(L, -1).c_str());
+	}
+	lua_pop(L, 1);
+}
 
 template <Lua::ChunkLoader Loader>
 int OpenEmbedded(lua_State* L)
@@ -215,11 +281,16 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 bool Runtime::ReadConfig(lua_State* L)
 {
 	int status = 0;
+	// A broken config is logged, never shown as a report that stops the game: loading goes on
+	// with the defaults, in a window as headless.
+	fReadingConfig = true;
+	bool present = true;
 	if (IsProperty(kLoadFromFilesProperty))
 	{
 		String path(fAllocator);
 		fPlatform.PathForFile("config.lua", MPlatform::kResourceDirectory, MPlatform::kTestFileExists, path);
-		if (HasText(path))
+		present = HasText(path);
+		if (present)
 		{
 			status = fLuaContext->DoFile(path.GetString(), 0, 0);
 		}
@@ -232,9 +303,15 @@ bool Runtime::ReadConfig(lua_State* L)
 	else
 	{
 		status = fArchive->DoResource(L, "config.lu", 0);
+		present = status != Archive::kLookupFailedStatus;
 	}
+	fReadingConfig = false;
 	if (status != 0)
 	{
+		if (present)
+		{
+			Vyr_Log("WARNING: config.lua failed (the error above); the game runs with the default settings");
+		}
 		lua_settop(L, 0);
 		return false;
 	}
@@ -267,6 +344,7 @@ bool Runtime::ReadConfig(lua_State* L)
 
 void Runtime::ReadContentConfig(lua_State* L)
 {
+	WarnAboutContentValues(L);
 	lua_getfield(L, -1, "multisample");
 	fDisplay->SetMultisample(lua_toboolean(L, -1) != 0);
 	lua_pop(L, 1);

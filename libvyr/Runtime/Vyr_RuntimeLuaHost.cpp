@@ -126,6 +126,10 @@ void Runtime::EndListenerCall()
 
 int Runtime::ShowsRuntimeErrors() const
 {
+	if (fReadingConfig)
+	{
+		return 0;
+	}
 	if (!IsProperty(kShowRuntimeErrorsSetProperty))
 	{
 		return -1;

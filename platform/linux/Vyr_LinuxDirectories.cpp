@@ -25,6 +25,7 @@ namespace
 {
 
 const char kResourceBundleName[] = "OrvaneResources.bundle";
+const char kArchiveFileName[] = "resource.orvane-archive";
 const char kPluginsFolderName[] = "orvane-plugins";
 const char kDocumentsFolderName[] = "Documents";
 const char kApplicationSupportFolderName[] = "Application Support";
@@ -350,6 +351,10 @@ std::string LinuxDirectories::PathForFile(const char* fileName, int directoryKin
 		path = PathForTemporaryFile(fileName);
 		break;
 	case MPlatform::kSystemResourceDirectory:
+		if (!fArchiveFile.empty() && fileName != nullptr && std::strcmp(fileName, kArchiveFileName) == 0)
+		{
+			return fArchiveFile;
+		}
 		path = ResourceDirectory();
 		if (fileName != nullptr)
 		{

@@ -26,6 +26,9 @@ public:
 	// The game folder; it replaces the executable's folder in resource lookups. Null clears it.
 	void SetResourceDirectory(const char* path);
 	const std::string& GetResourceDirectoryOverride() const { return fResourceOverride; }
+	// The game's resource archive when it is not the folder's "resource.orvane-archive"
+	// (a player given the archive file itself); empty for that default.
+	void SetArchiveFile(const std::string& path) { fArchiveFile = path; }
 	// The folder the resource fall-backs and the plug-ins folder are found in.
 	void SetBundleDirectory(const std::string& path) { fBundle = path; }
 	void SetApplicationName(const std::string& name) { fApplicationName = name; }
@@ -62,6 +65,7 @@ private:
 	std::string CreatedFolder(const std::string& path, const char* description) const;
 
 	std::string fResourceOverride;
+	std::string fArchiveFile;
 	std::string fBundle;
 	std::string fApplicationName;
 	std::string fDataRoot;

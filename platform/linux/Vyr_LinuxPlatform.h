@@ -43,6 +43,7 @@ public:
 
 	// The game folder the host runs the application from; null goes back to the executable's folder.
 	void SetResourceDirectory(const char* path) { fDirectories.SetResourceDirectory(path); }
+	void SetArchiveFile(const std::string& path) { fDirectories.SetArchiveFile(path); }
 	LinuxDirectories& GetDirectories() { return fDirectories; }
 	// The program OpenURL runs with the URL as its one argument ("xdg-open" on a desktop).
 	void SetURLOpener(const std::string& program) { fURLOpener = program; }

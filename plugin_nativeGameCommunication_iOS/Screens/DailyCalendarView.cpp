@@ -19,6 +19,15 @@ constexpr const char* noMonth = "bottom";
 
 using Levels = std::map<std::string, GameLevel>;
 
+// The geometry's width at the latest build, and the width whose layout the recorded month belongs
+// to: a layout for a new width shows other months at the old offset, and they are not the place to
+// come back to.
+struct LaidOutWidths {
+    double built = 0;
+    std::optional<double> settled;
+    bool settledNow() const { return settled && *settled == built; }
+};
+
 } // namespace
 
 View DailyCalendarView::body(Context& context) const
@@ -29,6 +38,7 @@ View DailyCalendarView::body(Context& context) const
     auto lastScrolledMonth = context.state(std::optional<std::string> {});
     auto screenWidth = context.state(environment.screenWidth);
     auto oldScreenWidth = context.state(environment.screenWidth);
+    auto widths = context.state(std::make_shared<LaidOutWidths>());
     const Date today = services.clock->now();
     const auto yearMonths = DailyCalendar::yearMonths(today);
     const Settings settings = this->settings;
@@ -48,7 +58,11 @@ View DailyCalendarView::body(Context& context) const
 
     const Levels shown = *levels;
     const double width = *screenWidth;
+    const std::shared_ptr<LaidOutWidths> laidOut = *widths;
     View reader = GeometryReader([=](const GeometryProxy& geometry) {
+        laidOut->built = geometry.size.width;
+        if (!laidOut->settled)
+            laidOut->settled = geometry.size.width;
         const auto metrics = DailyCalendar::headerMetrics(environment, geometry.size.width);
         const double c = metrics.column;
         std::vector<View> weekdays;
@@ -62,7 +76,10 @@ View DailyCalendarView::body(Context& context) const
             HStack(StackOptions { {}, c * 0.2 }, std::move(weekdays)).padding(Edge::bottom, 4).padding(Edge::top, tv ? 15 : 0).id("weekdays"),
             Fill(dark ? Color::whiteColor().opacity(0.2) : Color::gray().opacity(0.3)).frame(width, 1.0).ignoresSafeArea().id("divider"))
                           .frame(metrics.width, metrics.height)
+                          .frame(geometry.size.width, metrics.height)
+                          .background(Fill(dark ? Color::black() : Color::whiteColor()).ignoresSafeArea())
                           .padding(Edge::bottom, metrics.bottomPadding)
+                          .zIndex(1)
                           .id("header");
 
         View content = ScrollViewReader([=](const ScrollProxy& proxy) {
@@ -70,12 +87,20 @@ View DailyCalendarView::body(Context& context) const
             months.push_back(Fill(Color::clear()).frame(std::nullopt, 80.0));
             for (const auto& yearMonth : yearMonths) {
                 const std::string id = yearMonth.id();
+                // The month to come back to is the one in the middle of the screen, looked at whenever
+                // a month comes or goes: the one that just came in at an edge is barely on view.
+                const auto record = [screenWidth, oldScreenWidth, lastScrolledMonth, laidOut, proxy](std::optional<std::string> fallback) {
+                    if (*screenWidth != *oldScreenWidth || !laidOut->settledNow())
+                        return;
+                    if (auto middle = proxy.idAt(UnitPoint::center()))
+                        lastScrolledMonth.set(std::move(middle));
+                    else if (fallback)
+                        lastScrolledMonth.set(std::move(fallback));
+                };
                 months.push_back(View(MonthView(static_cast<int>(yearMonth.month), static_cast<int>(yearMonth.year), today, settings, shown, choose, metrics.width, services))
                                      .id(id)
-                                     .onAppear([screenWidth, oldScreenWidth, lastScrolledMonth, id] {
-                                         if (*screenWidth == *oldScreenWidth)
-                                             lastScrolledMonth.set(id);
-                                     }));
+                                     .onAppear([record, id] { record(id); })
+                                     .onDisappear([record] { record(std::nullopt); }));
             }
             Kit::MainQueue* queue = services.mainQueue;
             View scroll = ScrollView(Axis::vertical, LazyVStack(StackOptions { {}, 5.0 }, std::move(months)), true)
@@ -91,6 +116,7 @@ View DailyCalendarView::body(Context& context) const
                               })
                               .onChange(width, std::function<void(const double&)>([=](const double& changed) {
                                   oldScreenWidth.set(changed);
+                                  laidOut->settled = laidOut->built;
                                   if (const auto target = *lastScrolledMonth)
                                       queue->post([proxy, target = *target] { proxy.scrollTo(target, UnitPoint::center()); });
                               }))

@@ -8,6 +8,7 @@
 
 #include "MenuText.h"
 #include "QDColor.h"
+#include "Views.h"
 
 namespace GalleryScreen {
 
@@ -92,9 +93,13 @@ std::string caption(const GalleryOption& option, const GallerySortOption& sort, 
 
 int columnCount(const UI::Environment& environment)
 {
-    if (isPad(environment))
-        return UI::isLandscape(environment.orientation) ? 5 : 4;
-    return 2;
+    const int wanted = isPad(environment) ? (UI::isLandscape(environment.orientation) ? 5 : 4) : 2;
+    // A window narrower than the device (a tablet's window on a smaller desktop) takes no more
+    // columns than its cards fit side by side in, between the grid's side margins.
+    constexpr double sideMargins = 40, gap = UI::defaultSpacing;
+    const double cell = cellSize(environment.screenWidth).width;
+    const int fitting = static_cast<int>(std::floor((environment.screenWidth - sideMargins + gap) / (cell + gap)));
+    return std::clamp(fitting, 1, wanted);
 }
 
 double sizeAdjustment(const UI::Environment& environment)

@@ -19,6 +19,7 @@ using namespace UI;
 namespace {
 
 constexpr const char* storedTabFile = "GalleryTab";
+constexpr const char* accentColorHex = "d8008e";
 
 struct TabPage {
     GalleryOption option;
@@ -121,7 +122,7 @@ View GalleryTabView::body(Context& context) const
     // Home is told to the game by the tab container alone; the root only stores the other tabs.
     View tabs = View(MainTabView { selection.binding(), settings, false, searchText.binding(), pages })
                     .statusBarHidden()
-                    .accentColor(Color::systemBlue())
+                    .accentColor(GalleryScreen::hexColor(accentColorHex).value_or(Color::systemBlue()))
                     .padding(Edge::top, GalleryScreen::isPad(environment) ? 25 : 0)
                     .onChange(*selection, std::function<void(const GalleryOption&)>([documents](const GalleryOption& chosen) {
                         if (chosen.value == GalleryOption::home || !documents)
@@ -135,8 +136,11 @@ View GalleryTabView::body(Context& context) const
     layers.push_back(Fill(Color::black()));
     layers.push_back(std::move(tabs));
     if (settings.overlay) {
-        const double side = std::max(environment.screenWidth, environment.screenHeight);
-        layers.push_back(View(BlackCircle { side }).ignoresSafeArea());
+        // Framed to the root's own size, so the circle (wider than the screen) leaves the layout alone.
+        layers.push_back(GeometryReader([](const GeometryProxy& geometry) {
+            const double width = geometry.size.width, height = geometry.size.height;
+            return View(BlackCircle { std::max(width, height) }).ignoresSafeArea().frame(width, height);
+        }));
     }
     return ZStack(StackOptions {}, std::move(layers)).background(Color::black()).ignoresSafeArea().onAppear([catalogue] {
         if (catalogue)

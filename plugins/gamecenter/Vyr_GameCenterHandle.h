@@ -157,8 +157,7 @@ public:
 	// The players last loaded by player.friends, once loaded.
 	std::optional<std::vector<Kit::Games::Player>> recentPlayers;
 	bool connected = false;
-	// Where the player's photos go.
-	std::string documentsFolder;
+	// Where the match players' photos go.
 	std::string temporaryFolder;
 	// The access point: its corner, shown, highlights.
 	std::string accessPointLocation = "topLeading";

@@ -31,26 +31,6 @@ struct Library
 };
 
 // system.pathForFile(nil, system.<kind>): the folder of that kind.
-std::string SystemFolder(lua_State* L, const char* kind)
-{
-	std::string folder;
-	lua_getglobal(L, "system");
-	if (!lua_istable(L, -1))
-	{
-		lua_pop(L, 1);
-		return folder;
-	}
-	lua_getfield(L, -1, "pathForFile");
-	lua_pushnil(L);
-	lua_getfield(L, -3, kind);
-	if (lua_pcall(L, 2, 1, 0) == 0 && lua_isstring(L, -1))
-	{
-		folder = lua_tostring(L, -1);
-	}
-	lua_pop(L, 2);
-	return folder;
-}
-
 int ProcessFrame(lua_State* L)
 {
 	if (GameCenterHandle* handle = GameCenterHandle::Get())
@@ -163,7 +143,7 @@ int gamecenterLib::Open(lua_State* L)
 	OrvaneLuaInitializeGCMetatable(L, kMetatableName, Finalizer);
 	auto* library = new Library();
 	Service& service = Service::shared();
-	const std::string documents = SystemFolder(L, "DocumentsDirectory");
+	const std::string documents = gamecenterValues::PathForFile(L, nullptr, "DocumentsDirectory");
 	const size_t slash = documents.rfind('/');
 	std::string reason;
 	if (slash == std::string::npos || !service.open(documents.substr(0, slash) + "/GameService", reason))
@@ -171,8 +151,7 @@ int gamecenterLib::Open(lua_State* L)
 		OrvaneLuaWarning(L, "gamecenter: the game service cannot keep its data: %s", reason.empty() ? "no data folder" : reason.c_str());
 	}
 	library->handle = std::make_unique<GameCenterHandle>(L, service);
-	library->handle->documentsFolder = documents;
-	library->handle->temporaryFolder = SystemFolder(L, "TemporaryDirectory");
+	library->handle->temporaryFolder = gamecenterValues::PathForFile(L, nullptr, "TemporaryDirectory");
 	library->driver = Driver::FromEnvironment(service);
 	library->frameListener = AddFrameListener(L);
 	OrvaneLuaPushUserdata(L, library, kMetatableName);

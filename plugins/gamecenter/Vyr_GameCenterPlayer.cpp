@@ -144,9 +144,15 @@ int photo(lua_State* L)
 		return 0;
 	}
 	const std::string fileName = *given + ".png";
+	// Named as every other file of the game is: inside Documents, never beside or above it.
+	const std::string path = gamecenterValues::PathForFile(L, fileName.c_str(), "DocumentsDirectory");
+	if (path.empty())
+	{
+		OrvaneLuaWarning(L, "gamecenter: player.photo() cannot write '%s' outside the documents folder", fileName.c_str());
+		return 0;
+	}
 	handle.luaState = L;
 	handle.playerLis.Store(L, 2);
-	const std::string path = handle.documentsFolder + "/" + fileName;
 	const std::string playerID = handle.service.localPlayer().gamePlayerID;
 	handle.service.loadPhoto(playerID, [hop = handle.Hop(), &handle, path, fileName, playerID](const std::string& png, const Failure& failure)
 		{

@@ -167,7 +167,7 @@ std::string TableToJSON(lua_State* L, int index)
 	{
 		return {};
 	}
-	return TableToObject(L, index, 0).dump(2);
+	return TableToObject(L, index, 0).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<std::string> TableValues(lua_State* L, int index)
@@ -381,6 +381,33 @@ std::string SafeFileName(const std::string& identifier)
 		name += kept ? char(c) : '_';
 	}
 	return name;
+}
+
+std::string PathForFile(lua_State* L, const char* name, const char* directory)
+{
+	std::string path;
+	lua_getglobal(L, "system");
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		return path;
+	}
+	lua_getfield(L, -1, "pathForFile");
+	if (name != nullptr)
+	{
+		lua_pushstring(L, name);
+	}
+	else
+	{
+		lua_pushnil(L);
+	}
+	lua_getfield(L, -3, directory);
+	if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+	{
+		path = lua_tostring(L, -1);
+	}
+	lua_pop(L, 2);
+	return path;
 }
 
 } // namespace gamecenterValues

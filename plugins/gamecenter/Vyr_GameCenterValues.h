@@ -71,5 +71,9 @@ Frame AccessPointFrame(const std::string& location, double screenWidth, double s
 // than letters, digits, '.', '-', '_' and ':' become '_'.
 std::string SafeFileName(const std::string& identifier);
 
+// system.pathForFile(name, system.<directory>): the path of a name kept inside that folder
+// (a name that climbs out of it gives ""); a nil name gives the folder itself.
+std::string PathForFile(lua_State* L, const char* name, const char* directory);
+
 } // namespace gamecenterValues
 } // namespace Orvane

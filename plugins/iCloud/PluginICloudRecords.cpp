@@ -372,6 +372,13 @@ std::optional<ErrorInfo> InfoOf(const std::optional<Cloud::CloudError>& error)
 	return ErrorInfo{error->codeNumber(), error->what()};
 }
 
+// Any other failure of the layers below (a folder that cannot be made, a full disk) is an
+// internal error: an answer to the call, never an exception leaving the worker.
+ErrorInfo UnexpectedInfoOf(const std::exception& failure)
+{
+	return ErrorInfo{static_cast<int>(Cloud::ErrorCode::internalError), failure.what()};
+}
+
 void CreateRecordEvent(lua_State* L, const char* name, const char* type, const std::optional<ErrorInfo>& error)
 {
 	OrvaneLuaNewEvent(L, name);
@@ -447,6 +454,10 @@ void RunSimple(lua_State* L, const char* type, OrvaneLuaRef listener, std::funct
 			{
 				error = InfoOf(failure);
 			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
+			}
 			if (listener == nullptr)
 			{
 				return nullptr;
@@ -498,6 +509,10 @@ int PluginCKRecord::save(lua_State* L, PluginCKRecord& self)
 			catch (const Cloud::CloudError& failure)
 			{
 				error = InfoOf(failure);
+			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
 			}
 			return [error, listener, object](lua_State* L)
 			{
@@ -613,6 +628,10 @@ int PluginICloud::recordGetAccountStatus(lua_State* L)
 			{
 				error = InfoOf(failure);
 			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
+			}
 			return [error, status, listener](lua_State* L)
 			{
 				CreateRecordEvent(L, "iCloudRecordEvent", "recordGetAccountStatus", error);
@@ -700,6 +719,10 @@ int PluginICloud::recordFetch(lua_State* L)
 			catch (const Cloud::CloudError& failure)
 			{
 				error = InfoOf(failure);
+			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
 			}
 			return [result, error, listener](lua_State* L)
 			{
@@ -793,6 +816,10 @@ int PluginICloud::recordFetchMultiple(lua_State* L)
 			catch (const Cloud::CloudError& failure)
 			{
 				error = InfoOf(failure);
+			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
 			}
 			return [records, error, listener, onRecord](lua_State* L)
 			{
@@ -940,6 +967,10 @@ int PluginICloud::recordFetchFile(lua_State* L)
 			{
 				failure = InfoOf(error);
 			}
+			catch (const std::exception& error)
+			{
+				failure = UnexpectedInfoOf(error);
+			}
 			return [failure, listener](lua_State* L)
 			{
 				if (failure)
@@ -1009,6 +1040,10 @@ int PluginICloud::recordQuery(lua_State* L)
 			{
 				// A malformed predicate is one of these: an answer, not a crash.
 				error = InfoOf(failure);
+			}
+			catch (const std::exception& failure)
+			{
+				error = UnexpectedInfoOf(failure);
 			}
 			return [records, error, listener](lua_State* L)
 			{

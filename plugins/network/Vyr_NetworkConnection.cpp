@@ -578,7 +578,7 @@ void Connection::FinishWithBody()
 void Connection::Fail(const std::string& description, int code)
 {
 	DiscardTemporaryFile();
-	NetworkError("network request failed: %s [%d: %s]", fState.fRequestURL.c_str(), code, description.c_str());
+	NetworkError("network request failed: %s [%d: %s]", LoggedURL(fState.fRequestURL).c_str(), code, description.c_str());
 	fState.SetDebugValue("errorMessage", description);
 	fState.fIsError = true;
 	fState.fResponseKind = NetworkRequestState::kTextResponse;
@@ -655,9 +655,16 @@ void ConnectionManager::CancelAllConnections()
 	{
 		(*it)->Invalidate();
 	}
-	while (!fConnectionList.empty())
+	// A request whose "ended" event is being delivered (its listener is what called this)
+	// ends itself once the listener returns: each is cancelled once, never waited for.
+	std::vector<Connection*> listed;
+	for (const auto& connection : fConnectionList)
 	{
-		fConnectionList.back()->Cancel();
+		listed.push_back(connection.get());
+	}
+	for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+	{
+		(*it)->Cancel();
 	}
 }
 

@@ -12,6 +12,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +38,13 @@ std::string FormatV(const char* format, va_list arguments)
 		std::vsnprintf(text.data(), text.size() + 1, format, arguments);
 	}
 	return text;
+}
+
+// RFC 9110's token: what a method name may hold.
+bool IsHTTPToken(const std::string& text)
+{
+	return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c)
+		{ return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr); });
 }
 
 const char* TypeName(lua_State* L, int index)
@@ -136,6 +145,21 @@ void ParamValidationFailure(lua_State* L, const char* format, ...)
 	OrvaneLog("ERROR: network: %sinvalid parameter: %s\n", where.c_str(), message.c_str());
 }
 
+std::string LoggedURL(const std::string& url)
+{
+	constexpr size_t kLoggedLength = 256;
+	if (url.size() <= kLoggedLength)
+	{
+		return url;
+	}
+	size_t cut = kLoggedLength;
+	while (cut > 0 && (static_cast<unsigned char>(url[cut]) & 0xC0) == 0x80)
+	{
+		--cut;
+	}
+	return url.substr(0, cut) + "... (" + std::to_string(url.size()) + " bytes)";
+}
+
 void NetworkError(const char* format, ...)
 {
 	va_list arguments;
@@ -177,14 +201,23 @@ NetworkRequestParameters::NetworkRequestParameters(lua_State* L)
 	curl_url_cleanup(parsed);
 	if (!wellFormed)
 	{
-		ParamValidationFailure(L, "URL argument was malformed URL: %s", fRequestURL.c_str());
+		ParamValidationFailure(L, "URL argument was malformed URL: %s", LoggedURL(fRequestURL).c_str());
 		return;
 	}
 	int position = 2;
 	if (lua_type(L, 2) == LUA_TSTRING)
 	{
-		fMethod = lua_tostring(L, 2);
+		size_t methodLength = 0;
+		const char* method = lua_tolstring(L, 2, &methodLength);
+		fMethod.assign(method, methodLength);
 		position = 3;
+		// The method is written into the request line as it stands: a line break or a space
+		// would let it rewrite the request and add headers.
+		if (!IsHTTPToken(fMethod))
+		{
+			ParamValidationFailure(L, "the method must be an HTTP token (letters, digits and !#$%%&'*+-.^_`|~), not a %zu-byte text holding other characters", fMethod.size());
+			return;
+		}
 	}
 	if (OrvaneLuaIsListener(L, position, "networkRequest"))
 	{
@@ -491,8 +524,10 @@ void NetworkRequestParameters::ReadResponse(lua_State* L, int response)
 		return;
 	}
 	ResolvePath(L, file, true);
-	// A transfer needs somewhere to write.
-	if (!file.fullPath)
+	// A transfer needs a file to write: a name that resolves to no path, or to a folder (an
+	// empty name is the base directory itself), is refused before anything is sent.
+	struct stat info = {};
+	if (!file.fullPath || file.filename.empty() || (stat(file.fullPath->c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
 	{
 		ParamValidationFailure(L, "response 'filename' value is required and must be a string value");
 		Fail();

@@ -42,6 +42,9 @@ const char* StringWithProgressDirection(int direction);
 void ParamValidationFailure(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // "ERROR: network: <message>".
 void NetworkError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A URL for the log: a long one (a data query, a script's mistake) is cut, so that one failure
+// is one readable line.
+std::string LoggedURL(const std::string& url);
 
 // A 32-bit integer for a Lua number: truncated toward zero, clamped to the type's range, 0 for NaN.
 int32_t ClampToInt32(double value);

@@ -5,9 +5,13 @@
 
 #include "Vyr_NotificationValues.h"
 
+#include "NotificationText.h"
 #include "QDBoundedJSON.h"
 
+#include "orvane/OrvaneLibrary.h"
+
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -36,12 +40,22 @@ void SetPayloadField(lua_State* L, const char* field, const nlohmann::json& sour
 	}
 }
 
+// A number made a whole number within [low, high]; NaN gives the fallback.
+int Clamped(double value, int fallback, int low, int high)
+{
+	if (std::isnan(value))
+	{
+		return fallback;
+	}
+	return value < low ? low : value > high ? high : int(value);
+}
+
 void SetBadge(lua_State* L, const nlohmann::json& source)
 {
 	const auto found = source.find("badge");
 	if (found != source.end() && found->is_number())
 	{
-		lua_pushinteger(L, lua_Integer(found->get<double>()));
+		lua_pushinteger(L, Clamped(found->get<double>(), 0, INT_MIN, INT_MAX));
 		lua_setfield(L, -2, "badge");
 	}
 }
@@ -51,12 +65,40 @@ bool StartsWith(const std::string& text, const char* prefix)
 	return text.rfind(prefix, 0) == 0;
 }
 
-int IntegerField(lua_State* L, int table, const char* key)
+const char kScheduleUsage[] = "notifications.scheduleNotification(time [,options])";
+
+// A whole number within [low, high] from a number field (absent or not a number: the
+// fallback); NaN and numbers outside the range are not converted as they stand but warned of.
+int WholeField(lua_State* L, int table, const char* key, int fallback, int low, int high)
 {
 	lua_getfield(L, table, key);
-	const int value = lua_type(L, -1) == LUA_TNUMBER ? int(lua_tointeger(L, -1)) : 0;
+	const bool isNumber = lua_type(L, -1) == LUA_TNUMBER;
+	const double value = isNumber ? lua_tonumber(L, -1) : 0;
 	lua_pop(L, 1);
-	return value;
+	if (!isNumber)
+	{
+		return fallback;
+	}
+	const int whole = Clamped(value, fallback, low, high);
+	if (std::isnan(value))
+	{
+		OrvaneLog("WARNING: %s, %s is NaN; %d is used", kScheduleUsage, key, whole);
+	}
+	else if (value < low || value >= double(high) + 1)
+	{
+		OrvaneLog("WARNING: %s, %s (%g) is out of range; %d is used", kScheduleUsage, key, value, whole);
+	}
+	return whole;
+}
+
+// Text for the schedule and the desktop: bytes that are not UTF-8 are replaced, with a warning.
+std::string CheckedText(std::string text, const char* what)
+{
+	if (Kit::replaceInvalidUTF8(text))
+	{
+		OrvaneLog("WARNING: %s, %s is not UTF-8 text; its bad bytes are shown as U+FFFD", kScheduleUsage, what);
+	}
+	return text;
 }
 
 // The field when it is a number, else the fallback.
@@ -73,7 +115,7 @@ std::string StringField(lua_State* L, int table, const char* key)
 	lua_getfield(L, table, key);
 	std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
 	lua_pop(L, 1);
-	return value;
+	return CheckedText(std::move(value), key);
 }
 
 double Now()
@@ -89,12 +131,14 @@ double FireDateFromTable(lua_State* L, int table)
 	localtime_r(&now, &local);
 	const double month = NumberField(L, table, "month", 0);
 	struct tm date = {};
-	date.tm_year = int(NumberField(L, table, "year", local.tm_year + 1900)) - 1900;
+	// Bounds the calendar arithmetic keeps exact; further days or seconds are carried over.
+	constexpr int kComponentLimit = 100000000;
+	date.tm_year = WholeField(L, table, "year", local.tm_year + 1900, 1, 9999) - 1900;
 	date.tm_mon = (month >= 1 && month <= 12 && month == std::floor(month)) ? int(month) - 1 : local.tm_mon;
-	date.tm_mday = int(NumberField(L, table, "day", local.tm_mday));
-	date.tm_hour = IntegerField(L, table, "hour");
-	date.tm_min = IntegerField(L, table, "min");
-	date.tm_sec = IntegerField(L, table, "sec");
+	date.tm_mday = WholeField(L, table, "day", local.tm_mday, -kComponentLimit, kComponentLimit);
+	date.tm_hour = WholeField(L, table, "hour", 0, -kComponentLimit, kComponentLimit);
+	date.tm_min = WholeField(L, table, "min", 0, -kComponentLimit, kComponentLimit);
+	date.tm_sec = WholeField(L, table, "sec", 0, -kComponentLimit, kComponentLimit);
 	return double(timegm(&date));
 }
 
@@ -173,7 +217,7 @@ Kit::LocalNotification IPhoneLocalNotificationEvent::Create(lua_State* L, int in
 	const int alert = lua_gettop(L);
 	if (lua_isstring(L, alert))
 	{
-		notification.body = lua_tostring(L, alert);
+		notification.body = CheckedText(lua_tostring(L, alert), "alert");
 	}
 	else if (lua_istable(L, alert))
 	{
@@ -183,11 +227,11 @@ Kit::LocalNotification IPhoneLocalNotificationEvent::Create(lua_State* L, int in
 		notification.launchImage = StringField(L, alert, "launchImage");
 	}
 	lua_pop(L, 1);
-	notification.badge = int(NumberField(L, options, "badge", 0));
+	notification.badge = WholeField(L, options, "badge", 0, INT_MIN, INT_MAX);
 	lua_getfield(L, options, "sound");
 	if (lua_type(L, -1) == LUA_TSTRING)
 	{
-		notification.sound = lua_tostring(L, -1);
+		notification.sound = CheckedText(lua_tostring(L, -1), "sound");
 	}
 	lua_pop(L, 1);
 	lua_getfield(L, options, "custom");

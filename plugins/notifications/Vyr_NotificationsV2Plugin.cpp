@@ -245,13 +245,9 @@ int NotificationsV2Plugin::scheduleNotification(lua_State* L)
 	const std::uint64_t identifier = Kit::UserNotificationCenter::shared().schedule(std::move(notification));
 	if (identifier == 0)
 	{
-		library->logMsg(L, "the notification could not be kept: %s", "the schedule is not open");
+		const std::string error = Kit::UserNotificationCenter::shared().scheduleError();
+		library->logMsg(L, "the notification could not be kept: %s", error.empty() ? "the schedule is not open" : error.c_str());
 		return 0;
-	}
-	const std::string error = Kit::UserNotificationCenter::shared().scheduleError();
-	if (!error.empty())
-	{
-		library->logMsg(L, "%s", error.c_str());
 	}
 	OrvaneLog("we have a notification");
 	PushHandle(L, identifier);

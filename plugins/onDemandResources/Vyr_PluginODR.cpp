@@ -334,6 +334,16 @@ int PluginODR::cancel(lua_State* L)
 	if (bundleRequest != nullptr)
 	{
 		bundleRequest->progress().cancel();
+		// The request's listener is freed with its wrapper: the answers still to come (the
+		// cancellation's among them) reach only the global listener.
+		const SharedListener listener = library->fRequests[tag]->instanceCallback;
+		for (auto& [number, pending] : library->fPending)
+		{
+			if (listener && pending == listener)
+			{
+				pending.reset();
+			}
+		}
 		library->fRequests.erase(tag);
 	}
 	return 0;
@@ -352,14 +362,15 @@ int PluginODR::getDownloadPriority(lua_State* L)
 	return 1;
 }
 
-// A priority that is neither a number from 0 to 1 nor "urgent" is refused: nothing is set.
+// A priority that is neither a number from 0 to 1 nor "urgent" is warned of and 0 is used;
+// the tag's checks follow either way.
 int PluginODR::setDownloadPriority(lua_State* L)
 {
 	double priority = 0;
 	if (!Priority(L, 2, true, priority))
 	{
 		OrvaneLuaWarning(L, "ERROR: odr.setDownloadPriority() - second parameter must be a number between 0 and 1 or 'urgent'");
-		return 0;
+		priority = 0;
 	}
 	PluginODR* library = ToLibrary(L);
 	std::string tag;
@@ -389,7 +400,7 @@ int PluginODR::setPreservationPriority(lua_State* L)
 	if (!Priority(L, 2, false, priority))
 	{
 		OrvaneLuaWarning(L, "ERROR: odr.setPreservationPriority() - second parameter must be a number between 0 and 1");
-		return 0;
+		priority = 0;
 	}
 	const std::string tag = Tag(L);
 	if (tag.empty())

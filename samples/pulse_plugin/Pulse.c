@@ -1,13 +1,17 @@
 /* The "pulse" plug-in: pulse.newCircle([parent,] x, y, radius) makes a circle that pulses
    and answers taps only inside the circle as it is drawn at the moment. Its draw callback
    advances the pulse of each circle as it is drawn; the scale reaches the circle from an
-   "enterFrame" listener, and its hit-test callback measures taps against it. */
+   "enterFrame" listener, and its hit-test callback measures taps against it. The circle's
+   effect draws it a second time first, moved and darkened, as its shadow.
+   pulse.newRings(size) makes a texture of rings whose pixels the plug-in computes. */
 #include "orvane/OrvaneObjects.h"
+#include "orvane/OrvaneRenderer.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #define PULSE_EXPORT __attribute__((visibility("default")))
@@ -94,6 +98,160 @@ static int EnterFrame(lua_State* L)
 	return 0;
 }
 
+/* The shadow: the effect's draw callback draws the circle once more before the engine does,
+   through writers that move every vertex and darken its colour. */
+enum
+{
+	kShadowOffset = 10
+};
+
+static void ShadowPosition(void* destination, const void* source, const OrvaneGeometryWriterLayout* layout, unsigned first,
+	unsigned count)
+{
+	unsigned i;
+	(void)first;
+	for (i = 0; i < count; i++)
+	{
+		const float* from = (const float*)((const unsigned char*)source + (size_t)i * layout->sourceStride);
+		float* to = (float*)((unsigned char*)destination + (size_t)i * layout->stride);
+		to[0] = from[0] + kShadowOffset;
+		to[1] = from[1] + kShadowOffset;
+		to[2] = from[2];
+	}
+}
+
+static void ShadowColor(void* destination, const void* source, const OrvaneGeometryWriterLayout* layout, unsigned first,
+	unsigned count)
+{
+	unsigned i;
+	(void)source, (void)first;
+	for (i = 0; i < count; i++)
+	{
+		/* Premultiplied: half-transparent black. */
+		unsigned char* color = (unsigned char*)destination + (size_t)i * layout->stride;
+		color[0] = color[1] = color[2] = 0;
+		color[3] = 128;
+	}
+}
+
+static void ShadowBeforeDraw(void* shader, void* data, void* renderer, void* renderData)
+{
+	(void)data;
+	/* Writers given here apply to this callback's draws only. */
+	OrvaneGeometrySetComponentWriter(renderer, "position", ShadowPosition, NULL, 0);
+	OrvaneGeometrySetComponentWriter(renderer, "color", ShadowColor, NULL, 0);
+	OrvaneShaderRawDraw(shader, renderData, renderer);
+}
+
+static const char kShadowEffect[] = "filter.pulse.shadow";
+
+/* Registers the effect data type and defines the effect that uses it, from Lua. */
+static void DefineShadowEffect(lua_State* L)
+{
+	static OrvaneEffectDataType shadow;
+	memset(&shadow, 0, sizeof(shadow));
+	shadow.size = sizeof(shadow);
+	shadow.onBeforeDraw = ShadowBeforeDraw;
+	if (!OrvaneShaderRegisterEffectDataType(L, "pulse.shadow", &shadow))
+	{
+		return;
+	}
+	lua_getglobal(L, "graphics");
+	lua_getfield(L, -1, "defineEffect");
+	lua_newtable(L);
+	lua_pushliteral(L, "filter");
+	lua_setfield(L, -2, "category");
+	lua_pushliteral(L, "pulse");
+	lua_setfield(L, -2, "group");
+	lua_pushliteral(L, "shadow");
+	lua_setfield(L, -2, "name");
+	lua_pushliteral(L, "pulse.shadow");
+	lua_setfield(L, -2, "dataType");
+	lua_pushliteral(L, "P_COLOR vec4 FragmentKernel( P_UV vec2 texCoord )\n"
+					   "{\n\treturn OrvaneColorScale( texture2D( u_FillSampler0, texCoord ) );\n}\n");
+	lua_setfield(L, -2, "fragment");
+	lua_call(L, 1, 0);
+	lua_pop(L, 1);
+}
+
+/* The rings texture: concentric rings, computed once, handed out until the texture goes. */
+typedef struct Rings
+{
+	unsigned size;
+	unsigned char* pixels;
+} Rings;
+
+static unsigned RingsSize(void* context)
+{
+	return ((Rings*)context)->size;
+}
+
+static const void* RingsPixels(void* context)
+{
+	Rings* rings = (Rings*)context;
+	const float center = 0.5f * (float)rings->size;
+	unsigned x, y;
+	if (rings->pixels)
+	{
+		return rings->pixels;
+	}
+	rings->pixels = (unsigned char*)malloc((size_t)rings->size * rings->size * 4);
+	if (!rings->pixels)
+	{
+		return NULL;
+	}
+	for (y = 0; y < rings->size; y++)
+	{
+		for (x = 0; x < rings->size; x++)
+		{
+			const float dx = (float)x + 0.5f - center, dy = (float)y + 0.5f - center;
+			const int ring = (int)(sqrtf(dx * dx + dy * dy) / (center / 4));
+			unsigned char* pixel = rings->pixels + ((size_t)y * rings->size + x) * 4;
+			/* Opaque gold and teal rings inside the circle, clear outside it. */
+			const int inside = ring < 4;
+			pixel[0] = (unsigned char)(inside ? (ring % 2 ? 0x20 : 0xf0) : 0);
+			pixel[1] = (unsigned char)(inside ? (ring % 2 ? 0xa0 : 0xc0) : 0);
+			pixel[2] = (unsigned char)(inside ? (ring % 2 ? 0xa0 : 0x30) : 0);
+			pixel[3] = (unsigned char)(inside ? 0xff : 0);
+		}
+	}
+	return rings->pixels;
+}
+
+static void RingsFinalize(void* context)
+{
+	Rings* rings = (Rings*)context;
+	free(rings->pixels);
+	free(rings);
+}
+
+/* pulse.newRings(size): a texture object; its filename and baseDir name it to display.newImage. */
+static int NewRings(lua_State* L)
+{
+	const lua_Integer size = luaL_checkinteger(L, 1);
+	OrvaneExternalTextureCallbacks callbacks;
+	Rings* rings;
+	luaL_argcheck(L, size >= 8 && size <= 1024, 1, "a size from 8 to 1024");
+	rings = (Rings*)calloc(1, sizeof(Rings));
+	if (!rings)
+	{
+		return luaL_error(L, "pulse: out of memory");
+	}
+	rings->size = (unsigned)size;
+	memset(&callbacks, 0, sizeof(callbacks));
+	callbacks.size = sizeof(callbacks);
+	callbacks.width = RingsSize;
+	callbacks.height = RingsSize;
+	callbacks.bitmap = RingsPixels;
+	callbacks.finalize = RingsFinalize;
+	if (!OrvaneExternalPushTexture(L, &callbacks, rings))
+	{
+		free(rings);
+		return 0;
+	}
+	return 1;
+}
+
 /* The method stream is the function's upvalue. */
 static int NewCircle(lua_State* L)
 {
@@ -118,6 +276,13 @@ static int NewCircle(lua_State* L)
 	lua_rawgeti(L, LUA_REGISTRYINDEX, pulseRef);
 	luaL_unref(L, LUA_REGISTRYINDEX, pulseRef);
 	lua_setfield(L, 1, "_pulse");
+	lua_getfield(L, 1, "fill");
+	if (lua_istable(L, -1) || lua_isuserdata(L, -1))
+	{
+		lua_pushstring(L, kShadowEffect);
+		lua_setfield(L, -2, "effect");
+	}
+	lua_pop(L, 1);
 	lua_pushcfunction(L, EnterFrame);
 	lua_setfield(L, 1, "enterFrame");
 	lua_getglobal(L, "Runtime");
@@ -156,9 +321,12 @@ PULSE_EXPORT int luaopen_pulse(lua_State* L)
 	{
 		return luaL_error(L, "pulse: the method stream was refused");
 	}
+	DefineShadowEffect(L);
 	lua_newtable(L);
 	lua_pushinteger(L, stream);
 	lua_pushcclosure(L, NewCircle, 1);
 	lua_setfield(L, -2, "newCircle");
+	lua_pushcfunction(L, NewRings);
+	lua_setfield(L, -2, "newRings");
 	return 1;
 }

@@ -31,10 +31,15 @@ constexpr const char* kUsage =
 	"       orvane-archive list ARCHIVE\n"
 	"         prints the size and name of each record\n"
 	"       orvane-archive extract ARCHIVE FOLDER\n"
-	"         writes each record into FOLDER as a file of its name\n";
+	"         writes each record into FOLDER as a file of its name\n"
+	"The player runs a game folder's archive only under the name resource.orvane-archive\n"
+	"(orvane FOLDER); an archive of another name runs when it is named itself\n"
+	"(orvane FOLDER/OUT.orvane-archive). A folder that holds main.lua as well runs main.lua.\n";
 
-int Usage()
+// A command line that is not understood: what was wrong, then the usage.
+int Usage(const std::string& problem)
 {
+	fprintf(stderr, "orvane-archive: %s\n", problem.c_str());
 	fputs(kUsage, stderr);
 	return 2;
 }
@@ -128,7 +133,7 @@ int Extract(const std::string& archive, const std::string& folder)
 
 int main(int argc, char** argv)
 {
-	Vyr::Archive::SetToolName("orvane-archive");
+	Vyr::Archive::SetToolName("orvane-archive", "resource");
 	if (argc == 2 && std::string(argv[1]) == "--version")
 	{
 		std::printf("orvane-archive %s\n", VYR_VERSION);
@@ -141,7 +146,7 @@ int main(int argc, char** argv)
 	}
 	if (argc < 2)
 	{
-		return Usage();
+		return Usage("no command given");
 	}
 	const std::string command = argv[1];
 	if (command == "pack" && argc == 4)
@@ -156,5 +161,14 @@ int main(int argc, char** argv)
 	{
 		return Extract(argv[2], argv[3]);
 	}
-	return Usage();
+	if (command == "pack" || command == "list" || command == "extract")
+	{
+		return Usage(command + (command == "list" ? " takes one archive" : " takes two arguments") + ", not " +
+			std::to_string(argc - 2));
+	}
+	if (!command.empty() && command[0] == '-')
+	{
+		return Usage("unknown option '" + command + "'");
+	}
+	return Usage("unknown command '" + command + "'");
 }

@@ -25,9 +25,11 @@ const char usageText[] =
 	"                  (--root <container folder> | --url <address> [--token-file <file>])\n"
 	"Over --url the write token is the first line of --token-file, else $CLOUD_SERVER_TOKEN.\n";
 
-int usage()
+// A command line that is not understood: what was wrong, then the usage.
+int usage(const std::string& problem)
 {
-	std::cerr << usageText;
+	std::cerr << "cloud-seed: " << problem << "\n"
+			  << usageText;
 	return 2;
 }
 
@@ -49,16 +51,27 @@ int main(int argc, char** argv)
 	std::map<std::string, std::string> options{{"--container", "iCloud.com.orvane.game"}, {"--type", "Assets"}};
 	for (int i = 1; i < argc; i += 2)
 	{
-		if (!known.count(argv[i]) || i + 1 >= argc)
+		if (!known.count(argv[i]))
 		{
-			return usage();
+			return usage(std::string("unknown option '") + argv[i] + "'");
+		}
+		if (i + 1 >= argc)
+		{
+			return usage(std::string(argv[i]) + " needs a value");
 		}
 		options[argv[i]] = argv[i + 1];
 	}
-	if (!options.count("--source") || options.count("--root") == options.count("--url") ||
-		(options.count("--token-file") && !options.count("--url")))
+	if (!options.count("--source"))
 	{
-		return usage();
+		return usage("--source is required");
+	}
+	if (options.count("--root") == options.count("--url"))
+	{
+		return usage("give one of --root and --url");
+	}
+	if (options.count("--token-file") && !options.count("--url"))
+	{
+		return usage("--token-file goes with --url");
 	}
 	std::string token;
 	if (options.count("--token-file"))

@@ -36,6 +36,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -55,11 +56,62 @@ constexpr std::uint64_t droppedBodyBytes = 64 * 1024;
 constexpr std::size_t answerMemoryBytes = 1u << 20;
 // Every request head, with what the library keeps of it, fits in this.
 constexpr std::size_t connectionMemoryBytes = 32 * 1024;
-// Connections this close to the maximum make room by closing idle ones.
+// Connections this close to the maximum make room by closing one: a head under way first.
 int headroom(int maximumConnections)
 {
 	return std::max(1, maximumConnections / 8);
 }
+
+// A spilled answer being sent: read from its file as the client takes it, and dropped when the
+// client falls below the floor rate (checked as it reads and, for a reader that stalls, by the loop).
+// Its bytes go back to the budget when the library lets go. Touched by the loop's driver alone.
+struct SpilledAnswer
+{
+	using List = std::list<SpilledAnswer*>;
+
+	int file;
+	int socket;
+	SpillBudget* budget;
+	std::uint64_t held;
+	Clock::time_point started;
+	std::uint64_t floorBytesPerSecond;
+	List* sending;
+	List::iterator position{};
+	std::uint64_t handedOver = 0;
+	bool dropped = false;
+
+	// Past its first second, the client has taken less than the floor rate allows.
+	bool tooSlow(Clock::time_point now) const
+	{
+		const double seconds = std::chrono::duration<double>(now - started).count() - 1.0;
+		return seconds > 0 && static_cast<double>(handedOver) < seconds * static_cast<double>(floorBytesPerSecond);
+	}
+
+	static ssize_t read(void* self, std::uint64_t position, char* buffer, std::size_t size)
+	{
+		auto& answer = *static_cast<SpilledAnswer*>(self);
+		answer.handedOver = position;
+		if (answer.tooSlow(Clock::now()))
+		{
+			return MHD_CONTENT_READER_END_WITH_ERROR;
+		}
+		ssize_t got;
+		do
+		{
+			got = ::pread(answer.file, buffer, size, static_cast<off_t>(position));
+		} while (got < 0 && errno == EINTR);
+		return got > 0 ? got : MHD_CONTENT_READER_END_WITH_ERROR;
+	}
+
+	static void done(void* self)
+	{
+		auto* answer = static_cast<SpilledAnswer*>(self);
+		answer->sending->erase(answer->position);
+		::close(answer->file);
+		answer->budget->give(answer->held);
+		delete answer;
+	}
+};
 
 bool tokenMatches(const std::string& expected, const std::string& given)
 {
@@ -247,10 +299,11 @@ class EventLoop
 {
 public:
 	EventLoop(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options, Drivers& drivers,
-		int maximumConnections) :
+		SpillBudget& spilled, int maximumConnections) :
 		database_(std::move(database)),
 		options_(options),
 		drivers_(drivers),
+		spilled_(spilled),
 		maximumConnections_(maximumConnections)
 	{
 	}
@@ -366,9 +419,27 @@ public:
 			{
 				::shutdown(socket, SHUT_RDWR);
 			}
+			dropSlowReaders();
 			if (!answerPending())
 			{
 				return;
+			}
+		}
+	}
+
+	// A reader whose socket takes nothing more is never asked for bytes: the loop drops it here.
+	void dropSlowReaders()
+	{
+		const auto now = Clock::now();
+		for (SpilledAnswer* answer : sending_)
+		{
+			if (!answer->dropped && answer->socket >= 0 && answer->tooSlow(now))
+			{
+				// Reset, not ended: what the socket still holds for the reader is dropped with it.
+				answer->dropped = true;
+				const linger reset{1, 0};
+				::setsockopt(answer->socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+				::shutdown(answer->socket, SHUT_RDWR);
 			}
 		}
 	}
@@ -444,10 +515,11 @@ private:
 			return;
 		}
 		const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-		*context = registry.opened(info->connect_fd, Clock::now());
+		auto* opened = registry.opened(info->connect_fd, Clock::now());
+		*context = opened;
 		if (static_cast<int>(registry.size()) >= loop.maximumConnections_ - headroom(loop.maximumConnections_))
 		{
-			if (const int socket = registry.makeRoom(); socket >= 0)
+			if (const int socket = registry.makeRoom(opened); socket >= 0)
 			{
 				::shutdown(socket, SHUT_RDWR);
 			}
@@ -726,7 +798,7 @@ private:
 		if (!exchange.answering)
 		{
 			exchange.answering = true;
-			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes);
+			exchange.answer = std::make_unique<AnswerBuffer>(database_->root(), answerMemoryBytes, options_.maximumAnswerBytes, &spilled_);
 			if (exchange.connection)
 			{
 				registry_.busy(exchange.connection);
@@ -753,11 +825,20 @@ private:
 			return queue(connection, exchange.status, response, "application/json", false);
 		}
 		const std::uint64_t size = answer.size();
-		const int file = answer.takeFile();
-		MHD_Response* response = file >= 0 ? MHD_create_response_from_fd64(size, file) : nullptr;
-		if (!response && file >= 0)
+		std::uint64_t held = 0;
+		const int file = answer.takeFile(held);
+		if (file < 0)
 		{
-			::close(file);
+			return queue(connection, exchange.status, nullptr, "application/json", false);
+		}
+		const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+		auto* sending = new SpilledAnswer{file, info ? info->connect_fd : -1, &spilled_, held, Clock::now(),
+			options_.minimumReadBytesPerSecond, &sending_};
+		sending->position = sending_.insert(sending_.end(), sending);
+		MHD_Response* response = MHD_create_response_from_callback(size, 64 * 1024, &SpilledAnswer::read, sending, &SpilledAnswer::done);
+		if (!response)
+		{
+			SpilledAnswer::done(sending);
 		}
 		return queue(connection, exchange.status, response, "application/json", false);
 	}
@@ -771,6 +852,7 @@ private:
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
 	Drivers& drivers_;
+	SpillBudget& spilled_;
 	const int maximumConnections_;
 	MHD_Daemon* daemon_ = nullptr;
 	int events_ = -1;
@@ -780,6 +862,7 @@ private:
 	// Touched by the loop's driver alone.
 	ConnectionRegistry registry_;
 	std::deque<Pending> pending_;
+	SpilledAnswer::List sending_;
 };
 
 void Drivers::start(std::vector<EventLoop*> loops)
@@ -990,7 +1073,8 @@ public:
 	Running(std::shared_ptr<FolderDatabase> database, const CloudHttpServerOptions& options) :
 		database_(std::move(database)),
 		options_(options),
-		drivers_(options.workers)
+		drivers_(options.workers),
+		spilled_(options.maximumSpilledBytes)
 	{
 	}
 
@@ -1009,7 +1093,7 @@ public:
 			{
 				const int listener = listenOn(bound);
 				bound = portOf(listener);
-				loops_.push_back(std::make_unique<EventLoop>(database_, options_, drivers_, perLoop));
+				loops_.push_back(std::make_unique<EventLoop>(database_, options_, drivers_, spilled_, perLoop));
 				loops_.back()->start(listener);
 			}
 		}
@@ -1045,6 +1129,7 @@ private:
 	const std::shared_ptr<FolderDatabase> database_;
 	const CloudHttpServerOptions& options_;
 	Drivers drivers_;
+	SpillBudget spilled_;
 	std::vector<std::unique_ptr<EventLoop>> loops_;
 };
 

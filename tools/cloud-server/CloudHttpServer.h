@@ -31,12 +31,19 @@ struct CloudHttpServerOptions
 	// The answer of any JSON route.
 	std::size_t maximumAnswerBytes = 64u << 20;
 	std::size_t maximumFetchNames = 1000;
+	// What the answers that passed 1 MB and went to disk may hold in all while their clients read
+	// them; past it a JSON request whose answer would spill is refused with 503.
+	std::uint64_t maximumSpilledBytes = 1ull << 30;
+	// A client reading a spilled answer slower than this, on average after its first second, is
+	// dropped, so a slow reader cannot hold the disk it takes.
+	std::uint64_t minimumReadBytesPerSecond = 256u << 10;
 	// The body of an authorised asset PUT.
 	std::size_t maximumAssetBytes = 256u << 20;
 	// A request's head, and a JSON body, must each arrive within this; any other read or send may
 	// stall this long.
 	int ioTimeoutSeconds = 30;
-	// Open connections; as they near it, the longest idle ones are closed to make room.
+	// Open connections; as they near it, connections whose head has not arrived are closed to make
+	// room, then the longest idle ones.
 	int maximumConnections = 4096;
 	// JSON requests answered at once; each holds about one record at a time. While that many wait for
 	// the store, further JSON requests wait too, and assets are still served.

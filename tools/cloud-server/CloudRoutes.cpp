@@ -11,14 +11,6 @@ namespace Cloud
 
 using nlohmann::json;
 
-namespace
-{
-
-// The answer passed the buffer's limit.
-struct AnswerTooLarge
-{
-};
-
 std::string dumped(const json& value)
 {
 	return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -32,29 +24,26 @@ void put(AnswerBuffer& answer, std::string_view bytes)
 	}
 }
 
-// Writes "[" result, result … "]" as the results arrive.
-class ResultList
+ResultList::ResultList(AnswerBuffer& answer) :
+	answer_(answer)
 {
-public:
-	explicit ResultList(AnswerBuffer& answer) :
-		answer_(answer)
-	{
-		put(answer_, "[");
-	}
+	put(answer_, "[");
+}
 
-	void add(const json& item)
-	{
-		put(answer_, first_ ? "" : ",");
-		put(answer_, dumped(item));
-		first_ = false;
-	}
+void ResultList::add(const json& item)
+{
+	put(answer_, first_ ? "" : ",");
+	put(answer_, dumped(item));
+	first_ = false;
+}
 
-	void close() { put(answer_, "]"); }
+void ResultList::close()
+{
+	put(answer_, "]");
+}
 
-private:
-	AnswerBuffer& answer_;
-	bool first_ = true;
-};
+namespace
+{
 
 int limitField(const json& body)
 {
@@ -201,6 +190,8 @@ int statusOf(const CloudError& error)
 		return 409;
 	case ErrorCode::limitExceeded:
 		return 413;
+	case ErrorCode::serviceUnavailable:
+		return 503;
 	default:
 		return 500;
 	}
@@ -223,6 +214,12 @@ std::string textField(const json& body, const char* key)
 		throw CloudError(ErrorCode::invalidArguments, std::string("\"") + key + "\" is not text");
 	}
 	return value.get<std::string>();
+}
+
+CloudError tooLargeError(const AnswerBuffer& answer)
+{
+	return answer.outOfRoom() ? CloudError(ErrorCode::serviceUnavailable, "The server holds too many large answers; try again later")
+							  : CloudError(ErrorCode::limitExceeded, "The answer would be too large");
 }
 
 std::string errorAnswer(const CloudError& error)
@@ -285,7 +282,7 @@ int answerJsonRoute(FolderDatabase& database, JsonRoute route, const std::string
 	}
 	catch (const AnswerTooLarge&)
 	{
-		return fail(CloudError(ErrorCode::limitExceeded, "The answer would be too large"));
+		return fail(tooLargeError(answer));
 	}
 	catch (const CloudError& error)
 	{

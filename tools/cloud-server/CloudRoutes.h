@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace Cloud
 {
@@ -27,6 +28,33 @@ std::string textField(const nlohmann::json& body, const char* key);
 
 // The status of a failure as the HTTP back end reads it.
 int statusOf(const CloudError& error);
+// The answer passed the buffer's limit.
+struct AnswerTooLarge
+{
+};
+
+// JSON as the answers write it (bad UTF-8 replaced).
+std::string dumped(const nlohmann::json& value);
+// Appends to the answer; throws AnswerTooLarge past the buffer's limit.
+void put(AnswerBuffer& answer, std::string_view bytes);
+
+// Writes "[" item, item … "]" into the answer as the items arrive.
+class ResultList
+{
+public:
+	explicit ResultList(AnswerBuffer& answer);
+	void add(const nlohmann::json& item);
+	void close();
+
+private:
+	AnswerBuffer& answer_;
+	bool first_ = true;
+};
+
+// Why an answer that threw AnswerTooLarge was refused: 413 for its own size, 503 when the spilled
+// answers' budget is spent.
+CloudError tooLargeError(const AnswerBuffer& answer);
+
 // {"error": …} in the database's error form.
 std::string errorAnswer(const CloudError& error);
 

@@ -85,16 +85,25 @@ std::vector<int> ConnectionRegistry::overdue(Clock::time_point now, Clock::durat
 	return sockets;
 }
 
-int ConnectionRegistry::makeRoom()
+int ConnectionRegistry::makeRoom(const Connection* spared)
 {
+	// A head that has not arrived is what a trickling client holds; an idle kept-alive connection
+	// is an ordinary client's, which it will use again.
 	for (Connection* connection : waitingForHead_)
 	{
-		if (connection->keptAlive)
+		if (!connection->keptAlive && connection != spared)
 		{
 			return shut(connection);
 		}
 	}
-	return waitingForHead_.empty() ? -1 : shut(waitingForHead_.front());
+	for (Connection* connection : waitingForHead_)
+	{
+		if (connection != spared)
+		{
+			return shut(connection);
+		}
+	}
+	return -1;
 }
 
 void ConnectionRegistry::unlist(Connection* connection)

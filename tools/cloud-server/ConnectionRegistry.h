@@ -1,6 +1,6 @@
 // The server's open connections as its event thread sees them: which wait for a request head or a
 // JSON body, and since when, so that a slow one is cut at its deadline however it trickles; and which
-// are idle between requests, so that they go first when connections run short.
+// are idle between requests, so that they go last when connections run short.
 #pragma once
 
 #include <chrono>
@@ -38,9 +38,10 @@ public:
 	// The sockets of connections whose head or body has waited `deadline` or longer; each is given
 	// once, and the caller shuts it down.
 	std::vector<int> overdue(Clock::time_point now, Clock::duration deadline);
-	// The socket to shut to make room: the longest idle kept-alive connection, else the one that has
-	// waited longest for a head; -1 when every connection is at work.
-	int makeRoom();
+	// The socket to shut to make room: the connection that has waited longest for a head it has not
+	// finished, else the longest idle kept-alive one, never `spared` (the one that just came);
+	// -1 when every other connection is at work.
+	int makeRoom(const Connection* spared);
 
 	std::size_t size() const { return open_; }
 

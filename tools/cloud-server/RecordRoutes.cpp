@@ -40,7 +40,10 @@ void locateAssets(FolderRecordDatabase& database, TypedRecord& record)
 	}
 }
 
-json answerOf(RecordRoute route, const json& in, const std::optional<std::string>& user, const std::filesystem::path& container)
+// Writes the answer into the buffer; fetches and queries a record at a time, so that an answer
+// naming a large record many times is never held whole.
+void writeAnswer(RecordRoute route, const json& in, const std::optional<std::string>& user,
+	const std::filesystem::path& container, AnswerBuffer& out)
 {
 	if (route == RecordRoute::account)
 	{
@@ -48,7 +51,8 @@ json answerOf(RecordRoute route, const json& in, const std::optional<std::string
 		{
 			throw CloudError(ErrorCode::notAuthenticated, "The user token is not known");
 		}
-		return {{"status", "available"}};
+		put(out, dumped({{"status", "available"}}));
+		return;
 	}
 	FolderRecordDatabase database(container, scopeOf(in), user);
 	switch (route)
@@ -66,13 +70,19 @@ json answerOf(RecordRoute route, const json& in, const std::optional<std::string
 			wanted.push_back(typedRecordIDFromJson(id));
 		}
 		const DesiredKeys keys = in.contains("desiredKeys") ? desiredKeysFromJson(in["desiredKeys"]) : std::nullopt;
-		json results = json::array();
-		for (const auto& result : database.fetch(wanted, keys))
+		put(out, "{\"results\":");
+		ResultList results(out);
+		for (const auto& id : wanted)
 		{
-			results.push_back(result.record ? json{{"record", typedRecordToJson(*result.record)}}
-											: json{{"error", errorToJson(*result.error)}});
+			for (const auto& result : database.fetch({id}, keys))
+			{
+				results.add(result.record ? json{{"record", typedRecordToJson(*result.record)}}
+										  : json{{"error", errorToJson(*result.error)}});
+			}
 		}
-		return {{"results", results}};
+		results.close();
+		put(out, "}");
+		return;
 	}
 	case RecordRoute::query:
 	{
@@ -86,30 +96,34 @@ json answerOf(RecordRoute route, const json& in, const std::optional<std::string
 		{
 			arguments.push_back(typedValueFromJson(argument, false));
 		}
-		json records = json::array();
-		for (const auto& record : database.query(textField(in, "recordType"), textField(in, "predicate"), arguments,
-				 zoneFromJson(field(in, "zone"))))
-		{
-			records.push_back(typedRecordToJson(record));
-		}
-		return {{"records", records}};
+		const std::string type = textField(in, "recordType");
+		const std::string predicate = textField(in, "predicate");
+		const ZoneID zone = zoneFromJson(field(in, "zone"));
+		put(out, "{\"records\":");
+		ResultList records(out);
+		database.queryEach(type, predicate, arguments, zone, [&](TypedRecord&& record)
+			{ records.add(typedRecordToJson(record)); });
+		records.close();
+		put(out, "}");
+		return;
 	}
 	case RecordRoute::save:
 	{
 		TypedRecord record = typedRecordFromJson(field(in, "record"));
 		locateAssets(database, record);
-		return {{"record", typedRecordToJson(database.save(record))}};
+		put(out, dumped({{"record", typedRecordToJson(database.save(record))}}));
+		return;
 	}
 	case RecordRoute::remove:
 		database.remove(typedRecordIDFromJson(field(in, "recordID")));
-		return json::object();
+		break;
 	case RecordRoute::saveZone:
 		database.saveZone(zoneFromJson(field(in, "zone")));
-		return json::object();
+		break;
 	case RecordRoute::account:
 		break;
 	}
-	return json::object();
+	put(out, "{}");
 }
 
 } // namespace
@@ -155,12 +169,12 @@ std::optional<std::string> userOfToken(const std::map<std::string, std::string>&
 }
 
 int answerRecordRoute(const std::filesystem::path& container, RecordRoute route, const std::string& body,
-	const std::optional<std::string>& user, AnswerBuffer& answer)
+	const std::optional<std::string>& user, AnswerBuffer& out)
 {
 	const auto fail = [&](const CloudError& error)
 	{
-		answer.clear();
-		answer.append(errorAnswer(error));
+		out.clear();
+		out.append(errorAnswer(error));
 		return statusOf(error);
 	};
 	try
@@ -170,12 +184,12 @@ int answerRecordRoute(const std::filesystem::path& container, RecordRoute route,
 		{
 			throw CloudError(ErrorCode::invalidArguments, "The body is not a JSON object");
 		}
-		const std::string text = answerOf(route, in, user, container).dump(-1, ' ', false, json::error_handler_t::replace);
-		if (!answer.append(text))
-		{
-			return fail(CloudError(ErrorCode::limitExceeded, "The answer would be too large"));
-		}
+		writeAnswer(route, in, user, container, out);
 		return 200;
+	}
+	catch (const AnswerTooLarge&)
+	{
+		return fail(tooLargeError(out));
 	}
 	catch (const CloudError& error)
 	{

@@ -35,9 +35,11 @@ const char usageText[] =
 	"Each line of --users-file is \"<user> <user token>\"; a game's private database is the one of the\n"
 	"user whose token it sends as \"X-Cloud-User: <user token>\".\n";
 
-int usage()
+// A command line that is not understood: what was wrong, then the usage.
+int usage(const std::string& problem)
 {
-	std::cerr << usageText;
+	std::cerr << "cloud-server: " << problem << "\n"
+			  << usageText;
 	return 2;
 }
 
@@ -62,9 +64,15 @@ int main(int argc, char** argv)
 			std::cout << usageText;
 			return 0;
 		}
+		const bool known =
+			option == "--root" || option == "--port" || option == "--token-file" || option == "--users-file";
+		if (!known)
+		{
+			return usage("unknown option '" + option + "'");
+		}
 		if (i + 1 >= argc)
 		{
-			return usage();
+			return usage(option + " needs a value");
 		}
 		const std::string value = argv[++i];
 		if (option == "--root")
@@ -75,27 +83,23 @@ int main(int argc, char** argv)
 		{
 			char* end = nullptr;
 			port = std::strtol(value.c_str(), &end, 10);
-			if (*end != '\0' || port < 0 || port > 65535)
+			if (value.empty() || *end != '\0' || port < 0 || port > 65535)
 			{
-				return usage();
+				return usage("--port needs a port number from 0 to 65535, not '" + value + "'");
 			}
 		}
 		else if (option == "--token-file")
 		{
 			tokenFile = value;
 		}
-		else if (option == "--users-file")
-		{
-			usersFile = value;
-		}
 		else
 		{
-			return usage();
+			usersFile = value;
 		}
 	}
 	if (root.empty())
 	{
-		return usage();
+		return usage("--root is required");
 	}
 	// A mistyped root must not become a new, empty container.
 	std::error_code error;

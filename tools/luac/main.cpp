@@ -34,9 +34,10 @@ int Fail(const std::string& message)
 	return 1;
 }
 
-// A command line that is not understood.
-int Usage()
+// A command line that is not understood: what was wrong, then the usage.
+int Usage(const std::string& problem)
 {
+	std::fprintf(stderr, "orvane-luac: %s\n", problem.c_str());
 	std::fputs(kUsage, stderr);
 	return 2;
 }
@@ -87,7 +88,7 @@ std::string FileName(const std::string& path)
 int List(const std::vector<std::string>& paths)
 {
 	if (paths.empty())
-		return Usage();
+		return Usage("--list needs at least one file");
 	int status = 0;
 	for (const std::string& path : paths)
 	{
@@ -150,7 +151,11 @@ int Compile(const Options& options)
 																	   : DebugInfo::kAll;
 	CompileResult result = CompileChunk(source, chunkName, debugInfo);
 	if (!result.ok)
-		return Fail(result.message);
+	{
+		// The message names the chunk; a script's mistake is told by its source file instead.
+		CompileResult named = CompileChunk(source, "@" + options.input, debugInfo);
+		return Fail(named.ok ? result.message : named.message);
+	}
 	std::string contents = embed ? EmbeddedModuleSource(options.embedName, result.bytes, options.input) : result.bytes;
 	if (!WriteFile(options.output, contents))
 		return Fail("cannot write '" + options.output + "'");
@@ -190,9 +195,13 @@ int main(int argc, char** argv)
 			std::fputs(kUsage, stdout);
 			return 0;
 		}
+		else if (arg == "-o" || arg == "-n" || arg == "--embed")
+		{
+			return Usage(arg + " needs a value");
+		}
 		else if (!arg.empty() && arg[0] == '-')
 		{
-			return Usage();
+			return Usage("unknown option '" + arg + "'");
 		}
 		else if (options.input.empty())
 		{
@@ -200,20 +209,19 @@ int main(int argc, char** argv)
 		}
 		else
 		{
-			return Usage();
+			return Usage("one input file only, not also '" + arg + "'");
 		}
 	}
-	if (options.input.empty() || options.output.empty())
-		return Usage();
+	if (options.input.empty())
+		return Usage("no input file given");
+	if (options.output.empty())
+		return Usage("no output file given (-o OUT)");
 	if (!options.embedName.empty())
 	{
 		if (!IsModuleName(options.embedName))
-		{
-			Fail("'" + options.embedName + "' is not a module name");
-			return Usage();
-		}
+			return Usage("'" + options.embedName + "' is not a module name");
 		if (options.strip || !options.chunkName.empty())
-			return Usage();
+			return Usage("--embed takes neither -s nor -n");
 	}
 	return Compile(options);
 }

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Vyr_Version.h"
 
 namespace
 {
@@ -796,9 +799,23 @@ bool WriteText(const std::filesystem::path& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-	if (argc != 3)
+	static const char kUsage[] = "usage: orvane-widget-sheets IMAGE_FOLDER LUA_FOLDER\n"
+								 "draws the widget themes' image sheets (at 1x and 2x) into IMAGE_FOLDER and\n"
+								 "writes their sheet and theme modules into LUA_FOLDER\n";
+	if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
 	{
-		std::fprintf(stderr, "usage: orvane-widget-sheets IMAGE_FOLDER LUA_FOLDER\n");
+		std::fputs(kUsage, stdout);
+		return 0;
+	}
+	if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+	{
+		std::printf("orvane-widget-sheets %s\n", VYR_VERSION);
+		return 0;
+	}
+	if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-')
+	{
+		std::fprintf(stderr, "orvane-widget-sheets: %s\n%s",
+			argc == 3 || argc == 2 ? "unknown option or missing folder" : "needs two folders", kUsage);
 		return 2;
 	}
 	const std::filesystem::path images = argv[1], modules = argv[2];

@@ -23,6 +23,7 @@ ContainerObject::ContainerObject(Vyr_Allocator* allocator, StageObject* stage, f
 {
 	Invalidate(kContainerFlag);
 	SetProperty(kIsAnchorChildren, true);
+	SetAnchorFollowsChildren(false);
 	SetClassName("ContainerObject");
 }
 

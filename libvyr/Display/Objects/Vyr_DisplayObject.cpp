@@ -154,20 +154,38 @@ void DisplayObject::PropagateBoundsFlag()
 void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
 {
 	SetDirty(kStageBoundsFlag);
+	const bool anchors = !GroupObject::IsUpdatingTree();
+	if (anchors && fIsGroup && static_cast<GroupObject*>(this)->IsAnchoredOnChildren())
+	{
+		static_cast<GroupObject*>(this)->ChildrenBoundsChanged();
+	}
 	if (!stage || IsProperty(kIsRenderedOffscreen))
 	{
 		return;
 	}
 	// An ancestor already marked has marked its own ancestors; the stage's bounds are the
-	// screen's and an offscreen root's tree ends at it.
+	// screen's and an offscreen root's tree ends at it. Groups anchored on their children
+	// are looked for all the way up, as marks do not tell whether they were placed since.
+	bool marking = true;
 	for (GroupObject* ancestor = fParent; ancestor; ancestor = ancestor->GetParent())
 	{
-		if (static_cast<const DisplayObject*>(ancestor) == ancestor->GetStagePointer() ||
-			ancestor->IsDirty(kStageBoundsFlag))
+		if (static_cast<const DisplayObject*>(ancestor) == ancestor->GetStagePointer())
 		{
 			break;
 		}
-		ancestor->SetDirty(kStageBoundsFlag);
+		if (anchors && ancestor->IsAnchoredOnChildren())
+		{
+			ancestor->ChildrenBoundsChanged();
+		}
+		marking = marking && !ancestor->IsDirty(kStageBoundsFlag);
+		if (marking)
+		{
+			ancestor->SetDirty(kStageBoundsFlag);
+		}
+		else if (!anchors)
+		{
+			break;
+		}
 		if (ancestor->IsProperty(kIsRenderedOffscreen))
 		{
 			break;
@@ -281,16 +299,9 @@ void DisplayObject::SetHitTestMasked(bool on)
 void DisplayObject::SetAnchorChildren(bool on)
 {
 	SetProperty(kIsAnchorChildren, on);
-	const StageObject* stage = GetStage();
-	if (stage && stage->GetDisplay().GetDefaults().IsImageSheetFrameTrimCorrected())
-	{
-		fTransform.Invalidate();
-		Invalidate(kStageMatrixFlag | kStageBoundsFlag);
-	}
-	else
-	{
-		Invalidate(kStageMatrixFlag);
-	}
+	// The cached matrix holds the anchor offset it was built with (or none).
+	fTransform.Invalidate();
+	Invalidate(kStageMatrixFlag | kStageBoundsFlag);
 }
 
 void DisplayObject::SetAlpha(uint8_t alpha)

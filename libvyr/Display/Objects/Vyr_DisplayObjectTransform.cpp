@@ -354,23 +354,34 @@ void DisplayObject::SetGeometricProperty(int kind, float value)
 	switch (kind)
 	{
 	case kOriginX:
-		if (value != fTransform.GetX())
-		{
-			Translate(value - fTransform.GetX(), 0);
-		}
-		break;
 	case kOriginY:
-		if (value != fTransform.GetY())
-		{
-			Translate(0, value - fTransform.GetY());
-		}
-		break;
 	case kRotation:
-		if (value != fTransform.GetRotation())
+	{
+		const float old = fTransform.GetProperty(kind);
+		if (value == old)
 		{
-			Rotate(value - fTransform.GetRotation());
+			break;
+		}
+		// From a position that is not finite no difference leads back: the value is set.
+		if (!std::isfinite(old) && std::isfinite(value))
+		{
+			fTransform.SetProperty(kind, value);
+			if (fExtensions)
+			{
+				MoveBody(kind == kRotation);
+			}
+			Invalidate(kTransformFlags);
+		}
+		else if (kind == kRotation)
+		{
+			Rotate(value - old);
+		}
+		else
+		{
+			Translate(kind == kOriginX ? value - old : 0, kind == kOriginY ? value - old : 0);
 		}
 		break;
+	}
 	case kScaleX:
 	case kScaleY:
 		fTransform.SetProperty(kind, value);

@@ -72,7 +72,27 @@ inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
 // The display whose frame is being updated under a PrepareWithUpdate; null otherwise.
 const Display* sPrepareDisplay = nullptr;
 
+struct UpdatingTree
+{
+	explicit UpdatingTree(int& depth) :
+		fDepth(depth)
+	{
+		++fDepth;
+	}
+	~UpdatingTree() { --fDepth; }
+	int& fDepth;
+};
+
 } // namespace
+
+int GroupObject::sUpdateDepth = 0;
+
+void GroupObject::ChildrenBoundsChanged()
+{
+	// The cached local matrix holds the anchor offset it was built with.
+	GetTransformRef().Invalidate();
+	SetDirty(kStageMatrixFlag);
+}
 
 GroupObject::PrepareWithUpdate::PrepareWithUpdate(const Display& display) :
 	fSaved(sPrepareDisplay)
@@ -113,6 +133,7 @@ void GroupObject::DeleteChildren()
 bool GroupObject::UpdateTransform(const Matrix& parentToContent)
 {
 	fChildrenPrepared = false;
+	UpdatingTree updating(sUpdateDepth);
 	bool changed = DisplayObject::UpdateTransform(parentToContent);
 	if (!ShouldUpdate())
 	{
@@ -174,8 +195,16 @@ void GroupObject::PrepareChild(DisplayObject& child, const Display& display)
 
 void GroupObject::Prepare(const Display& display)
 {
+	UpdatingTree updating(sUpdateDepth);
 	DisplayObject::Prepare(display);
-	if (ShouldUpdate() && !fChildrenPrepared)
+	if (!ShouldUpdate())
+	{
+		fChildrenPrepared = false;
+		// Neither this group's matrix nor its children were brought up to date: the bits stay
+		// until it is shown again, or it would be drawn with the matrix it had when hidden.
+		return;
+	}
+	if (!fChildrenPrepared)
 	{
 		for (int i = 0; i < fChildren.Length(); ++i)
 		{

@@ -64,11 +64,19 @@ public:
 	DisplayObject& ChildAt(int index) const { return *fChildren[index]; }
 
 	StageObject* GetStagePointer() const { return fStage; }
+
+	// A group anchored on its children is placed again when what it holds moves or grows;
+	// the frame's own update and preparation, which move nothing within a group, do not count.
+	bool IsAnchoredOnChildren() const { return fAnchorFollowsChildren && IsProperty(kIsAnchorChildren); }
+	void ChildrenBoundsChanged();
+	static bool IsUpdatingTree() { return sUpdateDepth > 0; }
 	void SetStagePointer(StageObject* stage) { fStage = stage; }
 
 protected:
 	// Deletes the children while the subclass is still whole.
 	void DeleteChildren();
+	// Containers anchor on their own box.
+	void SetAnchorFollowsChildren(bool on) { fAnchorFollowsChildren = on; }
 
 private:
 	void PrepareChild(DisplayObject& child, const Display& display);
@@ -78,6 +86,8 @@ private:
 	PtrArray<DisplayObject> fChildren;
 	// Set by a transform update that prepared every child; Prepare takes it.
 	bool fChildrenPrepared = false;
+	bool fAnchorFollowsChildren = true;
+	static int sUpdateDepth;
 };
 
 } // namespace Vyr

@@ -4,6 +4,8 @@
 #include "Display/Shader/Vyr_Shader.h"
 #include "Display/Shader/Vyr_ShaderFactory.h"
 #include "Display/Paint/Vyr_BitmapMask.h"
+#include "Display/Paint/Vyr_ImageSheet.h"
+#include "Display/Paint/Vyr_ImageSheetPaint.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Paint/Vyr_Paint.h"
 #include "Display/Geometry/Vyr_ShapePath.h"
@@ -199,6 +201,36 @@ void ShapeObject::SetSelfBounds(float width, float height)
 	else
 	{
 		DisplayObject::SetSelfBounds(width, height);
+	}
+}
+
+bool ShapeObject::GetTrimmedFrameOffset(float& dx, float& dy, bool always) const
+{
+	Paint* fill = fPath->GetFill();
+	const ImageSheetPaint* paint = fill ? static_cast<const ImageSheetPaint*>(fill->AsPaint(Paint::kImageSheet)) : nullptr;
+	const ImageSheet* sheet = paint ? paint->GetSheet().Get() : nullptr;
+	if (!sheet || (!always && !sheet->IsTrimCorrected()))
+	{
+		return false;
+	}
+	const ImageSheetFrame* frame = paint->GetFrame();
+	if (!frame || !frame->fTrimmed)
+	{
+		return false;
+	}
+	dx = frame->fOffsetX;
+	dy = frame->fOffsetY;
+	return true;
+}
+
+void ShapeObject::DidUpdateTransform(Matrix& srcToDst)
+{
+	float dx, dy;
+	if (GetTrimmedFrameOffset(dx, dy, true))
+	{
+		Matrix offset;
+		offset.Translate(dx, dy);
+		srcToDst.Concat(offset);
 	}
 }
 

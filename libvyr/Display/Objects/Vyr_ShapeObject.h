@@ -34,6 +34,9 @@ public:
 	bool HitTest(float contentX, float contentY) override;
 	void DidSetMask(BitmapMask* mask, Uniform* uniform) override;
 	void SetSelfBounds(float width, float height) override;
+	// A fill from a trimmed image-sheet frame is placed where its untrimmed frame would be.
+	bool GetTrimmedFrameOffset(float& dx, float& dy, bool always) const override;
+	void DidUpdateTransform(Matrix& srcToDst) override;
 
 	// Whether the fill's texture coordinates carry a projective q.
 	virtual bool IsProjective() const { return false; }

@@ -19,6 +19,11 @@ namespace Vyr
 namespace
 {
 
+bool IsTimeDependent(const Shader* effect)
+{
+	return effect->GetResource().IsValid() && effect->GetResource()->IsTimeDependent();
+}
+
 RGBA Unpack(uint32_t packed)
 {
 	return RGBA{(unsigned char)packed, (unsigned char)(packed >> 8), (unsigned char)(packed >> 16), (unsigned char)(packed >> 24)};
@@ -223,13 +228,21 @@ void Paint::SetEffect(Shader* effect)
 		return;
 	}
 	uint16_t observerBits = DisplayObject::kPaintFlag | DisplayObject::kProgramFlag;
+	// An effect whose parameters are uniforms hands them to the draw whether or not it is
+	// time-dependent; one replaced must take its uniforms out of the draw.
 	if (effect && effect->GetData())
 	{
-		const bool timeDependent = effect->GetResource().IsValid() && effect->GetResource()->IsTimeDependent();
-		fDirty |= timeDependent ? kEffectUniformFlag : kEffectVertexFlag;
-		observerBits |= timeDependent ? DisplayObject::kPaintFlag : DisplayObject::kColorFlag;
+		if (effect->UsesUniforms() || IsTimeDependent(effect))
+		{
+			fDirty |= kEffectUniformFlag;
+		}
+		if (!effect->UsesUniforms())
+		{
+			fDirty |= kEffectVertexFlag;
+			observerBits |= DisplayObject::kColorFlag;
+		}
 	}
-	if (fEffect && fEffect->GetResource().IsValid() && fEffect->GetResource()->IsTimeDependent())
+	if (fEffect && (fEffect->UsesUniforms() || IsTimeDependent(fEffect)))
 	{
 		fDirty |= kEffectUniformFlag;
 	}

@@ -193,28 +193,50 @@ local function addBody(self, object, record)
 	end
 end
 
--- A touch drags the object through a touch joint that lives as long as the touch.
+-- A touch drags the object through a touch joint that lives as long as the touch, one joint
+-- per touch. The body lives in the coordinates of the object's parent, so the finger's
+-- content point is taken there.
 local function addTouchJoint(self, object, record)
 	local physics = needPhysics(self, "touch joints")
 	if not physics then
 		return
 	end
-	local joint
+	local joints, held = {}, 0
+	local function target(event)
+		local parent = object.parent
+		if parent then
+			return parent:contentToLocal(event.x, event.y)
+		end
+		return event.x, event.y
+	end
+	local function release(id)
+		local joint = joints[id]
+		if joint then
+			joints[id] = nil
+			held = held - 1
+			joint:removeSelf()
+		end
+	end
 	object:addEventListener("touch", function(event)
+		local id = event.id or "touch"
 		if event.phase == "began" then
-			joint = physics.newJoint("touch", object, event.x, event.y)
+			release(id)
+			local joint = physics.newJoint("touch", object, target(event))
 			if joint then
 				joint.maxForce = number(record.maxForce, joint.maxForce)
 				joint.frequency = number(record.frequency, joint.frequency)
 				joint.dampingRatio = number(record.dampingRatio, joint.dampingRatio)
+				joints[id] = joint
+				held = held + 1
 				display.getCurrentStage():setFocus(object, event.id)
 			end
-		elseif joint and event.phase == "moved" then
-			joint:setTarget(event.x, event.y)
-		elseif joint then
-			joint:removeSelf()
-			joint = nil
-			display.getCurrentStage():setFocus(object, nil)
+		elseif joints[id] and event.phase == "moved" then
+			joints[id]:setTarget(target(event))
+		elseif joints[id] then
+			release(id)
+			if held == 0 then
+				display.getCurrentStage():setFocus(object, nil)
+			end
 		end
 		return true
 	end)

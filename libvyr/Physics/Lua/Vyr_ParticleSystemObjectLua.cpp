@@ -80,6 +80,15 @@ const PerfectHash& Hash()
 
 using Vector = MParticleSystem::Vector;
 
+// The kit's system of the object at 1 when particles may be made or destroyed: not while the
+// world steps, whose listeners (fixture collisions, another system's particle collisions) may
+// call here.
+MParticleSystem* ChangeableSystem(lua_State* L, ParticleSystemObject* object)
+{
+	MParticleSystem* system = object ? object->GetParticleSystem() : nullptr;
+	return system && !LuaContext::GetRuntime(L)->GetPhysicsWorld().IsLocked() ? system : nullptr;
+}
+
 ParticleSystemObject* ToParticleSystem(lua_State* L)
 {
 	DisplayObject* object = LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1);
@@ -318,14 +327,14 @@ void ReadOutline(lua_State* L, int index, float metresPerPixel, std::vector<std:
 		return;
 	}
 	const ConvexSplitter::Point origin = outline.front();
-	for (const ConvexSplitter::Polygon& piece : ConvexSplitter::Split(outline))
+	for (const ConvexSplitter::Polygon& piece : ConvexSplitter::SplitForKit(outline))
 	{
 		if (piece.size() < 3)
 		{
 			continue;
 		}
 		std::vector<b2Vec2> points;
-		for (size_t i = 0; i < piece.size() && int(i) < PhysicsKit::kMaxPolygonPoints; ++i)
+		for (size_t i = 0; i < piece.size(); ++i)
 		{
 			points.emplace_back((piece[i].x - origin.x) * metresPerPixel, (piece[i].y - origin.y) * metresPerPixel);
 		}
@@ -703,7 +712,7 @@ void ParticleSystemObject::Initialize(lua_State* L, Display& display)
 int ParticleSystemObject::CreateParticle(lua_State* L)
 {
 	ParticleSystemObject* object = ToParticleSystem(L);
-	MParticleSystem* system = object ? object->GetParticleSystem() : nullptr;
+	MParticleSystem* system = ChangeableSystem(L, object);
 	if (!system || !lua_istable(L, -1))
 	{
 		return 0;
@@ -728,7 +737,7 @@ int ParticleSystemObject::CreateParticle(lua_State* L)
 int ParticleSystemObject::CreateGroup(lua_State* L)
 {
 	ParticleSystemObject* object = ToParticleSystem(L);
-	MParticleSystem* system = object ? object->GetParticleSystem() : nullptr;
+	MParticleSystem* system = ChangeableSystem(L, object);
 	if (!system || !lua_istable(L, -1))
 	{
 		return 0;
@@ -792,13 +801,13 @@ int ParticleSystemObject::CreateGroup(lua_State* L)
 int ParticleSystemObject::DestroyParticles(lua_State* L)
 {
 	ParticleSystemObject* object = ToParticleSystem(L);
-	MParticleSystem* system = object ? object->GetParticleSystem() : nullptr;
-	if (!system)
+	if (!object || !object->GetParticleSystem())
 	{
 		return 0;
 	}
+	MParticleSystem* system = ChangeableSystem(L, object);
 	int destroyed = 0;
-	if (lua_istable(L, -1))
+	if (system && lua_istable(L, -1))
 	{
 		const int t = lua_gettop(L);
 		const float scale = object->GetMetresPerPixel();

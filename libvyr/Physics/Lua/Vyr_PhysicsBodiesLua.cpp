@@ -100,19 +100,32 @@ b2FixtureDef DefaultFixture()
 	return def;
 }
 
-// The element's fixture keys; numbers that are not finite keep the default.
+// Finite and small enough for the kit's arithmetic; a number beyond that is named.
+bool IsModestField(lua_State* L, float value, const char* key)
+{
+	if (std::isfinite(value) && !PhysicsKit::IsModest(value))
+	{
+		OrvaneLuaWarning(L, "physics.addBody() ignores a \"%s\" beyond %g, more than the physics kit can hold", key,
+			double(PhysicsKit::kMaxMagnitude));
+		return false;
+	}
+	return std::isfinite(value);
+}
+
+// The element's fixture keys; numbers that are not finite (or beyond the kit's range) keep the
+// default.
 b2FixtureDef ReadFixture(lua_State* L, int index)
 {
 	b2FixtureDef def = DefaultFixture();
 	float density = FieldNumber(L, index, "density");
-	if (density > 0.0f && std::isfinite(density))
+	if (density > 0.0f && IsModestField(L, density, "density"))
 	{
 		def.density = density;
 	}
 	float friction = FieldNumber(L, index, "friction");
-	def.friction = friction >= 0.0f && std::isfinite(friction) ? friction : 0.0f;
+	def.friction = friction >= 0.0f && IsModestField(L, friction, "friction") ? friction : 0.0f;
 	float bounce = FieldNumber(L, index, "bounce");
-	def.restitution = bounce >= 0.0f && std::isfinite(bounce) ? bounce : 0.0f;
+	def.restitution = bounce >= 0.0f && IsModestField(L, bounce, "bounce") ? bounce : 0.0f;
 	lua_getfield(L, index, "isSensor");
 	def.isSensor = lua_toboolean(L, -1) != 0;
 	lua_pop(L, 1);

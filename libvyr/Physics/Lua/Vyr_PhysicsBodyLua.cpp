@@ -36,21 +36,61 @@ float Scale(const PhysicsBody& body)
 	return body.GetWorld().GetPixelsPerMeter();
 }
 
-// Numbers that are not finite would reach the body's position through the kit's solver.
-bool CheckFinite(lua_State* L, bool finite, const char* name)
+// Numbers that are not finite, or so large that the kit's arithmetic overflows, would reach
+// the body's position through the kit's solver.
+bool CheckFinite(lua_State* L, bool finite, const char* name, bool modest = true)
 {
 	if (!finite)
 	{
 		OrvaneLuaWarning(L, "%s ignores numbers that are not finite", name);
 	}
-	return finite;
+	else if (!modest)
+	{
+		OrvaneLuaWarning(L, "%s ignores numbers beyond %g, more than the physics kit can hold", name,
+			double(PhysicsKit::kMaxMagnitude));
+	}
+	return finite && modest;
+}
+
+// A negative damping grows the speed every step, and divides by zero at minus the step rate.
+bool NotNegative(lua_State* L, float number, const char* name)
+{
+	if (number < 0.0f)
+	{
+		OrvaneLuaWarning(L, "%s cannot be negative", name);
+	}
+	return number >= 0.0f;
+}
+
+bool CheckNumber(lua_State* L, float number, const char* name)
+{
+	return CheckFinite(L, std::isfinite(number), name, PhysicsKit::IsModest(number));
 }
 
 // Two numbers from index, divided by divisor.
 bool ReadVector(lua_State* L, int index, float divisor, b2Vec2& out, const char* name)
 {
 	out.Set(float(lua_tonumber(L, index)) / divisor, float(lua_tonumber(L, index + 1)) / divisor);
-	return CheckFinite(L, PhysicsKit::IsFinite(out), name);
+	return CheckFinite(L, PhysicsKit::IsFinite(out), name, PhysicsKit::IsModest(out));
+}
+
+// Whether the impulse at point leaves the body's speeds within the kit's range (a light body
+// takes a modest impulse to a speed that overflows).
+bool CheckImpulse(lua_State* L, const b2Body& body, const b2Vec2& impulse, const b2Vec2& point)
+{
+	const float mass = body.GetMass();
+	const b2Vec2 c = body.GetLocalCenter();
+	const float inertia = body.GetInertia() - mass * b2Dot(c, c);
+	const b2Vec2 v = body.GetLinearVelocity() + (mass > 0.0f ? 1.0f / mass : 0.0f) * impulse;
+	const float w = body.GetAngularVelocity() +
+		(inertia > 0.0f && !body.IsFixedRotation() ? b2Cross(point - body.GetWorldCenter(), impulse) / inertia : 0.0f);
+	const bool modest = PhysicsKit::IsModest(v) && PhysicsKit::IsModest(w);
+	if (!modest)
+	{
+		OrvaneLuaWarning(L, "applyLinearImpulse() ignores an impulse that would move the body faster than the physics "
+							"kit can hold");
+	}
+	return modest;
 }
 
 int Push(lua_State* L, const b2Vec2& v, float factor)
@@ -100,7 +140,7 @@ int ApplyTorque(lua_State* L)
 {
 	PhysicsBody* self = Self(L);
 	float torque = float(lua_tonumber(L, 2));
-	if (self && IsDynamic(self->GetBody()) && CheckFinite(L, std::isfinite(torque), "applyTorque()"))
+	if (self && IsDynamic(self->GetBody()) && CheckNumber(L, torque, "applyTorque()"))
 	{
 		self->GetBody().ApplyTorque(torque, true);
 	}
@@ -113,7 +153,7 @@ int ApplyLinearImpulse(lua_State* L)
 	b2Vec2 impulse;
 	b2Vec2 point;
 	if (self && IsDynamic(self->GetBody()) && ReadVector(L, 2, 1.0f, impulse, "applyLinearImpulse()") &&
-		ReadVector(L, 4, Scale(*self), point, "applyLinearImpulse()"))
+		ReadVector(L, 4, Scale(*self), point, "applyLinearImpulse()") && CheckImpulse(L, self->GetBody(), impulse, point))
 	{
 		self->GetBody().ApplyLinearImpulse(impulse, point, true);
 	}
@@ -324,7 +364,7 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 	const bool truth = lua_toboolean(L, valueIndex) != 0;
 	const float number = float(lua_tonumber(L, valueIndex));
 	auto finite = [L, key, number]
-	{ return CheckFinite(L, std::isfinite(number), key); };
+	{ return CheckNumber(L, number, key); };
 	if (Is(key, "isAwake"))
 	{
 		body.SetAwake(truth);
@@ -362,14 +402,14 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 	}
 	else if (Is(key, "linearDamping"))
 	{
-		if (finite())
+		if (finite() && NotNegative(L, number, key))
 		{
 			body.SetLinearDamping(number);
 		}
 	}
 	else if (Is(key, "angularDamping"))
 	{
-		if (finite())
+		if (finite() && NotNegative(L, number, key))
 		{
 			body.SetAngularDamping(number);
 		}

@@ -1,5 +1,8 @@
 #include "Physics/Lua/Vyr_PhysicsContactLua.h"
 
+#include "Physics/Vyr_PhysicsKit.h"
+#include "orvane/OrvaneLua.h"
+
 #include <box2d/box2d.h>
 
 #include "lauxlib.h"
@@ -68,9 +71,16 @@ int NewIndex(lua_State* L)
 	{
 		return 0;
 	}
-	// A friction or bounce that is not finite would poison the solver.
+	// A friction or bounce that is not finite, or that overflows once multiplied by an impulse
+	// or a speed, would poison the solver.
 	float value = float(lua_tonumber(L, 3));
-	bool finite = value - value == 0.0f;
+	bool finite = PhysicsKit::IsModest(value);
+	if (!finite && (std::strcmp(key, "friction") == 0 || std::strcmp(key, "bounce") == 0 ||
+					   std::strcmp(key, "tangentSpeed") == 0))
+	{
+		OrvaneLuaWarning(L, "contact %s ignores numbers that are not finite or beyond %g", key,
+			double(PhysicsKit::kMaxMagnitude));
+	}
 	if (std::strcmp(key, "isEnabled") == 0)
 	{
 		contact->SetEnabled(lua_toboolean(L, 3) != 0);

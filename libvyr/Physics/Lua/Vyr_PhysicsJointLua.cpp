@@ -81,8 +81,13 @@ int PushVector(lua_State* L, const b2Vec2& v, float factor)
 }
 
 // Numbers of the call from index on, as count floats; false with a warning when one is not
-// finite, as the kit would carry it into every body it touches.
-bool ReadNumbers(lua_State* L, int index, int count, float* out, const char* name)
+// finite or beyond the limit, as the kit would carry it into every body it touches. Points,
+// lengths and ratios are held to kPlace: their squares and products with each other and with
+// a body's inverse inertia must stay finite.
+constexpr float kPlace = PhysicsKit::kMaxCoordinate;
+
+bool ReadNumbers(lua_State* L, int index, int count, float* out, const char* name,
+	float limit = PhysicsKit::kMaxMagnitude)
 {
 	for (int i = 0; i < count; ++i)
 	{
@@ -90,6 +95,11 @@ bool ReadNumbers(lua_State* L, int index, int count, float* out, const char* nam
 		if (!std::isfinite(out[i]))
 		{
 			OrvaneLuaWarning(L, "%s ignores numbers that are not finite", name);
+			return false;
+		}
+		if (!(std::fabs(out[i]) <= limit))
+		{
+			OrvaneLuaWarning(L, "%s ignores numbers beyond %g, more than the physics kit can hold", name, double(limit));
 			return false;
 		}
 	}
@@ -176,7 +186,7 @@ int SetLimits(lua_State* L)
 {
 	PhysicsJoint* r = RecordAt(L, 1);
 	float limits[2];
-	if (r && ReadNumbers(L, 2, 2, limits, "setLimits()"))
+	if (r && ReadNumbers(L, 2, 2, limits, "setLimits()", kPlace))
 	{
 		float s = Scale(L);
 		As<b2PrismaticJoint>(*r).SetLimits(std::fmin(limits[0], limits[1]) / s, std::fmax(limits[0], limits[1]) / s);
@@ -226,7 +236,7 @@ int SetTarget(lua_State* L)
 {
 	PhysicsJoint* r = RecordAt(L, 1);
 	float target[2];
-	if (r && ReadNumbers(L, 2, 2, target, "setTarget()"))
+	if (r && ReadNumbers(L, 2, 2, target, "setTarget()", kPlace))
 	{
 		float s = Scale(L);
 		As<b2MouseJoint>(*r).SetTarget(b2Vec2(target[0] / s, target[1] / s));
@@ -444,7 +454,8 @@ struct Write
 		{
 			return false;
 		}
-		return ReadNumbers(L, 3, 1, &out, key);
+		const bool place = Is(key, "length") || Is(key, "maxLength") || Is(key, "ratio");
+		return ReadNumbers(L, 3, 1, &out, key, place ? kPlace : PhysicsKit::kMaxMagnitude);
 	}
 	// The kit asserts on a negative force or torque here.
 	bool NotNegative(const char* name, float& out) const
@@ -648,6 +659,14 @@ b2Joint* GearPart(lua_State* L, int index)
 			index);
 		return nullptr;
 	}
+	// The kit's gear drives each joint's second body and asserts that it can move.
+	if (record->GetJoint().GetBodyB()->GetType() != b2_dynamicBody)
+	{
+		OrvaneLuaError(L,
+			"physics.newJoint() of a \"gear\" requires argument %d to be a joint whose second object's body is dynamic",
+			index);
+		return nullptr;
+	}
 	return &record->GetJoint();
 }
 
@@ -660,7 +679,7 @@ b2Joint* Create(lua_State* L, PhysicsJoint::Kind kind, b2World& world, b2Body& a
 	auto point = [&](int i)
 	{ return b2Vec2(n[i] / s, n[i + 1] / s); };
 	auto numbers = [&](int first, int count)
-	{ return ReadNumbers(L, first, count, n, "physics.newJoint()"); };
+	{ return ReadNumbers(L, first, count, n, "physics.newJoint()", kPlace); };
 	switch (kind)
 	{
 	case PhysicsJoint::kPivot:

@@ -1,7 +1,8 @@
 // physics.setMKS and physics.getMKS: the solver's tuning values, process-wide. The kit in use
 // (Box2D 2.4) keeps the speed below which collisions stop bouncing per fixture, so that one is
-// kept here and handed to every fixture and contact; it compiles the sleeping values and the
-// time-of-impact sub-steps into its library, so those read as compiled and cannot be set.
+// kept here and handed to every fixture and contact; it compiles its sleeping values into its
+// solver, so the binding does the sleeping itself with the values set here; the time-of-impact
+// sub-steps are compiled in with no way around, so that one reads as compiled and cannot be set.
 
 #include "Physics/Lua/Vyr_LuaLibPhysics.h"
 
@@ -21,56 +22,78 @@ namespace Vyr
 namespace
 {
 
-const char kVelocityThreshold[] = "velocityThreshold";
-
-struct Compiled
+enum Key
 {
-	const char* key;
-	double value;
+	kUnknown,
+	kVelocityThreshold,
+	kTimeToSleep,
+	kMaxSubSteps,
+	kLinearSleepTolerance,
+	kAngularSleepTolerance,
 };
 
-const Compiled kCompiled[] = {
-	{"timeToSleep", b2_timeToSleep},
-	{"maxSubSteps", b2_maxSubSteps},
-	{"linearSleepTolerance", b2_linearSleepTolerance},
-	{"angularSleepTolerance", b2_angularSleepTolerance},
-};
-
-const Compiled* FindCompiled(const char* key)
+Key FindKey(const char* key)
 {
-	for (const Compiled& c : kCompiled)
+	static const struct
 	{
-		if (std::strcmp(key, c.key) == 0)
+		const char* name;
+		Key key;
+	} kKeys[] = {
+		{"velocityThreshold", kVelocityThreshold},
+		{"timeToSleep", kTimeToSleep},
+		{"maxSubSteps", kMaxSubSteps},
+		{"linearSleepTolerance", kLinearSleepTolerance},
+		{"angularSleepTolerance", kAngularSleepTolerance},
+	};
+	for (const auto& k : kKeys)
+	{
+		if (std::strcmp(key, k.name) == 0)
 		{
-			return &c;
+			return k.key;
 		}
 	}
-	return nullptr;
+	return kUnknown;
 }
 
 // True when the value was set; else a warning says why not.
-bool Set(lua_State* L, const char* key, const Compiled* compiled, lua_Number value)
+bool Set(lua_State* L, const char* name, Key key, lua_Number value)
 {
-	if (std::strcmp(key, kVelocityThreshold) == 0)
+	if (key == kUnknown)
 	{
-		if (!std::isfinite(float(value)))
-		{
-			OrvaneLuaWarning(L, "physics.setMKS() requires a finite %s", key);
-			return false;
-		}
-		PhysicsKit::SetVelocityThreshold(float(value), LuaLibPhysics::GetWorld(L).GetWorld());
-		return true;
+		OrvaneLuaWarning(L, "physics.setMKS() does not support the %s property", name);
+		return false;
 	}
-	if (compiled)
+	if (key == kMaxSubSteps)
 	{
-		OrvaneLuaWarning(L, "physics.setMKS() cannot change %s: the physics kit compiles it in as %g", key,
-			compiled->value);
+		OrvaneLuaWarning(L, "physics.setMKS() cannot change %s: the physics kit compiles it in as %d", name,
+			int(b2_maxSubSteps));
+		return false;
 	}
-	else
+	const float v = float(value);
+	if (!std::isfinite(v) || (key != kVelocityThreshold && v < 0.0f))
 	{
-		OrvaneLuaWarning(L, "physics.setMKS() does not support the %s property", key);
+		OrvaneLuaWarning(L, "physics.setMKS() requires a finite %s%s", key != kVelocityThreshold ? "non-negative " : "",
+			name);
+		return false;
 	}
-	return false;
+	switch (key)
+	{
+	case kVelocityThreshold:
+		PhysicsKit::SetVelocityThreshold(v, LuaLibPhysics::GetWorld(L).GetWorld());
+		break;
+	case kTimeToSleep:
+		PhysicsKit::SetTimeToSleep(v);
+		break;
+	case kLinearSleepTolerance:
+		PhysicsKit::SetLinearSleepTolerance(v);
+		break;
+	case kAngularSleepTolerance:
+		PhysicsKit::SetAngularSleepTolerance(v);
+		break;
+	default:
+		break;
+	}
+	return true;
 }
 
 } // namespace
@@ -80,30 +103,38 @@ namespace LuaLibPhysics
 
 int SetMKS(lua_State* L)
 {
-	const char* key = luaL_checkstring(L, 1);
-	const Compiled* compiled = FindCompiled(key);
-	const lua_Number value = compiled && std::strcmp(key, "maxSubSteps") == 0 ? lua_Number(luaL_checkinteger(L, 2))
-																			  : luaL_checknumber(L, 2);
-	lua_pushboolean(L, CheckWorld(L, "physics.setMKS()") && Set(L, key, compiled, value));
+	const char* name = luaL_checkstring(L, 1);
+	const Key key = FindKey(name);
+	const lua_Number value = key == kMaxSubSteps ? lua_Number(luaL_checkinteger(L, 2)) : luaL_checknumber(L, 2);
+	lua_pushboolean(L, CheckWorld(L, "physics.setMKS()") && Set(L, name, key, value));
 	return 1;
 }
 
 int GetMKS(lua_State* L)
 {
-	const char* key = luaL_checkstring(L, 1);
-	const Compiled* compiled = FindCompiled(key);
-	if (std::strcmp(key, kVelocityThreshold) == 0)
+	const char* name = luaL_checkstring(L, 1);
+	const PhysicsKit::SleepSettings& sleep = PhysicsKit::GetSleepSettings();
+	switch (FindKey(name))
 	{
+	case kVelocityThreshold:
 		lua_pushnumber(L, PhysicsKit::GetVelocityThreshold());
-	}
-	else if (compiled)
-	{
-		lua_pushnumber(L, compiled->value);
-	}
-	else
-	{
-		OrvaneLuaWarning(L, "physics.getMKS() does not support the %s property", key);
+		break;
+	case kTimeToSleep:
+		lua_pushnumber(L, sleep.timeToSleep);
+		break;
+	case kMaxSubSteps:
+		lua_pushnumber(L, b2_maxSubSteps);
+		break;
+	case kLinearSleepTolerance:
+		lua_pushnumber(L, sleep.linearTolerance);
+		break;
+	case kAngularSleepTolerance:
+		lua_pushnumber(L, sleep.angularTolerance);
+		break;
+	case kUnknown:
+		OrvaneLuaWarning(L, "physics.getMKS() does not support the %s property", name);
 		lua_pushnumber(L, 0);
+		break;
 	}
 	return 1;
 }

@@ -11,6 +11,7 @@ enum class ErrorCode : int {
     partialFailure = 2,
     networkUnavailable = 3,
     networkFailure = 4,
+    serviceUnavailable = 6,
     notAuthenticated = 9,
     permissionFailure = 10,
     unknownItem = 11,

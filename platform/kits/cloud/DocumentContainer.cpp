@@ -80,7 +80,26 @@ bool isInside(const fs::path& candidate, const fs::path& folder)
     return end == base.end() && resolved != base;
 }
 
+std::function<void(const char*)>& faultHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void faultPoint(const char* step)
+{
+    if (faultHook()) {
+        faultHook()(step);
+    }
+}
+
 } // namespace
+
+void DocumentContainer::setFaultHook(std::function<void(const char* step)> hook)
+{
+    std::lock_guard lock(documentsMutex());
+    faultHook() = std::move(hook);
+}
 
 DocumentContainer::DocumentContainer(fs::path root)
     : root_(std::move(root))
@@ -205,18 +224,27 @@ void DocumentContainer::startDownload(const fs::path& file) const
     if (!state.value("ubiquitous", false)) {
         throw DocumentError(DocumentError::notUbiquitous, "\"" + file.filename().string() + "\" is not an iCloud item.");
     }
-    if (state.value("local", false)) {
-        return;
-    }
+    // What is on disk decides, not the recorded flag: a kill between a move and its record leaves
+    // the two apart, and a download must then bring the bytes back or say it could not.
     const fs::path copy = root_ / ".cloud-copies" / hashOf(keyOf(file));
     std::error_code error;
-    fs::create_directories(file.parent_path(), error);
-    fs::rename(copy, file, error);
-    if (error) {
-        throw DocumentError(DocumentError::readUnknown, "\"" + file.filename().string() + "\" couldn't be downloaded.");
+    if (!fs::is_regular_file(file, error)) {
+        if (!fs::is_regular_file(copy, error)) {
+            throw DocumentError(DocumentError::readNoSuchFile, "\"" + file.filename().string() + "\" couldn't be downloaded because its bytes are missing.");
+        }
+        fs::create_directories(file.parent_path(), error);
+        error.clear();
+        fs::rename(copy, file, error);
+        if (error) {
+            throw DocumentError(DocumentError::readUnknown, "\"" + file.filename().string() + "\" couldn't be downloaded.");
+        }
+        faultPoint("download moved");
     }
-    state["local"] = true;
-    writeBytes(statePath(file), state.dump());
+    if (!state.value("local", false)) {
+        state["local"] = true;
+        writeBytes(statePath(file), state.dump());
+    }
+    fs::remove(copy, error);
 }
 
 void DocumentContainer::evict(const fs::path& file) const
@@ -226,17 +254,35 @@ void DocumentContainer::evict(const fs::path& file) const
     if (!state.value("ubiquitous", false)) {
         throw DocumentError(DocumentError::notUbiquitous, "\"" + file.filename().string() + "\" is not an iCloud item.");
     }
-    if (!state.value("local", false)) {
+    const fs::path copy = root_ / ".cloud-copies" / hashOf(keyOf(file));
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        if (!fs::is_regular_file(copy, error)) {
+            throw DocumentError(DocumentError::noSuchFile, "\"" + file.filename().string() + "\" has no bytes to evict.");
+        }
+        if (state.value("local", false)) {
+            state["local"] = false;
+            writeBytes(statePath(file), state.dump());
+        }
         return;
     }
-    std::error_code error;
+    // Recorded first: a kill before the move leaves the file where it was, which a read still
+    // finds and a download takes back; a failed record (a full disk) moves nothing.
     fs::create_directories(root_ / ".cloud-copies", error);
-    fs::rename(file, root_ / ".cloud-copies" / hashOf(keyOf(file)), error);
-    if (error) {
-        throw DocumentError(DocumentError::writeUnknown, "The local copy of \"" + file.filename().string() + "\" couldn't be removed.");
-    }
     state["local"] = false;
     writeBytes(statePath(file), state.dump());
+    faultPoint("evict recorded");
+    error.clear();
+    fs::rename(file, copy, error);
+    if (error) {
+        state["local"] = true;
+        try {
+            writeBytes(statePath(file), state.dump());
+        } catch (const DocumentError&) {
+            // The file stayed; a download records it again.
+        }
+        throw DocumentError(DocumentError::writeUnknown, "The local copy of \"" + file.filename().string() + "\" couldn't be removed.");
+    }
 }
 
 std::vector<DocumentVersion> DocumentContainer::unresolvedVersions(const fs::path& file) const

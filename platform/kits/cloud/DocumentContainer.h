@@ -7,6 +7,7 @@
 #include "CloudRecord.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // The version file a data handle ("file://" URL) names, only when it is one of this container's.
     std::optional<std::filesystem::path> versionFile(const std::string& handle) const;
     static std::string handleOf(const DocumentVersion& version);
+
+    // Tests' seam: called with the name of each step after which a kill leaves a change half done.
+    static void setFaultHook(std::function<void(const char* step)> hook);
 
 private:
     explicit DocumentContainer(std::filesystem::path root);

@@ -220,8 +220,16 @@ void FolderRecordDatabase::remove(const TypedRecordID& id)
     }
 }
 
-std::vector<TypedRecord> FolderRecordDatabase::query(const std::string& recordType, const std::string& predicateText,
+std::vector<TypedRecord> FolderRecordDatabase::query(const std::string& recordType, const std::string& predicate,
     const std::vector<TypedValue>& arguments, const ZoneID& zone)
+{
+    std::vector<TypedRecord> found;
+    queryEach(recordType, predicate, arguments, zone, [&](TypedRecord&& record) { found.push_back(std::move(record)); });
+    return found;
+}
+
+void FolderRecordDatabase::queryEach(const std::string& recordType, const std::string& predicateText,
+    const std::vector<TypedValue>& arguments, const ZoneID& zone, const std::function<void(TypedRecord&&)>& each)
 {
     if (!isRecordType(recordType)) {
         throw CloudError(ErrorCode::invalidArguments, "Not a record type: " + recordType);
@@ -229,20 +237,24 @@ std::vector<TypedRecord> FolderRecordDatabase::query(const std::string& recordTy
     const RecordPredicate predicate = RecordPredicate::parse(predicateText, arguments);
     std::lock_guard lock(recordsMutex());
     requireZone(zone);
-    std::vector<TypedRecord> found;
+    // The matches' names first, then each read again in name order: one record is held at a time.
+    std::vector<std::pair<std::string, fs::path>> matches;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(zoneFolder(zone) / "records", error)) {
         if (entry.path().extension() != ".json") {
             continue;
         }
-        auto record = load(entry.path());
+        const auto record = load(entry.path());
         if (record && record->recordType == recordType && predicate.matches(*record)) {
-            found.push_back(std::move(*record));
+            matches.emplace_back(record->recordID.recordName, entry.path());
         }
     }
-    std::sort(found.begin(), found.end(),
-        [](const TypedRecord& a, const TypedRecord& b) { return a.recordID.recordName < b.recordID.recordName; });
-    return found;
+    std::sort(matches.begin(), matches.end());
+    for (const auto& [name, file] : matches) {
+        if (auto record = load(file)) {
+            each(std::move(*record));
+        }
+    }
 }
 
 void FolderRecordDatabase::saveZone(const ZoneID& zone)

@@ -27,6 +27,9 @@ public:
     std::vector<TypedRecord> query(const std::string& recordType, const std::string& predicate,
         const std::vector<TypedValue>& arguments, const ZoneID& zone) override;
     void saveZone(const ZoneID& zone) override;
+    // The query's matches handed over one at a time, in record-name order.
+    void queryEach(const std::string& recordType, const std::string& predicate, const std::vector<TypedValue>& arguments,
+        const ZoneID& zone, const std::function<void(TypedRecord&&)>& each);
 
     // The stored file of an asset.
     std::filesystem::path assetPath(const std::string& contentHash) const;

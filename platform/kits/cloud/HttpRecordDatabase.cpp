@@ -40,19 +40,26 @@ void HttpRecordDatabase::download(TypedRecord& record, const std::function<void(
     for (const auto* asset : assets) {
         total += asset->size;
     }
+    // The transfer reports the same count many times (and the end twice): each fraction is
+    // passed on once, rising.
+    double reported = -1;
+    const auto report = [&](double fraction) {
+        if (progress && fraction > reported) {
+            reported = fraction;
+            progress(fraction);
+        }
+    };
     std::uint64_t done = 0;
     for (auto* asset : assets) {
         const std::uint64_t size = asset->size;
         http_->downloadAsset(*asset, [&](double fraction) {
-            if (progress && total > 0) {
-                progress(std::min(1.0, (static_cast<double>(done) + fraction * static_cast<double>(size)) / static_cast<double>(total)));
+            if (total > 0) {
+                report(std::min(1.0, (static_cast<double>(done) + fraction * static_cast<double>(size)) / static_cast<double>(total)));
             }
         });
         done += size;
     }
-    if (progress) {
-        progress(1.0);
-    }
+    report(1.0);
 }
 
 std::vector<TypedRecordResult> HttpRecordDatabase::fetch(const std::vector<TypedRecordID>& ids,

@@ -322,7 +322,9 @@ Failure Service::save()
     if (folder_.empty())
         return MakeError(unknownError, "The game service has no folder for its data.");
     std::string reason;
-    if (!Vyr::LinuxPreferenceFile::WriteAtomically(folder_ + "/" + kFileName, state_->toJson().dump(1), reason))
+    // Names from scripts need not be UTF-8: their bad bytes are written as U+FFFD.
+    const std::string text = state_->toJson().dump(1, ' ', false, json::error_handler_t::replace);
+    if (!Vyr::LinuxPreferenceFile::WriteAtomically(folder_ + "/" + kFileName, text, reason))
         return MakeError(unknownError, "The game service could not save its data: " + reason);
     return std::nullopt;
 }

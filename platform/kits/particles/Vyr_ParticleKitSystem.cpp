@@ -14,9 +14,14 @@ namespace {
 // A step's lifetime granule when the definition gives none that works.
 constexpr float kFallbackGranularity = 0.01f;
 
-bool IsFinite(const MParticleSystem::Vector& v)
+// Positions (metres) and speeds, forces and impulses beyond these overflow the solver's
+// arithmetic, and through the contacts the bodies' too.
+constexpr float kMaxPosition = 1.0e6f;
+constexpr float kMaxMagnitude = 1.0e15f;
+
+bool IsWithin(const MParticleSystem::Vector& v, float limit)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y);
+    return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit;
 }
 
 b2Vec2 ToB2(const MParticleSystem::Vector& v)
@@ -87,6 +92,11 @@ float ParticleKitSystem::GetParticleLifetime(int index) const
     return float(double(fExpirations[index]) * fDefinition.lifetimeGranularity - fTime);
 }
 
+bool ParticleKitSystem::IsLocked() const
+{
+    return fLocked || fWorld.IsLocked();
+}
+
 bool ParticleKitSystem::MakeRoom()
 {
     const int limit = fDefinition.maxCount > 0 ? std::min(fDefinition.maxCount, kMaxParticles) : kMaxParticles;
@@ -121,7 +131,8 @@ bool ParticleKitSystem::MakeRoom()
 
 int ParticleKitSystem::CreateParticle(const ParticleDefinition& definition)
 {
-    if (fLocked || !IsFinite(definition.position) || !IsFinite(definition.velocity) || !MakeRoom()) {
+    if (IsLocked() || !IsWithin(definition.position, kMaxPosition)
+        || !IsWithin(definition.velocity, kMaxMagnitude) || !MakeRoom()) {
         return -1;
     }
     const int i = fCount++;
@@ -138,8 +149,9 @@ int ParticleKitSystem::CreateParticle(const ParticleDefinition& definition)
 int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
 {
     const float stride = definition.stride > 0.0f ? definition.stride : 0.75f * fDiameter;
-    if (fLocked || !(stride > 0.0f) || !std::isfinite(stride) || !IsFinite(definition.position)
-        || !std::isfinite(definition.angle)) {
+    if (IsLocked() || !(stride > 0.0f) || !std::isfinite(stride) || !IsWithin(definition.position, kMaxPosition)
+        || !std::isfinite(definition.angle) || !IsWithin(definition.linearVelocity, kMaxMagnitude)
+        || !(std::fabs(definition.angularVelocity) <= kMaxMagnitude)) {
         return 0;
     }
     const b2Transform transform(ToB2(definition.position), b2Rot(definition.angle));
@@ -185,7 +197,7 @@ int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
 
 int ParticleKitSystem::DestroyParticlesInShape(const b2Shape& shape, const Vector& position, float angle)
 {
-    if (fLocked || !IsFinite(position) || !std::isfinite(angle)) {
+    if (IsLocked() || !IsWithin(position, kMaxPosition) || !std::isfinite(angle)) {
         return 0;
     }
     const b2Transform transform(ToB2(position), b2Rot(angle));
@@ -235,7 +247,7 @@ void ParticleKitSystem::Compact()
 
 void ParticleKitSystem::ParticleApplyForce(int index, const Vector& force)
 {
-    if (index < 0 || index >= fCount || !IsFinite(force) || (force.x == 0.0f && force.y == 0.0f)
+    if (index < 0 || index >= fCount || !IsWithin(force, kMaxMagnitude) || (force.x == 0.0f && force.y == 0.0f)
         || (fFlags[index] & kWallParticle)) {
         return;
     }
@@ -247,10 +259,11 @@ void ParticleKitSystem::ApplyLinearImpulse(int first, int last, const Vector& im
 {
     first = std::max(first, 0);
     last = std::min(last, fCount);
-    if (first >= last || !IsFinite(impulse)) {
+    const float share = InverseMass() / float(std::max(last - first, 1));
+    if (first >= last || !IsWithin(impulse, kMaxMagnitude) || !(std::fabs(impulse.x * share) <= kMaxMagnitude)
+        || !(std::fabs(impulse.y * share) <= kMaxMagnitude)) {
         return;
     }
-    const float share = InverseMass() / float(last - first);
     for (int i = first; i < last; ++i) {
         fVelocities[i].x += impulse.x * share;
         fVelocities[i].y += impulse.y * share;
@@ -259,7 +272,7 @@ void ParticleKitSystem::ApplyLinearImpulse(int first, int last, const Vector& im
 
 void ParticleKitSystem::RayCast(RayCastCallback& callback, const Vector& point1, const Vector& point2) const
 {
-    if (!IsFinite(point1) || !IsFinite(point2)) {
+    if (!IsWithin(point1, kMaxPosition) || !IsWithin(point2, kMaxPosition)) {
         return;
     }
     const float radius = GetRadius();

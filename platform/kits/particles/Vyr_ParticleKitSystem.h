@@ -73,6 +73,8 @@ private:
 
     ~ParticleKitSystem() = default;
 
+    // While any step runs: this system's, or the world's, whose listeners may reach here.
+    bool IsLocked() const;
     bool MakeRoom();
     // Removes the particles marked in fDead, keeping the order and renumbering the contacts.
     void Compact();

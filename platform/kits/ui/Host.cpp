@@ -60,6 +60,10 @@ Host::Host(std::function<View()> root, Environment environment, HostOptions opti
             q->emplace_back(id, anchor);
         }
     };
+    resolver_.scrollQuery = [self = std::weak_ptr<Host*>(self_)](std::uint64_t reader, UnitPoint anchor) -> std::optional<std::string> {
+        const auto host = self.lock();
+        return host ? (*host)->idInScrollView(reader, anchor) : std::nullopt;
+    };
     setSize(static_cast<int>(size_.width), static_cast<int>(size_.height), 1);
 }
 
@@ -368,6 +372,38 @@ Node* Host::findNode(std::uint64_t identity)
         visit(const_cast<Node&>(*layer));
     }
     return found;
+}
+
+std::optional<std::string> Host::idInScrollView(std::uint64_t reader, UnitPoint anchor)
+{
+    const Node* scroll = nullptr;
+    const std::function<void(const Node&)> visit = [&](const Node& node) {
+        if (scroll || node.hidden) {
+            return;
+        }
+        if (node.kind == Kind::scrollView) {
+            scroll = &node;
+            return;
+        }
+        for (const auto& child : node.children) {
+            visit(*child);
+        }
+    };
+    if (const Node* node = findNode(reader)) {
+        visit(*node);
+    }
+    if (!scroll || scroll->children.empty()) {
+        return std::nullopt;
+    }
+    // The content's children (a for-each's rows) are where scroll targets live.
+    const Rect& viewport = scroll->frame;
+    const Point point { viewport.x + anchor.x * viewport.width, viewport.y + anchor.y * viewport.height };
+    for (const auto& child : scroll->children.front()->children) {
+        if (child->mods.id && !child->deferred && child->frame.contains(point)) {
+            return child->mods.id;
+        }
+    }
+    return std::nullopt;
 }
 
 bool Host::statusBarHidden() const

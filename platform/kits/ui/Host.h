@@ -119,6 +119,7 @@ private:
     NodePtr buildMenu();
     Node* scrollViewAt(Point point);
     Node* findNode(std::uint64_t identity);
+    std::optional<std::string> idInScrollView(std::uint64_t reader, UnitPoint anchor);
     Point toPoints(double x, double y) const { return { x / scale_, y / scale_ }; }
     void paintRect(const Rect& rect);
     bool coveredAfter(const Node& scrollView) const;
@@ -142,6 +143,8 @@ private:
     };
     std::shared_ptr<DismissRoute> dismissRoute_ = std::make_shared<DismissRoute>();
     std::shared_ptr<void> scrollQueue_;
+    // Lets proxies that outlive the host ask it nothing.
+    std::shared_ptr<Host*> self_ = std::make_shared<Host*>(this);
 
     Size size_ { 390, 844 };
     double scale_ = 1;

@@ -305,15 +305,21 @@ void Host::runScrollRequests()
                 visit(*child);
             }
         };
-        for (const Node* layer : layers()) {
-            visit(const_cast<Node&>(*layer));
-        }
+        const auto findTarget = [&] {
+            target = nullptr;
+            for (const Node* layer : layers()) {
+                visit(const_cast<Node&>(*layer));
+            }
+        };
+        findTarget();
         Node* scroll = target ? target->parent : nullptr;
         while (scroll && scroll->kind != Kind::scrollView) {
             scroll = scroll->parent;
         }
         ScrollLogEntry entry { id, anchor, scroll != nullptr, scroll ? scroll->scrollOffset : 0 };
-        if (scroll && !scroll->children.empty()) {
+        // A lazy list sizes the rows it has not built by a guess; once the move builds the rows near
+        // the target, the target stands elsewhere, so the move is made again until it stays put.
+        for (int attempt = 0; scroll && !scroll->children.empty() && attempt < 16; ++attempt) {
             const bool vertical = scroll->axis == Axis::vertical;
             const Rect& content = scroll->children.front()->frame;
             const double start = vertical ? target->frame.y - content.y : target->frame.x - content.x;
@@ -328,8 +334,13 @@ void Host::runScrollRequests()
             } else if (start + length > offset + viewport) {
                 offset = start + length - viewport;
             }
+            const double before = scroll->scrollOffset;
             setScrollOffset(*scroll, offset);
             entry.offset = scroll->scrollOffset;
+            findTarget();
+            if (!target || std::abs(scroll->scrollOffset - before) < 0.5) {
+                break;
+            }
         }
         scrollLog_.push_back(entry);
     }

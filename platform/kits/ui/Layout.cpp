@@ -213,6 +213,10 @@ Size Layout::measureStack(Node& node, Proposal p, std::vector<Size>* out)
         std::optional<Size> guess;
         for (std::size_t i = 0; i < count; ++i) {
             if (node.children[i]->deferred) {
+                if (const auto built = finite(pc) ? resolver_.builtSize(node.children[i]->identity, *pc) : std::nullopt) {
+                    sizes[i] = *built;
+                    continue;
+                }
                 if (!guess) {
                     guess = estimate(node, make(std::nullopt, pc));
                 }
@@ -614,6 +618,7 @@ void Layout::placeLazyStack(Node& node, Rect rect)
         if (child.deferred) {
             child.frame = child.content = { at.x, y, s.width, s.height };
         } else {
+            resolver_.rememberBuiltSize(child.identity, rect.width, s);
             place(child, { at.x, y, s.width, s.height });
         }
         y += s.height + spacing;

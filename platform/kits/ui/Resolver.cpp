@@ -127,6 +127,20 @@ void Resolver::defer(Node& child, Node& parent, std::uint64_t identity, std::str
     slot.parent = parent.identity;
 }
 
+std::optional<Size> Resolver::builtSize(std::uint64_t identity, double width)
+{
+    const Slot* slot = store_.find(identity);
+    if (!slot || !slot->builtSize || slot->builtSize->first != width) {
+        return std::nullopt;
+    }
+    return slot->builtSize->second;
+}
+
+void Resolver::rememberBuiltSize(std::uint64_t identity, double width, Size size)
+{
+    store_.slot(identity).builtSize = std::make_pair(width, size);
+}
+
 void Resolver::resolveDeferred(Node& parent, std::size_t index)
 {
     NodePtr& child = parent.children[index];
@@ -204,7 +218,10 @@ NodePtr Resolver::resolve(NodePtr node, Node* parent, std::uint64_t identity, st
             if (request) {
                 request(id, anchor);
             }
-        });
+        },
+            [query = scrollQuery, reader = node->identity](UnitPoint anchor) -> std::optional<std::string> {
+                return query ? query(reader, anchor) : std::nullopt;
+            });
         View body = node->scrollBody(proxy);
         resolveChildren(*node, { std::move(body).release() });
         break;

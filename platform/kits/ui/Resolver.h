@@ -88,11 +88,16 @@ public:
     NodePtr resolveRoot(View view, const Environment& env, std::uint64_t identity);
     // Builds a lazy container's child that was left unbuilt.
     void resolveDeferred(Node& parent, std::size_t index);
+    // The size a lazy container's row had when last built at this width, and the record of it.
+    std::optional<Size> builtSize(std::uint64_t identity, double width);
+    void rememberBuiltSize(std::uint64_t identity, double width, Size size);
     // Resolves a child built during layout (a geometry reader's content).
     NodePtr resolveChild(View view, Node& parent, std::size_t index);
 
     std::vector<ActivePresentation>& presentations() { return presentations_; }
     std::function<void(const std::string&, std::optional<UnitPoint>)> scrollRequest;
+    // What a scroll reader's proxy asks of the host: the id under an anchor of the reader's scroll view.
+    std::function<std::optional<std::string>(std::uint64_t reader, UnitPoint anchor)> scrollQuery;
 
     static std::uint64_t combine(std::uint64_t parent, const std::string& part);
     static std::uint64_t typed(std::uint64_t identity, const Node& node);

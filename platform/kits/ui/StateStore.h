@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Slot {
     std::vector<std::shared_ptr<Kit::RepeatingTimer>> timers;
     std::vector<std::size_t> visitedTabs;
     double scrollOffset = 0;
+    // A lazy list's row as last built, for the width it was built at: a row left unbuilt by a later
+    // pass keeps that size, so the rows under it stay where the player saw them.
+    std::optional<std::pair<double, Size>> builtSize;
     unsigned seen = 0;
     unsigned deferredPass = 0; // the pass that left this view unbuilt, keeping what lies under it
     std::uint64_t parent = 0;

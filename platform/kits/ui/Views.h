@@ -97,9 +97,11 @@ View GeometryReader(std::function<View(const GeometryProxy&)> content);
 class ScrollProxy {
 public:
     using Request = std::function<void(const std::string& id, std::optional<UnitPoint> anchor)>;
+    using Query = std::function<std::optional<std::string>(UnitPoint anchor)>;
     ScrollProxy() = default;
-    explicit ScrollProxy(Request request)
+    explicit ScrollProxy(Request request, Query query = {})
         : request_(std::move(request))
+        , query_(std::move(query))
     {
     }
     void scrollTo(const std::string& id, std::optional<UnitPoint> anchor = {}) const
@@ -108,10 +110,14 @@ public:
             request_(id, anchor);
         }
     }
+    // The id of the content's child under a point of the reader's scroll view as last laid out
+    // (the top of the viewport for UnitPoint::top()), or none.
+    std::optional<std::string> idAt(UnitPoint anchor) const { return query_ ? query_(anchor) : std::nullopt; }
     bool isValid() const { return static_cast<bool>(request_); }
 
 private:
     Request request_;
+    Query query_;
 };
 View ScrollViewReader(std::function<View(const ScrollProxy&)> content);
 

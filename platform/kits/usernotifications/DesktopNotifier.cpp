@@ -3,6 +3,8 @@
 // thread for at most the answer's time-out.
 #include "DesktopNotifier.h"
 
+#include "NotificationText.h"
+
 #include <dbus/dbus.h>
 
 #include <cstdlib>
@@ -111,10 +113,20 @@ DesktopNotifier::Call DesktopNotifier::notify(const std::string& appName, const 
         call.error = "out of memory";
         return call;
     }
-    const char* app = appName.c_str();
+    // libdbus ends the process on a string that is not UTF-8, and the schedule file can be
+    // edited by hand: every string is made valid here, whatever its source.
+    std::string texts[] = { appName, summary, body };
+    for (std::string& text : texts) {
+        text = text.c_str();
+        replaceInvalidUTF8(text);
+        if (!dbus_validate_utf8(text.c_str(), nullptr)) {
+            text.clear();
+        }
+    }
+    const char* app = texts[0].c_str();
     const char* icon = "";
-    const char* summaryText = summary.c_str();
-    const char* bodyText = body.c_str();
+    const char* summaryText = texts[1].c_str();
+    const char* bodyText = texts[2].c_str();
     dbus_uint32_t replaces = 0;
     dbus_int32_t timeout = -1;
     DBusMessageIter arguments, actions, hints;

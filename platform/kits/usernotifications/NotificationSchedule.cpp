@@ -74,7 +74,7 @@ void NotificationSchedule::load()
     }
 }
 
-void NotificationSchedule::save()
+bool NotificationSchedule::save()
 {
     nlohmann::json list = nlohmann::json::array();
     for (const LocalNotification& n : pending_) {
@@ -86,22 +86,28 @@ void NotificationSchedule::save()
     const std::string temporary = path_ + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << document.dump();
+        out << document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (!out.flush()) {
             error_ = "could not write the notification schedule '" + path_ + "'";
             std::remove(temporary.c_str());
-            return;
+            return false;
         }
     }
     std::filesystem::rename(temporary, path_, failure);
     error_ = failure ? "could not write the notification schedule '" + path_ + "': " + failure.message() : "";
+    return !failure;
 }
 
 std::uint64_t NotificationSchedule::add(LocalNotification notification)
 {
+    // One that cannot be written is not kept: the caller gets no identifier for it.
     notification.identifier = ++lastIdentifier_;
     pending_.push_back(std::move(notification));
-    save();
+    if (!save()) {
+        pending_.pop_back();
+        --lastIdentifier_;
+        return 0;
+    }
     return lastIdentifier_;
 }
 

@@ -20,7 +20,8 @@ public:
     // Why the file could not be read or written, or empty.
     const std::string& error() const { return error_; }
 
-    // Gives the notification a new identifier and keeps it; returns the identifier.
+    // Gives the notification a new identifier and keeps it; returns the identifier, or 0 (and
+    // keeps nothing) when the file cannot be written.
     std::uint64_t add(LocalNotification notification);
     bool remove(std::uint64_t identifier);
     void removeAll();
@@ -30,7 +31,7 @@ public:
 
 private:
     void load();
-    void save();
+    bool save();
 
     std::string path_;
     std::string error_;

@@ -19,7 +19,8 @@ namespace Vyr
 {
 
 const char LocalStoreDriver::kSigningKeyVariable[] = "ORVANE_STORE_SIGNING_KEY";
-const char LocalStoreProvider::kStoreName[] = "local";
+const char LocalStoreProvider::kStoreName[] = "apple";
+const char LocalStoreProvider::kLocalStoreName[] = "local";
 
 namespace
 {
@@ -202,6 +203,7 @@ LocalStoreProvider::LocalStoreProvider(const LuaStateHandle& state, LocalStoreDr
 	if (state.Get() != nullptr)
 	{
 		AddStoreName(kStoreName);
+		AddStoreName(kLocalStoreName);
 	}
 }
 

@@ -58,7 +58,9 @@ class LocalStore;
 class LocalStoreProvider : public PlatformStoreProvider
 {
 public:
-	static const char kStoreName[]; // "local"
+	// The name games know the platform's store by, and the name it had before.
+	static const char kStoreName[]; // "apple"
+	static const char kLocalStoreName[]; // "local"
 
 	LocalStoreProvider(const LuaStateHandle& state, LocalStoreDriver& driver);
 	~LocalStoreProvider() override;

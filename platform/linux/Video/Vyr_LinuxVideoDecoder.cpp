@@ -10,6 +10,8 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
+
 namespace Vyr
 {
 
@@ -17,8 +19,16 @@ struct LinuxVideoDecoder::State
 {
 	FFmpegStreamReader reader;
 	SwsContext* scaler = nullptr;
+	// The converter's vector code writes whole blocks past a row's last pixel, so it draws
+	// into a picture with aligned, padded rows and the frame is copied out of it.
+	uint8_t* picture[4] = {};
+	int pictureStrides[4] = {};
 
-	~State() { sws_freeContext(scaler); }
+	~State()
+	{
+		sws_freeContext(scaler);
+		av_freep(&picture[0]);
+	}
 };
 
 LinuxVideoDecoder::LinuxVideoDecoder() = default;
@@ -102,11 +112,19 @@ bool LinuxVideoDecoder::NextFrame(std::vector<uint8_t>& rgba, double& time)
 		{
 			return false;
 		}
-		rgba.resize(size_t(fWidth) * size_t(fHeight) * 4);
-		uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
-		int strides[4] = {fWidth * 4, 0, 0, 0};
-		sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+		if (!s.picture[0] && av_image_alloc(s.picture, s.pictureStrides, fWidth, fHeight + 1, AV_PIX_FMT_RGBA, 64) < 0)
+		{
+			av_frame_unref(frame);
+			return false;
+		}
+		sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, s.picture, s.pictureStrides);
 		av_frame_unref(frame);
+		const size_t row = size_t(fWidth) * 4;
+		rgba.resize(row * size_t(fHeight));
+		for (int y = 0; y < fHeight; ++y)
+		{
+			std::memcpy(rgba.data() + row * size_t(y), s.picture[0] + size_t(s.pictureStrides[0]) * size_t(y), row);
+		}
 		return true;
 	}
 	return false;

@@ -41,7 +41,9 @@ end
 
 local function checkMethod(caller, method, default)
 	method = method and string.upper(method) or default
-	if not standardMethods[method] and not warnedMethods[method] then
+	-- A method that is no HTTP token is refused by the native reader; it is not echoed here.
+	local isToken = method ~= "" and not string.find(method, "[^%w!#$%%&'*+%-.^_`|~]")
+	if isToken and not standardMethods[method] and not warnedMethods[method] then
 		print("WARNING: nonstandard " .. caller .. " method \"" .. method .. "\" may require custom HTTP headers")
 		warnedMethods[method] = true
 	end
@@ -63,8 +65,29 @@ function _network_pathForFile(filename, baseDirectory)
 	return path, baseDirectory == nil or baseDirectory == system.ResourceDirectory
 end
 
+local writableDirectories = { "DocumentsDirectory", "TemporaryDirectory", "CachesDirectory", "ApplicationSupportDirectory" }
+
+-- Where a response may be written: a writable system directory, else Documents with a warning,
+-- so that no transfer replaces the game's own files.
+local function responseDirectory(caller, baseDirectory)
+	if baseDirectory == nil then
+		return system.DocumentsDirectory
+	end
+	for _, name in ipairs(writableDirectories) do
+		if baseDirectory == system[name] then
+			return baseDirectory
+		end
+	end
+	local named = baseDirectory == system.ResourceDirectory and "system.ResourceDirectory" or "a base directory that is not a writable system directory"
+	print("WARNING: " .. caller .. "() cannot save to " .. named .. ", using system.DocumentsDirectory instead")
+	return system.DocumentsDirectory
+end
+
 function lib.request(url, method, listener, params)
 	validate("network.request", url, method, listener, params)
+	if type(params) == "table" and type(params.response) == "table" then
+		params.response.baseDirectory = responseDirectory("network.request", params.response.baseDirectory)
+	end
 	method = checkMethod("network.request", method, "GET")
 	return lib.request_native(url, method, listener, params)
 end
@@ -77,10 +100,8 @@ function lib.download(url, method, listener, params, filename, baseDirectory)
 	if params == nil or type(params) == "table" then
 		params = params or {}
 		params.progress = params.progress and "download" or nil
-		baseDirectory = baseDirectory or system.DocumentsDirectory
-		if baseDirectory == system.ResourceDirectory then
-			print("WARNING: network.download() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead")
-			baseDirectory = system.DocumentsDirectory
+		if baseDirectory == nil or type(baseDirectory) == "userdata" then
+			baseDirectory = responseDirectory("network.download", baseDirectory)
 		end
 		local response = subtable(params, "response")
 		if response then

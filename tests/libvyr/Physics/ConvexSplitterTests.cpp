@@ -171,4 +171,46 @@ TEST(ConvexSplitter, OutlinesBecomeFixtures)
 	EXPECT_NEAR(area, game.Body("comb")->GetMass(), 0.01f * area) << "its pieces cover it, at a density of 1";
 }
 
+// Star outlines of up to 420 points, each traced around a centre: the body's fixtures (of at
+// most eight points each) cover the outline, so at a density of 1 its mass is the outline's area.
+TEST(ConvexSplitter, LargeOutlinesAreCoveredByFixturesOfEightPointsAtMost)
+{
+	std::mt19937 random(7);
+	std::uniform_real_distribution<float> radius(40.0f, 150.0f);
+	int checked = 0;
+	for (int round = 0; round < 12; ++round)
+	{
+		const int n = round == 0 ? 10 : 60 + int(random() % 360);
+		Polygon outline;
+		std::string numbers;
+		for (int i = 0; i < n; ++i)
+		{
+			const float angle = float(2.0 * M_PI * i / n);
+			// The first is a convex ring of ten points; the others are stars.
+			const float r = round == 0 ? 100.0f : (i % 2 ? radius(random) : 150.0f);
+			outline.push_back({std::round(r * std::cos(angle) * 4.0f) / 4.0f, std::round(r * std::sin(angle) * 4.0f) / 4.0f});
+			numbers += std::to_string(outline.back().x) + "," + std::to_string(outline.back().y) + ",";
+		}
+		if (Splitter::CheckOutline(outline) != 0)
+		{
+			continue;
+		}
+		++checked;
+		VyrTest::PhysicsGame game("physics.start() physics.setScale(1) star = display.newRect(0, 0, 300, 300)"
+								  " physics.addBody(star, {outline = {" +
+			numbers + "}, density = 1})");
+		game.Run(1);
+		b2Body* body = game.Body("star");
+		ASSERT_NE(nullptr, body);
+		for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+		{
+			ASSERT_EQ(b2Shape::e_polygon, f->GetType());
+			EXPECT_LE(static_cast<const b2PolygonShape*>(f->GetShape())->m_count, 8);
+		}
+		EXPECT_NEAR(Area(outline), body->GetMass(), 0.005f * Area(outline)) << n << " points: " << Text(outline);
+		EXPECT_EQ(0, game.CountLogLines("cut short")) << n << " points";
+	}
+	EXPECT_GE(checked, 10);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "Renderer/Vyr_BlendMode.h"
 #include "Renderer/Vyr_Geometry.h"
 
+#include <box2d/box2d.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -476,6 +478,167 @@ TEST(ParticleSystem, ASystemRemovedFromAListenerGoesAfterTheStep)
 	EXPECT_EQ("nil nil", game.Eval("result = tostring(water) .. ' ' .. tostring(created)"));
 	EXPECT_EQ(1, game.CountLogLines("physics.newParticleSystem() cannot be called when the world is locked"));
 	EXPECT_EQ(0u, game.world().GetParticles().GetObjects().size());
+}
+
+// Inside a step, from a fixture's "collision" listener or from another system's
+// "particleCollision" listener, particles are neither made nor destroyed.
+TEST(ParticleSystem, ParticlesAreNeitherMadeNorDestroyedWhileTheWorldSteps)
+{
+	ParticleGame game(std::string(kWater) + R"(
+		other = physics.newParticleSystem({ filename = "dot.png", radius = 6 })
+		other:createGroup({ halfWidth = 30, halfHeight = 30, x = 250, y = 100 })
+		ground = display.newRect(150, 300, 300, 20)
+		physics.addBody(ground, "static")
+		box = display.newRect(60, 250, 20, 20)
+		physics.addBody(box, { density = 1 })
+		water:createGroup({ halfWidth = 30, halfHeight = 6, x = 150, y = 280 })
+		answers = {}
+		local function try(who)
+			local before = other.particleCount
+			other:createParticle({ x = 250, y = 100 })
+			other:createGroup({ halfWidth = 20, halfHeight = 20, x = 250, y = 100 })
+			local destroyed = other:destroyParticles({ x = 250, y = 100, radius = 400 })
+			answers[#answers + 1] = who .. " " .. tostring(destroyed) .. " " .. (other.particleCount - before)
+		end
+		box:addEventListener("collision", function(e) if e.phase == "began" then try("fixture") end end)
+		Runtime:addEventListener("particleCollision", function(e)
+			if e.particleSystem == water and not heard then heard = true try("particle") end
+		end)
+	)");
+	game.Run(40);
+	const std::string answers = game.Eval("result = table.concat(answers, ',')");
+	EXPECT_NE(std::string::npos, answers.find("fixture 0 0")) << answers;
+	EXPECT_NE(std::string::npos, answers.find("particle 0 0")) << answers;
+	EXPECT_EQ("0", game.Text("other.particleCount - " + std::to_string(game.Kit("other").GetParticleCount())));
+	EXPECT_EQ("1", game.Eval("result = tostring(other:destroyParticles({ x = 250, y = 100, radius = 400 }) > 0 and 1)"))
+		<< "outside the step they go";
+}
+
+// The same inputs and their neighbours at random: seeded sequences of body, joint and particle
+// operations, some from inside collision listeners, must never abort the process.
+TEST(ParticleSystem, RandomBodyJointAndParticleOperationsNeverAbort)
+{
+	const char* const kOperations = R"(
+		local seed = SEED
+		local function r(n)
+			seed = (seed * 16807) % 2147483647
+			return seed % n + 1
+		end
+		local odd = { 0, -1, 1, 5, 40, 300, 1e30, -1e30, 3e38, 1e38, 0 / 0, 1 / 0, -1 / 0, 0.001, 1e-30 }
+		local function num() if r(8) == 1 then return odd[r(#odd)] end return r(400) - 100 end
+		local function pick(t) if #t > 0 then return t[r(#t)] end end
+		objects, joints = {}, {}
+		local types = { "static", "dynamic", "kinematic" }
+		local kinds = { "pivot", "piston", "distance", "pulley", "touch", "gear", "wheel", "weld", "friction", "rope",
+			"gear", "gear" }
+		local keys = { "length", "frequency", "dampingRatio", "motorSpeed", "maxMotorTorque", "maxMotorForce",
+			"ratio", "maxLength", "maxForce", "maxTorque", "isMotorEnabled", "isLimitEnabled", "springFrequency" }
+		local bodyKeys = { "x", "y", "rotation", "gravityScale", "linearDamping", "angularDamping", "angularVelocity",
+			"isFixedRotation", "isSensor", "bodyType", "isBodyActive", "isAwake", "isBullet" }
+		local flags = { "water", "zombie", "wall", "spring", "elastic", "viscous", "powder", "tensile",
+			"colorMixing", "destructionListener", "barrier", "staticPressure", "reactive", "repulsive",
+			"fixtureContactListener", "particleContactListener", "fixtureContactFilter", "particleContactFilter" }
+		local function flagList() local f = {} for i = 1, r(3) do f[i] = pick(flags) end return f end
+		local ops = {
+			function()
+				local o = r(2) == 1 and display.newRect(r(320), r(480), r(40), r(40)) or display.newCircle(r(320), r(480), r(20))
+				local shape = ({ nil, { radius = num() }, { shape = { 0, 0, num(), 0, 0, num() } },
+					{ box = { halfWidth = num(), halfHeight = num(), angle = num() } } })[r(4)] or {}
+				shape.density, shape.friction, shape.bounce = num(), num(), num()
+				if physics.addBody(o, pick(types), shape) then objects[#objects + 1] = o else display.remove(o) end
+			end,
+			function()
+				if #objects < 12 or r(4) > 1 then return end
+				local i = r(#objects)
+				local o = table.remove(objects, i)
+				if r(2) == 1 then physics.removeBody(o) else display.remove(o) end
+			end,
+			function()
+				local kind = pick(kinds)
+				if kind == "pivot" and r(2) == 1 then
+					-- Gears are built over these; their second body is as often fixed as not.
+					local j = physics.newJoint("pivot", pick(objects), pick(objects), r(320), r(480))
+					if j then joints[#joints + 1] = j end
+					return
+				end
+				local j
+				if kind == "gear" then
+					j = physics.newJoint(kind, pick(objects), pick(objects), pick(joints), pick(joints), num())
+				elseif kind == "touch" then
+					j = physics.newJoint(kind, pick(objects), num(), num())
+				else
+					j = physics.newJoint(kind, pick(objects), pick(objects), num(), num(), num(), num(), num(), num(),
+						num(), num(), num())
+				end
+				if j then joints[#joints + 1] = j end
+			end,
+			function()
+				local j = pick(joints)
+				if j and j.isActive == nil then
+					for i = #joints, 1, -1 do if joints[i].isActive == nil then table.remove(joints, i) end end
+					return
+				end
+				if not j then return end
+				local n = r(6)
+				if n == 1 then j:removeSelf()
+				elseif n == 2 and j.setLimits then j:setLimits(num(), num())
+				elseif n == 3 and j.setRotationLimits then j:setRotationLimits(num(), num())
+				elseif n == 4 and j.setTarget then j:setTarget(num(), num())
+				else j[pick(keys)] = r(2) == 1 and num() or (r(2) == 1) end
+			end,
+			function()
+				local o = pick(objects)
+				if not o or not o.applyTorque then return end
+				local n = r(6)
+				if n == 1 then o:applyLinearImpulse(num(), num(), num(), num())
+				elseif n == 2 then o:applyForce(num(), num(), num(), num())
+				elseif n == 3 then o:applyTorque(num())
+				elseif n == 4 then o:setLinearVelocity(num(), num())
+				elseif n == 5 then o.bodyType = pick(types)
+				else local k = pick(bodyKeys) o[k] = (k == "bodyType" and pick(types)) or (r(3) == 1 and (r(2) == 1) or num()) end
+			end,
+			function()
+				if not water then water = physics.newParticleSystem({ filename = "dot.png", radius = r(8) }) return end
+				local n = r(3)
+				if n == 1 then
+					water:createParticle({ flags = flagList(), x = num(), y = num(), velocityX = num(), velocityY = num(),
+						lifetime = num() })
+				elseif n == 2 then
+					water:createGroup({ flags = flagList(), groupFlags = pick({ { "solid" }, { "rigid" }, {} }),
+						x = r(320), y = r(480), halfWidth = r(60), halfHeight = r(60), strength = num() })
+				else
+					water:destroyParticles({ x = r(320), y = r(480), halfWidth = num(), halfHeight = num() })
+				end
+			end,
+		}
+		function operate()
+			pcall(ops[r(#ops)])
+		end
+		Runtime:addEventListener("collision", function() for i = 1, 2 do operate() end end)
+		Runtime:addEventListener("preCollision", function() if r(4) == 1 then operate() end end)
+		Runtime:addEventListener("particleCollision", function() operate() end)
+		Runtime:addEventListener("enterFrame", function() for i = 1, 12 do operate() end end)
+		physics.start()
+		physics.setGravity(0, 9.8)
+		local floor = display.newRect(160, 470, 320, 20)
+		physics.addBody(floor, "static")
+	)";
+	for (int seed : {1, 42, 99991, 2024, 31337})
+	{
+		std::string chunk = kOperations;
+		chunk.replace(chunk.find("SEED"), 4, std::to_string(seed));
+		ParticleGame game(chunk + "\nreached = true");
+		game.Run(90);
+		SCOPED_TRACE(seed);
+		EXPECT_EQ("true", game.Text("reached"));
+		EXPECT_GT(game.world().GetWorld()->GetBodyCount(), 1);
+		for (b2Body* b = game.world().GetWorld()->GetBodyList(); b; b = b->GetNext())
+		{
+			EXPECT_TRUE(std::isfinite(b->GetPosition().x) && std::isfinite(b->GetPosition().y) &&
+				std::isfinite(b->GetAngle()) && std::isfinite(b->GetLinearVelocity().x))
+				<< "no odd number turns a body into NaN";
+		}
+	}
 }
 
 } // namespace

@@ -290,6 +290,42 @@ TEST(PhysicsJoints, FrequencyReadsBackAsWrittenAndSoftensTheJoint)
 	EXPECT_NEAR(9.8 / std::pow(2 * M_PI * 1.3, 2) * 30, soft.first, 1.5);
 }
 
+TEST(PhysicsJoints, ASpringAnchoredOffCentreKeepsItsFrequency)
+{
+	// A box pulled at the middle of its right edge, across the lever arm, without gravity: the
+	// anchor swings as a mass on the spring whose mass is the effective one (turning included),
+	// so its first turning point comes after half a period, 1 s (60 steps) at 0.5 Hz. A
+	// stiffness from the bare mass turns it after 38.
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setGravity(0, 0)
+		physics.setTimeStep(1 / 60)
+		anchor = display.newRect(210, 100, 10, 10)
+		physics.addBody(anchor, "static")
+		box = display.newRect(200, 200, 20, 20)
+		physics.addBody(box, {density = 1})
+		joint = physics.newJoint("distance", anchor, box, 210, 100, 210, 200)
+		joint.length = 96
+		joint.frequency = 0.5
+		lengths = {}
+		Runtime:addEventListener("enterFrame", function()
+			local ax, ay = joint:getAnchorA()
+			local bx, by = joint:getAnchorB()
+			lengths[#lengths + 1] = math.sqrt((bx - ax) ^ 2 + (by - ay) ^ 2)
+		end)
+	)");
+	game.Run(100);
+	const std::string turn = game.Eval(R"(
+		local at
+		for i = 2, #lengths - 1 do
+			if not at and lengths[i] < lengths[i - 1] - 1e-4 and lengths[i + 1] >= lengths[i] then at = i - 1 end
+		end
+		result = tostring(at) .. " " .. string.format("%.2f", lengths[at or 1]))");
+	SCOPED_TRACE(turn);
+	EXPECT_NEAR(60, std::stoi(turn), 3) << turn;
+	EXPECT_NEAR(92, std::stod(turn.substr(turn.find(' '))), 1) << "as far past the rest length as it started";
+}
+
 TEST(PhysicsJoints, RemovedJointReadsNilAndLeavesTheWorldAfterTheStep)
 {
 	PhysicsGame game(std::string(kScene) + "weld = physics.newJoint('weld', a, b, 145, 100)");

@@ -59,6 +59,32 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 		{"o.angularVelocity = 1 / 0", "angularVelocity ignores numbers that are not finite"},
 		{"o.gravityScale = 0 / 0", "gravityScale ignores numbers that are not finite"},
 		{"o.linearDamping = 1 / 0", "linearDamping ignores numbers that are not finite"},
+		{"o:applyLinearImpulse(3e38, 0, 0, 0)", "applyLinearImpulse() ignores numbers beyond"},
+		{"o:applyLinearImpulse(1e15, 0, 100, 100)", "applyLinearImpulse() ignores an impulse that would move"},
+		{"o:applyLinearImpulse(0, 0, 1e30, 0)", "applyLinearImpulse() ignores numbers beyond"},
+		{"o:applyForce(3e38, 0, 0, 0)", "applyForce() ignores numbers beyond"},
+		{"o:setLinearVelocity(1e30, 0)", "setLinearVelocity() ignores numbers beyond"},
+		{"o:applyTorque(-1e38)", "applyTorque() ignores numbers beyond"},
+		{"o.gravityScale = 1e38", "gravityScale ignores numbers beyond"},
+		{"o.angularVelocity = 1e37", "angularVelocity ignores numbers beyond"},
+		{"physics.newJoint('distance', ground, o, 100, 300, 100, 100).length = 1e30", "length ignores numbers beyond"},
+		{"physics.newJoint('rope', ground, o, 0, 0, 0, 0).maxLength = -1e30", "maxLength ignores numbers beyond"},
+		{"physics.newJoint('distance', ground, o, 100, 300, 100, 100).length = 1e5 print('kept long')", "kept long"},
+		{"local j = physics.newJoint('pivot', ground, o, 100, 300) j.motorSpeed = 1e38", "motorSpeed ignores numbers beyond"},
+		{"local b = fresh() b.x, b.y = 100, 281 physics.addBody(b) local once "
+		 "Runtime:addEventListener('preCollision', function(e) "
+		 "if not once then once = true e.contact.friction = 1e38 end end)",
+			"contact friction ignores numbers that are not finite or beyond"},
+		{"local b = fresh() b.x, b.y = 100, 281 physics.addBody(b) local once "
+		 "Runtime:addEventListener('preCollision', function(e) "
+		 "if not once then once = true e.contact.bounce = 3e38 end end)",
+			"contact bounce ignores numbers that are not finite or beyond"},
+		{"physics.newJoint('gear', o, ground, physics.newJoint('pivot', o, ground, 100, 100), "
+		 "physics.newJoint('pivot', o, ground, 120, 100), 1)",
+			"requires argument 4 to be a joint whose second object's body is dynamic"},
+		{"local k = fresh() physics.addBody(k, 'kinematic') physics.newJoint('gear', ground, k, "
+		 "physics.newJoint('pivot', ground, o, 100, 100), physics.newJoint('piston', o, k, 100, 100, 1, 0), 1)",
+			"requires argument 5 to be a joint whose second object's body is dynamic"},
 	};
 	for (const Case& c : cases)
 	{
@@ -80,6 +106,27 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 		EXPECT_TRUE(Vyr::PhysicsKit::IsFinite(body->GetPosition()));
 		EXPECT_TRUE(Vyr::PhysicsKit::IsFinite(body->GetLinearVelocity()));
 	}
+}
+
+TEST(PhysicsRefusedInput, AnAbsoluteWriteBringsBackAPositionThatIsNotFinite)
+{
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setGravity(0, 0)
+		o = display.newRect(100, 100, 20, 20)
+		physics.addBody(o, "dynamic", {density = 1})
+		o.x = 1 / 0
+		o.rotation = 0 / 0
+		o.x = 150
+		o.y = 120
+		o.rotation = 30
+	)");
+	game.Run(5);
+	EXPECT_EQ("150 120 30", game.Eval("result = string.format('%g %g %g', o.x, o.y, o.rotation)"));
+	b2Body* body = game.Body("o");
+	ASSERT_NE(nullptr, body);
+	EXPECT_NEAR(5.0f, body->GetPosition().x, 1e-4f) << "the body went with the object";
+	EXPECT_NEAR(30.0 * M_PI / 180.0, body->GetAngle(), 1e-4);
 }
 
 } // namespace

@@ -68,8 +68,9 @@ TEST(PhysicsWorld, SettingsAndConversions)
 	EXPECT_EQ(1, game.CountLogLines("physics.setReportCollisionsInContentCoordinates() requires 1 parameter (boolean)"));
 }
 
-// The kit keeps the bounce threshold per fixture, which the engine gives them all; it
-// compiles the sleeping values in, which read as compiled and are not set.
+// The kit keeps the bounce threshold per fixture, which the engine gives them all; the
+// sleeping values are the binding's own and read back as set; the sub-step count is compiled
+// into the kit and is not set.
 TEST(PhysicsWorld, TuningValues)
 {
 	PhysicsGame game(R"(
@@ -79,6 +80,12 @@ TEST(PhysicsWorld, TuningValues)
 		threshold = physics.setMKS("velocityThreshold", 5)
 		readBack = physics.getMKS("velocityThreshold")
 		sleepSet = physics.setMKS("timeToSleep", 1)
+		sleepBack = physics.getMKS("timeToSleep")
+		linearSet = physics.setMKS("linearSleepTolerance", 0.25)
+		angularSet = physics.setMKS("angularSleepTolerance", 0.125)
+		tolerances = physics.getMKS("linearSleepTolerance") .. "," .. physics.getMKS("angularSleepTolerance")
+		negative = physics.setMKS("timeToSleep", -1)
+		subStepsSet = physics.setMKS("maxSubSteps", 4)
 		subSteps = physics.getMKS("maxSubSteps")
 		unknownSet = physics.setMKS("gravityWell", 1)
 		unknownGet = physics.getMKS("gravityWell")
@@ -92,9 +99,20 @@ TEST(PhysicsWorld, TuningValues)
 	EXPECT_EQ(1, game.CountLogLines("physics.start() must be called before physics.setMKS()"));
 	EXPECT_EQ("0.5", game.Global("sleep"));
 	EXPECT_EQ("5", threshold);
-	EXPECT_EQ("false", game.Global("sleepSet"));
-	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() cannot change timeToSleep: the physics kit compiles it in as 0.5"));
+	EXPECT_EQ("true", game.Global("sleepSet"));
+	EXPECT_EQ("1", game.Global("sleepBack"));
+	EXPECT_EQ("true", game.Global("linearSet"));
+	EXPECT_EQ("true", game.Global("angularSet"));
+	EXPECT_EQ("0.25,0.125", game.Global("tolerances"));
+	EXPECT_EQ("false", game.Global("negative"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() requires a finite non-negative timeToSleep"));
+	EXPECT_EQ(0.25f * 0.25f, Vyr::PhysicsKit::GetSleepSettings().linearToleranceSquared);
+	EXPECT_EQ("false", game.Global("subStepsSet"));
+	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() cannot change maxSubSteps: the physics kit compiles it in as 8"));
 	EXPECT_EQ("8", game.Global("subSteps"));
+	// The settings are the process's: back to the kit's defaults for the other tests.
+	game.Eval("physics.setMKS('timeToSleep', 0.5) physics.setMKS('linearSleepTolerance', 0.01)"
+			  " physics.setMKS('angularSleepTolerance', 2 / 180 * math.pi)");
 	EXPECT_EQ("false", game.Global("unknownSet"));
 	EXPECT_EQ(1, game.CountLogLines("physics.setMKS() does not support the gravityWell property"));
 	EXPECT_EQ("0", game.Global("unknownGet"));
@@ -102,6 +120,71 @@ TEST(PhysicsWorld, TuningValues)
 	EXPECT_EQ("false", game.Global("infinite"));
 	EXPECT_EQ("false", game.Global("missing"));
 	EXPECT_EQ("1", game.Eval("result = physics.getMKS('velocityThreshold')"));
+}
+
+// A box at rest falls asleep after the time set; a heavy box at rest stays awake while a light
+// pendulum hung from it swings, then both fall asleep together.
+TEST(PhysicsWorld, RestingIslandsSleepAfterTheTimeSet)
+{
+	auto asleepAt = [](const char* timeToSleep)
+	{
+		PhysicsGame game(std::string(R"(
+			physics.start()
+			physics.setTimeStep(1 / 60)
+			physics.setMKS("timeToSleep", )") +
+			timeToSleep + R"()
+			ground = display.newRect(160, 300, 320, 20)
+			physics.addBody(ground, "static")
+			box = display.newRect(160, 280, 20, 20)
+			physics.addBody(box, {density = 1, bounce = 0})
+			frames = 0
+			Runtime:addEventListener("enterFrame", function()
+				frames = frames + 1
+				if not box.isAwake and not slept then slept = frames end
+			end)
+		)");
+		game.Run(300);
+		const std::string slept = game.Global("slept");
+		game.Eval("physics.setMKS('timeToSleep', 0.5)");
+		return slept == "nil" ? -1 : std::stoi(slept);
+	};
+	const int quick = asleepAt("0.5");
+	const int slow = asleepAt("2");
+	EXPECT_GT(quick, 25);
+	EXPECT_LT(quick, 50);
+	EXPECT_NEAR(slow - quick, 90, 4) << "1.5 s later at 60 steps a second";
+
+	PhysicsGame game(R"(
+		physics.start()
+		physics.setTimeStep(1 / 60)
+		ground = display.newRect(160, 300, 320, 20)
+		physics.addBody(ground, "static")
+		base = display.newRect(160, 260, 120, 60)
+		physics.addBody(base, {density = 100, bounce = 0})
+		bob = display.newCircle(200, 200, 5)
+		physics.addBody(bob, {density = 0.1, radius = 5})
+		bob.angularDamping, bob.linearDamping = 0, 3
+		physics.newJoint("pivot", base, bob, 160, 200)
+		bob:setLinearVelocity(0, 120)
+		frames = 0
+		Runtime:addEventListener("enterFrame", function()
+			frames = frames + 1
+			local vx, vy = base:getLinearVelocity()
+			if frames > 30 and math.sqrt(vx * vx + vy * vy) / 30 > 0.01 then baseMoved = frames end
+			if not base.isAwake and not baseSlept then baseSlept = frames end
+			if not bob.isAwake and not bobSlept then bobSlept = frames end
+		end)
+	)");
+	game.Run(60);
+	EXPECT_EQ("true", game.Eval("result = tostring(base.isAwake)")) << "the pendulum keeps its island awake";
+	for (int i = 0; i < 900; ++i)
+	{
+		game.Frame();
+	}
+	EXPECT_EQ("nil", game.Global("baseMoved")) << "the base itself is at rest";
+	EXPECT_NE("nil", game.Global("baseSlept"));
+	EXPECT_EQ(game.Global("baseSlept"), game.Global("bobSlept")) << "the island sleeps at once";
+	EXPECT_GT(std::stoi(game.Global("baseSlept")), 90);
 }
 
 TEST(PhysicsWorld, VelocityThresholdReachesOldAndNewFixtures)

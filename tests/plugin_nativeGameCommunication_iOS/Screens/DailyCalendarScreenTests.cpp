@@ -324,3 +324,55 @@ TEST_F(DailyCalendarTest, AWidthChangeBringsBackTheLastMonthSeen)
     EXPECT_TRUE(entry.found) << entry.id;
     EXPECT_EQ(entry.anchor, UI::UnitPoint::center());
 }
+
+// Scrolled by the wheel, a window made wider keeps the month that was in the middle of the screen
+// in view, however far the list was scrolled.
+TEST_F(DailyCalendarTest, AWiderWindowKeepsTheMonthInView)
+{
+    for (const int notches : { 8, 20, 40 }) {
+        host.reset();
+        auto& test = showCalendar({});
+        const auto monthAt = [&](double y) -> std::string {
+            for (const Node* month : test.all([](const Node& n) { return n.mods.id && n.mods.id->rfind("202", 0) == 0 && n.mods.id->find('-') == 4; }))
+                if (month->frame.y <= y && month->frame.maxY() >= y)
+                    return *month->mods.id;
+            return {};
+        };
+        for (int i = 0; i < notches; ++i) {
+            test.host().wheel(0, -1, 200, 500);
+            settle();
+        }
+        const UI::Rect viewport = test.first([](const Node& n) { return n.kind == UI::Kind::scrollView; })->frame;
+        const std::string seen = monthAt(viewport.midY());
+        ASSERT_FALSE(seen.empty()) << notches;
+        for (const int width : { 450, 390 }) {
+            test.host().setSize(width, 844, 1);
+            settle();
+            const Node* month = test.first([&](const Node& n) { return n.mods.id == std::optional<std::string>(seen); });
+            ASSERT_NE(month, nullptr) << notches << " " << seen;
+            const UI::Rect shown = test.first([](const Node& n) { return n.kind == UI::Kind::scrollView; })->frame;
+            EXPECT_TRUE(month->frame.intersects(shown)) << notches << " notches, " << seen << " at " << width << ", " << monthAt(shown.midY()) << " shown";
+        }
+    }
+}
+
+// Months scrolled up pass under the header: it is drawn over them, opaque, the same picture as
+// before the scroll.
+TEST_F(DailyCalendarTest, ScrolledMonthsPassUnderAnOpaqueHeader)
+{
+    for (const auto device : { Device::phone, Device::tablet }) {
+        host.reset();
+        auto& test = showCalendar({}, device);
+        const UI::Rect header = test.findId("header").frame;
+        const UI::PixelRect band { 0, 0, static_cast<int>(test.host().size().width), static_cast<int>(test.findId("divider").frame.maxY()) };
+        test.host().paint();
+        const auto before = test.host().copyRGBA(band);
+        const double lift = tile("PainterJo--Lanterns").frame.y - header.y;
+        test.drag({ 200, 600 }, 0, -lift);
+        settle();
+        ASSERT_LT(tile("PainterJo--Lanterns").frame.y, test.findId("count").frame.maxY()) << "a day went under the header";
+        test.host().paint();
+        EXPECT_TRUE(test.host().copyRGBA(band) == before) << (device == Device::phone ? "phone" : "tablet");
+        ASSERT_TRUE(test.writePNG((std::filesystem::path(::testing::TempDir()) / (std::string("calendar-scrolled-") + (device == Device::phone ? "phone" : "tablet") + ".png")).string()));
+    }
+}

@@ -273,7 +273,7 @@ TEST_F(DownloadScreenTest, PaintsTheDownloadAndErrorLayoutsOnPhoneAndTablet)
         settle();
         ASSERT_TRUE(test.writePNG((folder / ("download-error-" + name + ".png")).string()));
         const Node& button = test.findId("return");
-        const auto pixel = test.pixel({ button.frame.x + 4, button.frame.y + button.frame.height / 2 });
+        const auto pixel = test.pixel({ button.content.x + 4, button.content.y + button.content.height / 2 });
         EXPECT_GT(pixel[0], 150) << "the return button is tinted with the level's colour";
         EXPECT_LT(pixel[2], 100);
     }

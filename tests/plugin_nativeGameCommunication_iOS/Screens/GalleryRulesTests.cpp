@@ -19,6 +19,8 @@ UI::Environment device(UI::DeviceIdiom idiom, UI::Orientation orientation = UI::
     UI::Environment environment;
     environment.idiom = idiom;
     environment.orientation = orientation;
+    if (idiom == UI::DeviceIdiom::pad)
+        environment.screenWidth = UI::isLandscape(orientation) ? 1180 : 820;
     return environment;
 }
 
@@ -97,6 +99,12 @@ TEST(GalleryRules, ColumnsAndScaleByDeviceAndOrientation)
     for (const auto& [idiom, orientation, columns, scale] : cases) {
         EXPECT_EQ(columnCount(device(idiom, orientation)), columns) << int(idiom) << " " << int(orientation);
         EXPECT_EQ(sizeAdjustment(device(idiom, orientation)), scale);
+    }
+    // A window narrower than the device holds only the 160-point cards that fit side by side.
+    for (const auto& [width, columns] : std::vector<std::pair<double, int>> { { 640, 3 }, { 500, 2 }, { 300, 2 }, { 150, 1 } }) {
+        UI::Environment narrow = device(DeviceIdiom::pad);
+        narrow.screenWidth = width;
+        EXPECT_EQ(columnCount(narrow), columns) << width;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "GalleryScreenFixture.h"
 #include "GalleryMenus.h"
+#include "MenuText.h"
 #include "SectionedGalleryView.h"
 
 using namespace ScreenTest;
@@ -206,5 +207,50 @@ TEST_F(GalleryScreenTest, PaintsPhoneAndTabletScreens)
         EXPECT_NE(inside, (std::array<int, 4> { 255, 255, 255, 255 })) << "the card is painted";
         // The daily date pill, white, near the top of the card.
         EXPECT_EQ(test.pixel({ card.frame.x + 12, card.frame.y + 22 }), (std::array<int, 4> { 255, 255, 255, 255 }));
+    }
+}
+
+// The opening circle covers the screen and shrinks away without changing the layout under it: with
+// the overlay on, the settled menu is the same picture as with it off, on the phone and the tablet.
+TEST_F(GalleryScreenTest, TheOpeningCircleLeavesTheLayoutAlone)
+{
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "gallery-screens";
+    std::filesystem::create_directories(folder);
+    GalleryPages pages;
+    pages.makeThumbnails = [](const GalleryViewModel&) { return std::make_shared<GalleryThumbnailProvider>(nullptr, bundle()); };
+    pages.documents = documents;
+    for (const auto device : { Device::phone, Device::tablet }) {
+        std::vector<std::uint8_t> pictures[2];
+        std::string frames[2];
+        for (const bool overlay : { false, true }) {
+            model.reset();
+            model = makeModel();
+            pages.makeViewModel = [shown = model] { return shown; };
+            const GalleryTabView root(std::string(R"({"tab": "all", "overlay": )") + (overlay ? "true" : "false") + "}", pages);
+            ASSERT_EQ(root.settings.overlay, overlay);
+            auto& test = show([root] { return root; }, device);
+            const UI::Size window = test.host().size();
+            for (const char* tab : { "Home", "All", "Daily", "World", "Search" }) {
+                const UI::Rect frame = test.findText(localized(tab)).frame;
+                EXPECT_GE(frame.x, 0) << tab;
+                EXPECT_LE(frame.maxX(), window.width) << tab;
+            }
+            for (const Node* menu : test.all([](const Node& n) { return n.kind == UI::Kind::menu; }))
+                EXPECT_LE(menu->frame.maxX(), window.width) << "the sort and filter buttons are on the screen";
+            if (overlay) {
+                const Node& circle = test.findId("black-circle");
+                EXPECT_NEAR(circle.frame.midX(), window.width / 2, 0.5);
+                EXPECT_NEAR(circle.frame.midY(), window.height / 2, 0.5);
+                EXPECT_DOUBLE_EQ(circle.frame.width, std::max(window.width, window.height));
+            }
+            test.host().paint();
+            pictures[overlay] = test.host().copyRGBA({ 0, 0, static_cast<int>(window.width), static_cast<int>(window.height) });
+            for (const Node* card : test.all([](const Node& n) { return n.mods.id && n.mods.id->find("--") != std::string::npos; }))
+                frames[overlay] += *card->mods.id + " " + std::to_string(card->frame.x) + "," + std::to_string(card->frame.y) + "\n";
+            ASSERT_TRUE(test.writePNG((folder / (std::string("overlay-") + (overlay ? "on-" : "off-") + (device == Device::phone ? "phone" : "tablet") + ".png")).string()));
+        }
+        EXPECT_FALSE(frames[0].empty());
+        EXPECT_EQ(frames[0], frames[1]);
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "the shrunk circle leaves the same picture";
     }
 }

@@ -156,35 +156,116 @@ TEST_F(MenuLookTest, AFailedDownloadShowsTheCardsErrorState)
     ASSERT_TRUE(test.writePNG((folder() / "card-error-phone.png").string()));
 }
 
-TEST_F(MenuLookTest, DownloadScreensStandOnAnOpaqueBackgroundAndFitThePhone)
+// The three forms a screen must fit: the smallest phone, the usual phone and the tablet.
+struct Form {
+    const char* name;
+    UI::Size size;
+    Device device;
+};
+const std::vector<Form> forms = { { "small", { 320, 480 }, Device::phone }, { "phone", { 390, 844 }, Device::phone },
+    { "tablet", { 820, 1180 }, Device::tablet }, { "tablet-window", { 640, 921 }, Device::tablet } };
+
+TEST_F(MenuLookTest, DownloadScreensStandOnAnOpaqueBackgroundAndFitEveryForm)
 {
-    for (const auto device : { Device::phone, Device::tablet }) {
-        for (const bool error : { false, true }) {
-            const auto made = services();
-            auto& test = show([made, error] {
-                auto screen = MenuScreen::download(R"({"id": "Kai--Reef"})");
-                return presentedScreen(UI::View(DownloadView { screen.levelId, screen.language, [made, error] {
-                                                                  auto model = DownloadViewModel::make(made);
-                                                                  if (error)
-                                                                      model->error.set(true);
-                                                                  return model;
-                                                              } }),
-                    screen.blackBackground);
-            },
-                device);
+    const std::map<std::string, std::string> french = {
+        { "Sorry, but there has been an error downloading this pattern.  This could be due to network connectivity issues or other download interruptions.  Please return to the main menu to try again.",
+            "Désolé, une erreur s'est produite lors du téléchargement de ce motif.  Elle peut être due à un problème de connexion au réseau ou à une autre interruption du téléchargement.  Veuillez revenir au menu principal pour réessayer." },
+        { "Return to main menu", "Revenir au menu principal" },
+        { "Play will automatically begin when the download completes.", "La partie commencera automatiquement à la fin du téléchargement." },
+        { "Cancel download", "Annuler le téléchargement" },
+    };
+    for (const bool inFrench : { false, true }) {
+        if (inFrench)
+            Localizer::shared().merge(french);
+        for (const auto& form : forms) {
+            for (const bool error : { false, true }) {
+                const auto made = services();
+                UI::Environment environment = environmentOf(form.device);
+                environment.screenWidth = form.size.width;
+                environment.screenHeight = form.size.height;
+                host = std::make_unique<UI::Testing::TestHost>([made, error] {
+                    auto screen = MenuScreen::download(R"({"id": "Kai--Reef"})");
+                    return presentedScreen(UI::View(DownloadView { screen.levelId, screen.language, [made, error] {
+                                                                      auto model = DownloadViewModel::make(made);
+                                                                      if (error)
+                                                                          model->error.set(true);
+                                                                      return model;
+                                                                  } }),
+                        screen.blackBackground);
+                },
+                    form.size, 1, environment, options);
+                settle();
+                auto& test = *host;
+                const std::string name = std::string(error ? "download-error-" : "download-") + form.name + (inFrench ? "-fr" : "");
+                const UI::Size window = test.host().size();
+                EXPECT_EQ(test.pixel({ 3, 3 }), white) << name << ": no game shows through";
+                EXPECT_EQ(test.pixel({ window.width - 3, window.height - 3 }), white) << name;
+                for (const char* id : error ? std::vector<const char*> { "title", "message", "return" } : std::vector<const char*> { "title", "message", "progress", "cancel" }) {
+                    const Node* node = test.first([&](const Node& n) { return n.mods.id == std::optional<std::string>(id); });
+                    ASSERT_NE(node, nullptr) << name << " " << id;
+                    const UI::Rect frame = drawn(*node);
+                    EXPECT_GE(frame.x, 0) << name << " " << id;
+                    EXPECT_GE(frame.y, 0) << name << " " << id;
+                    EXPECT_LE(frame.maxX(), window.width) << name << " " << id;
+                    EXPECT_LE(frame.maxY(), window.height) << name << " " << id;
+                }
+                // Every line of every text is drawn whole inside its own frame.
+                for (const Node* text : test.all([](const Node& n) { return n.kind == UI::Kind::text && !n.text.empty(); })) {
+                    const auto block = std::static_pointer_cast<const UI::TextBlock>(text->textLayout);
+                    ASSERT_TRUE(block) << name << " " << text->text;
+                    EXPECT_FALSE(block->overflows) << name << " " << text->text;
+                    EXPECT_LE(block->size.height, text->frame.height + 0.5) << name << " " << text->text;
+                }
+                ASSERT_TRUE(test.writePNG((folder() / (name + ".png")).string()));
+            }
+        }
+    }
+}
+
+// The gallery pages and the calendar on every form: the tabs, the header's texts and the cards all
+// inside the window, the cards side by side without overlapping.
+TEST_F(MenuLookTest, GalleryPagesAndTheCalendarFitEveryForm)
+{
+    GalleryPages pages;
+    pages.makeThumbnails = [](const GalleryViewModel&) { return std::make_shared<GalleryThumbnailProvider>(nullptr, bundle()); };
+    pages.documents = documents;
+    const auto made = services();
+    pages.services = [made] { return made; };
+    for (const auto& form : forms) {
+        for (const char* tab : { "all", "daily", "world" }) {
+            model.reset();
+            model = makeModel();
+            pages.makeViewModel = [shown = model] { return shown; };
+            const GalleryTabView root(std::string(R"({"language": "en", "tab": ")") + tab + "\"}", pages);
+            UI::Environment environment = environmentOf(form.device);
+            environment.screenWidth = form.size.width;
+            environment.screenHeight = form.size.height;
+            host = std::make_unique<UI::Testing::TestHost>([root] { return UI::View(root); }, form.size, 1, environment, options);
+            settle();
+            auto& test = *host;
+            const std::string name = std::string("tab-") + tab + "-" + form.name;
             const UI::Size window = test.host().size();
-            EXPECT_EQ(test.pixel({ 3, 3 }), white) << "no game shows through";
-            EXPECT_EQ(test.pixel({ window.width - 3, window.height - 3 }), white);
-            if (error) {
-                for (const char* id : { "message", "return" }) {
-                    const UI::Rect frame = test.findId(id).frame;
-                    EXPECT_GE(frame.x, 0) << id;
-                    EXPECT_GE(frame.y, 0) << id;
-                    EXPECT_LE(frame.maxX(), window.width) << id;
-                    EXPECT_LE(frame.maxY(), window.height) << id;
+            std::vector<UI::Rect> cards;
+            for (const Node* node : test.all([](const Node& n) { return n.kind == UI::Kind::text || (n.kind == UI::Kind::button && n.mods.id && n.mods.id->find("--") != std::string::npos); })) {
+                const UI::Rect frame = drawn(*node);
+                if (!frame.intersects({ 0, 0, window.width, window.height }) || node->text.empty() && node->kind == UI::Kind::text)
+                    continue;
+                EXPECT_GE(frame.x, -0.5) << name << " " << UI::Testing::describe(*node);
+                EXPECT_LE(frame.maxX(), window.width + 0.5) << name << " " << UI::Testing::describe(*node);
+                if (node->kind == UI::Kind::button)
+                    cards.push_back(frame);
+            }
+            for (std::size_t i = 0; i < cards.size(); ++i)
+                for (std::size_t j = i + 1; j < cards.size(); ++j)
+                    EXPECT_FALSE(cards[i].insetBy(1, 1).intersects(cards[j].insetBy(1, 1))) << name << ": cards overlap";
+            for (const char* id : { "title", "caption" }) {
+                if (const Node* node = test.first([&](const Node& n) { return n.kind == UI::Kind::text && n.mods.id == std::optional<std::string>(id); })) {
+                    const auto block = std::static_pointer_cast<const UI::TextBlock>(node->textLayout);
+                    ASSERT_TRUE(block);
+                    EXPECT_FALSE(block->overflows) << name << " " << id;
                 }
             }
-            ASSERT_TRUE(test.writePNG((folder() / (std::string(error ? "download-error-" : "download-") + deviceName(device) + ".png")).string()));
+            ASSERT_TRUE(test.writePNG((folder() / (name + ".png")).string()));
         }
     }
 }

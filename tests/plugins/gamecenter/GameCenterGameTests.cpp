@@ -157,6 +157,7 @@ TEST(GameCenterGame, ScoresAchievementsAndThePlayer)
 			driver.addChallenge({ada, me, 1, 1.0e9, std::nullopt, std::nullopt});
 			driver.addChallenge({ada, me, 7, 1.0e9, std::nullopt, std::nullopt}); });
 	ExpectPassed(log);
+	EXPECT_NE(std::string::npos, log.find("gamecenter: player.photo() cannot write '../photo-outside.png' outside the documents folder")) << log;
 	// The identity items reach the script byte for byte, a zero and high bytes among them.
 	const std::vector<IdentityItems> items = Driver(Service::shared()).identityItems();
 	ASSERT_EQ(1u, items.size());

@@ -220,6 +220,17 @@ TEST(ICloudGame, RecordsOnTheFolderStore)
 	EXPECT_TRUE(fs::is_directory(folder.Path() / "orvane" / "cloud" / "default" / "databases" / "private" / "alice"));
 }
 
+// A file where the data root's folder would be: the cloud folder cannot be made.
+TEST(ICloudGame, AnUnwritableDataRootAnswersEveryCallWithAnError)
+{
+	GameFolder folder;
+	std::ofstream(folder.Path() / "orvane") << "in the way";
+	const char* const kPassed = "unwritable checks passed";
+	const std::string log = RunGame("unwritable", kPassed);
+	ExpectPassed(log, kPassed);
+	EXPECT_TRUE(fs::is_regular_file(folder.Path() / "orvane")) << "the file in the way is left alone";
+}
+
 TEST(ICloudGame, RecordsOnTheCloudServer)
 {
 	GameFolder folder;

@@ -96,6 +96,10 @@ TEST(NetworkGame, ArgumentsAndParameters)
 		"invalid parameter: First argument to network.setStatusListener() should be a host name string\n",
 		"invalid parameter: Second argument to network.setStatusListener(), if provided, must be a listener or nil\n",
 		"invalid parameter: header 'X-Split' holds a line break or a colon in its name or its value\n",
+		"invalid parameter: the method must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~), not a 45-byte text holding other characters\n",
+		"invalid parameter: the method must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~), not a 5-byte text holding other characters\n",
+		"invalid parameter: the method must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~), not a 0-byte text holding other characters\n",
+		"invalid parameter: the method must be an HTTP token (letters, digits and !#$%&'*+-.^_`|~), not a 4-byte text holding other characters\n",
 	};
 	for (const char* line : kLines)
 	{
@@ -104,6 +108,12 @@ TEST(NetworkGame, ArgumentsAndParameters)
 	// Once per method, in any case.
 	EXPECT_EQ(log.find("method \"PURGE\""), log.rfind("method \"PURGE\""));
 	EXPECT_EQ(std::string::npos, log.find("method \"GET\""));
+	EXPECT_EQ(std::string::npos, log.find("X-Injected")) << "a refused method is not echoed";
+	// Path refusals name the script's line of the call.
+	for (const char* line : {"main.lua:83: invalid parameter: response 'filename' value is required", "main.lua:84: invalid parameter: response 'filename' value is required"})
+	{
+		EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+	}
 	// The five failures of one params table come together, each on its own line.
 	EXPECT_NE(std::string::npos, log.find("main.lua:")) << "the lines name the script's position";
 }
@@ -113,6 +123,13 @@ TEST(NetworkGame, Transfers)
 	const std::string log = RunGame("transfers");
 	ExpectPassed(log);
 	EXPECT_NE(std::string::npos, log.find("ERROR: network: network request failed: ")) << "transport failures are logged";
+	// A long URL is cut in the log.
+	EXPECT_NE(std::string::npos, log.find("network request failed: http://127.0.0.1:1/aaaa")) << log;
+	EXPECT_NE(std::string::npos, log.find("aaaa... (5019 bytes) [")) << log;
+	EXPECT_EQ(std::string::npos, log.find(std::string(300, 'a')));
+	EXPECT_NE(std::string::npos, log.find("WARNING: network.request() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead"));
+	EXPECT_NE(std::string::npos,
+		log.find("WARNING: network.request() cannot save to a base directory that is not a writable system directory, using system.DocumentsDirectory instead"));
 }
 
 TEST(NetworkGame, CloudServer)

@@ -351,6 +351,48 @@ TEST(NotificationGameDesktop, DueNotificationsReachTheSessionBusService)
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+// Text that is not UTF-8 is shown with U+FFFD (libdbus would end the game on it), numbers no
+// integer holds are clamped, and a schedule that cannot be written keeps nothing of the call.
+TEST(NotificationGameDesktop, OddTextAndNumbersAndAFailedSave)
+{
+	PrivateBus bus;
+	ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no address";
+	NotificationServer server(bus.Address());
+	setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+	ServiceGame game("notifications_odd");
+	game.Run();
+	game.ExpectPassed();
+	Kit::UserNotificationCenter::shared().desktop().flush();
+	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	std::vector<std::pair<std::string, std::string>> received = server.Received();
+	std::sort(received.begin(), received.end());
+	EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"T\xEF\xBF\xBD", "Body"}, {"bad \xEF\xBF\xBD byte", ""}}), received);
+	const char* const kWarnings[] = {
+		"WARNING: notifications.scheduleNotification(time [,options]), alert is not UTF-8 text; its bad bytes are shown as U+FFFD",
+		"WARNING: notifications.scheduleNotification(time [,options]), sound is not UTF-8 text",
+		"WARNING: notifications.scheduleNotification(time [,options]), title is not UTF-8 text",
+		"WARNING: notifications.scheduleNotification(time [,options]), year (1e+300) is out of range; 9999 is used",
+		"day is NaN; ",
+		"min (-1e+300) is out of range; -100000000 is used",
+		"badge (1e+300) is out of range; 2147483647 is used",
+		"badge is NaN; 0 is used",
+		"main.lua:24:notifications.scheduleNotification(time [,options]), the notification could not be kept: could not write the notification schedule",
+	};
+	for (const char* warning : kWarnings)
+	{
+		EXPECT_NE(std::string::npos, game.log.find(warning)) << warning << "\n" << game.log;
+	}
+	std::vector<std::string> left;
+	const Kit::NotificationSchedule kept(SchedulePath(game));
+	for (const Kit::LocalNotification& notification : kept.pending())
+	{
+		left.push_back(notification.body + " " + std::to_string(notification.badge));
+	}
+	std::sort(left.begin(), left.end());
+	EXPECT_EQ((std::vector<std::string>{"Far 2147483647", "Kept 0", "NaN badge 0"}), left);
+	Kit::UserNotificationCenter::shared().cancelAll();
+}
+
 TEST(NotificationSchedule, ADamagedFileIsAnEmptyScheduleThatSaysSo)
 {
 	TemporaryFolder folder("vyr-schedule");

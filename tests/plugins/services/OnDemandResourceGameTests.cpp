@@ -58,6 +58,8 @@ TEST(OnDemandResourceGame, PacksAreCopiedWithProgressAndPriorities)
 		"ERROR: odr.progress() - called before requesting a resource",
 		"ERROR: odr.pause() - should receive tag name as first parameter",
 		"ERROR: odr.setDownloadPriority() - second parameter must be a number between 0 and 1 or 'urgent'",
+		// A bad priority still goes on to the tag's checks.
+		"ERROR: odr.setDownloadPriority() - called before requesting a resource",
 		"ERROR: odr.setPreservationPriority() - second parameter must be a number between 0 and 1",
 		"ERROR: getPreservationPriority() - should receive tag name as first parameter",
 		"ERROR: path() - should receive resource name as only parameter",

@@ -1,7 +1,10 @@
 // The server's HTTP under ordinary and hostile clients: framing the library now does, connections
-// that cost no thread, slow heads and bodies cut at their deadline, idle connections closed first.
+// that cost no thread, slow heads and bodies cut at their deadline, heads under way closed before
+// idle connections, spilled answers bounded in all and their slow readers dropped.
 #include "CloudHttpServer.h"
 #include "support/TemporaryFolder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +29,16 @@ const std::string missingAsset = "/assets/" + std::string(64, 'c');
 class Client
 {
 public:
-	explicit Client(std::uint16_t port) :
+	// A receive buffer other than 0 is set before connecting, so it bounds the window.
+	explicit Client(std::uint16_t port, int receiveBuffer = 0) :
 		socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 	{
 		const timeval timeout{10, 0};
 		::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+		if (receiveBuffer > 0)
+		{
+			::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+		}
 		sockaddr_in address{};
 		address.sin_family = AF_INET;
 		address.sin_port = htons(port);
@@ -76,6 +84,30 @@ public:
 	}
 
 	const std::string& body() const { return body_; }
+
+	// The next answer's head alone; its body is left unread.
+	std::string head()
+	{
+		std::size_t end;
+		while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
+		{
+			if (!fill())
+			{
+				return {};
+			}
+		}
+		const std::string head = buffer_.substr(0, end);
+		buffer_.erase(0, end + 4);
+		return head;
+	}
+
+	// Reads at most `most` bytes; 0 once the connection has ended.
+	std::size_t readSome(std::size_t most)
+	{
+		std::string chunk(most, '\0');
+		const ssize_t got = ::recv(socket_, chunk.data(), most, 0);
+		return got > 0 ? static_cast<std::size_t>(got) : 0;
+	}
 
 	std::string request(const std::string& bytes) { return send(bytes) ? answer() : std::string(); }
 
@@ -231,23 +263,89 @@ TEST_F(CloudHttpServerTest, AThousandConnectionsCostNoThreadAndTheNextClientIsSe
 	EXPECT_EQ(held.front()->request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "a kept-alive one still works";
 }
 
-TEST_F(CloudHttpServerTest, IdleConnectionsAreClosedFirstWhenConnectionsRunShort)
+TEST_F(CloudHttpServerTest, HeadsUnderWayAreClosedBeforeIdleConnectionsWhenConnectionsRunShort)
 {
 	CloudHttpServerOptions options;
 	options.maximumConnections = 16;
+	options.eventThreads = 1;
 	const auto port = start(options);
-	// One connection stays in the middle of a head.
-	Client slow(port);
-	ASSERT_TRUE(slow.send("GET " + missingAsset));
 	std::vector<std::unique_ptr<Client>> idle;
-	for (int i = 0; i < 40; ++i)
+	for (int i = 0; i < 6; ++i)
 	{
 		idle.push_back(std::make_unique<Client>(port));
 		ASSERT_EQ(idle.back()->request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "client " << i << " is served";
 	}
-	EXPECT_TRUE(idle.front()->closedByServer()) << "the longest idle connection made room";
-	EXPECT_EQ(idle.back()->request(get(missingAsset)), "HTTP/1.1 404 Not Found");
-	EXPECT_EQ(slow.request(" HTTP/1.1\r\n\r\n"), "HTTP/1.1 404 Not Found") << "idle ones went before a head under way";
+	// Far more connections than fit, each in the middle of a head.
+	std::vector<std::unique_ptr<Client>> trickling;
+	for (int i = 0; i < 40; ++i)
+	{
+		trickling.push_back(std::make_unique<Client>(port));
+		ASSERT_TRUE(trickling.back()->send("GET " + missingAsset));
+		std::this_thread::sleep_for(2ms);
+	}
+	EXPECT_TRUE(trickling.front()->closedByServer()) << "the oldest head under way made room";
+	for (std::size_t i = 0; i < idle.size(); ++i)
+	{
+		EXPECT_EQ(idle[i]->request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "kept-alive client " << i << " still works";
+	}
+	Client next(port);
+	EXPECT_EQ(next.request(get(missingAsset)), "HTTP/1.1 404 Not Found") << "a new client is served";
+	EXPECT_EQ(trickling.back()->request(" HTTP/1.1\r\n\r\n"), "HTTP/1.1 404 Not Found") << "the newest head goes on";
+}
+
+// A client that reads with a small window, a few kilobytes at a time.
+std::unique_ptr<Client> SlowReader(std::uint16_t port)
+{
+	return std::make_unique<Client>(port, 4096);
+}
+
+TEST_F(CloudHttpServerTest, SpilledAnswersAreBoundedInAllAndSlowReadersAreDropped)
+{
+	Record large("Assets", "large");
+	large.fields["text"] = std::string(2 << 20, 'x');
+	storage_->modify({large}, {}, SavePolicy::allKeys, true);
+	// About 24 MB, well past what the sockets' buffers take.
+	const std::string fetch = post("/fetch", nlohmann::json{{"recordNames", std::vector<std::string>(12, "large")}}.dump());
+
+	CloudHttpServerOptions options;
+	options.eventThreads = 1;
+	options.maximumSpilledBytes = 40u << 20;
+	options.minimumReadBytesPerSecond = 2u << 20;
+	const auto port = start(options);
+
+	auto holding = SlowReader(port);
+	ASSERT_TRUE(holding->send(fetch));
+	ASSERT_TRUE(holding->head().starts_with("HTTP/1.1 200 OK"));
+	Client refused(port);
+	EXPECT_EQ(refused.request(fetch), "HTTP/1.1 503 Service Unavailable") << "the spilled answers' room is taken";
+	Client small(port);
+	EXPECT_EQ(small.request(post("/fetch", R"({"recordNames":["none"]})")), "HTTP/1.1 200 OK") << "an answer in memory is still made";
+
+	// The holder reads at about 256 KB/s, under the floor: it is dropped long before its answer ends,
+	// and the room its answer held is given back while it still reads.
+	const auto started = std::chrono::steady_clock::now();
+	std::size_t read = 0;
+	std::string status;
+	while (status != "HTTP/1.1 200 OK" && std::chrono::steady_clock::now() - started < 20s)
+	{
+		for (int i = 0; i < 4; ++i)
+		{
+			read += holding->readSome(16 << 10);
+			std::this_thread::sleep_for(60ms);
+		}
+		Client again(port);
+		status = again.request(fetch);
+		if (status == "HTTP/1.1 200 OK")
+		{
+			EXPECT_GT(again.body().size(), std::size_t(24) << 20) << "a reader that keeps up reads it whole";
+		}
+	}
+	EXPECT_EQ(status, "HTTP/1.1 200 OK");
+	for (std::size_t got; (got = holding->readSome(1 << 20)) > 0;)
+	{
+		read += got;
+	}
+	EXPECT_LT(read, std::size_t(12) << 20) << "the slow reader was dropped";
 }
 
 TEST_F(CloudHttpServerTest, ATrickledJsonBodyIsCutAtItsDeadline)

@@ -1,5 +1,6 @@
 // The cloud-server program: its help, its root folder, and requests refused before their bodies.
 #include "HttpDatabase.h"
+#include "HttpRecordDatabase.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 
@@ -112,6 +113,35 @@ std::string SendLargeBody(int port, const std::string& requestLine, std::size_t 
 	return answer.substr(0, answer.find("\r\n"));
 }
 
+// A server whose freed memory the address sanitizer does not hold back, which would hide what the
+// server itself keeps.
+std::unique_ptr<ToolTest::ServerProcess> LeanServer(const std::filesystem::path& folder)
+{
+	const char* sanitizer = std::getenv("ASAN_OPTIONS");
+	const std::string kept = sanitizer ? sanitizer : "";
+	::setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=4:thread_local_quarantine_size_kb=256").c_str(), 1);
+	auto server = std::make_unique<ToolTest::ServerProcess>(CLOUD_SERVER_PROGRAM, folder / "container", folder / "token");
+	sanitizer ? ::setenv("ASAN_OPTIONS", kept.c_str(), 1) : ::unsetenv("ASAN_OPTIONS");
+	return server;
+}
+
+// Saves public records of the type "Big", each with a text field of the size.
+void SaveBigRecords(const ToolTest::ServerProcess& server, const std::vector<std::string>& names, std::size_t size)
+{
+	Cloud::HttpDatabaseOptions options;
+	options.baseURL = server.Url();
+	options.writeToken = "tool-token";
+	Cloud::HttpRecordDatabase writer(std::make_shared<Cloud::HttpDatabase>(options), Cloud::DatabaseScope::publicScope);
+	for (const auto& name : names)
+	{
+		Cloud::TypedRecord record;
+		record.recordType = "Big";
+		record.recordID.recordName = name;
+		record.fields["text"].value = std::string(size, 'x');
+		writer.save(record);
+	}
+}
+
 } // namespace
 
 TEST_F(CloudServerTool, HelpNamesTheRoutesAndTheTokensForm)
@@ -195,4 +225,43 @@ TEST_F(CloudServerTool, FetchesOfManyLargeRecordsHoldOneRecordAtATime)
 		EXPECT_GE(bytes, c.leastBytes) << c.names;
 	}
 	EXPECT_LT(MemoryKilobytes(server.Pid(), "VmHWM:") - before, 64 * 1024) << "no answer was held whole";
+}
+
+TEST_F(CloudServerTool, RecordFetchesAndQueriesHoldOneRecordAtATime)
+{
+	const auto server = LeanServer(fFolder);
+	SaveBigRecords(*server, {"big"}, 4 << 20);
+	const long before = MemoryKilobytes(server->Pid(), "VmHWM:");
+	ASSERT_GT(before, 0);
+	struct Case
+	{
+		int names;
+		std::string status;
+		std::uint64_t leastBytes;
+	};
+	// 100 copies of 4 MB pass the answer's limit; 12 make an answer of about 48 MB.
+	const nlohmann::json id = Cloud::typedRecordIDToJson({"big", {}});
+	for (const Case& c : {Case{100, "HTTP/1.1 413 Content Too Large", 0}, Case{12, "HTTP/1.1 200 OK", 12ull << 22}})
+	{
+		const std::string body = nlohmann::json{{"database", "public"}, {"recordIDs", std::vector<nlohmann::json>(c.names, id)}}.dump();
+		std::uint64_t bytes = 0;
+		EXPECT_EQ(PostCounting(server->Port(), "/records/fetch", body, bytes), c.status) << c.names;
+		EXPECT_GE(bytes, c.leastBytes) << c.names;
+	}
+	EXPECT_LT(MemoryKilobytes(server->Pid(), "VmHWM:") - before, 40 * 1024) << "no fetch answer was held whole";
+
+	std::vector<std::string> names;
+	for (int i = 0; i < 12; ++i)
+	{
+		names.push_back("many" + std::to_string(i));
+	}
+	SaveBigRecords(*server, names, 3 << 20);
+	const long beforeQuery = MemoryKilobytes(server->Pid(), "VmHWM:");
+	const std::string query = nlohmann::json{{"database", "public"}, {"recordType", "Big"},
+		{"predicate", "TRUEPREDICATE"}, {"arguments", nlohmann::json::array()},
+		{"zone", Cloud::zoneToJson({})}}.dump();
+	std::uint64_t bytes = 0;
+	EXPECT_EQ(PostCounting(server->Port(), "/records/query", query, bytes), "HTTP/1.1 200 OK");
+	EXPECT_GE(bytes, (12ull * 3 + 4) << 20) << "every record, the first one's too";
+	EXPECT_LT(MemoryKilobytes(server->Pid(), "VmHWM:") - beforeQuery, 24 * 1024) << "no query answer was held whole";
 }

@@ -58,6 +58,30 @@ Runtime:addEventListener("enterFrame", function()
 	check(math.abs(targetX - (ball.x + 1)) < 0.01, "the touch moves the joint's target")
 	ball:dispatchEvent({ name = "touch", phase = "ended", x = ball.x + 1, y = ball.y, id = 1, target = ball })
 	check(joint.isActive == nil, "the joint goes with the touch")
+	-- A second finger on the same object gets its own joint; when both have lifted, nothing holds it.
+	local made = {}
+	physics.newJoint = function(...)
+		made[#made + 1] = newJoint(...)
+		return made[#made]
+	end
+	ball:dispatchEvent({ name = "touch", phase = "began", x = ball.x, y = ball.y, id = 1, target = ball })
+	ball:dispatchEvent({ name = "touch", phase = "began", x = ball.x, y = ball.y, id = 2, target = ball })
+	ball:dispatchEvent({ name = "touch", phase = "ended", x = ball.x, y = ball.y, id = 2, target = ball })
+	check(#made == 2 and made[1].isActive ~= nil and made[2].isActive == nil, "each touch its own joint")
+	ball:dispatchEvent({ name = "touch", phase = "ended", x = ball.x, y = ball.y, id = 1, target = ball })
+	check(made[1].isActive == nil, "the object is let go when the last touch ends")
+	-- In a moved scene view the target is where the finger is in the body's coordinates.
+	scene.view.x, scene.view.y = 30, 20
+	local cx, cy = ball:localToContent(0, 0)
+	ball:dispatchEvent({ name = "touch", phase = "began", x = cx + 2, y = cy, id = 3, target = ball })
+	local tx, ty = made[3]:getTarget()
+	check(math.abs(tx - (ball.x + 2)) < 0.01 and math.abs(ty - ball.y) < 0.01,
+		"the target under the finger: " .. tx .. "," .. ty .. " for " .. ball.x .. "," .. ball.y)
+	ball:dispatchEvent({ name = "touch", phase = "moved", x = cx + 5, y = cy + 1, id = 3, target = ball })
+	tx, ty = made[3]:getTarget()
+	check(math.abs(tx - (ball.x + 5)) < 0.01 and math.abs(ty - (ball.y + 1)) < 0.01, "moved under the finger")
+	ball:dispatchEvent({ name = "touch", phase = "ended", x = cx, y = cy, id = 3, target = ball })
+	scene.view.x, scene.view.y = 0, 0
 	physics.newJoint = newJoint
 
 	-- Damaged files name themselves; odd records are left out with a warning.

@@ -32,9 +32,9 @@ local function onTransaction(event)
 	end
 end
 
-check(store.target == "local" and store.availableStores["local"], "the local store is offered")
+check(store.target == "apple" and store.availableStores.apple and store.availableStores["local"], "the store is offered")
 check(store.isActive == false, "no store before init")
-store.init(onTransaction)
+store.init("apple", onTransaction)
 check(store.isActive and store.canLoadProducts, "init activates the local store")
 
 store.loadProducts({ "pro", "tip", "none" }, function(event)

@@ -175,6 +175,33 @@ TEST_F(NativeVideoTest, BadFilesFailWithoutACrash)
 	EXPECT_TRUE(game.Logged("cannot be played"));
 }
 
+// The converter writes whole vector blocks: at widths that are not a multiple of its block, a
+// frame sized exactly to the picture used to be overrun.
+TEST_F(NativeVideoTest, OddWidthsPlayWholePictures)
+{
+	for (auto [width, height] : {std::pair{170, 66}, std::pair{13, 64}})
+	{
+		Vyr::TestVideo clip;
+		clip.width = width;
+		clip.height = height;
+		clip.frameCount = 6;
+		std::string error;
+		const std::string name = "odd" + std::to_string(width) + ".mp4";
+		ASSERT_TRUE(Vyr::WriteTestVideo(folder + "/" + name, clip, error)) << error;
+		game.Run("video:removeSelf() video = native.newVideo(160, 240, 64, 48)\n"
+				 "video:addEventListener('video', record)");
+		video = static_cast<Vyr::LinuxVideoObject*>(game.game.platform.GetNativeViews().GetViews().back());
+		game.Run("video:load('" + name + "'); video:play()");
+		Advance(0.05, 10);
+		EXPECT_EQ(game.Events(), (Lines{"video phase=ready", "video phase=ended"})) << width;
+		EXPECT_EQ(width, video->GetFrameWidth());
+		EXPECT_EQ(size_t(width) * size_t(height) * 4, video->GetFrame().size());
+		auto [red, blue] = Centre();
+		EXPECT_GT(red, 200) << width;
+		EXPECT_LT(blue, 60) << width;
+	}
+}
+
 TEST_F(NativeVideoTest, TheFullScreenPlayerCompletesExactlyOnce)
 {
 	game.Run("media.playVideo('clip.mp4', system.ResourceDirectory, true, record)");

@@ -3,6 +3,7 @@
 // drop, and files that cannot be read say at which step they failed.
 #include "Vyr_TestVideoWriter.h"
 #include "linux/Video/Vyr_FFmpegStreamReader.h"
+#include "linux/Video/Vyr_LinuxVideoDecoder.h"
 #include "support/LargestAllocation.h"
 #include "support/TemporaryFolder.h"
 
@@ -158,3 +159,37 @@ TEST_F(VideoStreamReaderTest, AFileClaimingAHugeTableIsRefusedWithoutAllocatingI
 }
 
 } // namespace
+
+// A frame fills its buffer exactly: a guard of known bytes just past it (in the buffer's own
+// allocation) stays as it was at widths the converter's vector blocks do not divide.
+TEST_F(VideoStreamReaderTest, FramesOfOddWidthsStayInsideTheirBuffer)
+{
+	for (auto [width, height] : {std::pair{170, 66}, std::pair{13, 64}, std::pair{64, 48}, std::pair{322, 18}})
+	{
+		Vyr::TestVideo clip;
+		clip.width = width;
+		clip.height = height;
+		clip.frameCount = 3;
+		std::string error;
+		const std::string path = folder.PathFor("odd.mp4");
+		ASSERT_TRUE(Vyr::WriteTestVideo(path, clip, error)) << error;
+		Vyr::LinuxVideoDecoder decoder;
+		ASSERT_TRUE(decoder.Open(path, error)) << error;
+		const size_t size = size_t(width) * size_t(height) * 4;
+		constexpr size_t kGuard = 256;
+		std::vector<uint8_t> rgba(size + kGuard, 0xa5);
+		rgba.resize(0);
+		double time = 0;
+		int frames = 0;
+		while (decoder.NextFrame(rgba, time))
+		{
+			++frames;
+			ASSERT_EQ(size, rgba.size());
+			ASSERT_GE(rgba.capacity(), size + kGuard);
+			const uint8_t* past = rgba.data() + size;
+			EXPECT_EQ(kGuard, size_t(std::count(past, past + kGuard, uint8_t(0xa5)))) << width << "x" << height;
+			EXPECT_GT(rgba[size / 2], 200) << "the red of the middle";
+		}
+		EXPECT_EQ(3, frames) << width;
+	}
+}

@@ -315,9 +315,11 @@ end
 TEST_F(LocalStoreGameTest, TheStoreIsLocalAndBecomesActiveWithInit)
 {
 	Start();
-	EXPECT_EQ("local", Eval("store.target"));
-	EXPECT_EQ("local", Eval("system.getInfo('targetAppStore')"));
+	EXPECT_EQ("apple", Eval("store.target"));
+	EXPECT_EQ("apple", Eval("system.getInfo('targetAppStore')"));
+	EXPECT_EQ("true", Eval("store.availableStores['apple']"));
 	EXPECT_EQ("true", Eval("store.availableStores['local']"));
+	EXPECT_EQ("nil", Eval("store.availableStores['another']"));
 	EXPECT_EQ("false", Eval("store.isActive"));
 	Run("store.init('another', onStore)");
 	EXPECT_EQ("false", Eval("store.isActive"));
@@ -328,6 +330,14 @@ TEST_F(LocalStoreGameTest, TheStoreIsLocalAndBecomesActiveWithInit)
 	Driver().canMakePurchases = false;
 	EXPECT_EQ("false", Eval("store.canMakePurchases"));
 	EXPECT_EQ(Run("store.purchase('gems')"), (Lines{"storeTransaction failed paymentNotAllowed gems"}));
+}
+
+TEST_F(LocalStoreGameTest, TheStoreAnswersToItsEarlierNameToo)
+{
+	Start();
+	Run("store.init('local', onStore)");
+	EXPECT_EQ("true", Eval("store.isActive"));
+	EXPECT_EQ("apple", Eval("store.target"));
 }
 
 TEST_F(LocalStoreGameTest, ProductsComeWithLocalizedPricesAndInvalidIdentifiers)

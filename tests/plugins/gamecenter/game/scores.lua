@@ -11,6 +11,9 @@ return function(h)
 	check(h.waitFor(sent).status == "score sent", "a lower score sent")
 	gamecenter.leaderboards.submit("fast", 30, false, h.listener(sent))
 	h.waitFor(sent)
+	-- A name that is not UTF-8 is kept with its bad bytes replaced, not the end of the service.
+	gamecenter.leaderboards.submit("bad\255board", 10, h.listener(sent))
+	check(h.waitFor(sent).status == "score sent", "a score on a board whose name is not UTF-8")
 	gamecenter.leaderboards.submit("fast", 40, false, h.listener(sent))
 	h.waitFor(sent)
 	local best = h.await(function(l) gamecenter.leaderboards.loadScore("best", l) end)
@@ -74,6 +77,19 @@ return function(h)
 	local file = io.open(system.pathForFile("me.png", system.DocumentsDirectory), "rb")
 	check(file and file:read(4) == "\137PNG", "a PNG in Documents")
 	file:close()
+	-- Names that climb out of Documents are refused; those that stay inside are kept there.
+	for _, name in ipairs({ "../photo-outside", "a/../../photo-outside", "/../../../tmp/photo-anywhere" }) do
+		local heard = false
+		gamecenter.player.photo(name, function() heard = true end)
+		check(not heard, "no photo for " .. name)
+	end
+	local inside = h.await(function(l) gamecenter.player.photo("sub/../inside", l) end)
+	check(inside.status == "success", "a name that stays inside")
+	file = io.open(system.pathForFile("inside.png", system.DocumentsDirectory), "rb")
+	check(file and file:read(4) == "\137PNG", "it is in Documents")
+	file:close()
+	local documents = system.pathForFile(nil, system.DocumentsDirectory)
+	check(io.open(documents .. "/../photo-outside.png", "rb") == nil, "nothing beside Documents")
 	check(gamecenter.player.underage() == false and gamecenter.player.multiplayerGamingRestricted() == true, "the flags")
 
 	local identity = h.await(function(l) gamecenter.player.identityVerificationSignature(l) end)

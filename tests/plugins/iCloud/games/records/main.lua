@@ -82,6 +82,11 @@ local out = assert(io.open(assetPath, "wb"))
 out:write(assetBytes)
 out:close()
 local withFile = iCloud.recordCreate({ type = "Score", recordName = "r2", table = { points = 2, file = { type = "asset", path = assetPath } } })
+local tinyPath = system.pathForFile("tiny.bin", system.TemporaryDirectory)
+out = assert(io.open(tinyPath, "wb"))
+out:write("twelve bytes")
+out:close()
+local tiny = iCloud.recordCreate({ type = "Tiny", recordName = "r3", table = { file = { type = "asset", path = tinyPath } } })
 
 local steps
 local function run(index)
@@ -117,14 +122,17 @@ end
 
 local copyPath = system.pathForFile("copy.bin", system.TemporaryDirectory)
 os.remove(copyPath)
+os.remove(system.pathForFile("tiny-copy.bin", system.TemporaryDirectory))
 local progress = {}
 
-local function fetchFile(test)
+local function fetchFile(test, recordName, path)
+	recordName = recordName or "r2"
 	return function(continue)
-		iCloud.recordFetchFile({ recordName = "r2", fieldKey = "file", pathForFile = copyPath, listener = function(event)
+		progress = {}
+		iCloud.recordFetchFile({ recordName = recordName, fieldKey = "file", pathForFile = path or copyPath, listener = function(event)
 			check(event.name == "iCloudFileEvent" and event.type == "iCloudFileEvent" and event.isError == false, "a file event")
 			if event.status == "progress" then
-				check(event.recordName == "r2" and event.zoneName == "_defaultZone", "progress names the record")
+				check(event.recordName == recordName and event.zoneName == "_defaultZone", "progress names the record")
 				progress[#progress + 1] = event.progress
 			else
 				test(event)
@@ -182,7 +190,23 @@ steps = {
 		check(event.status == "complete" and event.path == copyPath and event.recordName == "r2", "the asset was copied")
 		check(readFile(copyPath) == assetBytes, "the copy's bytes")
 		check(#progress > 0 and progress[#progress] == 100, "progress up to 100")
+		for i = 2, #progress do
+			check(progress[i] > progress[i - 1], "each progress once: " .. table.concat(progress, " "))
+		end
 	end),
+	function(continue)
+		tiny:save({ onComplete = function(event)
+			check(event.isError == false, "a 12-byte asset saved: " .. tostring(event.error))
+			continue()
+		end })
+	end,
+	fetchFile(function(event)
+		check(event.status == "complete" and readFile(event.path) == "twelve bytes", "the 12 bytes copied")
+		check(#progress > 0 and progress[#progress] == 100, "progress up to 100")
+		for i = 2, #progress do
+			check(progress[i] > progress[i - 1], "each progress of 12 bytes once: " .. table.concat(progress, " "))
+		end
+	end, "r3", system.pathForFile("tiny-copy.bin", system.TemporaryDirectory)),
 	fetchFile(function(event)
 		check(event.status == "error" and type(event.error) == "string" and event.errorCode ~= nil, "a copy over an existing file fails")
 	end),

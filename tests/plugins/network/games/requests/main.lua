@@ -73,6 +73,15 @@ check(network.request(server, "GET", print, { timeout = "5" }) == nil, "message 
 check(network.request(server, "GET", print, { handleRedirects = "no" }) == nil, "message 16")
 check(network.request(server, "GET", print, { headers = { ["Content-Type"] = "text/plain; charset=no-such-charset" } }) == nil, "message 5")
 check(network.request(server, "GET", print, { headers = { ["X-Split"] = "a\r\nInjected: yes" } }) == nil, "a header with a line break")
+-- A method is an HTTP token: nothing else reaches the request line.
+check(network.request(server .. "/respond", "GET /other HTTP/1.1\r\nX-Injected: yes\r\nX-Rest:") == nil, "a method with line breaks")
+check(network.request(server .. "/respond", "GET X") == nil, "a method with a space")
+check(network.request(server .. "/respond", "") == nil, "an empty method")
+check(network.request(server .. "/respond", "GET\0") == nil, "a method with a zero byte")
+check(network.request(server .. "/respond", "M-SEARCH") ~= nil, "a token with punctuation")
+-- Paths: an empty name or one that climbs out is refused at the call, naming the caller's line.
+check(network.download(server .. "/respond", "GET", print, "") == nil, "a download to an empty name")
+check(network.download(server .. "/respond", "GET", print, "../../outside.txt") == nil, "a download out of Documents")
 -- Accepted quietly.
 check(network.request(server .. "/respond", "GET", print, { progress = "NONE", debug = "yes", timeout = 0.5 }) ~= nil, "NONE, debug yes, timeout 0.5")
 check(network.request(server .. "/respond", "GET", print, { timeout = 0 / 0, headers = { A = 1e300, B = -1e300, C = 0 / 0 } }) ~= nil, "out-of-range numbers are clamped")

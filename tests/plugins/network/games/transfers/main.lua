@@ -332,6 +332,32 @@ step("nothing after a cancel", function(done)
 	expectSilence(function() return count end, done)
 end)
 
+step("a response file never goes into the game's own folder", function(done)
+	local targets = { system.ResourceDirectory, "Documents", io.stdout }
+	local left = #targets
+	for i, target in ipairs(targets) do
+		local name = "response-" .. i .. ".txt"
+		local params = { response = { filename = name, baseDirectory = target } }
+		network.request(server .. "/respond?body=kept" .. i, "GET", function(event)
+			check(event.status == 200 and event.response.filename == name, "saved: " .. tostring(event.response))
+			check(event.response.baseDirectory == system.DocumentsDirectory, "in Documents")
+			check(readFile(name) == "kept" .. i, "the file in Documents")
+			check(io.open(system.pathForFile(name, system.ResourceDirectory) or "", "rb") == nil, "none among the game's files")
+			left = left - 1
+			if left == 0 then
+				done()
+			end
+		end, params)
+	end
+end)
+
+step("a failing long URL", function(done)
+	network.request("http://127.0.0.1:1/" .. string.rep("a", 5000), "GET", function(event)
+		check(event.isError and event.status == -1, "an error")
+		done()
+	end)
+end)
+
 step("the application's exit cancels every request", function(done)
 	local count = 0
 	for _ = 1, 3 do

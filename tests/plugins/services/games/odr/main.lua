@@ -80,7 +80,7 @@ local script = coroutine.create(function()
 	waitFor(function() return #events.released == 1 end)
 	check(events.released[1].isError == true, "a released pack is not available")
 
-	-- Priorities: the urgent copy goes first; a bad priority changes nothing.
+	-- Priorities: the urgent copy goes first; a bad priority is warned of and sets 0.
 	odr.request("big", recorder("big"))
 	odr.request("small", recorder("small"))
 	check(odr.getDownloadPriority("small") == 0.5, "the default priority")
@@ -88,15 +88,20 @@ local script = coroutine.create(function()
 	check(odr.getDownloadPriority("small") > 1e300, "urgent")
 	odr.setDownloadPriority("big", 0.25)
 	odr.setDownloadPriority("big", 2)
-	check(odr.getDownloadPriority("big") == 0.25, "a bad priority is refused")
+	check(odr.getDownloadPriority("big") == 0, "a bad priority sets 0")
+	odr.setDownloadPriority("unrequested", 2)
 	waitFor(function() return #events.small == 1 end)
 	check(#events.big == 0, "the urgent copy ended first")
 
-	-- A cancel: the queued answer still reaches the listener of its request.
+	-- A cancel frees the request's listener: only the global listener hears the cancellation.
+	local globalBeforeCancel = #events.global
 	odr.cancel("big")
 	check(odr.progress("big") == nil, "a cancelled tag is gone")
-	waitFor(function() return #events.big == 1 end)
-	check(events.big[1].isError == true and events.big[1].errorCode == 3072, "cancelled: " .. tostring(events.big[1].errorCode))
+	waitFor(function() return #events.global == globalBeforeCancel + 1 end)
+	local cancelled = events.global[#events.global]
+	check(cancelled.tag == "big" and cancelled.isError == true and cancelled.errorCode == 3072, "cancelled: " .. tostring(cancelled.errorCode))
+	frames(3)
+	check(#events.big == 0, "the request's own listener is freed by the cancel")
 
 	-- A second request before the first answered: each answer reaches its own request's listener.
 	odr.request("dup", recorder("dup1"))
@@ -109,7 +114,7 @@ local script = coroutine.create(function()
 	check(odr.getPreservationPriority("any") == 0, "no preservation priority yet")
 	odr.setPreservationPriority("any", 0.7)
 	odr.setPreservationPriority("any", 5)
-	check(odr.getPreservationPriority("any") == 0.7, "a bad preservation priority is refused")
+	check(odr.getPreservationPriority("any") == 0, "a bad preservation priority sets 0")
 	check(select("#", odr.getPreservationPriority()) == 0, "no tag gives nothing")
 
 	-- Low disk space: the global listener hears it; the request fails with the platform's code.

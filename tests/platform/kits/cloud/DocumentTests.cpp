@@ -1,0 +1,119 @@
+// A container's documents when an evict or a download is cut short: a kill between the move of the
+// bytes and its record, and a disk that takes no more bytes, leave a file that reads or downloads
+// back whole; a download that finds the bytes nowhere fails.
+#include "DocumentContainer.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VYR_CLOUD_ROOT", folder.Path().c_str(), 1);
+        setenv("VYR_CLOUD_USER", "tester", 1);
+        auto opened = Cloud::DocumentContainer::open("game.documents");
+        ASSERT_TRUE(opened);
+        container.emplace(*opened);
+        file = *container->locate("save.bin");
+        container->write(file, bytes);
+    }
+
+    void TearDown() override
+    {
+        Cloud::DocumentContainer::setFaultHook(nullptr);
+        unsetenv("VYR_CLOUD_ROOT");
+        unsetenv("VYR_CLOUD_USER");
+    }
+
+    // Runs the change in a child that is killed at the step; true when it died there.
+    bool killedAt(const char* step, void (Cloud::DocumentContainer::*change)(const fs::path&) const)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            Cloud::DocumentContainer::setFaultHook([step](const char* reached) {
+                if (std::strcmp(step, reached) == 0) {
+                    raise(SIGKILL);
+                }
+            });
+            try {
+                ((*container).*change)(file);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    // The file reads back after a download, and goes and comes back once more.
+    void expectWholeAfterDownload()
+    {
+        ASSERT_NO_THROW(container->startDownload(file));
+        EXPECT_EQ(bytes, container->read(file));
+        ASSERT_NO_THROW(container->evict(file));
+        EXPECT_THROW(container->read(file), Cloud::DocumentError);
+        ASSERT_NO_THROW(container->startDownload(file));
+        EXPECT_EQ(bytes, container->read(file));
+    }
+
+    TemporaryFolder folder { "cloud-documents" };
+    std::optional<Cloud::DocumentContainer> container;
+    fs::path file;
+    const std::string bytes = std::string("saved\0game", 10);
+};
+
+TEST_F(DocumentTest, AKillDuringAnEvictOrADownloadLosesNothing)
+{
+    ASSERT_TRUE(killedAt("evict recorded", &Cloud::DocumentContainer::evict));
+    EXPECT_EQ(bytes, container->read(file)) << "killed before the move: the file is where it was";
+    expectWholeAfterDownload();
+
+    container->evict(file);
+    ASSERT_TRUE(killedAt("download moved", &Cloud::DocumentContainer::startDownload));
+    EXPECT_EQ(bytes, container->read(file)) << "killed before the record: the file is back";
+    ASSERT_TRUE(killedAt("evict recorded", &Cloud::DocumentContainer::evict));
+    expectWholeAfterDownload();
+}
+
+TEST_F(DocumentTest, AnEvictOnAFullDiskFailsAndKeepsTheFile)
+{
+    // A file size limit of nothing: every write of a byte fails as on a full disk.
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+    EXPECT_THROW(container->evict(file), Cloud::DocumentError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(bytes, container->read(file)) << "nothing was moved";
+    expectWholeAfterDownload();
+}
+
+TEST_F(DocumentTest, ADownloadThatFindsNoBytesFails)
+{
+    container->evict(file);
+    fs::remove_all(fs::path(folder.Path()) / "game.documents" / ".cloud-copies");
+    EXPECT_THROW(container->startDownload(file), Cloud::DocumentError);
+    EXPECT_THROW(container->read(file), Cloud::DocumentError);
+    EXPECT_THROW(container->evict(file), Cloud::DocumentError) << "nothing to evict either";
+}
+
+} // namespace
