@@ -21,6 +21,7 @@ namespace
 PlatformOpenALPlayer* sInstance = nullptr;
 int sUsers = 0;
 int sMixerFrequency = 0;
+int sMaxSources = 0;
 
 // The kit never reports a gain of exactly 0 as silence of the master: 0 travels as 2^-126.
 constexpr float kSilentMaster = 1.17549435e-38f;
@@ -64,6 +65,16 @@ void PlatformOpenALPlayer::SetMixerFrequency(int hertz)
 int PlatformOpenALPlayer::GetMixerFrequency()
 {
 	return sMixerFrequency;
+}
+
+void PlatformOpenALPlayer::SetMaxSources(int count)
+{
+	sMaxSources = count;
+}
+
+int PlatformOpenALPlayer::GetMaxSources()
+{
+	return sMaxSources;
 }
 
 PlatformOpenALPlayer::PlatformOpenALPlayer() :

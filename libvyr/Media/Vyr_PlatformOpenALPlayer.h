@@ -31,6 +31,10 @@ public:
 	// The process-wide mixer frequency, 0 for the kit's choice; read when the kit starts.
 	static void SetMixerFrequency(int hertz);
 	static int GetMixerFrequency();
+	// The sources config.lua asks for ("maxSources"), 0 when it names none. Kept for the
+	// platforms whose audio layer takes it; the player here always has its 32 channels.
+	static void SetMaxSources(int count);
+	static int GetMaxSources();
 
 	virtual ~PlatformOpenALPlayer();
 

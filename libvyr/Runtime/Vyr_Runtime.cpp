@@ -38,6 +38,7 @@ Runtime::Runtime(MPlatform& platform, MCallback* callback) :
 	fBackendParameter(nullptr),
 	fAudioPlayer(nullptr),
 	fAudioPlayFrequency(0),
+	fMaxSources(0),
 	fFPS(30),
 	fSuspendState(kNeverStarted),
 	fProperties(0),

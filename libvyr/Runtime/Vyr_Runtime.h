@@ -142,6 +142,7 @@ public:
 	uint8_t GetFPS() const override { return fFPS; }
 	SuspendState GetSuspendState() const { return fSuspendState; }
 	int GetAudioPlayFrequency() const { return fAudioPlayFrequency; }
+	int GetMaxSources() const { return fMaxSources; }
 	const char* GetLaunchAnalytics() const { return fLaunchAnalytics.GetString(); }
 
 	// The Lua status of loading and running the main chunk; 0 until it ran, and when it succeeded.
@@ -191,6 +192,7 @@ private:
 	void* fBackendParameter;
 	PlatformOpenALPlayer* fAudioPlayer;
 	int fAudioPlayFrequency;
+	int fMaxSources;
 	uint8_t fFPS;
 	// While config.lua runs, its errors are logged and not shown.
 	bool fReadingConfig = false;

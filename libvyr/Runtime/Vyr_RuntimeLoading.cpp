@@ -251,6 +251,7 @@ int Runtime::LoadApplication(const LoadParameters& parameters)
 		lua_pushnil(L);
 		lua_setglobal(L, "application");
 
+		PlatformOpenALPlayer::SetMaxSources(fMaxSources);
 		if ((parameters.options & kNoAudioPlayerOption) == 0)
 		{
 			PlatformOpenALPlayer::SetMixerFrequency(fAudioPlayFrequency);
@@ -359,6 +360,10 @@ void Runtime::ReadContentConfig(lua_State* L)
 
 	lua_getfield(L, -1, "audioPlayFrequency");
 	fAudioPlayFrequency = int(lua_tointeger(L, -1));
+	lua_pop(L, 1);
+
+	lua_getfield(L, -1, "maxSources");
+	fMaxSources = int(lua_tointeger(L, -1));
 	lua_pop(L, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "GameFixture.h"
 
 #include "Core/Vyr_Log.h"
+#include "Media/Vyr_PlatformOpenALPlayer.h"
 #include "Physics/Vyr_PhysicsWorld.h"
 
 #include <cstdlib>
@@ -97,6 +98,30 @@ TEST(RuntimeConfig, ApplicationKeysSetTheRuntimeProperties)
 		EXPECT_EQ(c.multisample, game.runtime->GetDisplay().IsMultisample()) << c.config;
 		EXPECT_EQ(0, lua_gettop(game.L())) << c.config;
 		EXPECT_EQ("nil", game.Global("application")) << c.config;
+	}
+}
+
+TEST(RuntimeConfig, MaxSourcesIsReadAndHandedToTheAudioLayer)
+{
+	const struct
+	{
+		const char* config;
+		int expected;
+	} cases[] = {
+		{"application = { content = { maxSources = 16 } }", 16},
+		{"application = { content = { maxSources = '8' } }", 8},
+		{"application = { content = { maxSources = 'many' } }", 0},
+		{"application = { content = {} }", 0},
+		{"application = {}", 0},
+	};
+	for (const auto& c : cases)
+	{
+		Vyr::PlatformOpenALPlayer::SetMaxSources(-1);
+		Game game({{"config.lua", c.config}});
+		ASSERT_EQ(0, game.Load()) << c.config;
+		EXPECT_EQ(c.expected, game.runtime->GetMaxSources()) << c.config;
+		EXPECT_EQ(c.expected, Vyr::PlatformOpenALPlayer::GetMaxSources()) << c.config;
+		EXPECT_EQ(0, lua_gettop(game.L())) << c.config;
 	}
 }
 
