@@ -558,11 +558,30 @@ do
 		print(table.concat(lines, "\n"))
 	end
 
+	-- The standard require places the errors it raises itself (a module not found, a loop) at
+	-- its caller, callRequire's one line: they are raised again at the game's line, three
+	-- levels up. Errors of a module's own code keep their position.
+	local function callRequire(name)
+		return luaRequire(name)
+	end
+	local requirePosition = '[string "init"]:' .. (debug.getinfo(callRequire, "S").linedefined + 1) .. ": "
+	local function requireForGame(name)
+		local loaded, result = pcall(callRequire, name)
+		if loaded then
+			return result
+		end
+		if type(result) == "string" and string.sub(result, 1, #requirePosition) == requirePosition then
+			error(string.sub(result, #requirePosition + 1), 3)
+		end
+		error(result, 0)
+	end
+
 	function require(name)
 		if type(name) == "string" and string.find(name, "/", 1, true) then
 			error("Error calling 'require(\"" .. name .. "\")'. Lua requires package names to use '.' as path "
 				.. "separators, not '/'. Replace the '/' characters with '.' and try again.", 2)
 		end
+		local module
 		if checksPlugins and type(name) == "string" and isPluginName(name) then
 			if not package.loaded[name] and readConfiguredPlugins()[name] == nil then
 				warnUnconfigured(name)
@@ -574,9 +593,12 @@ do
 			if string.starts(tostring(result), "error loading module") then
 				error(result, 2)
 			end
-			return luaRequire((string.gsub(name, "%.", "_")))
+			module = requireForGame((string.gsub(name, "%.", "_")))
+		else
+			module = requireForGame(name)
 		end
-		return luaRequire(name)
+		-- Not a tail call: requireForGame counts this function's level.
+		return module
 	end
 end
 

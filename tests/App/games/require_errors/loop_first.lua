@@ -1,0 +1,1 @@
+return { second = require("loop_second") }
