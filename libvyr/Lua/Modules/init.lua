@@ -788,19 +788,10 @@ function Runtime.hideErrorAlerts()
 	end)
 end
 
-function sendLaunchAnalytics()
-	if system and system.getInfo("environment") == "simulator" then
-		return nil
+local function printPlatformLine()
+	if not system or system.getInfo("model") == "(null)" then
+		return
 	end
-	local ok, result = pcall(function()
-		return require("launchpad").launchAnalytics()
-	end)
-	if ok then
-		return result
-	end
-end
-
-if system and system.getInfo("model") ~= "(null)" then
 	local info = {}
 	for _, key in ipairs({ "model", "architectureInfo", "platformVersion", "GL_RENDERER", "GL_VERSION", "build" }) do
 		info[#info + 1] = tostring(system.getInfo(key))
@@ -810,4 +801,24 @@ if system and system.getInfo("model") ~= "(null)" then
 	local language = tostring(system.getPreference("locale", "language"))
 	print("Platform: " .. table.concat(info, " / ") .. " / " .. tostring(system.getPreference("ui", "language"))
 		.. " | " .. country .. " | " .. identifier .. " | " .. language)
+end
+
+-- The GL strings come from the renderer, which the display makes after this chunk ran; the
+-- loader calls sendLaunchAnalytics right after that, so the platform line waits for it.
+local platformLinePending = true
+
+function sendLaunchAnalytics()
+	if platformLinePending then
+		platformLinePending = false
+		printPlatformLine()
+	end
+	if system and system.getInfo("environment") == "simulator" then
+		return nil
+	end
+	local ok, result = pcall(function()
+		return require("launchpad").launchAnalytics()
+	end)
+	if ok then
+		return result
+	end
 end
