@@ -251,6 +251,9 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	}
 
 	LinuxPlatform platform;
+	// The game's own exit ends the frames as a stop signal does.
+	platform.SetQuitHandler([]
+		{ sStopRequested = 1; });
 	platform.SetResourceDirectory(folder.c_str());
 	platform.SetArchiveFile(archive.string());
 	platform.SetScreenHost(host, screen.orientation, true);

@@ -57,6 +57,7 @@ namespace
 {
 
 const char kValidateResourceFileAction[] = "validateResourceFile";
+const char kExitApplicationAction[] = "exitApplication";
 
 // Some scheme, a colon and more text: "https://example.com", "mailto:a@b".
 bool IsURL(const char* text)
@@ -881,6 +882,16 @@ void LinuxPlatform::EndRuntime(const Runtime& runtime)
 
 bool LinuxPlatform::RequestSystem(lua_State* L, const char* action, int optionsIndex)
 {
+	// A desktop program may quit on its own; the host decides how its run ends.
+	if (action != nullptr && strcmp(action, kExitApplicationAction) == 0)
+	{
+		if (!fQuitHandler)
+		{
+			return false;
+		}
+		fQuitHandler();
+		return true;
+	}
 	if (action == nullptr || strcmp(action, kValidateResourceFileAction) != 0 || L == nullptr || optionsIndex == 0 || !lua_istable(L, optionsIndex))
 	{
 		return false;

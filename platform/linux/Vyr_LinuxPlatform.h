@@ -80,7 +80,8 @@ public:
 		fReachabilityNotifier.Poll(ReachabilityNotifier::Now());
 	}
 	LinuxURLRequests& GetURLRequests() { return fURLRequests; }
-	// Called when the user leaves the game from the runtime-error alert.
+	// Called when the user leaves the game from the runtime-error alert, and when the game
+	// asks to exit (native.requestExit): the host ends the run as closing the window does.
 	void SetQuitHandler(std::function<void()> handler) { fQuitHandler = std::move(handler); }
 	// The headless screen that CreateScreenSurface makes surfaces on: the host is not owned
 	// and must outlive them; null leaves the platform without a screen.

@@ -208,6 +208,19 @@ TEST_F(LinuxPlatformPathTest, ValidateResourceFileComparesTheSize)
 	lua_close(L);
 }
 
+TEST_F(LinuxPlatformPathTest, ExitApplicationAsksTheHostToQuit)
+{
+	// Without a host that can end the run there is nothing to do.
+	EXPECT_FALSE(fPlatform.RequestSystem(nullptr, "exitApplication", 0));
+	int quits = 0;
+	fPlatform.SetQuitHandler([&quits]
+		{ ++quits; });
+	EXPECT_TRUE(fPlatform.RequestSystem(nullptr, "exitApplication", 0));
+	EXPECT_EQ(quits, 1);
+	EXPECT_FALSE(fPlatform.RequestSystem(nullptr, "exitApplicationNow", 0));
+	EXPECT_EQ(quits, 1);
+}
+
 TEST_F(LinuxPlatformPathTest, ServicesThisHostLacks)
 {
 	EXPECT_EQ(fPlatform.CanOpenURL(nullptr), -1);
