@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <string>
 
 namespace Vyr
 {
@@ -116,6 +117,10 @@ public:
 	static int ReportError(lua_State* L, const char* label, bool raiseEvent);
 	static int DoBuffer(lua_State* L, ChunkLoader loader, ArgumentPusher pusher);
 	static int DoFile(lua_State* L, const char* path, int narg, bool clear);
+	// luaL_loadfile, the chunk named by its path in the game's folder when it lies there.
+	static int LoadFile(lua_State* L, const char* path);
+	// The game's folder, whose scripts (also those require finds) are named from it.
+	static void SetGameFolder(lua_State* L, const std::string& folder);
 	static int CallFunction(lua_State* L, const char* signature, const char* methodName, ...);
 	static int CallFunctionV(lua_State* L, const char* signature, va_list arguments, const char* methodName);
 

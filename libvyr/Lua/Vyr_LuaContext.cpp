@@ -194,6 +194,7 @@ void LuaContext::SetPackagePaths(MPlatform& platform)
 	}
 	SetPackageField(fState.state, "path", path);
 	SetPackageField(fState.state, "cpath", cpath);
+	Lua::SetGameFolder(fState.state, resources);
 }
 
 void LuaContext::OpenBaseLibraries()
@@ -233,7 +234,7 @@ void LuaContext::Collect()
 int LuaContext::DoFile(const char* path, int narg, int nresults)
 {
 	lua_State* L = fState.state;
-	int status = luaL_loadfile(L, path);
+	int status = Lua::LoadFile(L, path);
 	if (status == 0)
 	{
 		lua_insert(L, -(narg + 1));

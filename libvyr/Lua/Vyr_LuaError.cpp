@@ -7,6 +7,7 @@
 #include "Platform/Vyr_MPlatform.h"
 #include "Lua/Vyr_LuaHost.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,59 @@ int Lua::ReportError(lua_State* L, const char* label, bool raiseEvent)
 namespace
 {
 
+// A frame of the engine's own embedded modules ("init", "timer" …): their chunk names are
+// bare identifiers, where a game's scripts are files and its loadstring chunks code.
+bool IsEngineFrame(const std::string& line)
+{
+	const char kPrefix[] = "\t[string \"";
+	if (line.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
+	{
+		return false;
+	}
+	size_t at = sizeof(kPrefix) - 1;
+	const size_t end = line.find("\"]", at);
+	if (end == std::string::npos || end == at || std::isdigit(static_cast<unsigned char>(line[at])))
+	{
+		return false;
+	}
+	for (; at < end; ++at)
+	{
+		const char c = line[at];
+		if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+// The traceback without the engine's own frames, which say nothing to a game's maker; kept
+// whole when it has no other frame (a fault of the engine's own modules).
+std::string WithoutEngineFrames(const std::string& traceback)
+{
+	std::string kept;
+	bool keptFrame = false;
+	size_t at = 0;
+	while (at < traceback.size())
+	{
+		size_t end = traceback.find('\n', at);
+		end = end == std::string::npos ? traceback.size() : end;
+		const std::string line = traceback.substr(at, end - at);
+		const bool frame = !line.empty() && line[0] == '\t';
+		if (!IsEngineFrame(line))
+		{
+			if (at != 0)
+			{
+				kept += '\n';
+			}
+			kept += line;
+			keptFrame = keptFrame || frame;
+		}
+		at = end + 1;
+	}
+	return keptFrame ? kept : traceback;
+}
+
 int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 {
 	const char* message = lua_tostring(L, -1);
@@ -189,6 +243,7 @@ int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 	{
 		cut.erase(0, messageLength);
 	}
+	cut = WithoutEngineFrames(cut);
 	if (cut == "\nstack traceback:")
 	{
 		cut.clear();
@@ -228,7 +283,8 @@ int ReportMessage(lua_State* L, const char* label, bool raiseEvent)
 	}
 	if (host->ExitsOnError())
 	{
-		if (lua_type(L, 1) == LUA_TSTRING)
+		// The message was logged above with its traceback; another one at index 1 is told too.
+		if (lua_type(L, 1) == LUA_TSTRING && (!message || std::strcmp(lua_tostring(L, 1), message) != 0))
 		{
 			Vyr_Log("%s", lua_tostring(L, 1));
 		}
@@ -256,7 +312,7 @@ int Lua::DoBuffer(lua_State* L, ChunkLoader loader, ArgumentPusher pusher)
 
 int Lua::DoFile(lua_State* L, const char* path, int narg, bool clear)
 {
-	int status = luaL_loadfile(L, path);
+	int status = Lua::LoadFile(L, path);
 	if (status != 0)
 	{
 		LogAndPopError(L, status);

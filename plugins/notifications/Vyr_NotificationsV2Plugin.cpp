@@ -128,6 +128,8 @@ void PushHandle(lua_State* L, std::uint64_t identifier)
 
 int NotificationsV2Plugin::Open(lua_State* L)
 {
+	// Told when a game requires the plug-in, not by every game the player runs.
+	OrvaneLog("%s: %s", "plugin.notifications.v2", "1.0.1");
 	OrvaneLuaInitializeGCMetatable(L, kMetatableName, Finalizer);
 	auto* library = new NotificationsV2Plugin();
 	library->fQueue = std::make_unique<PluginFrameQueue>(L);

@@ -22,7 +22,6 @@ OrvaneNotificationsDelegate& OrvaneNotificationsDelegate::shared()
 void OrvaneNotificationsDelegate::didLoadMain(lua_State* L)
 {
 	fL = L;
-	OrvaneLog("%s: %s", "plugin.notifications.v2", "1.0.1");
 }
 
 void OrvaneNotificationsDelegate::willDestroy()

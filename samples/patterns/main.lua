@@ -3,7 +3,15 @@
 -- cell by cell, and then it asks for its levels file. The round button at the top opens the menu
 -- again. Every step is printed, so a run can be followed in the log.
 local json = require "json"
-local bridge = require "plugin.nativeGameCommunication"
+-- The menu bridge is linked into the patterns app alone; the plain player has no such plug-in.
+local linked, bridge = pcall(require, "plugin.nativeGameCommunication")
+if not linked then
+  if not tostring(bridge):find("not found", 1, true) then
+    error(bridge, 0)
+  end
+  error("this game runs under the patterns app (build/release/App/patterns),"
+    .. " which brings the menus it opens", 0)
+end
 
 local width, height = 320, 480
 

@@ -2,16 +2,17 @@
 # Runs the player on a game folder and checks its exit status and its log.
 # usage: run_player.sh ORVANE STATUS GAME [--pack ARCHIVE_TOOL] [--truncate BYTES]
 #          [--png PNG_CHECK W H RRGGBBAA|-] [--pixel X,Y=RRGGBBAA]... [--expect RE]... [--reject RE]...
-#          [-- ARGS...]
+#          [--once RE]... [-- ARGS...]
 # --pack packs GAME and runs the archive with the files the tool names copied beside it (the
 # tool's output joins the log);
 # --truncate cuts the packed archive to its first BYTES bytes.
 # --png has the player write a screenshot and checks its size and that every pixel is that colour
 # ("-": no colour for every pixel); --pixel, after --png, checks one pixel of it.
+# --once: exactly one line of the log matches.
 set -uo pipefail
 orvane=$1 status=$2 game=$3
 shift 3
-expects=() rejects=() args=() png=() packed=
+expects=() rejects=() onces=() args=() png=() packed=
 scratch=$(mktemp -d); trap 'rm -rf "$scratch"' EXIT
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -27,6 +28,7 @@ while [ $# -gt 0 ]; do
     --pixel) png+=("$2"); shift 2 ;;
     --expect) expects+=("$2"); shift 2 ;;
     --reject) rejects+=("$2"); shift 2 ;;
+    --once) onces+=("$2"); shift 2 ;;
     --) shift; args=("$@"); break ;;
     *) echo "run_player.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -57,6 +59,10 @@ for re in "${expects[@]}"; do
 done
 for re in "${rejects[@]}"; do
   if grep -Eq -- "$re" <<<"$log"; then echo "FAIL: log has /$re/"; failed=1; fi
+done
+for re in "${onces[@]}"; do
+  count=$(grep -Ec -- "$re" <<<"$log")
+  [ "$count" -eq 1 ] || { echo "FAIL: $count lines of the log match /$re/, expected one"; failed=1; }
 done
 if [ ${#png[@]} -gt 0 ]; then
   "${png[@]}" || failed=1

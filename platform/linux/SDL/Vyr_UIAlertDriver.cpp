@@ -11,7 +11,9 @@
 #include "Host.h"
 #include "Views.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace Vyr
 {
@@ -37,14 +39,55 @@ std::string Readable(const std::string& text)
 	return readable;
 }
 
+// U+200B ZERO WIDTH SPACE: a line may break after it, and it draws nothing.
+const char kBreakOpportunity[] = "\xE2\x80\x8B";
+
+// The text with a break opportunity after each character of every word wider than the line,
+// so that a long path or name wraps at the report's edge instead of running past it.
+std::string Breakable(UI::TextSystem& system, const std::string& text, const UI::Font& font, double width)
+{
+	std::string breakable;
+	size_t at = 0;
+	while (at < text.size())
+	{
+		size_t end = text.find_first_of(" \n", at);
+		end = end == std::string::npos ? text.size() : end;
+		const std::string word = text.substr(at, end - at);
+		if (!word.empty() && width > 0 && system.layout(word, font, std::nullopt, std::nullopt)->size.width > width)
+		{
+			for (size_t i = 0; i < word.size(); ++i)
+			{
+				breakable += word[i];
+				// Between characters, never inside one's UTF-8 bytes.
+				if (i + 1 < word.size() && (static_cast<unsigned char>(word[i + 1]) & 0xc0) != 0x80)
+				{
+					breakable += kBreakOpportunity;
+				}
+			}
+		}
+		else
+		{
+			breakable += word;
+		}
+		if (end < text.size())
+		{
+			breakable += text[end];
+		}
+		at = end + 1;
+	}
+	return breakable;
+}
+
 } // namespace
 
 struct UIAlertDriver::Views
 {
 	explicit Views(UIAlertDriver& driver) :
 		driver(driver),
+		text(std::make_shared<UI::TextSystem>()),
 		host([this]
-			{ return Body(); })
+			{ return Body(); },
+			{}, UI::HostOptions{nullptr, nullptr, nullptr, text})
 	{
 	}
 
@@ -87,13 +130,10 @@ struct UIAlertDriver::Views
 	UI::View Report()
 	{
 		using namespace UI;
-		const FrameSpec wide{{}, {}, {}, infinity, {}, {}, Alignment::leading()};
-		View text = Text(Readable(report->message))
-						.font(Font::system(13))
-						.multilineTextAlignment(TextAlignment::leading)
-						.frame(wide);
+		View body = GeometryReader([this](const GeometryProxy& area)
+			{ return Message(area.size); });
 		View box = VStack(StackOptions{Alignment::leading(), 10.0},
-			Text(report->title).font(Font::system(17, FontWeight::semibold)), ScrollView(std::move(text)),
+			Text(report->title).font(Font::system(17, FontWeight::semibold)), std::move(body),
 			Button(
 				"OK",
 				[this]
@@ -112,7 +152,26 @@ struct UIAlertDriver::Views
 		return ZStack(Fill(Color::black().opacity(0.5)), std::move(box));
 	}
 
+	// The message and traceback, scrolled in the space between the title and the button;
+	// a line under them says so when they are taller than that space.
+	UI::View Message(UI::Size area)
+	{
+		using namespace UI;
+		const Font font = Font::system(13);
+		const std::string message = Breakable(*text, Readable(report->message), font, area.width);
+		const FrameSpec wide{{}, {}, {}, infinity, {}, {}, Alignment::leading()};
+		View scrolled = ScrollView(Text(message).font(font).multilineTextAlignment(TextAlignment::leading).frame(wide));
+		if (text->layout(message, font, area.width, std::nullopt)->size.height <= area.height)
+		{
+			return scrolled;
+		}
+		return VStack(StackOptions{Alignment::leading(), 6.0}, std::move(scrolled),
+			Text("Scroll for the rest of the report").font(Font::system(12)).foregroundColor(Color::gray()));
+	}
+
 	UIAlertDriver& driver;
+	// Shared with the host, so that the report measures its text as the host sets it.
+	std::shared_ptr<UI::TextSystem> text;
 	UI::Host host;
 	UIWindowOverlay* overlay = nullptr;
 	std::optional<AlertRequest> alert;

@@ -2,7 +2,8 @@
 // game by the declarative UI kit. Nothing waits for them: a button pressed is handed to the
 // alerts on the next frame's turn, so the script's listener runs after the call that showed
 // the alert returned, and the game draws on meanwhile. The error report shows the message
-// and the traceback wrapped to the window; its button ends the game.
+// and the traceback wrapped to the window (long words too), scrolled with a line that says
+// so when they are longer than it; its button ends the game.
 #pragma once
 
 #include "linux/Alerts/Vyr_AlertDriver.h"

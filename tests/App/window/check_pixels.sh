@@ -14,3 +14,12 @@ check_pixels() {
   echo "FAIL: the window shows"; echo "$got"; echo "instead of"; echo "$want"
   cat "$scratch/log"; exit 1
 }
+# count_marked X0 X1 Y0 Y1: how many points of that box of $window, every other pixel each
+# way, are not white.
+count_marked() {
+  local points=() x y
+  for ((y = $3; y <= $4; y += 2)); do
+    for ((x = $1; x <= $2; x += 2)); do points+=("$x" "$y"); done
+  done
+  "$pixels_tool" "$window" "${points[@]}" | grep -vc '^255 255 255$'
+}

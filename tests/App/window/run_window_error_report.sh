@@ -15,6 +15,10 @@ orvane=$1 close_tool=$2 pixels_tool=$3 game=$4
 report_shown() {
   wait_for "input: system applicationSuspend"
   check_pixels 5 5 "0 0 127" 30 30 "255 255 255" 290 450 "255 255 255"
+  # The report fits: no line above the button says that it scrolls.
+  if [ "$(count_marked 36 240 370 392)" -ne 0 ]; then
+    echo "FAIL: a report that fits says that it scrolls"; cat "$scratch/log"; exit 1
+  fi
   local errors
   errors=$(grep -c "ERROR: Runtime error" "$scratch/log")
   if [ "$errors" -ne 1 ] || ! grep -q "frame 5 fails on purpose" "$scratch/log"; then

@@ -1,0 +1,3 @@
+local broken = {}
+broken.value = = 1
+return broken

@@ -1,0 +1,7 @@
+local helper = {}
+
+function helper.fail()
+	error("the helper fails on purpose")
+end
+
+return helper

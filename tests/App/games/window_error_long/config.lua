@@ -1,0 +1,1 @@
+application = { showRuntimeErrors = true, content = { width = 320, height = 480 } }
