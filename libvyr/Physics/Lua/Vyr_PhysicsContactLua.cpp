@@ -113,21 +113,18 @@ void InitMetatable(lua_State* L)
 	lua_pop(L, 1);
 }
 
-int New(lua_State* L, b2Contact& contact)
+int Push(lua_State* L, b2Contact& contact)
 {
 	auto* box = static_cast<b2Contact**>(lua_newuserdata(L, sizeof(b2Contact*)));
 	*box = &contact;
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
-	return luaL_ref(L, LUA_REGISTRYINDEX);
+	return lua_gettop(L);
 }
 
-void Forget(lua_State* L, int ref)
+void Forget(lua_State* L, int index)
 {
-	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-	*static_cast<b2Contact**>(lua_touserdata(L, -1)) = nullptr;
-	lua_pop(L, 1);
-	luaL_unref(L, LUA_REGISTRYINDEX, ref);
+	*static_cast<b2Contact**>(lua_touserdata(L, index)) = nullptr;
 }
 
 } // namespace PhysicsContactLua
