@@ -94,6 +94,7 @@ std::shared_ptr<KeyValueStore> KeyValueStore::shared()
 KeyValueStore::KeyValueStore(std::filesystem::path file)
     : file_(std::move(file))
 {
+    removeAbandonedTemporaries(file_.parent_path());
     bool readable = true;
     values_ = read(readable);
 }
