@@ -46,25 +46,28 @@ Reason ReasonFor(int number)
 	}
 }
 
-bool IsSimulator(lua_State* L)
+// system.getInfo(key) when it answers a string; the stack is left as it was.
+std::string SystemInfo(lua_State* L, const char* key)
 {
 	const int top = lua_gettop(L);
-	bool simulator = false;
+	std::string answer;
 	lua_getglobal(L, "system");
 	if (lua_istable(L, -1))
 	{
 		lua_getfield(L, -1, "getInfo");
 		if (lua_isfunction(L, -1))
 		{
-			lua_pushstring(L, "environment");
-			if (OrvaneLuaDoCall(L, 1, 1) == 0)
+			lua_pushstring(L, key);
+			if (OrvaneLuaDoCall(L, 1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING)
 			{
-				simulator = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), "simulator") == 0;
+				size_t length = 0;
+				const char* text = lua_tolstring(L, -1, &length);
+				answer.assign(text, length);
 			}
 		}
 	}
 	lua_settop(L, top);
-	return simulator;
+	return answer;
 }
 
 } // namespace
@@ -101,7 +104,7 @@ int PluginICloud::Open(lua_State* L)
 		{"recordCreateZone", recordCreateZone},
 		{nullptr, nullptr},
 	};
-	if (IsSimulator(L))
+	if (SystemInfo(L, "environment") == "simulator")
 	{
 		for (luaL_Reg* entry = functions; entry->name != nullptr; ++entry)
 		{
@@ -114,6 +117,8 @@ int PluginICloud::Open(lua_State* L)
 	auto* library = new PluginICloud();
 	library->fL = L;
 	library->fWorkers = std::make_shared<Kit::TaskPool>(2);
+	// The game's own store, as its data folder is its own: by the application's name.
+	library->fStore = Cloud::KeyValueStore::shared(SystemInfo(L, "appName"));
 	OrvaneLuaPushUserdata(L, library, kLibraryMetatable);
 	const int box = lua_gettop(L);
 	lua_pushvalue(L, box);
@@ -280,7 +285,6 @@ int PluginICloud::setKVSListener(lua_State* L)
 	if (!library->fObserving)
 	{
 		library->fObserving = true;
-		library->fStore = Cloud::KeyValueStore::shared();
 		// The store calls from whatever thread delivers the change, perhaps while the library goes
 		// away: it reaches only the answers, which outlive the library and run at its next frame.
 		const std::shared_ptr<Answers> answers = library->fAnswers;
@@ -341,7 +345,7 @@ int PluginICloud::setValue(lua_State* L)
 	}
 	if (value)
 	{
-		Cloud::KeyValueStore::shared()->set(key, *value);
+		ToLibrary(L)->fStore->set(key, *value);
 	}
 	return 0;
 }
@@ -366,7 +370,7 @@ int PluginICloud::getValue(lua_State* L)
 		OrvaneLuaWarning(L, "iCloud.get() - first parameter (key) must be a string");
 		return 0;
 	}
-	const auto value = Cloud::KeyValueStore::shared()->get(lua_tostring(L, 1));
+	const auto value = ToLibrary(L)->fStore->get(lua_tostring(L, 1));
 	if (!value || PushTyped(L, *value) == 0)
 	{
 		lua_pushnil(L);
@@ -381,7 +385,7 @@ int PluginICloud::deleteValue(lua_State* L)
 		OrvaneLuaWarning(L, "iCloud.delete() - first parameter (key) must be a string");
 		return 0;
 	}
-	Cloud::KeyValueStore::shared()->remove(lua_tostring(L, 1));
+	ToLibrary(L)->fStore->remove(lua_tostring(L, 1));
 	return 0;
 }
 
@@ -400,14 +404,14 @@ int PluginICloud::identityToken(lua_State* L)
 
 int PluginICloud::synchronize(lua_State* L)
 {
-	lua_pushboolean(L, Cloud::KeyValueStore::shared()->synchronize());
+	lua_pushboolean(L, ToLibrary(L)->fStore->synchronize());
 	return 1;
 }
 
 int PluginICloud::tableRepresentation(lua_State* L)
 {
 	nlohmann::json dictionary = nlohmann::json::object();
-	for (const auto& [key, value] : Cloud::KeyValueStore::shared()->dictionary())
+	for (const auto& [key, value] : ToLibrary(L)->fStore->dictionary())
 	{
 		dictionary[key] = value;
 	}

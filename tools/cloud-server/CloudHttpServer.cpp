@@ -177,6 +177,19 @@ MHD_Result checkField(void* check, MHD_ValueKind, const char* key, const char*)
 	return MHD_YES;
 }
 
+// A target whose escapes hold a NUL ("%00"), which the library's unescaping would cut it at.
+bool targetHoldsNul(const char* target)
+{
+	for (const char* at = std::strchr(target, '%'); at; at = std::strchr(at + 1, '%'))
+	{
+		if (at[1] == '0' && at[2] == '0')
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 MHD_Result queue(MHD_Connection* connection, int status, MHD_Response* response, const char* type, bool close)
 {
 	if (!response)
@@ -222,6 +235,8 @@ struct Exchange
 
 	ConnectionRegistry::Connection* connection;
 	Kind kind = Kind::undecided;
+	// The target holds an escaped NUL: refused, whatever route the rest names.
+	bool nulInTarget = false;
 	std::uint64_t received = 0;
 	std::size_t limit = 0;
 	// An answer decided from the head, sent once the request is read: the library keeps a connection
@@ -528,9 +543,11 @@ private:
 	}
 
 	// The request's life begins with its line; what the library passes back is its Exchange.
-	static void* requestLine(void*, const char*, MHD_Connection* connection)
+	static void* requestLine(void*, const char* target, MHD_Connection* connection)
 	{
-		return new Exchange(registered(connection));
+		auto* exchange = new Exchange(registered(connection));
+		exchange->nulInTarget = target && targetHoldsNul(target);
+		return exchange;
 	}
 
 	static void completed(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode)
@@ -598,14 +615,19 @@ private:
 				head.lengths = 2;
 			}
 		}
-		// A chunked body's size is known only as it arrives.
+		// A chunked body's size is known only as it arrives. Any other coding is one this server
+		// cannot read, so it answers at once instead of waiting for a body it cannot frame.
 		const bool chunked = encoding != nullptr;
 		const bool hasBody = chunked || declared > 0;
 
 		std::optional<Refusal> refused;
-		if (head.lengths > 1 || head.spacedName)
+		if (head.lengths > 1 || head.spacedName || exchange.nulInTarget)
 		{
 			refused = refusal(400, ErrorCode::invalidArguments, "Bad request");
+		}
+		else if (chunked && strcasecmp(encoding, "chunked") != 0)
+		{
+			refused = refusal(501, ErrorCode::invalidArguments, "Transfer codings other than chunked are not supported");
 		}
 		else if (!assetRoute && !jsonRoute && !recordRoute)
 		{

@@ -58,4 +58,9 @@ std::string fileContentHash(const std::filesystem::path& file)
     return digest.hex();
 }
 
+std::string assetFileName(const std::filesystem::path& file, const std::filesystem::path& assetsFolder)
+{
+    return file.parent_path() == assetsFolder ? file.filename().string() : file.string();
+}
+
 } // namespace Cloud

@@ -27,4 +27,8 @@ std::string contentHash(std::span<const std::uint8_t> bytes);
 // Throws CloudError(assetFileNotFound) when the file cannot be read.
 std::string fileContentHash(const std::filesystem::path& file);
 
+// How an error names an asset file: one of a store's own assets folder by its hash alone (where the
+// store keeps its files is none of a client's business), any other by its path.
+std::string assetFileName(const std::filesystem::path& file, const std::filesystem::path& assetsFolder);
+
 } // namespace Cloud

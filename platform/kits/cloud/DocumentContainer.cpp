@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 namespace Cloud {
 
@@ -123,7 +124,20 @@ std::optional<DocumentContainer> DocumentContainer::open(const std::string& iden
     if (error) {
         return std::nullopt;
     }
+    container.sweepOnce();
     return container;
+}
+
+void DocumentContainer::sweepOnce() const
+{
+    static std::mutex mutex;
+    static std::set<fs::path> swept;
+    std::lock_guard lock(mutex);
+    if (swept.insert(root_).second) {
+        removeAbandonedTemporaries(documents_, true);
+        removeAbandonedTemporaries(root_ / ".document-state");
+        removeAbandonedTemporaries(root_ / ".versions", true);
+    }
 }
 
 std::vector<std::string> DocumentContainer::listAll()

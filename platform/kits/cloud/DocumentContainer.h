@@ -82,6 +82,8 @@ private:
     explicit DocumentContainer(std::filesystem::path root);
     std::string keyOf(const std::filesystem::path& file) const;
     std::filesystem::path statePath(const std::filesystem::path& file) const;
+    // What writes a kill cut short left in the container, swept at its first opening in a process.
+    void sweepOnce() const;
 
     std::filesystem::path root_;
     std::filesystem::path documents_;

@@ -371,7 +371,7 @@ Record FolderDatabase::storeAssets(const Record& record, const RecordProgress& p
             std::error_code error;
             const auto size = fs::file_size(asset->fileURL, error);
             if (error) {
-                throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset->fileURL.string());
+                throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + assetFileName(asset->fileURL, root_ / "assets"));
             }
             total += size;
         }
@@ -391,7 +391,7 @@ Record FolderDatabase::storeAssets(const Record& record, const RecordProgress& p
         }
         std::ifstream in(asset->fileURL, std::ios::binary);
         if (!in) {
-            throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset->fileURL.string());
+            throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + assetFileName(asset->fileURL, root_ / "assets"));
         }
         const fs::path temporary = root_ / "assets" / (".incoming-" + randomSuffix());
         std::string hash;
@@ -458,7 +458,7 @@ ModifyResult FolderDatabase::modify(const std::vector<Record>& saves, const std:
                 const auto* asset = std::get_if<AssetFile>(&value);
                 if (asset && !fs::is_regular_file(asset->fileURL)) {
                     outcome.error = CloudError(ErrorCode::assetFileNotFound,
-                        "Cannot read the asset file " + asset->fileURL.string());
+                        "Cannot read the asset file " + assetFileName(asset->fileURL, root_ / "assets"));
                 }
             }
         }

@@ -159,7 +159,7 @@ void FolderRecordDatabase::storeAsset(AssetFile& asset) const
     }
     std::ifstream in(asset.fileURL, std::ios::binary);
     if (!in) {
-        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + asset.fileURL.string());
+        throw CloudError(ErrorCode::assetFileNotFound, "Cannot read the asset file " + assetFileName(asset.fileURL, container_ / "assets"));
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     asset.contentHash = hashOf(bytes);

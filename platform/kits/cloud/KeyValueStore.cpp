@@ -2,10 +2,12 @@
 
 #include "QDBoundedJSON.h"
 
+#include "Account.h"
 #include "AtomicFile.h"
 #include "CloudError.h"
 #include "Container.h"
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -73,16 +75,31 @@ bool KeyValueStore::isTypedValue(const json& value)
     return isTyped(value, 0);
 }
 
-std::filesystem::path KeyValueStore::defaultFile()
+std::filesystem::path KeyValueStore::fileFor(const std::string& game)
 {
-    // A space keeps the name apart from every container identifier.
-    return Container::dataRoot() / "key-value store.json";
+    const std::string identifier = game.empty() ? Container::defaultIdentifier : game;
+    std::string name;
+    if (isFolderName(identifier)) {
+        name = identifier;
+    } else {
+        static const char digits[] = "0123456789ABCDEF";
+        for (const char c : identifier) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isalnum(byte) || c == '-' || c == '_') {
+                name += c;
+            } else {
+                name += { '%', digits[byte >> 4], digits[byte & 15] };
+            }
+        }
+    }
+    // A space keeps the folder apart from every container identifier.
+    return Container::dataRoot() / "key-value stores" / (name + ".json");
 }
 
-std::shared_ptr<KeyValueStore> KeyValueStore::shared()
+std::shared_ptr<KeyValueStore> KeyValueStore::shared(const std::string& game)
 {
     static Stores stores;
-    const auto file = defaultFile();
+    const auto file = fileFor(game);
     std::lock_guard lock(stores.mutex);
     auto& store = stores.byFile[file];
     if (!store) {
@@ -94,6 +111,7 @@ std::shared_ptr<KeyValueStore> KeyValueStore::shared()
 KeyValueStore::KeyValueStore(std::filesystem::path file)
     : file_(std::move(file))
 {
+    removeAbandonedTemporaries(file_.parent_path());
     bool readable = true;
     values_ = read(readable);
 }

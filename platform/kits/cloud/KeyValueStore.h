@@ -1,5 +1,5 @@
-// The key-value store shared between the user's devices: a typed dictionary kept whole in one file
-// under the data root. Each value is tagged with its type ({"boolean": true}, {"number": 3},
+// A game's key-value store shared between the user's devices: a typed dictionary kept whole in one
+// file of its own under the data root, so that no game reads or overwrites another's keys. Each value is tagged with its type ({"boolean": true}, {"number": 3},
 // {"string": …}, {"data": <Base64>}, {"array": […]}, {"dictionary": {…}}), so that booleans stay
 // apart from numbers. Changes made elsewhere arrive as external-change notifications.
 #pragma once
@@ -36,9 +36,12 @@ public:
     // A notification; absent user information is an absent change.
     using Observer = std::function<void(const std::optional<KeyValueChange>&)>;
 
-    // The store of the current data root (one per file for the life of the process).
-    static std::shared_ptr<KeyValueStore> shared();
-    static std::filesystem::path defaultFile();
+    // The game's store under the current data root (one per file for the life of the process); the
+    // game is named by its identifier, an empty one standing for the default container's.
+    static std::shared_ptr<KeyValueStore> shared(const std::string& game);
+    // <data root>/key-value stores/<game>.json, the identifier percent-encoded where it could not
+    // name a file.
+    static std::filesystem::path fileFor(const std::string& game);
 
     explicit KeyValueStore(std::filesystem::path file);
 

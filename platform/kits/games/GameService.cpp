@@ -28,6 +28,37 @@ Error MakeError(int code, const std::string& text)
     return Error { code, text };
 }
 
+// The stored state's fields, each its fallback when it is missing or of another kind (a damaged
+// file's), so that no reading of the file ends in an exception.
+std::string Text(const json& object, const char* key)
+{
+    const auto found = object.is_object() ? object.find(key) : object.end();
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool Flag(const json& object, const char* key)
+{
+    const auto found = object.is_object() ? object.find(key) : object.end();
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+double Number(const json& object, const char* key)
+{
+    return QDBoundedJSON::numberOr(object, key, 0.0);
+}
+
+// The field when it is a list (an object when `object` is true), else an empty one.
+const json& Part(const json& value, const char* key, bool object)
+{
+    static const json emptyList = json::array();
+    static const json emptyObject = json::object();
+    const json& empty = object ? emptyObject : emptyList;
+    const auto found = value.is_object() ? value.find(key) : value.end();
+    if (found == value.end())
+        return empty;
+    return (object ? found->is_object() : found->is_array()) ? *found : empty;
+}
+
 json PlayerJson(const Player& player)
 {
     return { { "id", player.gamePlayerID }, { "team", player.teamPlayerID }, { "alias", player.alias }, { "name", player.displayName } };
@@ -36,10 +67,10 @@ json PlayerJson(const Player& player)
 Player PlayerFrom(const json& value)
 {
     Player player;
-    player.gamePlayerID = value.value("id", "");
-    player.teamPlayerID = value.value("team", "");
-    player.alias = value.value("alias", "");
-    player.displayName = value.value("name", "");
+    player.gamePlayerID = Text(value, "id");
+    player.teamPlayerID = Text(value, "team");
+    player.alias = Text(value, "alias");
+    player.displayName = Text(value, "name");
     return player;
 }
 
@@ -62,21 +93,21 @@ json MatchJson(const TurnBasedMatch& match)
 TurnBasedMatch MatchFrom(const json& value)
 {
     TurnBasedMatch match;
-    match.matchID = value.value("id", "");
-    match.creationDate = value.value("created", 0.0);
-    match.status = value.value("status", int(statusOpen));
-    match.message = value.value("message", "");
-    match.currentIndex = value.value("current", -1);
-    match.data = value.value("data", "");
-    for (const json& entry : value.value("participants", json::array())) {
+    match.matchID = Text(value, "id");
+    match.creationDate = Number(value, "created");
+    match.status = QDBoundedJSON::numberOr(value, "status", int(statusOpen));
+    match.message = Text(value, "message");
+    match.currentIndex = QDBoundedJSON::numberOr(value, "current", -1);
+    match.data = Text(value, "data");
+    for (const json& entry : Part(value, "participants", false)) {
         Participant participant;
-        participant.outcome = entry.value("outcome", 0);
-        if (entry.contains("player"))
+        participant.outcome = QDBoundedJSON::numberOr(entry, "outcome", 0);
+        if (entry.is_object() && entry.contains("player"))
             participant.player = PlayerFrom(entry["player"]);
         match.participants.push_back(participant);
     }
-    for (const json& entry : value.value("exchanges", json::array()))
-        match.activeExchanges.push_back({ entry.value("id", ""), entry.value("message", ""), entry.value("data", ""), PlayerFrom(entry.value("sender", json::object())) });
+    for (const json& entry : Part(value, "exchanges", false))
+        match.activeExchanges.push_back({ Text(entry, "id"), Text(entry, "message"), Text(entry, "data"), PlayerFrom(Part(entry, "sender", true)) });
     return match;
 }
 
@@ -132,42 +163,41 @@ nlohmann::json Service::State::toJson() const
 
 void Service::State::read(const nlohmann::json& value)
 {
-    local = PlayerFrom(value.value("local", json::object()));
-    authenticated = value.value("authenticated", false);
-    underage = value.value("underage", false);
-    restricted = value.value("restricted", false);
-    for (const json& entry : value.value("players", json::array()))
+    local = PlayerFrom(Part(value, "local", true));
+    authenticated = Flag(value, "authenticated");
+    underage = Flag(value, "underage");
+    restricted = Flag(value, "restricted");
+    for (const json& entry : Part(value, "players", false))
         players.push_back(PlayerFrom(entry));
-    recent = value.value("recent", std::vector<std::string>());
-    const json boards = value.value("leaderboards", json::object());
-    for (const auto& [id, board] : boards.items()) {
+    for (const json& entry : Part(value, "recent", false))
+        if (entry.is_string())
+            recent.push_back(entry.get<std::string>());
+    for (const auto& [id, board] : Part(value, "leaderboards", true).items()) {
         Leaderboard& leaderboard = leaderboards[id];
-        leaderboard.order = board.value("order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter;
-        const json entries = board.value("entries", json::object());
-        for (const auto& [player, entry] : entries.items())
-            leaderboard.entries[player] = { entry.value("value", std::int64_t(0)), entry.value("date", 0.0) };
+        leaderboard.order = QDBoundedJSON::numberOr(board, "order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter;
+        for (const auto& [player, entry] : Part(board, "entries", true).items())
+            leaderboard.entries[player] = { QDBoundedJSON::numberOr(entry, "value", std::int64_t(0)), Number(entry, "date") };
     }
-    for (const json& d : value.value("descriptions", json::array()))
-        descriptions.push_back({ d.value("id", ""), d.value("title", ""), d.value("achieved", ""), d.value("unachieved", ""), d.value("hidden", false), d.value("replayable", false) });
-    const json reported = value.value("achievements", json::object());
-    for (const auto& [id, a] : reported.items())
-        achievements[id] = { id, a.value("percent", 0.0), a.value("date", 0.0), false };
-    for (const json& c : value.value("challenges", json::array())) {
+    for (const json& d : Part(value, "descriptions", false))
+        descriptions.push_back({ Text(d, "id"), Text(d, "title"), Text(d, "achieved"), Text(d, "unachieved"), Flag(d, "hidden"), Flag(d, "replayable") });
+    for (const auto& [id, a] : Part(value, "achievements", true).items())
+        achievements[id] = { id, Number(a, "percent"), Number(a, "date"), false };
+    for (const json& c : Part(value, "challenges", false)) {
         Challenge challenge;
-        challenge.issuingPlayer = PlayerFrom(c.value("issuing", json::object()));
-        challenge.receivingPlayer = PlayerFrom(c.value("receiving", json::object()));
-        challenge.state = c.value("state", 0);
-        challenge.issueDate = c.value("issued", 0.0);
-        if (c.contains("completed"))
-            challenge.completionDate = c.value("completed", 0.0);
-        if (c.contains("message"))
-            challenge.message = c.value("message", "");
+        challenge.issuingPlayer = PlayerFrom(Part(c, "issuing", true));
+        challenge.receivingPlayer = PlayerFrom(Part(c, "receiving", true));
+        challenge.state = QDBoundedJSON::numberOr(c, "state", 0);
+        challenge.issueDate = Number(c, "issued");
+        if (c.is_object() && c.contains("completed"))
+            challenge.completionDate = Number(c, "completed");
+        if (c.is_object() && c.contains("message"))
+            challenge.message = Text(c, "message");
         challenges.push_back(challenge);
     }
-    for (const json& m : value.value("matches", json::array()))
+    for (const json& m : Part(value, "matches", false))
         matches.push_back(MatchFrom(m));
-    for (const json& p : value.value("pending", json::array()))
-        pending.push_back({ p.value("leaderboard", ""), p.value("value", std::int64_t(0)), p.value("order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter });
+    for (const json& p : Part(value, "pending", false))
+        pending.push_back({ Text(p, "leaderboard"), QDBoundedJSON::numberOr(p, "value", std::int64_t(0)), QDBoundedJSON::numberOr(p, "order", 0) == 1 ? SortOrder::lowerIsBetter : SortOrder::higherIsBetter });
 }
 
 
@@ -333,6 +363,8 @@ Failure Service::save()
 void Service::load()
 {
     const std::string path = folder_ + "/" + kFileName;
+    // What a kill left of a save in progress (service.json.XXXXXX) goes; a save under way keeps its lock.
+    Vyr::LinuxPreferenceFile::RemoveAbandonedTemporaries(path);
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return;

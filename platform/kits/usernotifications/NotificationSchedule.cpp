@@ -28,7 +28,7 @@ T field(const nlohmann::json& object, const char* key, T fallback)
     if constexpr (std::is_same_v<T, std::string>) {
         return found->is_string() ? found->template get<std::string>() : fallback;
     } else {
-        return found->is_number() ? found->template get<T>() : fallback;
+        return QDBoundedJSON::numberOr<T>(object, key, fallback);
     }
 }
 

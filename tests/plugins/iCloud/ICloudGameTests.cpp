@@ -52,7 +52,7 @@ public:
 		{
 			unsetenv("VYR_CLOUD_USER");
 		}
-		setenv("VYR_TEST_KVS_FILE", KeyValueStoreFile().c_str(), 1);
+		setenv("VYR_TEST_KVS_FILE", KeyValueStoreFile("kvs").c_str(), 1);
 	}
 
 	fs::path Path() const { return fFolder.Path(); }
@@ -61,14 +61,14 @@ private:
 	TemporaryFolder fFolder;
 };
 
-// Runs the game; `onFrame` sees the log after every frame.
+// Runs the game (a folder of games/, or a path); `onFrame` sees the log after every frame.
 std::string RunGame(const char* game, const char* passed, const std::function<void(const std::string&)>& onFrame = {})
 {
 	std::string log;
 	Vyr_LogSetSink(CaptureLog, &log);
 	{
 		Vyr::LinuxPlatform platform;
-		const std::string folder = std::string(VYR_ICLOUD_GAMES) + "/" + game;
+		const std::string folder = game[0] == '/' ? std::string(game) : std::string(VYR_ICLOUD_GAMES) + "/" + game;
 		platform.SetResourceDirectory(folder.c_str());
 		PluginHostDelegate delegate;
 		Vyr::Runtime runtime(platform);
@@ -116,14 +116,14 @@ TEST(ICloudGame, KeyValueStore)
 	std::map<std::string, std::function<void()>> deliveries = {
 		{"ready for changes", []
 			{
-				DeliverKeyValueChange(2, std::vector<std::string>{"a", "b"});
-				DeliverKeyValueChange(std::nullopt, std::nullopt, false);
-				DeliverKeyValueChange(9, std::nullopt);
+				DeliverKeyValueChange("kvs", 2, std::vector<std::string>{"a", "b"});
+				DeliverKeyValueChange("kvs", std::nullopt, std::nullopt, false);
+				DeliverKeyValueChange("kvs", 9, std::nullopt);
 			}},
 		{"ready for the second listener", []
-			{ DeliverKeyValueChange(1, std::nullopt); }},
+			{ DeliverKeyValueChange("kvs", 1, std::nullopt); }},
 		{"ready for silence", []
-			{ DeliverKeyValueChange(3, std::nullopt); }},
+			{ DeliverKeyValueChange("kvs", 3, std::nullopt); }},
 	};
 	const std::string log = RunGame("kvs", "kvs checks passed", [&](const std::string& log)
 		{
@@ -147,6 +147,31 @@ TEST(ICloudGame, KeyValueStore)
 						 "iCloud.delete() - first parameter (key) must be a string",
 					 });
 	EXPECT_EQ(std::string::npos, log.find("accountChange"));
+}
+
+// Each game keeps its own keys: a score one game stored is not found by another on its first run,
+// and the first game finds its own again.
+TEST(ICloudGame, EachGameHasItsOwnKeyValueStore)
+{
+	GameFolder folder;
+	const fs::path other = folder.Path() / "games" / "other game";
+	fs::create_directories(other);
+	fs::copy_file(std::string(VYR_ICLOUD_GAMES) + "/score/main.lua", other / "main.lua");
+	const auto play = [](const std::string& game, const char* score)
+	{
+		setenv("VYR_TEST_SCORE", score, 1);
+		const std::string log = RunGame(game.c_str(), "score checks passed");
+		ExpectPassed(log, "score checks passed");
+		return log;
+	};
+	EXPECT_NE(std::string::npos, play("score", "10").find("score found: nil"));
+	EXPECT_NE(std::string::npos, play(other.string(), "20").find("score found: nil"));
+	EXPECT_NE(std::string::npos, play("score", "11").find("score found: 10"));
+	EXPECT_NE(std::string::npos, play(other.string(), "21").find("score found: 20"));
+	unsetenv("VYR_TEST_SCORE");
+	EXPECT_TRUE(fs::exists(KeyValueStoreFile("score")));
+	EXPECT_EQ(folder.Path() / "orvane" / "cloud" / "key-value stores" / "other%20game.json", fs::path(KeyValueStoreFile("other game")));
+	EXPECT_TRUE(fs::exists(KeyValueStoreFile("other game")));
 }
 
 TEST(ICloudGame, Simulator)

@@ -8,9 +8,9 @@
 namespace VyrTest
 {
 
-void DeliverKeyValueChange(std::optional<int> reason, std::optional<std::vector<std::string>> keys, bool withUserInfo)
+void DeliverKeyValueChange(const std::string& game, std::optional<int> reason, std::optional<std::vector<std::string>> keys, bool withUserInfo)
 {
-	const auto store = Cloud::KeyValueStore::shared();
+	const auto store = Cloud::KeyValueStore::shared(game);
 	if (!withUserInfo)
 	{
 		store->deliverExternalChange(std::nullopt);
@@ -19,9 +19,9 @@ void DeliverKeyValueChange(std::optional<int> reason, std::optional<std::vector<
 	store->deliverExternalChange(Cloud::KeyValueChange{reason, std::move(keys)});
 }
 
-std::string KeyValueStoreFile()
+std::string KeyValueStoreFile(const std::string& game)
 {
-	return Cloud::KeyValueStore::defaultFile().string();
+	return Cloud::KeyValueStore::fileFor(game).string();
 }
 
 std::filesystem::path SeedDocuments(const std::filesystem::path& outside)

@@ -10,9 +10,9 @@
 namespace VyrTest
 {
 
-// A notification of the current store; no reason and no keys means no user information.
-void DeliverKeyValueChange(std::optional<int> reason, std::optional<std::vector<std::string>> keys, bool withUserInfo = true);
-std::string KeyValueStoreFile();
+// A notification of the game's store; no reason and no keys means no user information.
+void DeliverKeyValueChange(const std::string& game, std::optional<int> reason, std::optional<std::vector<std::string>> keys, bool withUserInfo = true);
+std::string KeyValueStoreFile(const std::string& game);
 
 // The default container's documents folder, with "conflicted.txt" holding one conflict from
 // "other-machine" at time 1000, a local file that is no cloud item, and a link that leads to

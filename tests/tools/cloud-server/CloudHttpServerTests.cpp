@@ -1,7 +1,10 @@
-// The server's HTTP under ordinary and hostile clients: framing the library now does, connections
-// that cost no thread, slow heads and bodies cut at their deadline, heads under way closed before
-// idle connections, spilled answers bounded in all and their slow readers dropped.
+// The server's HTTP under ordinary and hostile clients: framing the library now does, requests that
+// could be read two ways refused at once, connections that cost no thread, slow heads and bodies cut
+// at their deadline, heads under way closed before idle connections, spilled answers bounded in all
+// and their slow readers dropped.
 #include "CloudHttpServer.h"
+#include "ContentHash.h"
+#include "RecordJson.h"
 #include "support/TemporaryFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace Cloud;
@@ -221,6 +225,48 @@ TEST_F(CloudHttpServerTest, HeadsAndBodiesAreFramedOneWayOnly)
 	EXPECT_EQ(pipelined.body(), R"({"results":[]})");
 	EXPECT_EQ(pipelined.answer(), "HTTP/1.1 404 Not Found");
 	EXPECT_EQ(pipelined.answer(), "HTTP/1.1 200 OK") << "pipelined requests are answered in order";
+}
+
+// A coding other than chunked is answered at once rather than left waiting for a body; a target
+// whose escapes hold a NUL is refused, never read up to the NUL; an error names no server path.
+TEST_F(CloudHttpServerTest, RequestsThatCouldBeReadTwoWaysAreRefusedAtOnce)
+{
+	const auto port = start();
+	const std::string bytes = "an asset's bytes";
+	const std::string hash = contentHash({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+	std::filesystem::create_directories(storage_->assetPath(hash).parent_path());
+	std::ofstream(storage_->assetPath(hash)) << bytes;
+	const std::string asset = "/assets/" + hash;
+	struct Case
+	{
+		const char* name;
+		std::string request;
+		std::string status;
+	};
+	const std::vector<Case> cases{
+		{"gzip", "POST /fetch HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+		{"gzip then chunked", "POST /fetch HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+		{"chunked twice", "POST /fetch HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked, chunked\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+		{"an escaped NUL in the target", get(asset + "%00x"), "HTTP/1.1 400 Bad Request"},
+		{"an escaped NUL at the target's end", get(asset + "%00"), "HTTP/1.1 400 Bad Request"},
+		{"the asset itself", get(asset), "HTTP/1.1 200 OK"},
+	};
+	for (const auto& c : cases)
+	{
+		Client client(port);
+		const auto began = std::chrono::steady_clock::now();
+		EXPECT_EQ(client.request(c.request), c.status) << c.name;
+		EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << c.name << " is answered at once";
+	}
+
+	Record record("Level", "pictured");
+	record.fields["picture"] = AssetFile{{}, std::string(64, 'd'), 3};
+	const std::string modify = nlohmann::json{{"saves", {recordToJson(record)}}, {"deletes", nlohmann::json::array()}, {"atomic", true}, {"policy", "allKeys"}}.dump();
+	Client client(port);
+	ASSERT_EQ(client.request("POST /modify HTTP/1.1\r\nHost: test\r\nAuthorization: Bearer token\r\nContent-Length: " + std::to_string(modify.size()) + "\r\n\r\n" + modify),
+		"HTTP/1.1 409 Conflict");
+	EXPECT_NE(std::string::npos, client.body().find("Cannot read the asset file " + std::string(64, 'd'))) << client.body();
+	EXPECT_EQ(std::string::npos, client.body().find(folder_.string())) << client.body();
 }
 
 TEST_F(CloudHttpServerTest, ASmallRefusedBodyStillGetsItsAnswer)

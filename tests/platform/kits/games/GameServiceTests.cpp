@@ -138,3 +138,63 @@ TEST_F(GameServiceTest, TurnsOnlyOnTheTurnAndTheDriverPlaysTheOtherSide)
 }
 
 } // namespace
+
+// A damaged file's numbers past every integer (±1e300) read as their defaults, and what a kill left
+// of a save (service.json.XXXXXX) is swept at the next opening; other names stay. Fields of
+// another kind read as their defaults too.
+TEST(GameServiceFile, DamagedNumbersReadAsDefaultsAndAbandonedSavesAreSwept)
+{
+    TemporaryFolder folder { "vyr-games" };
+    const std::string service = folder.Path() + "/service";
+    std::filesystem::create_directories(service);
+    TemporaryFolder::Write(service + "/service.json", R"({
+        "local": {"id": "G:me", "team": "T:me", "alias": "Me", "name": "Me"}, "authenticated": true,
+        "leaderboards": {"huge": {"order": 1e300, "entries": {"G:me": {"value": 1e300, "date": 1}}},
+                         "tiny": {"order": -1e300, "entries": {"G:me": {"value": -1e300, "date": 1}}},
+                         "kept": {"order": 1, "entries": {"G:me": {"value": -12, "date": 1}}}},
+        "pending": [{"leaderboard": "huge", "value": -1e300, "order": 1e300}],
+        "challenges": [{"state": 1e300, "issued": 1}],
+        "matches": [{"id": "m", "status": -1e300, "current": 1e300, "participants": [{"outcome": 1e300}]}]})");
+    TemporaryFolder::Write(service + "/service.json.Ab12Cd", "{\"local\": {\"id\": \"G:h");
+    TemporaryFolder::Write(service + "/service.json.old", "kept");
+
+    Service reopened;
+    std::string reason;
+    ASSERT_TRUE(reopened.open(service, reason)) << reason;
+    EXPECT_EQ("G:me", reopened.localPlayer().gamePlayerID);
+    const auto score = [&](const std::string& board) {
+        return Await<std::optional<std::int64_t>>([&](auto done) {
+            ScoreQuery query;
+            query.leaderboardID = board;
+            reopened.loadScores(query, [done](const std::vector<Score>&, const std::optional<Score>& local, const Failure&) { done(local ? std::optional<std::int64_t>(local->value) : std::nullopt); });
+        });
+    };
+    EXPECT_EQ(0, score("huge"));
+    EXPECT_EQ(0, score("tiny"));
+    EXPECT_EQ(-12, score("kept"));
+    EXPECT_FALSE(std::filesystem::exists(service + "/service.json.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(service + "/service.json.old"));
+}
+
+TEST(GameServiceFile, FieldsOfAnotherKindReadAsTheirDefaults)
+{
+    const char* const files[] = {
+        R"({"local": 5, "players": {"a": 1}, "recent": [1, "G:2"], "leaderboards": {"b": 3}})",
+        R"({"local": {"id": 7}, "leaderboards": {"b": {"order": "1", "entries": {"G:me": [1]}}}})",
+        R"({"matches": [3, {"id": 4, "participants": [1, {"player": "x"}], "exchanges": [{"sender": 2}]}]})",
+        R"({"challenges": [{"issuing": [], "completed": "soon", "message": 9}], "achievements": {"a": "half"}})",
+        R"({"descriptions": [{"id": "a", "hidden": 1}], "pending": [{"leaderboard": 5}], "authenticated": "yes"})",
+        R"([1, 2, 3])",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        TemporaryFolder folder { "vyr-games" };
+        const std::string service = folder.Path() + "/service";
+        std::filesystem::create_directories(service);
+        TemporaryFolder::Write(service + "/service.json", text);
+        Service reopened;
+        std::string reason;
+        ASSERT_TRUE(reopened.open(service, reason)) << reason;
+        EXPECT_FALSE(reopened.localPlayer().gamePlayerID.empty()) << "a local player all the same";
+    }
+}
