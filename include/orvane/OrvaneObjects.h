@@ -184,7 +184,8 @@ extern "C"
 	ORVANE_EXPORT int OrvaneObjectsPushText(struct lua_State* L, void* userData, const OrvaneObjectsStream* stream);
 
 	// Handle operations, for use inside callbacks; outside them every one answers 0.
-	// 1 when the object's redraw was requested.
+	// 1 when the object's redraw was requested: its scene is drawn in the next frame, also
+	// when this is called from the object's own draw callback.
 	ORVANE_EXPORT int OrvaneObjectInvalidate(OrvaneObjectHandle object);
 	// A slot handle in the innermost scope for GetParent and GetChild to fill, or 0.
 	ORVANE_EXPORT OrvaneObjectHandle OrvaneObjectGetAvailableSlot(void);
