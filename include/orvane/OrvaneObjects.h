@@ -37,8 +37,12 @@ extern "C"
 		kOrvaneObjectsMethodCanCull = 2, // answer: int* result
 		kOrvaneObjectsMethodCanHitTest = 3, // answer: int* result
 		kOrvaneObjectsMethodSendMessage = 4, // message: const char* message, const void* data, uint32_t size
-		kOrvaneObjectsMethodSetValueForKey = 5, // property: lua_State*, const char* key, int valueIndex, int* handled
-		kOrvaneObjectsMethodValueForKey = 6, // property: lua_State*, const char* key, int* pushedCount
+		// property: lua_State*, const char* key, int valueIndex, int* handled; the key is null
+		// when it is neither a string nor a number
+		kOrvaneObjectsMethodSetValueForKey = 5,
+		// property: lua_State*, const char* key, int* pushedCount; the key is null when it is
+		// not a string (object[1], object[true])
+		kOrvaneObjectsMethodValueForKey = 6,
 		kOrvaneObjectsMethodFinalize = 7, // single: nothing further
 		kOrvaneObjectsMethodAddedToParent = 8, // plain: lua_State*, parent group handle
 		kOrvaneObjectsMethodOnBecameOffscreen = 9, // plain: nothing further

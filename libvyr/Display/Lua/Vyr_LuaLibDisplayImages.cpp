@@ -182,7 +182,13 @@ int LuaLibDisplay::NewImage(lua_State* L)
 		float width, height;
 		ImageSize(*bitmap, width, height);
 		ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewImage);
-		return PushImageAt(L, display, image, parent, std::move(paint), x, y, width, height);
+		if (0 == PushImageAt(L, display, image, parent, std::move(paint), x, y, width, height))
+		{
+			return 0;
+		}
+		// A plug-in's image from a file is one too.
+		image->SetClassName("ImageObject");
+		return 1;
 	}
 	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a);
 	if (!sheet.IsValid())
