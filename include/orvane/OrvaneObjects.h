@@ -37,8 +37,12 @@ extern "C"
 		kOrvaneObjectsMethodCanCull = 2, // answer: int* result
 		kOrvaneObjectsMethodCanHitTest = 3, // answer: int* result
 		kOrvaneObjectsMethodSendMessage = 4, // message: const char* message, const void* data, uint32_t size
-		kOrvaneObjectsMethodSetValueForKey = 5, // property: lua_State*, const char* key, int valueIndex, int* handled
-		kOrvaneObjectsMethodValueForKey = 6, // property: lua_State*, const char* key, int* pushedCount
+		// property: lua_State*, const char* key, int valueIndex, int* handled; the key is null
+		// when it is neither a string nor a number
+		kOrvaneObjectsMethodSetValueForKey = 5,
+		// property: lua_State*, const char* key, int* pushedCount; the key is null when it is
+		// not a string (object[1], object[true])
+		kOrvaneObjectsMethodValueForKey = 6,
 		kOrvaneObjectsMethodFinalize = 7, // single: nothing further
 		kOrvaneObjectsMethodAddedToParent = 8, // plain: lua_State*, parent group handle
 		kOrvaneObjectsMethodOnBecameOffscreen = 9, // plain: nothing further
@@ -184,7 +188,8 @@ extern "C"
 	ORVANE_EXPORT int OrvaneObjectsPushText(struct lua_State* L, void* userData, const OrvaneObjectsStream* stream);
 
 	// Handle operations, for use inside callbacks; outside them every one answers 0.
-	// 1 when the object's redraw was requested.
+	// 1 when the object's redraw was requested: its scene is drawn in the next frame, also
+	// when this is called from the object's own draw callback.
 	ORVANE_EXPORT int OrvaneObjectInvalidate(OrvaneObjectHandle object);
 	// A slot handle in the innermost scope for GetParent and GetChild to fill, or 0.
 	ORVANE_EXPORT OrvaneObjectHandle OrvaneObjectGetAvailableSlot(void);

@@ -618,8 +618,15 @@ PlatformDisplayObject* LinuxPlatform::CreateNativeTextField(const Rect& bounds)
 
 void LinuxPlatform::SetKeyboardFocus(PlatformDisplayObject* textObject)
 {
+	// A plug-in's view takes the keys as a text object does; anything else takes them away.
+	if (textObject && &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::PluginView())
+	{
+		fNativeViews.SetPluginFocus(static_cast<LinuxNativeObject*>(textObject));
+		return;
+	}
 	const bool isText = textObject && (&textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextField() || &textObject->GetProxyVTable() == &LuaNativeObjectProxyVTable::TextBox());
 	fNativeViews.SetFocus(isText ? static_cast<LinuxTextObject*>(textObject) : nullptr);
+	fNativeViews.SetPluginFocus(nullptr);
 }
 
 PlatformDisplayObject* LinuxPlatform::CreateNativeMapView(const Rect& bounds)

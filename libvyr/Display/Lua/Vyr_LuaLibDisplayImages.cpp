@@ -25,6 +25,7 @@
 #include "lua.h"
 
 #include <climits>
+#include <memory>
 
 namespace Vyr
 {
@@ -94,22 +95,21 @@ void PlaceImage(Display& display, DisplayObject& object, float x, float y, float
 }
 
 // Inserts the image and then gives it its paint; the paint goes when the image cannot be placed.
-int PushImage(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, Paint* paint)
+int PushImage(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, std::unique_ptr<Paint> paint)
 {
 	if (0 == LuaLibDisplay::AssignParentAndPush(L, display, image, parent))
 	{
-		delete paint;
 		return 0;
 	}
-	image->SetFill(paint);
+	image->SetFill(paint.release());
 	return 1;
 }
 
 // Inserts the image, gives it its paint and moves it to (x, y).
-int PushImageAt(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, Paint* paint, float x, float y,
-	float width, float height)
+int PushImageAt(lua_State* L, Display& display, ShapeObject* image, GroupObject* parent, std::unique_ptr<Paint> paint,
+	float x, float y, float width, float height)
 {
-	if (0 == PushImage(L, display, image, parent, paint))
+	if (0 == PushImage(L, display, image, parent, std::move(paint)))
 	{
 		return 0;
 	}
@@ -170,17 +170,25 @@ int LuaLibDisplay::NewImage(lua_State* L)
 			next += 2;
 		}
 		const bool isFullResolution = lua_type(L, next) == LUA_TBOOLEAN && lua_toboolean(L, next);
-		BitmapPaint* paint = BitmapPaint::NewBitmap(
+		// Owned here until the image takes it: a plug-in's creation callback may raise an error.
+		BitmapPaint* bitmap = BitmapPaint::NewBitmap(
 			display, name, kind, isFullResolution ? TextureFactory::kFullResolutionFlag : 0u);
-		if (!paint)
+		if (!bitmap)
 		{
 			return 0;
 		}
-		WarnWithoutPixels(L, *paint, name);
+		std::unique_ptr<Paint> paint(bitmap);
+		WarnWithoutPixels(L, *bitmap, name);
 		float width, height;
-		ImageSize(*paint, width, height);
+		ImageSize(*bitmap, width, height);
 		ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewImage);
-		return PushImageAt(L, display, image, parent, paint, x, y, width, height);
+		if (0 == PushImageAt(L, display, image, parent, std::move(paint), x, y, width, height))
+		{
+			return 0;
+		}
+		// A plug-in's image from a file is one too.
+		image->SetClassName("ImageObject");
+		return 1;
 	}
 	SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a);
 	if (!sheet.IsValid())
@@ -207,7 +215,7 @@ int LuaLibDisplay::NewImage(lua_State* L)
 		x = float(lua_tonumber(L, a + 2));
 		y = float(lua_tonumber(L, a + 3));
 	}
-	ImageSheetPaint* paint = ImageSheetPaint::NewImageSheetPaint(sheet, frame - 1);
+	std::unique_ptr<ImageSheetPaint> paint(ImageSheetPaint::NewImageSheetPaint(sheet, frame - 1));
 	if (!paint)
 	{
 		return 0;
@@ -216,7 +224,7 @@ int LuaLibDisplay::NewImage(lua_State* L)
 	const float width = record ? float(record->fWidth) : 0.f;
 	const float height = record ? float(record->fHeight) : 0.f;
 	ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewRect);
-	return PushImageAt(L, display, image, parent, paint, x, y, width, height);
+	return PushImageAt(L, display, image, parent, std::move(paint), x, y, width, height);
 }
 
 int LuaLibDisplay::NewImageRect(lua_State* L)
@@ -225,7 +233,7 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 	auto factory = reinterpret_cast<DisplayObjectFactories::Rect>(display.TakePendingObjectFactory());
 	int a = 1;
 	GroupObject* parent = OptionalParent(L, a);
-	Paint* paint = nullptr;
+	std::unique_ptr<Paint> paint;
 	float width = 0.f, height = 0.f;
 	if (lua_isstring(L, a))
 	{
@@ -242,8 +250,8 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 		{
 			return 0;
 		}
+		paint.reset(bitmap);
 		WarnWithoutPixels(L, *bitmap, name);
-		paint = bitmap;
 	}
 	else if (SharedPtr<ImageSheet> sheet = ImageSheetLua::ToImageSheet(L, a); sheet.IsValid())
 	{
@@ -257,7 +265,7 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 			return 0;
 		}
 		// The paint keeps the frame inside the sheet.
-		paint = ImageSheetPaint::NewImageSheetPaint(sheet, frame - 1);
+		paint.reset(ImageSheetPaint::NewImageSheetPaint(sheet, frame - 1));
 		if (!paint)
 		{
 			return 0;
@@ -269,20 +277,23 @@ int LuaLibDisplay::NewImageRect(lua_State* L)
 			luaL_typename(L, a));
 		return 0;
 	}
-	return PushImage(L, display, NewImageObject(display, factory, width, height, &RectObject::NewRect), parent, paint);
+	// The paint stays owned here while a plug-in's creation callback runs: it may raise an error.
+	ShapeObject* image = NewImageObject(display, factory, width, height, &RectObject::NewRect);
+	return PushImage(L, display, image, parent, std::move(paint));
 }
 
 int LuaLibDisplay::PushBitmapImage(lua_State* L, Display& display, PlatformBitmap* bitmap)
 {
-	BitmapPaint* paint = BitmapPaint::NewBitmapFromPlatformBitmap(display, bitmap);
-	if (!paint)
+	BitmapPaint* created = BitmapPaint::NewBitmapFromPlatformBitmap(display, bitmap);
+	if (!created)
 	{
 		return 0;
 	}
+	std::unique_ptr<Paint> paint(created);
 	float width, height;
-	ImageSize(*paint, width, height);
-	return PushImageAt(L, display, RectObject::NewImage(display.GetAllocator(), width, height), nullptr, paint, 0.f, 0.f,
-		width, height);
+	ImageSize(*created, width, height);
+	return PushImageAt(L, display, RectObject::NewImage(display.GetAllocator(), width, height), nullptr, std::move(paint),
+		0.f, 0.f, width, height);
 }
 
 Paint* LuaLibDisplay::ToImagePaint(lua_State* L, int index, Display* display)

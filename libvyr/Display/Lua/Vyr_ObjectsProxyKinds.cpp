@@ -8,6 +8,7 @@
 #include "Display/Lua/Vyr_EmitterObjectLua.h"
 #include "Display/Lua/Vyr_GroupObjectLua.h"
 #include "Display/Lua/Vyr_ShapeObjectLua.h"
+#include "Display/Lua/Vyr_SnapshotObjectLua.h"
 #include "Display/Lua/Vyr_SpriteObjectLua.h"
 #include "Display/Lua/Vyr_TextObjectLua.h"
 #include "Display/Objects/Vyr_ContainerObject.h"
@@ -31,7 +32,7 @@ using EmitterProxy = ObjectsProxyFinal<EmitterObject, LuaEmitterObjectProxyVTabl
 using GroupProxy = ObjectsGroupProxy<LuaGroupObjectProxyVTable>;
 using LineProxy = ObjectsProxyFinal<LineObject, LuaLineObjectProxyVTable>;
 // A snapshot's own keys are not among its proxy's: its table extends the shape's.
-using SnapshotProxy = ObjectsProxyFinal<SnapshotObject, LuaShapeObjectProxyVTable>;
+using SnapshotProxy = ObjectsProxyFinal<SnapshotObject, LuaSnapshotObjectProxyVTable>;
 using SpriteProxy = ObjectsProxyFinal<SpriteObject, LuaSpriteObjectProxyVTable>;
 using TextProxy = ObjectsProxyFinal<TextObject, LuaTextObjectProxyVTable>;
 

@@ -37,8 +37,8 @@ int LuaObjectsProxyVTable::ValueForKey(lua_State* L, const LuaProxyOwner& owner,
 {
 	const ObjectsProxyFields& fields = fFieldsOf(owner);
 	OrvaneObjectsPropertyMethod record;
-	// Callbacks take the key as a C string: other keys go to the engine table alone.
-	if (!key || !ObjectsMethodStream::Read(fields.Stream(), kOrvaneObjectsMethodValueForKey, record))
+	// Keys that are not strings reach the callbacks too, as null.
+	if (!ObjectsMethodStream::Read(fields.Stream(), kOrvaneObjectsMethodValueForKey, record))
 	{
 		return fParent.ValueForKey(L, owner, key);
 	}
@@ -70,7 +70,7 @@ bool LuaObjectsProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner, c
 {
 	const ObjectsProxyFields& fields = fFieldsOf(owner);
 	OrvaneObjectsPropertyMethod record;
-	if (!key || !ObjectsMethodStream::Read(fields.Stream(), kOrvaneObjectsMethodSetValueForKey, record))
+	if (!ObjectsMethodStream::Read(fields.Stream(), kOrvaneObjectsMethodSetValueForKey, record))
 	{
 		return fParent.SetValueForKey(L, owner, key, valueIndex);
 	}

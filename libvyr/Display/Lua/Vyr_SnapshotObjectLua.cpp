@@ -48,7 +48,8 @@ const PerfectHash& Hash()
 SnapshotObject* ToSnapshot(lua_State* L)
 {
 	DisplayObject* object = LuaDisplayObjectProxyVTable::ToDisplayObjectOrNull(L, 1);
-	if (!object || &object->GetProxyVTable() != &LuaSnapshotObjectProxyVTable::Constant())
+	// A plug-in's snapshot has a table of its own over the snapshot's.
+	if (!object || !LuaProxyVTable::Extends(object->GetProxyVTable(), LuaSnapshotObjectProxyVTable::Constant()))
 	{
 		return nullptr;
 	}

@@ -234,6 +234,9 @@ public:
 	bool HasListener(uint8_t mask) const { return (fListenerMask & mask) != 0; }
 	void SetHasListener(uint8_t mask, bool on);
 	const char* GetClassName() const { return fClassName; }
+	// The name scripts see as "_type" (a text that outlives the object); the display library
+	// names a plug-in's image from a file as it names its own.
+	void SetClassName(const char* name) { fClassName = name; }
 
 	// The calling Lua code's position, "file:line: "; empty when the caller is not Lua code.
 	static std::string CallerPosition(lua_State* L);
@@ -273,7 +276,6 @@ public:
 	Vyr_Allocator* GetAllocator() const { return fAllocator; }
 
 protected:
-	void SetClassName(const char* name) { fClassName = name; }
 	// For GroupObject's constructor.
 	void MarkAsGroup() { fIsGroup = true; }
 	Transform& GetTransformRef() { return fTransform; }

@@ -118,6 +118,9 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 		stage.Prepare(fDisplay);
 		Mark(profile, "Scene: Issue Clear Command");
 
+		// The frame counts as drawn unless the stage asks again while it is drawn (a plug-in's
+		// draw callback may), which brings the next frame.
+		fDrawn = true;
 		stage.WillDraw(renderer);
 		uint8_t mode = fDisplay.GetDrawMode();
 		if (mode <= Display::kHybridDrawMode)
@@ -131,6 +134,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 			fDisplay.GetRuntime().GetPhysicsWorld().DebugDraw(renderer);
 		}
 		stage.DidDraw(renderer);
+		const bool askedWhileDrawn = !fDrawn;
 
 		fOverlay->UpdateTransform(identity);
 		fOverlay->Prepare(fDisplay);
@@ -138,7 +142,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 
 		renderer.EndFrame();
 		// Time-dependent effects and the live camera picture keep the scene drawing every frame.
-		fDrawn = renderer.GetTimeDependencyCount() == 0 && !textures.HasVideoTexture();
+		fDrawn = !askedWhileDrawn && renderer.GetTimeDependencyCount() == 0 && !textures.HasVideoTexture();
 
 		Mark(profile, "Scene: Issue Draw Commands");
 		// The swap already submits GL work (resources created and updated).

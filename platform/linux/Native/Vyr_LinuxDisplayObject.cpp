@@ -47,6 +47,10 @@ void LinuxNativeViews::SetFocus(LinuxTextObject* text)
 	{
 		return;
 	}
+	if (text)
+	{
+		SetPluginFocus(nullptr);
+	}
 	LinuxTextObject* previous = fFocus;
 	fFocus = text;
 	Touch();

@@ -8,6 +8,7 @@
 namespace Vyr
 {
 
+class LinuxNativeObject;
 class LinuxNativeViews;
 
 struct LinuxNativeView
@@ -55,6 +56,8 @@ public:
 
 	// The screen position of a content point, for tests and the host's hit test.
 	bool ContainsScreenPoint(float x, float y) const;
+	// The plug-in's view this object is, if it is one.
+	virtual LinuxNativeObject* AsPluginView() { return nullptr; }
 
 protected:
 	LinuxNativeView& View() { return fView; }

@@ -1,9 +1,46 @@
 #include "linux/Native/Vyr_LinuxNativeObject.h"
 
 #include "Display/Lua/Vyr_NativeObjectLua.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 
 namespace Vyr
 {
+
+// The plug-in views' side of the focus and the pointer.
+void LinuxNativeViews::Forget(LinuxNativeObject& view)
+{
+	// A view going away is not told it lost the focus.
+	if (fPluginFocus == &view)
+	{
+		fPluginFocus = nullptr;
+	}
+	if (fPointerCapture == &view)
+	{
+		fPointerCapture = nullptr;
+	}
+}
+
+void LinuxNativeViews::SetPluginFocus(LinuxNativeObject* view)
+{
+	if (view == fPluginFocus)
+	{
+		return;
+	}
+	if (view)
+	{
+		SetFocus(nullptr);
+	}
+	LinuxNativeObject* previous = fPluginFocus;
+	fPluginFocus = view;
+	if (previous)
+	{
+		previous->Focused(false);
+	}
+	if (view && fPluginFocus == view)
+	{
+		view->Focused(true);
+	}
+}
 
 LinuxNativeObject::LinuxNativeObject(Vyr_Allocator* allocator, LinuxNativeViews& views, const Rect& bounds,
 	const OrvaneNativeView& view) :
@@ -16,6 +53,7 @@ LinuxNativeObject::LinuxNativeObject(Vyr_Allocator* allocator, LinuxNativeViews&
 
 LinuxNativeObject::~LinuxNativeObject()
 {
+	GetViews().Forget(*this);
 	if (fOwnsView && fPluginView.finalize)
 	{
 		fPluginView.finalize(fPluginView.context);
@@ -85,6 +123,51 @@ void LinuxNativeObject::Paint(void* cairo, double width, double height) const
 	if (fPluginView.paint)
 	{
 		fPluginView.paint(cairo, width, height, fPluginView.context);
+	}
+}
+
+int LinuxNativeObject::Pointer(int phase, float x, float y)
+{
+	if (!fPluginView.pointer || !HasView())
+	{
+		return kOrvaneNativePointerIgnored;
+	}
+	const LinuxNativeView& view = GetView();
+	const int answer = fPluginView.pointer(phase, double(x - (view.centerX - 0.5f * view.width)),
+		double(y - (view.centerY - 0.5f * view.height)), fPluginView.context);
+	// What the view heard may change its picture.
+	Changed();
+	return answer;
+}
+
+bool LinuxNativeObject::Key(const char* keyName, bool isDown)
+{
+	if (!fPluginView.key)
+	{
+		return false;
+	}
+	const bool used = fPluginView.key(keyName, isDown ? 1 : 0, fPluginView.context) != 0;
+	Changed();
+	return used;
+}
+
+bool LinuxNativeObject::Text(const char* utf8)
+{
+	if (!fPluginView.text)
+	{
+		return false;
+	}
+	fPluginView.text(utf8, fPluginView.context);
+	Changed();
+	return true;
+}
+
+void LinuxNativeObject::Focused(bool hasFocus)
+{
+	if (fPluginView.focus)
+	{
+		fPluginView.focus(hasFocus ? 1 : 0, fPluginView.context);
+		Changed();
 	}
 }
 

@@ -1,6 +1,6 @@
 // Vyr::LinuxNativeObject: a native view that a compiled plug-in supplies as a record of
-// callbacks (OrvaneNativeView). The host paints it where the object is; its keys go to the
-// plug-in first, then to the native-view base.
+// callbacks (OrvaneNativeView). The host paints it where the object is and gives it the
+// window's pointer and keys; its property keys go to the plug-in first, then to the base.
 #pragma once
 
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
@@ -26,6 +26,14 @@ public:
 
 	// Paints into a cairo_t* whose origin is the frame's top-left corner.
 	void Paint(void* cairo, double width, double height) const;
+
+	// The window's input, at screen pixels (x, y): the plug-in's answer (kOrvaneNativePointer*,
+	// 0 for a view without a pointer callback); whether it used the key; its focus changed.
+	int Pointer(int phase, float x, float y);
+	bool Key(const char* keyName, bool isDown);
+	bool Text(const char* utf8);
+	void Focused(bool hasFocus);
+	LinuxNativeObject* AsPluginView() override { return this; }
 
 private:
 	void Resized();

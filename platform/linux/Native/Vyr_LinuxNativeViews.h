@@ -1,6 +1,6 @@
 // Vyr::LinuxNativeViews: the native views of the Linux host that live now, in creation
-// order, and the one that has the keyboard. The windowed host draws them over the game and
-// feeds the focused text object; tests reach them here.
+// order, the one that has the keyboard and the plug-in's view that has the pointer. The
+// windowed host draws them over the game and feeds the focused one; tests reach them here.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@ namespace Vyr
 {
 
 class LinuxDisplayObject;
+class LinuxNativeObject;
 class LinuxTextObject;
 
 class LinuxNativeViews
@@ -25,6 +26,14 @@ public:
 	// Moves the keyboard to the object (null: nobody); the old one ends editing first.
 	void SetFocus(LinuxTextObject* text);
 	LinuxTextObject* GetFocus() const { return fFocus; }
+	// The same for a plug-in's view, which is told; either kind of focus ends the other.
+	void SetPluginFocus(LinuxNativeObject* view);
+	LinuxNativeObject* GetPluginFocus() const { return fPluginFocus; }
+	// The plug-in's view that took the pointer's press, until its release.
+	void SetPointerCapture(LinuxNativeObject* view) { fPointerCapture = view; }
+	LinuxNativeObject* GetPointerCapture() const { return fPointerCapture; }
+	// The plug-in's view is being destroyed: it keeps neither.
+	void Forget(LinuxNativeObject& view);
 
 	// Pixels per point of the window (1 on an ordinary screen).
 	float GetContentScaleFactor() const { return fContentScaleFactor; }
@@ -37,6 +46,8 @@ public:
 private:
 	std::vector<LinuxDisplayObject*> fViews;
 	LinuxTextObject* fFocus = nullptr;
+	LinuxNativeObject* fPluginFocus = nullptr;
+	LinuxNativeObject* fPointerCapture = nullptr;
 	float fContentScaleFactor = 1.0f;
 	unsigned fGeneration = 0;
 };

@@ -10,16 +10,24 @@
 #include "Platform/Vyr_MPlatform.h"
 #include "Runtime/Vyr_Runtime.h"
 
+#include <cstddef>
+#include <cstring>
+
 extern "C"
 {
 	int OrvanePushNativeObject(lua_State* L, const OrvaneNativeView* view, float x, float y, float width,
 		float height)
 	{
+		// A record without the input callbacks ends after finalize.
+		const size_t withoutInput = offsetof(OrvaneNativeView, pointer);
 		if (!(width > 0.0f) || !(height > 0.0f) || L == nullptr || view == nullptr ||
-			view->size != sizeof(OrvaneNativeView))
+			(view->size != sizeof(OrvaneNativeView) && view->size != withoutInput))
 		{
 			return 0;
 		}
+		OrvaneNativeView record;
+		memset(&record, 0, sizeof(record));
+		memcpy(&record, view, size_t(view->size));
 		Vyr::LuaContext* context = Vyr::LuaContext::GetContext(L);
 		Vyr::Runtime* runtime = Vyr::Runtime::FromLua(L);
 		if (context == nullptr || runtime == nullptr || !runtime->HasDisplay())
@@ -28,7 +36,7 @@ extern "C"
 		}
 		Vyr::Display& display = runtime->GetDisplay();
 		Vyr::PlatformDisplayObject* object =
-			runtime->GetPlatform().CreateNativeObject(Vyr::Rect(x, y, x + width, y + height), *view);
+			runtime->GetPlatform().CreateNativeObject(Vyr::Rect(x, y, x + width, y + height), record);
 		if (object == nullptr)
 		{
 			return 0;

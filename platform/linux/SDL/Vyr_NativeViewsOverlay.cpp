@@ -1,10 +1,13 @@
 #include "linux/SDL/Vyr_NativeViewsOverlay.h"
 
 #include "Display/Lua/Vyr_NativeObjectLua.h"
+#include "linux/Native/Vyr_LinuxNativeObject.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
+#include "linux/Vyr_HIDKeyNames.h"
 #include "linux/Vyr_LinuxPlatform.h"
 
 #include <SDL.h>
@@ -70,35 +73,99 @@ bool NativeViewsOverlay::HandleEvent(const SDL_Event& event)
 		const auto& all = views.GetViews();
 		for (auto it = all.rbegin(); it != all.rend(); ++it)
 		{
-			if (IsText(**it) && (*it)->ContainsScreenPoint(x, y))
+			if (!(*it)->ContainsScreenPoint(x, y) || (*it)->GetView().hidden)
+			{
+				continue;
+			}
+			if (IsText(**it))
 			{
 				auto* text = static_cast<LinuxTextObject*>(*it);
 				views.SetFocus(text);
 				text->MoveCaretToEnd(true, false);
 				return true;
 			}
+			// A plug-in's view answers whose the press is; one it leaves goes on down.
+			if (LinuxNativeObject* plugin = (*it)->AsPluginView())
+			{
+				const int answer = plugin->Pointer(kOrvaneNativePointerDown, x, y);
+				if (answer != kOrvaneNativePointerIgnored)
+				{
+					views.SetPointerCapture(plugin);
+					if (answer == kOrvaneNativePointerTakenWithFocus)
+					{
+						views.SetPluginFocus(plugin);
+					}
+					else if (views.GetPluginFocus() != plugin)
+					{
+						// Taken without the focus: whoever had the keys loses them.
+						views.SetFocus(nullptr);
+						views.SetPluginFocus(nullptr);
+					}
+					return true;
+				}
+			}
 		}
 		// A click elsewhere ends editing and still reaches the game.
 		views.SetFocus(nullptr);
+		views.SetPluginFocus(nullptr);
 		return false;
 	}
 	case SDL_MOUSEBUTTONUP:
-	case SDL_MOUSEMOTION:
+		if (LinuxNativeObject* captured = views.GetPointerCapture())
+		{
+			views.SetPointerCapture(nullptr);
+			captured->Pointer(kOrvaneNativePointerUp, float(event.button.x) * fPixelsPerPoint,
+				float(event.button.y) * fPixelsPerPoint);
+			return true;
+		}
 		return false;
+	case SDL_MOUSEMOTION:
+		return HandleMotion(float(event.motion.x) * fPixelsPerPoint, float(event.motion.y) * fPixelsPerPoint);
 	case SDL_TEXTINPUT:
 		if (LinuxTextObject* text = views.GetFocus())
 		{
 			text->ReplaceSelection(event.text.text);
 			return true;
 		}
+		if (LinuxNativeObject* plugin = views.GetPluginFocus())
+		{
+			return plugin->Text(event.text.text);
+		}
 		return false;
 	case SDL_KEYDOWN:
-		return HandleKey(event.key);
 	case SDL_KEYUP:
-		return views.GetFocus() != nullptr;
+		if (LinuxNativeObject* plugin = views.GetPluginFocus())
+		{
+			return plugin->Key(HIDKeyNames::GetNameForKey(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+		}
+		return event.type == SDL_KEYDOWN ? HandleKey(event.key) : views.GetFocus() != nullptr;
 	default:
 		return false;
 	}
+}
+
+bool NativeViewsOverlay::HandleMotion(float x, float y)
+{
+	LinuxNativeViews& views = fPlatform.GetNativeViews();
+	if (LinuxNativeObject* captured = views.GetPointerCapture())
+	{
+		captured->Pointer(kOrvaneNativePointerMoved, x, y);
+		return true;
+	}
+	// Moves over a view are its to hear, and the game's too.
+	const auto& all = views.GetViews();
+	for (auto it = all.rbegin(); it != all.rend(); ++it)
+	{
+		if ((*it)->ContainsScreenPoint(x, y) && !(*it)->GetView().hidden)
+		{
+			if (LinuxNativeObject* plugin = (*it)->AsPluginView())
+			{
+				plugin->Pointer(kOrvaneNativePointerMoved, x, y);
+			}
+			break;
+		}
+	}
+	return false;
 }
 
 bool NativeViewsOverlay::HandleKey(const SDL_KeyboardEvent& key)

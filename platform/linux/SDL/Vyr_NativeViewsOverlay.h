@@ -1,6 +1,7 @@
 // Vyr::NativeViewsOverlay: the native views drawn over the game's window, and the window's
 // input for them: a click on a text object gives it the keyboard, SDL's text input and the
-// editing keys go to it, and Escape closes the full-screen video player.
+// editing keys go to it; a plug-in's view hears the pointer over its frame and, when it took
+// the focus, the keys and text; Escape closes the full-screen video player.
 #pragma once
 
 #include "linux/SDL/Vyr_OverlayTexture.h"
@@ -28,6 +29,9 @@ public:
 
 private:
 	bool HandleKey(const SDL_KeyboardEvent& key);
+	// The pointer moved to screen pixels (x, y): to the view that took the press, else heard by
+	// the view under it; true when the game must not see it.
+	bool HandleMotion(float x, float y);
 
 	LinuxPlatform& fPlatform;
 	OverlayTexture fTexture;

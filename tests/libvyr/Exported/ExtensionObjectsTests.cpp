@@ -9,6 +9,7 @@
 #include "Display/Objects/Vyr_GroupObject.h"
 #include "Display/Objects/Vyr_ObjectsProxy.h"
 #include "Display/Objects/Vyr_ShapeObject.h"
+#include "Display/Objects/Vyr_SnapshotObject.h"
 #include "Display/Paint/Vyr_BufferBitmap.h"
 #include "Display/Scene/Vyr_Display.h"
 
@@ -202,6 +203,8 @@ TEST(ExtensionObjects, PropertyCallbacksAndTheirFlags)
 		{0, 0, 0, "assert(circle.x == 10)", "Get< Get> "},
 		{0, 1, 0, "assert(circle.x == nil)", "Get< "},
 		{0, 0, 1, "assert(circle.x == nil)", "Get< Get> "},
+		// Keys that are not strings reach the callbacks as null.
+		{0, 0, 0, "assert(circle[1] == nil and circle[true] == nil)", "Get<null-key Get> Get<null-key Get> "},
 	};
 	for (const Case& c : reads)
 	{
@@ -223,6 +226,10 @@ TEST(ExtensionObjects, PropertyCallbacksAndTheirFlags)
 		{0, 0, 0, "circle.x = 30 assert(circle.x == 30)", "Set< Set> ", 30},
 		// Nobody handles it: the table keeps the value, the object does not move.
 		{0, 0, 1, "circle.x = 30 assert(rawget(circle, 'x') == 30)", "Set< Set> "},
+		// A number key comes as its string (the engine drops it, as for any display object),
+		// others as null (nobody handles them: the table keeps the value).
+		{0, 0, 0, "circle[true] = 1 circle[2] = 2 assert(rawget(circle, true) == 1 and rawget(circle, 2) == nil)",
+			"Set<null-key Set> Set< Set> "},
 	};
 	for (const Case& c : writes)
 	{
@@ -396,9 +403,19 @@ TEST(ExtensionObjects, KindsDifferWhereTheirEngineClassesDo)
 	game.Object("rect")->GetSelfBoundsForAnchor(bounds);
 	EXPECT_FLOAT_EQ(20, bounds.xMax);
 
-	// A snapshot's own keys are not its proxy's.
-	ASSERT_EQ("", game.Run("snapshot = pushSnapshot(40, 40)\nassert(snapshot.invalidate == nil)\n"
+	// A snapshot keeps its own keys and methods under the shape's.
+	ASSERT_EQ("", game.Run("snapshot = pushSnapshot(40, 40)\n"
+						   "assert(type(snapshot.invalidate) == 'function' and snapshot.group.numChildren == 0)\n"
+						   "snapshot.group:insert(display.newRect(0, 0, 10, 10))\n"
+						   "assert(snapshot.group.numChildren == 1)\n"
+						   "snapshot.textureFilter = 'nearest'\n"
+						   "assert(snapshot.textureFilter == 'nearest' and rawget(snapshot, 'textureFilter') == nil)\n"
 						   "assert(snapshot.width == 50)")); // widened by the bounds callback
+	auto* snapshot = static_cast<Vyr::SnapshotObject*>(game.Object("snapshot"));
+	game.game.RenderFrame();
+	ASSERT_EQ(0, snapshot->GetPending());
+	ASSERT_EQ("", game.Run("snapshot:invalidate()"));
+	EXPECT_NE(0, snapshot->GetPending());
 }
 
 TEST(ExtensionObjects, SpriteAndEmitterMethodsReachTheEngine)
@@ -428,6 +445,22 @@ TEST(ExtensionObjects, SpriteAndEmitterMethodsReachTheEngine)
 	EXPECT_EQ("", game.Run("assert(pushSprite(graphics.newImageSheet('white.png', { width = 2, height = 2, numFrames = 1 }), 5) == nil)\n"
 						   "plain = display.newRect(0, 0, 4, 4)"));
 	EXPECT_FALSE(IsExtension(game.Object("plain")));
+}
+
+TEST(ExtensionObjects, ImagesFromAFileAreNamedAsTheEnginesAre)
+{
+	ObjectsGame game;
+	game.game.platform->makeBitmap = [](const char*, bool) -> Vyr::PlatformBitmap*
+	{ return new Vyr::BufferBitmap(nullptr, 4, 4, Vyr::PlatformBitmap::kRGBA); };
+	std::ofstream(game.game.PathFor("white.png")) << "image";
+	MethodList list{kOrvaneObjectsMethodCreate};
+	game.Use(list);
+	EXPECT_EQ("", game.Run("assert(pushImage('white.png', 10, 10)._type == 'ImageObject')\n"
+						   "assert(display.newImage('white.png')._type == 'ImageObject')\n"
+						   "local sheet = graphics.newImageSheet('white.png', { width = 2, height = 2, numFrames = 4 })\n"
+						   "assert(pushImage(sheet, 1)._type == display.newImage(sheet, 1)._type)\n"
+						   "assert(pushImageRect('white.png', 8, 8)._type == display.newImageRect('white.png', 8, 8)._type)"));
+	EXPECT_EQ("Create Create Create ", game.Trace());
 }
 
 } // namespace

@@ -86,10 +86,10 @@ static void Message(OrvaneObjectHandle h, void* ud, const char* message, const v
 
 static void SetValueBefore(OrvaneObjectHandle h, void* ud, lua_State* L, const char* key, int index, int* handled)
 {
-	Seen("Set<", h, ud);
+	Seen(key ? "Set<" : "Set<null-key", h, ud);
 	(void)L;
 	(void)index;
-	*handled = strcmp(key, "pluginValue") == 0;
+	*handled = key && strcmp(key, "pluginValue") == 0;
 }
 static void SetValueAfter(OrvaneObjectHandle h, void* ud, lua_State* L, const char* key, int index, int* handled)
 {
@@ -99,8 +99,8 @@ static void SetValueAfter(OrvaneObjectHandle h, void* ud, lua_State* L, const ch
 
 static void ValueBefore(OrvaneObjectHandle h, void* ud, lua_State* L, const char* key, int* count)
 {
-	Seen("Get<", h, ud);
-	if (strcmp(key, "pluginValue") == 0)
+	Seen(key ? "Get<" : "Get<null-key", h, ud);
+	if (key && strcmp(key, "pluginValue") == 0)
 	{
 		lua_pushinteger(L, gObjectsAnswer);
 		*count += 1;

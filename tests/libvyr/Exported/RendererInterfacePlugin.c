@@ -201,7 +201,28 @@ static void RectDrawn(OrvaneObjectHandle rect, void* userData, void* renderer)
 		OrvaneRendererIssueCommand(renderer, sCommandId, green, sizeof(green));
 }
 
-static int sStream = -1;
+static int sStream = -1, sRedrawStream = -1, sRefusingStream = -1;
+
+/* A creation callback that refuses the object with a Lua error, from the state that makes it. */
+static lua_State* sCreating;
+
+static void RefuseCreation(OrvaneObjectHandle object, void** userData)
+{
+	(void)object, (void)userData;
+	luaL_error(sCreating, "the plug-in refused the object");
+}
+
+/* A rect that asks for the next frame from its draw until it has been drawn sRedraws times. */
+static int sRedrawDraws, sRedraws, sRedrawAnswers = 1;
+
+static void RedrawDraw(OrvaneObjectHandle rect, void* userData, void* renderer)
+{
+	(void)userData, (void)renderer;
+	if (++sRedrawDraws < sRedraws)
+	{
+		sRedrawAnswers &= OrvaneObjectInvalidate(rect);
+	}
+}
 
 /* register(): the registrations and the calls without handles; makes the effects' records. */
 static int Register(lua_State* L)
@@ -276,6 +297,15 @@ static int Register(lua_State* L)
 	draw.plain.after = (OrvaneObjectsCallback)RectDrawn;
 	sStream = OrvaneObjectsBuildMethodStream(L, &draw);
 	Check(sStream >= 0, "the rect's method stream is built");
+	draw.plain.before = (OrvaneObjectsCallback)RedrawDraw;
+	draw.plain.after = NULL;
+	sRedrawStream = OrvaneObjectsBuildMethodStream(L, &draw);
+	Check(sRedrawStream >= 0, "the redrawing rect's method stream is built");
+	memset(&draw, 0, sizeof(draw));
+	draw.methodId = kOrvaneObjectsMethodCreate;
+	draw.single.callback = (OrvaneObjectsCallback)RefuseCreation;
+	sRefusingStream = OrvaneObjectsBuildMethodStream(L, &draw);
+	Check(sRefusingStream >= 0, "the refusing method stream is built");
 	return 0;
 }
 
@@ -287,6 +317,48 @@ static int NewRect(lua_State* L)
 	stream.reference = sStream;
 	stream.isReference = 1;
 	return OrvaneObjectsPushRect(L, NULL, &stream);
+}
+
+/* newRedrawingRect(times, x, y, w, h): the rect drawn times frames in a row by its own asking. */
+static int NewRedrawingRect(lua_State* L)
+{
+	OrvaneObjectsStream stream;
+	sRedraws = (int)luaL_checkinteger(L, 1);
+	lua_remove(L, 1);
+	memset(&stream, 0, sizeof(stream));
+	stream.reference = sRedrawStream;
+	stream.isReference = 1;
+	return OrvaneObjectsPushRect(L, NULL, &stream);
+}
+
+/* newRefusedImage(...), newRefusedImageRect(...): display.newImage and newImageRect whose
+   creation callback raises an error. */
+static int PushRefused(lua_State* L, int (*push)(lua_State*, void*, const OrvaneObjectsStream*))
+{
+	OrvaneObjectsStream stream;
+	memset(&stream, 0, sizeof(stream));
+	stream.reference = sRefusingStream;
+	stream.isReference = 1;
+	sCreating = L;
+	return push(L, NULL, &stream);
+}
+
+static int NewRefusedImage(lua_State* L)
+{
+	return PushRefused(L, OrvaneObjectsPushImage);
+}
+
+static int NewRefusedImageRect(lua_State* L)
+{
+	return PushRefused(L, OrvaneObjectsPushImageRect);
+}
+
+/* redrawn(): how often the redrawing rect was drawn, and whether each invalidation answered 1. */
+static int Redrawn(lua_State* L)
+{
+	lua_pushinteger(L, sRedrawDraws);
+	lua_pushboolean(L, sRedrawAnswers);
+	return 2;
 }
 
 static int Near(const float* actual, const float* expected)
@@ -386,7 +458,9 @@ static int UnregisterShell(lua_State* L)
 TEST_EXPORT int luaopen_sdkrenderer(lua_State* L)
 {
 	static const luaL_Reg kFunctions[] = {{"pushTexture", PushTexture}, {"userData", UserData}, {"register", Register},
-		{"newRect", NewRect}, {"failures", Failures}, {"replayed", Replayed}, {"invalidate", Invalidate}, {"unregisterShell", UnregisterShell}, {NULL, NULL}};
+		{"newRect", NewRect}, {"failures", Failures}, {"replayed", Replayed}, {"invalidate", Invalidate},
+		{"newRedrawingRect", NewRedrawingRect}, {"redrawn", Redrawn},
+		{"newRefusedImage", NewRefusedImage}, {"newRefusedImageRect", NewRefusedImageRect}, {"unregisterShell", UnregisterShell}, {NULL, NULL}};
 	lua_newtable(L);
 	luaL_register(L, NULL, kFunctions);
 	return 1;

@@ -1,17 +1,22 @@
 // Native views that a compiled plug-in supplies through OrvanePushNativeObject: refused sizes,
-// placement, keys, painting and the view's release, seen through the plug-in's callbacks.
+// placement, keys, painting, the focus and the view's release, seen through the plug-in's
+// callbacks. The window's pointer and keys are tested through a compiled plug-in in a window.
 #include "NativeGame.h"
 
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Objects/Vyr_StageObject.h"
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
+#include "linux/Native/Vyr_LinuxNativeObject.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "orvane/OrvaneNativeObject.h"
 
 #include <cairo.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -28,6 +33,10 @@ struct PluginState
 	double shade = 1.0;
 	// Leaves its context with an unbalanced save, as a careless plug-in may.
 	bool careless = false;
+	// The focus callbacks it heard ("1 0 ..."), and where the pointer was.
+	std::string focus;
+	double pointerX = -1;
+	double pointerY = -1;
 };
 
 void Paint(void* cairo, double width, double height, void* context)
@@ -77,9 +86,25 @@ void Finalize(void* context)
 	++static_cast<PluginState*>(context)->finalized;
 }
 
+void Focus(int hasFocus, void* context)
+{
+	static_cast<PluginState*>(context)->focus += std::to_string(hasFocus) + " ";
+}
+
+int Pointer(int phase, double x, double y, void* context)
+{
+	auto* state = static_cast<PluginState*>(context);
+	state->pointerX = x;
+	state->pointerY = y;
+	return kOrvaneNativePointerTaken;
+}
+
 OrvaneNativeView ViewOf(PluginState& state)
 {
-	return OrvaneNativeView{sizeof(OrvaneNativeView), &state, Paint, Resize, Index, NewIndex, Finalize};
+	OrvaneNativeView view{sizeof(OrvaneNativeView), &state, Paint, Resize, Index, NewIndex, Finalize};
+	view.pointer = Pointer;
+	view.focus = Focus;
+	return view;
 }
 
 // A plug-in function: pushView(x, y, width, height) -> the object, or nothing.
@@ -123,8 +148,11 @@ TEST(PluginNativeViewTest, ASizeNotAboveZeroOrABadRecordCreatesNothing)
 		EXPECT_EQ(top, lua_gettop(game.L()));
 	}
 	OrvaneNativeView wrongSize = ViewOf(state);
-	wrongSize.size = 48;
-	EXPECT_EQ(0, OrvanePushNativeObject(game.L(), &wrongSize, 0, 0, 10, 10));
+	for (uint64_t size : {uint64_t(0), uint64_t(48), uint64_t(64), uint64_t(96)})
+	{
+		wrongSize.size = size;
+		EXPECT_EQ(0, OrvanePushNativeObject(game.L(), &wrongSize, 0, 0, 10, 10)) << size;
+	}
 	EXPECT_EQ(0, OrvanePushNativeObject(game.L(), nullptr, 0, 0, 10, 10));
 	const OrvaneNativeView view = ViewOf(state);
 	EXPECT_EQ(0, OrvanePushNativeObject(nullptr, &view, 0, 0, 10, 10));
@@ -217,6 +245,61 @@ TEST(PluginNativeViewTest, ThePluginPaintsInItsFrameAtTheObjectsAlpha)
 		Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, width, height, pixels));
 	EXPECT_NEAR(128, at(150, 60)[1], 2) << "a white background at half alpha (premultiplied)";
 	EXPECT_NEAR(128, at(150, 60)[3], 2);
+}
+
+TEST(PluginNativeViewTest, TheKeyboardFocusComesAndGoesAndAnOlderRecordHearsNothing)
+{
+	// Two pixels per content unit: the pointer is in pixels from the frame's corner.
+	NativeGame game("", 640, 960);
+	PluginState state;
+	Register(game, state);
+	game.Run("view = pushView(10, 20, 100, 50)");
+	Place(game);
+	Vyr::LinuxNativeViews& views = game.game.platform.GetNativeViews();
+	Vyr::LinuxNativeObject* view = views.GetViews().back()->AsPluginView();
+	ASSERT_NE(nullptr, view);
+	EXPECT_EQ(kOrvaneNativePointerTaken, view->Pointer(kOrvaneNativePointerDown, 25, 43));
+	EXPECT_DOUBLE_EQ(5.0, state.pointerX);
+	EXPECT_DOUBLE_EQ(3.0, state.pointerY);
+
+	game.Run("native.setKeyboardFocus(view)");
+	EXPECT_EQ(view, views.GetPluginFocus());
+	game.Run("native.setKeyboardFocus(view)");
+	EXPECT_EQ("1 ", state.focus) << "told once";
+	game.Run("native.setKeyboardFocus(nil)");
+	EXPECT_EQ(nullptr, views.GetPluginFocus());
+	EXPECT_EQ("1 0 ", state.focus);
+	// A text field taking the keyboard ends the view's focus, and the view ends the field's.
+	game.Run("field = native.newTextField(160, 300, 200, 40)\n"
+			 "native.setKeyboardFocus(view)\n"
+			 "native.setKeyboardFocus(field)");
+	EXPECT_EQ("1 0 1 0 ", state.focus);
+	EXPECT_EQ(nullptr, views.GetPluginFocus());
+	EXPECT_NE(nullptr, views.GetFocus());
+	game.Run("native.setKeyboardFocus(view)");
+	EXPECT_EQ(nullptr, views.GetFocus());
+	// A view that goes while it has the focus and the pointer keeps neither, and is not told.
+	views.SetPointerCapture(view);
+	game.Run("view:removeSelf(); view = nil; collectgarbage(); display._collectOrphans()");
+	Place(game);
+	EXPECT_EQ(1, state.finalized);
+	EXPECT_EQ(nullptr, views.GetPluginFocus());
+	EXPECT_EQ(nullptr, views.GetPointerCapture());
+	EXPECT_EQ("1 0 1 0 1 ", state.focus);
+
+	// A record without the input callbacks (56 bytes) is a view that hears nothing.
+	PluginState older;
+	OrvaneNativeView record = ViewOf(older);
+	record.size = offsetof(OrvaneNativeView, pointer);
+	ASSERT_EQ(1, OrvanePushNativeObject(game.L(), &record, 0, 0, 10, 10));
+	lua_setglobal(game.L(), "older");
+	Vyr::LinuxNativeObject* olderView = views.GetViews().back()->AsPluginView();
+	ASSERT_NE(nullptr, olderView);
+	EXPECT_EQ(1, older.resizes);
+	EXPECT_EQ(kOrvaneNativePointerIgnored, olderView->Pointer(kOrvaneNativePointerDown, 5, 5));
+	game.Run("native.setKeyboardFocus(older)");
+	EXPECT_DOUBLE_EQ(-1.0, older.pointerX);
+	EXPECT_EQ("", older.focus);
 }
 
 } // namespace
