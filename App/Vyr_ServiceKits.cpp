@@ -87,6 +87,16 @@ void DelegatesWillDestroy()
 		{ delegate.willDestroy(); });
 }
 
+NotificationForeground::NotificationForeground(std::function<void()> foreground)
+{
+	Kit::UserNotificationCenter::shared().setForeground(std::move(foreground));
+}
+
+NotificationForeground::~NotificationForeground()
+{
+	Kit::UserNotificationCenter::shared().setForeground(nullptr);
+}
+
 void AnswerOpenShareSheet()
 {
 	if (Kit::ShareSheet::shared().isOpen())

@@ -26,6 +26,16 @@ void PushDelegateLaunchArguments(Runtime& runtime, MPlatform& platform);
 // The application delegates hear of the main chunk and of the runtime's end.
 void DelegatesDidLoadMain(const Runtime& runtime);
 void DelegatesWillDestroy();
+// While it lives, a desktop notification the user clicks first runs `foreground` (which brings
+// the game's window forward), then reaches the game.
+class NotificationForeground
+{
+public:
+	explicit NotificationForeground(std::function<void()> foreground);
+	~NotificationForeground();
+	NotificationForeground(const NotificationForeground&) = delete;
+	NotificationForeground& operator=(const NotificationForeground&) = delete;
+};
 // Headless: a share sheet still open on the frame's turn after it came up is cancelled, as the log says.
 void AnswerOpenShareSheet();
 

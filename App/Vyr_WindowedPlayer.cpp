@@ -148,6 +148,7 @@ std::vector<std::unique_ptr<MWindowOverlay>> MakeOverlays(SDLWindow& window, Lin
 			overlays.push_back(std::move(overlay));
 		}
 	}
+	overlays.push_back(gameViews.MakeAccessPointOverlay(window.Get()));
 	overlays.push_back(gameViews.MakeOverlay(window.Get()));
 	overlays.push_back(shareSheet.MakeOverlay(window.Get()));
 	overlays.push_back(alerts.MakeOverlay(window.Get()));
@@ -211,6 +212,14 @@ bool RunWindowed(
 	ConnectServiceKits(platform, game.profile, [](const std::string& text)
 		{ return SDL_SetClipboardText(text.c_str()) == 0; });
 	StartResourcePackCopies();
+	// A clicked desktop notification brings the window back and to the front.
+	NotificationForeground foreground([sdlWindow = window.Get()]
+		{
+			if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MINIMIZED) != 0)
+			{
+				SDL_RestoreWindow(sdlWindow);
+			}
+			SDL_RaiseWindow(sdlWindow); });
 	LinuxFramePacer pacer;
 	pacer.SetUnpaced(options.unpaced);
 	SDLWindowSurface* surface = nullptr;

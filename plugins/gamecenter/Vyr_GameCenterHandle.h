@@ -159,10 +159,6 @@ public:
 	bool connected = false;
 	// Where the match players' photos go.
 	std::string temporaryFolder;
-	// The access point: its corner, shown, highlights.
-	std::string accessPointLocation = "topLeading";
-	bool accessPointActive = false;
-	bool accessPointHighlights = false;
 
 private:
 	class Bridge;

@@ -1,5 +1,5 @@
 // The accessPoint and player tables. The access point is the service's badge in a corner of
-// the screen; the photos are written as PNG by the completion, before the hop to the main thread.
+// the screen, whose settings are the service's own (whoever draws the views draws it); the photos are written as PNG by the completion, before the hop to the main thread.
 #include "Vyr_GameCenterHandle.h"
 #include "Vyr_GameCenterLibrary.h"
 #include "Vyr_GameCenterValues.h"
@@ -7,6 +7,7 @@
 #include "linux/Preferences/Vyr_LinuxPreferenceFile.h"
 
 #include <cstring>
+#include <functional>
 
 namespace Orvane
 {
@@ -37,6 +38,15 @@ double DisplayNumber(lua_State* L, const char* key)
 	return value;
 }
 
+// Changes one setting of the service's access point.
+void ChangeAccessPoint(const std::function<void(Service::AccessPoint&)>& change)
+{
+	Service& service = Handle().service;
+	Service::AccessPoint accessPoint = service.accessPoint();
+	change(accessPoint);
+	service.setAccessPoint(accessPoint);
+}
+
 int setLocation(lua_State* L)
 {
 	const std::optional<std::string> word = Vyr::ToNSStringArg(L, 1);
@@ -44,7 +54,8 @@ int setLocation(lua_State* L)
 	{
 		if (word && *word == known)
 		{
-			Handle().accessPointLocation = known;
+			ChangeAccessPoint([known](Service::AccessPoint& accessPoint)
+				{ accessPoint.location = known; });
 		}
 	}
 	return 0;
@@ -53,7 +64,7 @@ int setLocation(lua_State* L)
 int getCoordinates(lua_State* L)
 {
 	// The screen in its own units: the window's pixels.
-	const gamecenterValues::Frame frame = gamecenterValues::AccessPointFrame(Handle().accessPointLocation, DisplayNumber(L, "pixelWidth"),
+	const gamecenterValues::Frame frame = gamecenterValues::AccessPointFrame(Handle().service.accessPoint().location, DisplayNumber(L, "pixelWidth"),
 		DisplayNumber(L, "pixelHeight"), double(long(DisplayNumber(L, "actualContentWidth"))), double(long(DisplayNumber(L, "actualContentHeight"))));
 	lua_pushnumber(L, frame.x);
 	lua_pushnumber(L, frame.y);
@@ -64,19 +75,23 @@ int getCoordinates(lua_State* L)
 
 int setActive(lua_State* L)
 {
-	Handle().accessPointActive = lua_toboolean(L, 1) != 0;
+	const bool active = lua_toboolean(L, 1) != 0;
+	ChangeAccessPoint([active](Service::AccessPoint& accessPoint)
+		{ accessPoint.active = active; });
 	return 0;
 }
 
 int isVisible(lua_State* L)
 {
-	lua_pushboolean(L, Handle().accessPointActive);
+	lua_pushboolean(L, Handle().service.accessPoint().active);
 	return 1;
 }
 
 int setShowHighlights(lua_State* L)
 {
-	Handle().accessPointHighlights = lua_toboolean(L, 1) != 0;
+	const bool highlights = lua_toboolean(L, 1) != 0;
+	ChangeAccessPoint([highlights](Service::AccessPoint& accessPoint)
+		{ accessPoint.showHighlights = highlights; });
 	return 0;
 }
 

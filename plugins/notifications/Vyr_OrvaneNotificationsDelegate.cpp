@@ -54,11 +54,14 @@ int OrvaneNotificationsDelegate::execute(lua_State* L, const std::string& comman
 	return pushed;
 }
 
-void OrvaneNotificationsDelegate::didReceiveLocalNotification(const Kit::LocalNotification& notification)
+void OrvaneNotificationsDelegate::didReceiveLocalNotification(const Kit::LocalNotification& notification, Kit::ApplicationState state)
 {
 	if (fL != nullptr)
 	{
-		IPhoneLocalNotificationEvent(notification, NotificationEvent::kActive).Dispatch(fL);
+		const NotificationEvent::ApplicationState now = state == Kit::ApplicationState::inactive
+			? NotificationEvent::kInactive
+			: (state == Kit::ApplicationState::background ? NotificationEvent::kBackground : NotificationEvent::kActive);
+		IPhoneLocalNotificationEvent(notification, now).Dispatch(fL);
 	}
 }
 

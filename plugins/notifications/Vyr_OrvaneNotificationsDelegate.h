@@ -30,7 +30,7 @@ public:
 	void didLoadMain(lua_State* L) override;
 	void willDestroy() override;
 	int execute(lua_State* L, const std::string& command, const Kit::LaunchOptions& options) override;
-	void didReceiveLocalNotification(const Kit::LocalNotification& notification) override;
+	void didReceiveLocalNotification(const Kit::LocalNotification& notification, Kit::ApplicationState state) override;
 	void didReceiveRemoteNotification(const std::string& payload) override;
 	void didReceiveRemoteNotification(const std::string& payload, const std::function<void(int result)>& completion) override;
 	void didRegisterForRemoteNotifications(const std::vector<unsigned char>& token) override;

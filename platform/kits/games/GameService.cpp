@@ -467,6 +467,27 @@ ViewID Service::present(const View& view, ViewHandlers handlers)
     return entry.id;
 }
 
+Service::AccessPoint Service::accessPoint() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return accessPoint_;
+}
+
+void Service::setAccessPoint(const AccessPoint& accessPoint)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    accessPoint_ = accessPoint;
+}
+
+void Service::triggerAccessPoint()
+{
+    View dashboard;
+    dashboard.kind = ViewKind::dashboard;
+    ViewHandlers handlers;
+    handlers.finished = [this](ViewID view) { dismiss(view); };
+    present(dashboard, std::move(handlers));
+}
+
 void Service::dismiss(ViewID view)
 {
     std::lock_guard<std::mutex> lock(mutex_);

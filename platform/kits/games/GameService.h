@@ -72,6 +72,19 @@ public:
     bool isUnderage() const;
     bool isMultiplayerGamingRestricted() const;
 
+    // The access point: the service's badge in a corner of the screen, drawn by whoever draws
+    // the views; a click on it opens the dashboard.
+    struct AccessPoint {
+        // "topLeading", "topTrailing", "bottomLeading" or "bottomTrailing".
+        std::string location = "topLeading";
+        bool active = false;
+        bool showHighlights = false;
+    };
+    AccessPoint accessPoint() const;
+    void setAccessPoint(const AccessPoint& accessPoint);
+    // Opens the dashboard as a click on the access point does; it closes when the player is done.
+    void triggerAccessPoint();
+
     // The views: shown until dismissed; the last one is on top.
     ViewID present(const View& view, ViewHandlers handlers);
     void dismiss(ViewID view);
@@ -188,6 +201,7 @@ private:
     std::unique_ptr<State> state_;
     std::vector<Presented> views_;
     ViewID nextView_ = 1;
+    AccessPoint accessPoint_;
     std::mutex listenerMutex_;
     Listener* listener_ = nullptr;
     std::function<void(const std::optional<View>&)> authenticationHandler_;

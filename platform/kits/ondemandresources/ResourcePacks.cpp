@@ -251,13 +251,28 @@ void ResourcePacks::start(const std::shared_ptr<BundleResourceRequest>& request,
     }
     auto copy = std::make_shared<Copy>();
     std::int64_t total = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source, error)) {
-        if (entry.is_regular_file(error)) {
-            copy->files.push_back(fs::relative(entry.path(), source, error));
-            total += std::int64_t(entry.file_size(error));
+    // Stepped with an error code: a folder of the pack that cannot be read ends the walk, it
+    // never throws on the caller's thread.
+    fs::recursive_directory_iterator entry(source, error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->is_regular_file(ignored)) {
+            copy->files.push_back(fs::relative(entry->path(), source, ignored));
+            total += std::int64_t(entry->file_size(ignored));
         }
     }
+    if (error) {
+        lock.unlock();
+        completion(BundleResourceRequest::writeError, "The resources could not be read: " + error.message());
+        return;
+    }
     fs::create_directories(copies_, error);
+    if (error || !fs::is_directory(copies_, error)) {
+        lock.unlock();
+        completion(BundleResourceRequest::writeError,
+            "The resources could not be written: the folder " + copies_ + " cannot be made" + (error ? ": " + error.message() : ""));
+        return;
+    }
     if (freeSpace(copies_) < std::uint64_t(total)) {
         lock.unlock();
         postLowDiskSpace();
@@ -281,6 +296,37 @@ void ResourcePacks::start(const std::shared_ptr<BundleResourceRequest>& request,
 
 bool ResourcePacks::copyStep()
 {
+    // The copier is a thread of its own: a failure it meets (memory, the file system) fails
+    // the copy with its reason instead of ending the process.
+    std::shared_ptr<Copy> failed;
+    try {
+        return copyStepOf(failed);
+    } catch (const std::exception& failure) {
+        if (!failed) {
+            return false;
+        }
+        finish(failed, BundleResourceRequest::writeError, std::string("The resources could not be written: ") + failure.what());
+        return true;
+    }
+}
+
+void ResourcePacks::finish(const std::shared_ptr<Copy>& copy, int code, const std::string& description)
+{
+    std::error_code error;
+    if (code != 0) {
+        fs::remove_all(copy->partial, error);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        copying_.erase(std::remove(copying_.begin(), copying_.end(), copy), copying_.end());
+    }
+    for (const auto& completion : copy->completions) {
+        completion(code, description);
+    }
+}
+
+bool ResourcePacks::copyStepOf(std::shared_ptr<Copy>& chosen)
+{
     std::shared_ptr<Copy> copy;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -298,6 +344,7 @@ bool ResourcePacks::copyStep()
     if (!copy) {
         return false;
     }
+    chosen = copy;
     std::error_code error;
     int code = 0;
     std::string description;
@@ -340,16 +387,7 @@ bool ResourcePacks::copyStep()
         }
     }
     if (done) {
-        if (code != 0) {
-            fs::remove_all(copy->partial, error);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            copying_.erase(std::remove(copying_.begin(), copying_.end(), copy), copying_.end());
-        }
-        for (const auto& completion : copy->completions) {
-            completion(code, description);
-        }
+        finish(copy, code, description);
     }
     return true;
 }

@@ -55,6 +55,7 @@ public:
     static constexpr int invalidTagError = 4994;
     static constexpr int outOfSpaceError = 4992;
     static constexpr int cancelledError = 3072;
+    static constexpr int writeError = 512;
 
     // Made shared: a copy under way keeps its request.
     static std::shared_ptr<BundleResourceRequest> make(ResourcePacks& packs, std::string tag);
@@ -118,6 +119,10 @@ private:
     void wake();
     void postLowDiskSpace();
     std::uint64_t freeSpace(const std::string& folder) const;
+    // copyStep's work; chosen is the copy it took on, so that a failure can end that one.
+    bool copyStepOf(std::shared_ptr<Copy>& chosen);
+    // Takes the copy off the list and tells its completions.
+    void finish(const std::shared_ptr<Copy>& copy, int code, const std::string& description);
     void run();
 
     mutable std::mutex mutex_;

@@ -23,6 +23,12 @@ struct LaunchOptions {
     std::optional<std::string> remoteNotification;
 };
 
+// The application's state as something reaches it: a notification the user clicks opens the
+// app, which is then inactive until it is active again.
+enum class ApplicationState { active,
+    inactive,
+    background };
+
 class AppDelegate {
 public:
     virtual void willLoadMain(lua_State*) { }
@@ -32,7 +38,7 @@ public:
     // "pushLaunchArgKey" (push a string key, answer a positive count) and "pushLaunchArgValue"
     // (push the value for the launch options); any other answer is 0.
     virtual int execute(lua_State*, const std::string& command, const LaunchOptions& options) { return 0; }
-    virtual void didReceiveLocalNotification(const LocalNotification&) { }
+    virtual void didReceiveLocalNotification(const LocalNotification&, ApplicationState) { }
     virtual void didReceiveRemoteNotification(const std::string& payload) { }
     // The fetch variant: the completion must be called with the fetch result.
     virtual void didReceiveRemoteNotification(const std::string& payload, const std::function<void(int result)>& completion)

@@ -27,6 +27,9 @@ std::vector<unsigned char> newDeviceToken()
     return token;
 }
 
+// Notifications shown on the desktop that can still be clicked; the service forgets old ones too.
+constexpr std::size_t maxOnDesktop = 256;
+
 } // namespace
 
 UserNotificationCenter& UserNotificationCenter::shared()
@@ -39,6 +42,16 @@ UserNotificationCenter::UserNotificationCenter()
     : token_(newDeviceToken())
     , desktop_(std::make_unique<DesktopNotifier>("Orvane"))
 {
+    desktop_->setOpened([this](std::uint64_t identifier) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clicked_.push_back(identifier);
+    });
+}
+
+void UserNotificationCenter::setForeground(std::function<void()> foreground)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    foreground_ = std::move(foreground);
 }
 
 void UserNotificationCenter::open(const std::string& folder)
@@ -111,11 +124,28 @@ void UserNotificationCenter::poll(double now)
     int registrations = 0;
     std::vector<unsigned char> token;
     std::optional<std::string> registrationError;
+    std::vector<LocalNotification> opened;
+    std::function<void()> foreground;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (schedule_) {
             due = schedule_->takeDue(now);
         }
+        for (std::uint64_t identifier : clicked_) {
+            const auto found = onDesktop_.find(identifier);
+            if (found != onDesktop_.end()) {
+                opened.push_back(std::move(found->second));
+                onDesktop_.erase(found);
+            }
+        }
+        clicked_.clear();
+        for (const LocalNotification& notification : due) {
+            onDesktop_[notification.identifier] = notification;
+        }
+        while (onDesktop_.size() > maxOnDesktop) {
+            onDesktop_.erase(onDesktop_.begin());
+        }
+        foreground = foreground_;
         remote.swap(remote_);
         registrations = registrations_;
         registrations_ = 0;
@@ -125,8 +155,14 @@ void UserNotificationCenter::poll(double now)
     AppDelegateChain& chain = AppDelegateChain::shared();
     for (const LocalNotification& notification : due) {
         desktop_->show(notification.title.empty() ? notification.body : notification.title,
-            notification.title.empty() ? std::string() : notification.body);
-        chain.forEach([&](AppDelegate& delegate) { delegate.didReceiveLocalNotification(notification); });
+            notification.title.empty() ? std::string() : notification.body, notification.identifier);
+        chain.forEach([&](AppDelegate& delegate) { delegate.didReceiveLocalNotification(notification, ApplicationState::active); });
+    }
+    if (!opened.empty() && foreground) {
+        foreground();
+    }
+    for (const LocalNotification& notification : opened) {
+        chain.forEach([&](AppDelegate& delegate) { delegate.didReceiveLocalNotification(notification, ApplicationState::inactive); });
     }
     for (; registrations > 0; --registrations) {
         if (registrationError) {

@@ -3,7 +3,8 @@
 // while the game runs and shown on the desktop; the user's authorisation (settable, answered
 // off the main thread); and the push driver's side: the device token or a registration error,
 // and remote payloads, which tests and developers hand in. Everything reaches the delegates
-// from poll, on the main thread.
+// from poll, on the main thread. A notification shown on the desktop and clicked there brings
+// the game forward and reaches the delegates as the one that opened the app.
 #pragma once
 
 #include "AppDelegateChain.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +67,8 @@ public:
     LaunchOptions takeLaunchOptions();
 
     DesktopNotifier& desktop() { return *desktop_; }
+    // What brings the game's window forward when a desktop notification is clicked; main thread.
+    void setForeground(std::function<void()> foreground);
 
 private:
     UserNotificationCenter();
@@ -81,6 +85,10 @@ private:
     std::optional<std::string> registrationError_;
     std::vector<std::string> remote_;
     LaunchOptions launch_;
+    // Shown on the desktop and not yet clicked, by identifier (a bounded number of them).
+    std::map<std::uint64_t, LocalNotification> onDesktop_;
+    std::vector<std::uint64_t> clicked_;
+    std::function<void()> foreground_;
     std::unique_ptr<DesktopNotifier> desktop_;
 };
 

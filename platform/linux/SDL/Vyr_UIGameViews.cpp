@@ -1,5 +1,6 @@
 // One root: clear while the service shows nothing, else a dimmed window under a panel for the
-// top view, with its content read from the service when the view came up.
+// top view, with its content read from the service when the view came up. The access point's
+// badge has a host of its own, whose overlay takes only the presses that begin on the badge.
 #include "linux/SDL/Vyr_UIGameViews.h"
 
 #include "linux/SDL/Vyr_UIWindowOverlay.h"
@@ -174,8 +175,121 @@ struct UIGameViews::Views
 	Service::Summary summary;
 };
 
+struct UIGameViews::Badge
+{
+	// The badge's side and its distance from the window's edges, in window points, as the
+	// access point's coordinates give them.
+	static constexpr double kSide = 48;
+	static constexpr double kInset = 8;
+
+	explicit Badge(Service& service) :
+		service(service),
+		host([this]
+			{ return Body(); })
+	{
+	}
+
+	bool IsShown() const { return shown.active && !viewUp; }
+
+	// Where the badge is in a window of that size (points).
+	bool Contains(double x, double y, double width, double height) const
+	{
+		const double left = shown.location.find("Trailing") != std::string::npos ? width - kInset - kSide : kInset;
+		const double top = shown.location.rfind("bottom", 0) == 0 ? height - kInset - kSide : kInset;
+		return x >= left && x < left + kSide && y >= top && y < top + kSide;
+	}
+
+	UI::View Body()
+	{
+		using namespace UI;
+		if (!IsShown())
+		{
+			return Fill(Color::clear());
+		}
+		const bool trailing = shown.location.find("Trailing") != std::string::npos;
+		const bool bottom = shown.location.rfind("bottom", 0) == 0;
+		const std::string initial = alias.empty() ? std::string("G") : alias.substr(0, 1);
+		UI::View badge = ZStack(Circle().fill(Color::whiteColor()).frame(kSide, kSide), Circle().fill(Color::systemBlue()).frame(kSide - 6, kSide - 6),
+			Text(initial).font(Font::system(22, FontWeight::bold)).foregroundColor(Color::whiteColor()))
+						 .onTapGesture([this]
+							 { service.triggerAccessPoint(); });
+		std::vector<UI::View> row;
+		if (shown.showHighlights)
+		{
+			// Highlights: the player's name beside the badge, towards the window's middle.
+			row.push_back(Text(alias).font(Font::system(15, FontWeight::semibold)).padding(EdgeInsets{6, 12, 6, 12}).background(Capsule().fill(Color::whiteColor())));
+		}
+		row.insert(trailing ? row.end() : row.begin(), std::move(badge));
+		const Alignment corner = bottom ? (trailing ? Alignment::bottomTrailing() : Alignment::bottomLeading())
+										: (trailing ? Alignment::topTrailing() : Alignment::topLeading());
+		return ZStack(StackOptions{corner, 0.0}, Fill(Color::clear()), HStack(StackOptions{{}, 8.0}, std::move(row)).padding(kInset));
+	}
+
+	Service& service;
+	UI::Host host;
+	UIWindowOverlay* overlay = nullptr;
+	// What is drawn: the service's access point and whether one of its views is up.
+	Service::AccessPoint shown;
+	bool viewUp = false;
+	std::string alias;
+};
+
+// Only a press that begins on the badge is the badge's: the game hears every other event, the
+// keys and the wheel among them.
+class UIGameViews::BadgeOverlay : public MWindowOverlay
+{
+public:
+	BadgeOverlay(std::shared_ptr<Badge> badge, SDL_Window* window) :
+		fBadge(std::move(badge)),
+		fWindow(window),
+		fDrawn(fBadge->host, window, [badge = fBadge]
+			{ return badge->IsShown(); })
+	{
+	}
+
+	bool HandleEvent(const SDL_Event& event) override
+	{
+		switch (event.type)
+		{
+		case SDL_MOUSEBUTTONDOWN:
+		{
+			int width = 0, height = 0;
+			SDL_GetWindowSize(fWindow, &width, &height);
+			if (event.button.button != SDL_BUTTON_LEFT || !fBadge->IsShown() || !fBadge->Contains(event.button.x, event.button.y, width, height))
+			{
+				return false;
+			}
+			fPressed = true;
+			return fDrawn.HandleEvent(event);
+		}
+		case SDL_MOUSEMOTION:
+			return fPressed && fDrawn.HandleEvent(event);
+		case SDL_MOUSEBUTTONUP:
+			if (!fPressed || event.button.button != SDL_BUTTON_LEFT)
+			{
+				return false;
+			}
+			fPressed = false;
+			return fDrawn.HandleEvent(event);
+		default:
+			return false;
+		}
+	}
+	bool NeedsRedraw() const override { return fDrawn.NeedsRedraw(); }
+	void Draw(int pixelWidth, int pixelHeight) override { fDrawn.Draw(pixelWidth, pixelHeight); }
+
+	UIWindowOverlay& Drawn() { return fDrawn; }
+
+private:
+	std::shared_ptr<Badge> fBadge;
+	SDL_Window* fWindow;
+	UIWindowOverlay fDrawn;
+	bool fPressed = false;
+};
+
 UIGameViews::UIGameViews(Service& service) :
-	fViews(std::make_shared<Views>(service))
+	fViews(std::make_shared<Views>(service)),
+	fBadge(std::make_shared<Badge>(service))
 {
 }
 
@@ -199,6 +313,23 @@ void UIGameViews::RunFrame()
 	{
 		fViews->overlay->MarkStale();
 	}
+
+	Badge& badge = *fBadge;
+	const Service::AccessPoint accessPoint = badge.service.accessPoint();
+	const bool viewUp = top.has_value();
+	if (accessPoint.active != badge.shown.active || accessPoint.location != badge.shown.location ||
+		accessPoint.showHighlights != badge.shown.showHighlights || viewUp != badge.viewUp)
+	{
+		badge.shown = accessPoint;
+		badge.viewUp = viewUp;
+		badge.alias = badge.service.localPlayer().alias;
+		badge.host.markDirty();
+	}
+	badge.host.queue().drain();
+	if (badge.host.update() && badge.overlay)
+	{
+		badge.overlay->MarkStale();
+	}
 }
 
 std::unique_ptr<MWindowOverlay> UIGameViews::MakeOverlay(SDL_Window* window)
@@ -206,6 +337,13 @@ std::unique_ptr<MWindowOverlay> UIGameViews::MakeOverlay(SDL_Window* window)
 	auto overlay = std::make_unique<UIWindowOverlay>(fViews->host, window, [views = fViews]
 		{ return views->top.has_value(); });
 	fViews->overlay = overlay.get();
+	return overlay;
+}
+
+std::unique_ptr<MWindowOverlay> UIGameViews::MakeAccessPointOverlay(SDL_Window* window)
+{
+	auto overlay = std::make_unique<BadgeOverlay>(fBadge, window);
+	fBadge->overlay = &overlay->Drawn();
 	return overlay;
 }
 

@@ -65,6 +65,19 @@ function _network_pathForFile(filename, baseDirectory)
 	return path, baseDirectory == nil or baseDirectory == system.ResourceDirectory
 end
 
+-- Kept at load: a game that replaces the debug library still gets its positions.
+local getinfo = debug and debug.getinfo
+
+-- "chunk:line: " of the script's call of request, download or upload, as the native half's
+-- messages name it; level counts from the function that asks.
+local function scriptPosition(level)
+	local info = getinfo and getinfo(level + 2, "Sl")
+	if info and info.currentline and info.currentline > 0 then
+		return info.short_src .. ":" .. info.currentline .. ": "
+	end
+	return ""
+end
+
 local writableDirectories = { "DocumentsDirectory", "TemporaryDirectory", "CachesDirectory", "ApplicationSupportDirectory" }
 
 -- Where a response may be written: a writable system directory, else Documents with a warning,
@@ -79,7 +92,7 @@ local function responseDirectory(caller, baseDirectory)
 		end
 	end
 	local named = baseDirectory == system.ResourceDirectory and "system.ResourceDirectory" or "a base directory that is not a writable system directory"
-	print("WARNING: " .. caller .. "() cannot save to " .. named .. ", using system.DocumentsDirectory instead")
+	print("WARNING: " .. scriptPosition(2) .. caller .. "() cannot save to " .. named .. ", using system.DocumentsDirectory instead")
 	return system.DocumentsDirectory
 end
 

@@ -1,6 +1,7 @@
 # Sourced by the window tests after they set orvane and game: starts a virtual X display
 # (exits 77, skipped, when Xvfb or xdotool cannot run here), runs the game in a window there
-# with its log in $scratch/log, finds its window ($window) and waits for "input: ready".
+# (with the player's options in $player_options, if set) with its log in $scratch/log, finds
+# its window ($window) and waits for "input: ready".
 # Defines wait_for TEXT and close_and_compare EXPECTED; the player, the display and $scratch
 # go when the test exits.
 . "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
@@ -14,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 start_virtual_display
 
-"$orvane" "$game" > "$scratch/log" 2>&1 &
+"$orvane" ${player_options:-} "$game" > "$scratch/log" 2>&1 &
 player_pid=$!
 name=$(basename "$game")
 window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$name\$" | head -1)

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -157,11 +159,27 @@ TEST(GameCenterGame, ScoresAchievementsAndThePlayer)
 			driver.addChallenge({ada, me, 1, 1.0e9, std::nullopt, std::nullopt});
 			driver.addChallenge({ada, me, 7, 1.0e9, std::nullopt, std::nullopt}); });
 	ExpectPassed(log);
-	EXPECT_NE(std::string::npos, log.find("gamecenter: player.photo() cannot write '../photo-outside.png' outside the documents folder")) << log;
+	// The refusal names the script's line of the call.
+	EXPECT_NE(std::string::npos, log.find("scores.lua:83:gamecenter: player.photo() cannot write '../photo-outside.png' outside the documents folder")) << log;
 	// The identity items reach the script byte for byte, a zero and high bytes among them.
 	const std::vector<IdentityItems> items = Driver(Service::shared()).identityItems();
 	ASSERT_EQ(1u, items.size());
 	EXPECT_NE(std::string::npos, log.find("salt " + Hex(items[0].salt) + " signature " + Hex(items[0].signature))) << log;
+}
+
+// The service's folder becomes a file once it is open: nothing can be saved, and every call
+// says so in its event.
+TEST(GameCenterGame, AnUnwritableDataRootAnswersWithErrors)
+{
+	const std::string log = RunScenario("unwritable", [](Play& play)
+		{
+			play.driver.setSignedIn(true);
+			play.driver.defineAchievement({"first.win", "First win", "You won.", "Win once.", false, true});
+			const std::string folder = play.service.folder();
+			std::filesystem::remove_all(folder);
+			std::ofstream(folder) << "in the way"; });
+	ExpectPassed(log);
+	EXPECT_NE(std::string::npos, log.find("The game service could not save its data")) << log;
 }
 
 TEST(GameCenterGame, TwoPlayerTurnBasedGameToItsEnd)

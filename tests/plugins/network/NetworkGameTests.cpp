@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +31,14 @@ namespace
 
 // The game's log once it passed, failed or ran out of time, with the server the arguments
 // start (the loopback server of the fixtures by default).
-std::string RunGame(const char* game, const std::vector<std::string>& serverArguments = {"/usr/bin/python3", VYR_LOOPBACK_SERVER})
+std::string RunGame(const char* game, const std::vector<std::string>& serverArguments = {"/usr/bin/python3", VYR_LOOPBACK_SERVER},
+	const std::function<void(const std::string& home)>& prepare = nullptr)
 {
 	TemporaryFolder home("vyr-network");
+	if (prepare)
+	{
+		prepare(home.Path());
+	}
 	ToolTest::ServerProcess server(serverArguments);
 	setenv("VYR_TEST_SERVER", server.Url().c_str(), 1);
 	setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
@@ -75,7 +81,7 @@ TEST(NetworkGame, ArgumentsAndParameters)
 	ExpectPassed(log);
 	const char* const kLines[] = {
 		"WARNING: nonstandard network.request method \"PURGE\" may require custom HTTP headers",
-		"WARNING: network.download() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead",
+		"main.lua:92: network.download() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead",
 		"invalid parameter: First argument to network.request() should be a URL string (got number)\n",
 		"invalid parameter: URL argument was malformed URL: http://bad host/%s%d\n",
 		"invalid parameter: Fourth argument to network.request(), if provided, should be a params table (got string)\n",
@@ -128,9 +134,21 @@ TEST(NetworkGame, Transfers)
 	EXPECT_NE(std::string::npos, log.find("network request failed: http://127.0.0.1:1/aaaa")) << log;
 	EXPECT_NE(std::string::npos, log.find("aaaa... (5019 bytes) [")) << log;
 	EXPECT_EQ(std::string::npos, log.find(std::string(300, 'a')));
-	EXPECT_NE(std::string::npos, log.find("WARNING: network.request() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead"));
+	// Each names the script's line of the call.
+	EXPECT_NE(std::string::npos, log.find("main.lua:341: network.request() cannot save to system.ResourceDirectory, using system.DocumentsDirectory instead")) << log;
 	EXPECT_NE(std::string::npos,
-		log.find("WARNING: network.request() cannot save to a base directory that is not a writable system directory, using system.DocumentsDirectory instead"));
+		log.find("main.lua:341: network.request() cannot save to a base directory that is not a writable system directory, using system.DocumentsDirectory instead"))
+		<< log;
+}
+
+// The engine's folder under the data home is a file: Documents and the temporary folder
+// cannot be made.
+TEST(NetworkGame, AnUnwritableDataRootAnswersWithErrors)
+{
+	const std::string log = RunGame("unwritable", {"/usr/bin/python3", VYR_LOOPBACK_SERVER}, [](const std::string& home)
+		{ std::ofstream(home + "/orvane") << "in the way"; });
+	ExpectPassed(log);
+	EXPECT_NE(std::string::npos, log.find("unwritable: transfer 1: The file saved.txt cannot be written")) << log;
 }
 
 TEST(NetworkGame, CloudServer)

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <sys/wait.h>
 #include <thread>
@@ -201,11 +202,22 @@ TEST(NotificationGameEnabled, ACentreThatNeverAnswersIsNotEnabled)
 }
 
 // The desktop's notification service, as small as the test needs: it owns the service's name
-// on the bus and answers each Notify with a new id, keeping the summary and body.
+// on the bus, answers GetCapabilities with the capabilities it is given and each Notify with a
+// new id, keeping what was shown; a click sends ActionInvoked for a shown notification to the
+// connection that showed it (or to everyone), as services do.
 class NotificationServer
 {
 public:
-	explicit NotificationServer(const std::string& address)
+	struct Shown
+	{
+		dbus_uint32_t id = 0;
+		std::string summary;
+		std::string body;
+		std::vector<std::string> actions;
+	};
+
+	explicit NotificationServer(const std::string& address, std::vector<std::string> capabilities = {"body"}) :
+		fCapabilities(std::move(capabilities))
 	{
 		DBusError error;
 		dbus_error_init(&error);
@@ -238,29 +250,87 @@ public:
 	std::vector<std::pair<std::string, std::string>> Received()
 	{
 		std::lock_guard<std::mutex> lock(fMutex);
-		return fReceived;
+		std::vector<std::pair<std::string, std::string>> received;
+		for (const Shown& shown : fShown)
+		{
+			received.emplace_back(shown.summary, shown.body);
+		}
+		return received;
+	}
+
+	std::vector<Shown> Notified()
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		return fShown;
+	}
+
+	// The user clicks the notification of that id: its default action, then its closing.
+	void Click(dbus_uint32_t id, bool toEveryone = false)
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		fClicks.emplace_back(id, toEveryone);
 	}
 
 private:
 	void Serve()
 	{
 		dbus_uint32_t next = 1;
-		while (!fStop && dbus_connection_read_write(fConnection, 50))
+		while (!fStop && dbus_connection_read_write(fConnection, 20))
 		{
+			SendClicks();
 			while (DBusMessage* message = dbus_connection_pop_message(fConnection))
 			{
-				if (dbus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify"))
+				if (dbus_message_is_method_call(message, "org.freedesktop.Notifications", "GetCapabilities"))
 				{
-					const char* app = nullptr;
-					dbus_uint32_t replaces = 0;
-					const char* icon = nullptr;
-					const char* summary = nullptr;
-					const char* body = nullptr;
-					if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &app, DBUS_TYPE_UINT32, &replaces,
-							DBUS_TYPE_STRING, &icon, DBUS_TYPE_STRING, &summary, DBUS_TYPE_STRING, &body, DBUS_TYPE_INVALID))
+					DBusMessage* reply = dbus_message_new_method_return(message);
+					DBusMessageIter arguments, names;
+					dbus_message_iter_init_append(reply, &arguments);
+					dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "s", &names);
+					for (const std::string& capability : fCapabilities)
+					{
+						const char* name = capability.c_str();
+						dbus_message_iter_append_basic(&names, DBUS_TYPE_STRING, &name);
+					}
+					dbus_message_iter_close_container(&arguments, &names);
+					dbus_connection_send(fConnection, reply, nullptr);
+					dbus_message_unref(reply);
+				}
+				else if (dbus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify"))
+				{
+					Shown shown;
+					shown.id = next;
+					DBusMessageIter arguments;
+					const char* texts[3] = {};
+					if (dbus_message_iter_init(message, &arguments))
+					{
+						// app, replaces, icon, summary, body, actions
+						for (int index = 0; index < 6; ++index, dbus_message_iter_next(&arguments))
+						{
+							if (index == 0 || index == 3 || index == 4)
+							{
+								const char* text = nullptr;
+								dbus_message_iter_get_basic(&arguments, &text);
+								texts[index == 0 ? 0 : index - 2] = text;
+							}
+							else if (index == 5 && dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_ARRAY)
+							{
+								DBusMessageIter actions;
+								dbus_message_iter_recurse(&arguments, &actions);
+								for (; dbus_message_iter_get_arg_type(&actions) == DBUS_TYPE_STRING; dbus_message_iter_next(&actions))
+								{
+									const char* action = nullptr;
+									dbus_message_iter_get_basic(&actions, &action);
+									shown.actions.emplace_back(action);
+								}
+							}
+						}
+					}
+					shown.summary = texts[1] ? texts[1] : "";
+					shown.body = texts[2] ? texts[2] : "";
 					{
 						std::lock_guard<std::mutex> lock(fMutex);
-						fReceived.emplace_back(summary, body);
+						fShown.push_back(shown);
+						fSenders[shown.id] = dbus_message_get_sender(message);
 					}
 					DBusMessage* reply = dbus_message_new_method_return(message);
 					dbus_message_append_args(reply, DBUS_TYPE_UINT32, &next, DBUS_TYPE_INVALID);
@@ -273,11 +343,44 @@ private:
 		}
 	}
 
+	void SendClicks()
+	{
+		std::vector<std::pair<dbus_uint32_t, bool>> clicks;
+		std::map<dbus_uint32_t, std::string> senders;
+		{
+			std::lock_guard<std::mutex> lock(fMutex);
+			clicks.swap(fClicks);
+			senders = fSenders;
+		}
+		for (const auto& [id, toEveryone] : clicks)
+		{
+			const char* key = "default";
+			const dbus_uint32_t dismissed = 2;
+			DBusMessage* invoked = dbus_message_new_signal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+			dbus_message_append_args(invoked, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
+			DBusMessage* closed = dbus_message_new_signal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "NotificationClosed");
+			dbus_message_append_args(closed, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &dismissed, DBUS_TYPE_INVALID);
+			for (DBusMessage* signal : {invoked, closed})
+			{
+				if (!toEveryone && senders.count(id) != 0)
+				{
+					dbus_message_set_destination(signal, senders[id].c_str());
+				}
+				dbus_connection_send(fConnection, signal, nullptr);
+				dbus_message_unref(signal);
+			}
+		}
+		dbus_connection_flush(fConnection);
+	}
+
 	DBusConnection* fConnection = nullptr;
+	const std::vector<std::string> fCapabilities;
 	std::thread fThread;
 	std::atomic<bool> fStop{false};
 	std::mutex fMutex;
-	std::vector<std::pair<std::string, std::string>> fReceived;
+	std::vector<Shown> fShown;
+	std::map<dbus_uint32_t, std::string> fSenders;
+	std::vector<std::pair<dbus_uint32_t, bool>> fClicks;
 };
 
 // A session bus of the test's own, ended with the test.
@@ -344,12 +447,69 @@ TEST(NotificationGameDesktop, DueNotificationsReachTheSessionBusService)
 	for (const Kit::DesktopNotifier::Call& call : Kit::UserNotificationCenter::shared().desktop().calls())
 	{
 		EXPECT_TRUE(call.delivered) << call.error;
+		EXPECT_FALSE(call.clickable) << "a service without actions offers no click";
 	}
 	std::vector<std::pair<std::string, std::string>> received = server.Received();
 	std::sort(received.begin(), received.end());
 	EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"Plain", ""}, {"Title", "Body"}}), received);
+	for (const NotificationServer::Shown& shown : server.Notified())
+	{
+		EXPECT_TRUE(shown.actions.empty()) << shown.summary;
+	}
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
+
+// A service with actions: each notification offers its default action; clicking one brings
+// the game forward and hands it the notification as the one that opened it, whether the
+// service sends its signal to the game's connection or to everyone.
+class NotificationGameClicked : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(NotificationGameClicked, TheClickedOneOpensTheGame)
+{
+	const bool toEveryone = GetParam();
+	PrivateBus bus;
+	ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no address";
+	NotificationServer server(bus.Address(), {"actions", "body"});
+	setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+	int raised = 0;
+	Kit::UserNotificationCenter::shared().setForeground([&raised]
+		{ ++raised; });
+	ServiceGame game("notifications_clicked");
+	bool clicked = false;
+	game.Run(nullptr, [&](Vyr::Runtime&)
+		{
+			if (clicked)
+			{
+				return;
+			}
+			for (const NotificationServer::Shown& shown : server.Notified())
+			{
+				if (shown.summary == "Open")
+				{
+					// Another id first: a click the game never showed changes nothing.
+					server.Click(shown.id + 100, toEveryone);
+					server.Click(shown.id, toEveryone);
+					clicked = true;
+				}
+			} });
+	Kit::UserNotificationCenter::shared().setForeground(nullptr);
+	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	game.ExpectPassed();
+	EXPECT_EQ(1, raised) << "the window is brought forward once";
+	const std::vector<NotificationServer::Shown> shown = server.Notified();
+	ASSERT_EQ(2u, shown.size());
+	for (const NotificationServer::Shown& each : shown)
+	{
+		EXPECT_EQ((std::vector<std::string>{"default", "Open"}), each.actions) << each.summary;
+	}
+	EXPECT_NE(std::string::npos, game.log.find("notification: Open inactive")) << game.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signal, NotificationGameClicked, ::testing::Bool(),
+	[](const ::testing::TestParamInfo<bool>& info)
+	{ return std::string(info.param ? "ToEveryone" : "ToTheGame"); });
 
 // Text that is not UTF-8 is shown with U+FFFD (libdbus would end the game on it), numbers no
 // integer holds are clamped, and a schedule that cannot be written keeps nothing of the call.

@@ -8,6 +8,7 @@
 #include "linux/Vyr_LinuxDeviceProfile.h"
 
 #include "ResourcePacks.h"
+#include "ShareSheet.h"
 
 #include <fstream>
 
@@ -79,6 +80,31 @@ TEST(OnDemandResourceGame, PacksAreCopiedWithProgressAndPriorities)
 	EXPECT_FALSE(std::filesystem::exists(root / "big"));
 	EXPECT_FALSE(std::filesystem::exists(root / "big.partial"));
 	EXPECT_FALSE(std::filesystem::exists(root / "huge"));
+}
+
+// A data root that is a file: no folder under it can be made. The service plug-ins that keep
+// files answer each call with an error.
+TEST(ServicePlugins, AnUnwritableDataRootAnswersWithErrors)
+{
+	ServiceGame game("unwritable");
+	std::filesystem::remove_all(game.DataRoot());
+	std::ofstream(game.DataRoot()) << "in the way";
+	Kit::ResourcePacks& packs = Kit::ResourcePacks::shared();
+	packs.setFreeSpaceOverride(std::nullopt);
+	game.Run([](Vyr::LinuxPlatform& platform)
+		{ Vyr::ConnectServiceKits(platform, Vyr::LinuxDeviceProfile::Phone()); },
+		[&](Vyr::Runtime&)
+		{
+			packs.copyStep();
+			if (Kit::ShareSheet::shared().isOpen())
+			{
+				EXPECT_TRUE(Kit::ShareSheet::shared().choose(Kit::ShareSheet::saveImageActivity));
+			}
+		});
+	game.ExpectPassed();
+	EXPECT_NE(std::string::npos, game.log.find("the notification could not be kept")) << game.log;
+	EXPECT_NE(std::string::npos, game.log.find("unwritable: The resources could not be written: the folder ")) << game.log;
+	EXPECT_TRUE(std::filesystem::is_regular_file(game.DataRoot())) << "the file in the way is left alone";
 }
 
 TEST(ResourcePacks, ATagNeverLeavesThePacksFolder)

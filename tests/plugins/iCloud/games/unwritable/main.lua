@@ -33,6 +33,11 @@ local function failing(name, call, params)
 	end
 end
 
+-- The key-value store keeps nothing it cannot write, and says nothing changed.
+iCloud.set("lost", 1)
+check(iCloud.get("lost") == nil, "a value that cannot be written is not kept")
+check(type(iCloud.synchronize()) == "boolean", "synchronize answers")
+
 local record = iCloud.recordCreate({ type = "Score", recordName = "r1", table = { points = 1 } })
 steps = {
 	function(continue)

@@ -1,0 +1,1 @@
+application = { content = { width = 480, height = 640, exitOnError = true } }
