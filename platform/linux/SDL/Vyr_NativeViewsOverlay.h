@@ -1,6 +1,8 @@
 // Vyr::NativeViewsOverlay: the native views drawn over the game's window, and the window's
 // input for them: a click on a text object gives it the keyboard, SDL's text input and the
-// editing keys go to it, and Escape closes the full-screen video player.
+// editing keys go to it, and Escape closes the full-screen video player. A click on a web
+// page (the popup's or a web view's) gives it the mouse, the wheel and the keys until a
+// click elsewhere or Escape.
 #pragma once
 
 #include "linux/SDL/Vyr_OverlayTexture.h"
@@ -28,12 +30,16 @@ public:
 
 private:
 	bool HandleKey(const SDL_KeyboardEvent& key);
+	// The window's input for the web pages; true when a page took it.
+	bool HandleWebEvent(const SDL_Event& event);
 
 	LinuxPlatform& fPlatform;
 	OverlayTexture fTexture;
 	std::vector<uint8_t> fPixels;
 	unsigned fDrawnGeneration = ~0u;
 	unsigned fDrawnVideoSerial = ~0u;
+	// The Escape that gave the keys back from a page: its release is the page's too.
+	bool fEscapeFromPage = false;
 	bool fShowing = false;
 	float fPixelsPerPoint = 1.0f;
 };
