@@ -6,6 +6,7 @@
 #include "linux/EGL/Vyr_EGLHost.h"
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
+#include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "Core/Vyr_DeviceOrientation.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
@@ -213,8 +214,34 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 	}
 }
 
+// The native views (text, web pages, video) over the frame read back (rows from the bottom
+// up), as a window shows them over the game.
+void DrawNativeViews(LinuxPlatform& platform, int width, int height, std::vector<unsigned char>& frame)
+{
+	std::vector<uint8_t> views;
+	if (!NativeViewsPainter::Paint(platform.GetNativeViews(), platform.GetLinuxVideoPlayer(), width, height, views))
+	{
+		return;
+	}
+	for (int y = 0; y < height; ++y)
+	{
+		const uint8_t* in = views.data() + size_t(y) * size_t(width) * 4;
+		unsigned char* out = frame.data() + size_t(height - 1 - y) * size_t(width) * 4;
+		for (int x = 0; x < width * 4; x += 4)
+		{
+			// The painter's pixels are premultiplied.
+			const unsigned keep = 255u - in[x + 3];
+			for (int c = 0; c < 3; ++c)
+			{
+				out[x + c] = static_cast<unsigned char>(in[x + c] + (out[x + c] * keep + 127) / 255);
+			}
+			out[x + 3] = static_cast<unsigned char>(in[x + 3] + (out[x + 3] * keep + 127) / 255);
+		}
+	}
+}
+
 // The exit status of the screenshot: 1 only when one was drawn and could not be written.
-int WriteHeadlessScreenshot(EGLHost* host, const std::string& path, const PlayerHooks& hooks)
+int WriteHeadlessScreenshot(EGLHost* host, LinuxPlatform& platform, const std::string& path, const PlayerHooks& hooks)
 {
 	if (!host)
 	{
@@ -225,6 +252,7 @@ int WriteHeadlessScreenshot(EGLHost* host, const std::string& path, const Player
 	GLWorker::JoinActive();
 	host->MakeCurrent();
 	std::vector<unsigned char> pixels = host->ReadPixels(0, 0, host->GetWidth(), host->GetHeight());
+	DrawNativeViews(platform, host->GetWidth(), host->GetHeight(), pixels);
 	if (hooks.drawOverFrame)
 	{
 		hooks.drawOverFrame(host->GetWidth(), host->GetHeight(), pixels);
@@ -257,6 +285,13 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 	platform.SetResourceDirectory(folder.c_str());
 	platform.SetArchiveFile(archive.string());
 	platform.SetScreenHost(host, screen.orientation, true);
+	// Counted frames come as fast as they can: a frame waits for the pages that load (each
+	// load holds frames for ten seconds at most), so that a run's events and screenshot do
+	// not depend on how fast WebKit is.
+	if (options.frames >= 0)
+	{
+		platform.SetWebPageWait(10.0);
+	}
 	platform.SetDeviceProfile(profile);
 	ConnectServiceKits(platform, profile);
 	StartResourcePackCopies();
@@ -291,7 +326,7 @@ int RunHeadless(const PlayerOptions& options, const PlayerHooks& hooks, const st
 		Vyr_Log("ERROR: the main chunk of the game in '%s' failed", options.gamePath.c_str());
 		return 1;
 	}
-	return options.screenshotPath.empty() ? 0 : WriteHeadlessScreenshot(host, options.screenshotPath, hooks);
+	return options.screenshotPath.empty() ? 0 : WriteHeadlessScreenshot(host, platform, options.screenshotPath, hooks);
 }
 
 } // namespace

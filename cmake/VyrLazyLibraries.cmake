@@ -1,6 +1,7 @@
 # vyr_lazy_link(<target> <PUBLIC|PRIVATE|INTERFACE> <imported targets>...)
 # Links the imported targets, but the shared libraries among them that a game may never use
-# (video, windows, fonts, networking, SQLite, sound files, ICU, Cairo, images, digests, D-Bus)
+# (video, windows, fonts, networking, SQLite, sound files, ICU, Cairo, images, digests, D-Bus,
+# WebKit)
 # through stubs that load each on the first call into it: the player then starts with few
 # libraries mapped, which keeps its start-up and its memory near those of a bare OpenGL ES
 # program. Elsewhere than x86-64 Linux, or with VYR_LAZY_LIBRARIES off, it links them as usual.
@@ -10,7 +11,9 @@ option(VYR_LAZY_LIBRARIES "Load the optional shared libraries on first use" ON)
 set(VYR_LAZY_SONAMES
   libavformat libavcodec libswscale libswresample libavutil libSDL2-2.0 libcairo libharfbuzz
   libfontconfig libfreetype libicuuc libicui18n libcurl libsndfile libopenal libsqlite3
-  libX11 libxcb libxcb-shm libdbus-1 libcrypto libnettle libpng16 libjpeg libuuid)
+  libX11 libxcb libxcb-shm libdbus-1 libcrypto libnettle libpng16 libjpeg libuuid
+  libWPEWebKit-1.1 libwpe-1.0 libWPEBackend-fdo-1.0 libwayland-server libsoup-3.0 libgio-2.0 libgobject-2.0
+  libgmodule-2.0 libglib-2.0)
 if(VYR_LAZY_LIBRARIES AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
   set(VYR_LAZY_ENABLED ON)
   enable_language(ASM)

@@ -19,6 +19,7 @@
 #include "linux/Native/Vyr_LinuxTextObject.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Web/Vyr_LinuxWebEngine.h"
 #include "linux/Video/Vyr_LinuxMediaPickers.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
@@ -434,6 +435,11 @@ PlatformVideoPlayer* LinuxPlatform::GetVideoPlayer(const LuaStateHandle& state)
 
 void LinuxPlatform::AdvanceMedia(double seconds)
 {
+	// WebKit is pumped only once a game has shown a page: no library is loaded before.
+	if (LinuxWebEngine* web = LinuxWebEngine::IfStarted())
+	{
+		web->Pump(fWebPageWait);
+	}
 	fNativeViews.Advance(seconds);
 	fGeocoder.Advance(seconds);
 	if (fVideoPlayer)
@@ -581,7 +587,7 @@ LinuxWebPopup& LinuxPlatform::GetLinuxWebPopup()
 {
 	if (!fWebPopup)
 	{
-		fWebPopup = std::make_unique<LinuxWebPopup>();
+		fWebPopup = std::make_unique<LinuxWebPopup>(fNativeViews);
 	}
 	return *fWebPopup;
 }

@@ -61,8 +61,12 @@ public:
 	LinuxVideoPicker* GetLinuxVideoPicker() const { return fVideoPicker.get(); }
 	// The full-screen video player; null until a script plays a video.
 	LinuxVideoPlayer* GetLinuxVideoPlayer() const { return fVideoPlayer.get(); }
-	// Called by the host once a frame with the time since the last: videos move on.
+	// Called by the host once a frame with the time since the last: videos move on, web
+	// pages are pumped.
 	void AdvanceMedia(double seconds);
+	// How long a frame waits for a web page that is loading (a headless run whose frames
+	// come faster than pages load); 0 waits for none.
+	void SetWebPageWait(double seconds) { fWebPageWait = seconds; }
 
 	// The host's own URL requests: the options table (at optionsIndex when above 0) gives
 	// "headers", "body" and "timeout"; the listener (taken) gets a "networkRequest" event.
@@ -230,6 +234,7 @@ private:
 	LinuxNativeViews fNativeViews;
 	LinuxGeocoder fGeocoder;
 	std::unique_ptr<LinuxWebPopup> fWebPopup;
+	double fWebPageWait = 0.0;
 	std::unique_ptr<LinuxVideoPlayer> fVideoPlayer;
 	std::unique_ptr<LinuxImagePicker> fImagePicker;
 	std::unique_ptr<LinuxVideoPicker> fVideoPicker;

@@ -43,6 +43,10 @@ void LinuxNativeViews::Advance(double seconds)
 
 void LinuxNativeViews::SetFocus(LinuxTextObject* text)
 {
+	if (text)
+	{
+		fWebFocus = nullptr;
+	}
 	if (text == fFocus)
 	{
 		return;

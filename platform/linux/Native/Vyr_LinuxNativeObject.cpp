@@ -29,6 +29,7 @@ void LinuxNativeViews::SetPluginFocus(LinuxNativeObject* view)
 	if (view)
 	{
 		SetFocus(nullptr);
+		fWebFocus = nullptr;
 	}
 	LinuxNativeObject* previous = fPluginFocus;
 	fPluginFocus = view;

@@ -12,6 +12,8 @@ namespace Vyr
 class LinuxDisplayObject;
 class LinuxNativeObject;
 class LinuxTextObject;
+class LinuxWebPage;
+class LinuxWebPopup;
 
 class LinuxNativeViews
 {
@@ -35,6 +37,22 @@ public:
 	// The plug-in's view is being destroyed: it keeps neither.
 	void Forget(LinuxNativeObject& view);
 
+	// The page that has the mouse and the keys (null: the game has them); the text focus and
+	// the page focus exclude each other.
+	void SetWebFocus(LinuxWebPage* page);
+	LinuxWebPage* GetWebFocus() const { return fWebFocus; }
+	// The web popup while it is open, drawn over the views.
+	void SetPopup(LinuxWebPopup* popup)
+	{
+		fPopup = popup;
+		Touch();
+	}
+	LinuxWebPopup* GetPopup() const { return fPopup; }
+	// The page shown at a screen pixel (the popup's first, then the topmost web view's) and
+	// the point in its pixels; null when no page is there. With only, that page's point
+	// wherever it lies.
+	LinuxWebPage* WebPageAt(float x, float y, int& pageX, int& pageY, const LinuxWebPage* only = nullptr) const;
+
 	// Pixels per point of the window (1 on an ordinary screen).
 	float GetContentScaleFactor() const { return fContentScaleFactor; }
 	void SetContentScaleFactor(float factor) { fContentScaleFactor = factor > 0.0f ? factor : 1.0f; }
@@ -48,6 +66,8 @@ private:
 	LinuxTextObject* fFocus = nullptr;
 	LinuxNativeObject* fPluginFocus = nullptr;
 	LinuxNativeObject* fPointerCapture = nullptr;
+	LinuxWebPage* fWebFocus = nullptr;
+	LinuxWebPopup* fPopup = nullptr;
 	float fContentScaleFactor = 1.0f;
 	unsigned fGeneration = 0;
 };

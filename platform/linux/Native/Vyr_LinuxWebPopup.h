@@ -1,19 +1,27 @@
-// Vyr::LinuxWebPopup: the web popup of the Linux host over the page loader: it opens the
-// url (resolved against its base), asks the listener about every other navigation, and
-// reports failed loads, closing as the listener's answers say.
+// Vyr::LinuxWebPopup: the web popup of the Linux host, a WPE WebKit page drawn over the game
+// and its native views: it opens the url (resolved against its base), asks the listener
+// about every other navigation and reports failed loads, closing as the listener's answers
+// say.
 #pragma once
 
 #include "Display/Objects/Vyr_PlatformWebPopup.h"
-#include "linux/Native/Vyr_LinuxWebContent.h"
+#include "linux/Web/Vyr_LinuxWebPage.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Vyr
 {
 
-class LinuxWebPopup : public PlatformWebPopup
+class LinuxNativeViews;
+
+class LinuxWebPopup : public PlatformWebPopup, private LinuxWebPage::MClient
 {
 public:
+	explicit LinuxWebPopup(LinuxNativeViews& views);
+	~LinuxWebPopup() override;
+
 	bool ValueForKey(lua_State* L, const char* key) const override;
 	bool SetValueForKey(lua_State* L, const char* key, int valueIndex) override;
 	void Show(MPlatform& platform, const char* url) override;
@@ -25,22 +33,30 @@ public:
 	const std::string& GetLoadingUrl() const { return fLoadingUrl; }
 	const Rect& GetScreenRect() const { return fScreenRect; }
 	bool HasBackground() const { return fHasBackground; }
-	const LinuxWebContent& GetContent() const { return fContent; }
-
-	// The user follows a link in the page (a test's or the host's click); false when the
-	// navigation was cancelled.
-	bool Navigate(const std::string& url);
+	bool IsLoading() const { return fLoading; }
+	// The page while open, else null.
+	LinuxWebPage* GetPage() const { return fPage.get(); }
 
 private:
-	void Load(const std::string& url);
+	bool WillNavigate(const std::string& url, int type) override;
+	void DidFinishLoading(const std::string& url) override;
+	void DidFailLoading(const std::string& url, const std::string& message, int code) override;
+	void DidDrawFrame() override;
 
-	LinuxWebContent fContent;
+	void Fail(const std::string& url, const std::string& message, int code);
+
+	LinuxNativeViews& fViews;
+	std::unique_ptr<LinuxWebPage> fPage;
+	std::vector<std::string> fFolders;
 	const Display* fDisplay = nullptr;
 	std::string fBaseUrl;
 	int fBaseDirectory = -1;
 	std::string fLoadingUrl;
 	Rect fScreenRect;
 	bool fOpen = false;
+	// The next navigation WebKit asks about is the url being opened (in WebKit's spelling).
+	bool fOpening = false;
+	bool fLoading = false;
 	bool fHasBackground = true;
 };
 

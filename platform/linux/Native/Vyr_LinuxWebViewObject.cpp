@@ -5,14 +5,68 @@
 #include "Events/Vyr_ServiceEvent.h"
 #include "Lua/Vyr_Lua.h"
 #include "Platform/Vyr_MPlatform.h"
+#include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LuaNativeValue.h"
+#include "linux/Web/Vyr_LinuxWebEngine.h"
+#include "linux/Web/Vyr_LinuxWebUrl.h"
 
 #include "lua.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Vyr
 {
+
+namespace
+{
+
+// Configuration keys with a WebKit setting of their own; other keys are taken as WebKit's
+// setting names.
+const char* SettingName(const char* key)
+{
+	static const struct
+	{
+		const char* key;
+		const char* setting;
+	} kSettings[] = {
+		{"javaScriptEnabled", "enable-javascript"},
+		{"javaScriptCanOpenWindowsAutomatically", "javascript-can-open-windows-automatically"},
+		{"allowsInlineMediaPlayback", "media-playback-allows-inline"},
+		{"mediaPlaybackRequiresUserAction", "media-playback-requires-user-gesture"},
+		{"requiresUserActionForMediaPlayback", "media-playback-requires-user-gesture"},
+		{"minimumFontSize", "minimum-font-size"},
+	};
+	for (const auto& setting : kSettings)
+	{
+		if (std::strcmp(key, setting.key) == 0)
+		{
+			return setting.setting;
+		}
+	}
+	return key;
+}
+
+void ApplySetting(LinuxWebPage& page, const char* key, const NativeValue& value)
+{
+	const char* name = SettingName(key);
+	switch (value.GetKind())
+	{
+	case NativeValue::kBoolean:
+		page.SetSetting(name, value.GetBoolean());
+		break;
+	case NativeValue::kNumber:
+		page.SetSetting(name, value.GetNumber());
+		break;
+	case NativeValue::kString:
+		page.SetSetting(name, value.GetText().c_str());
+		break;
+	default:
+		break;
+	}
+}
+
+} // namespace
 
 LinuxWebViewObject::LinuxWebViewObject(Vyr_Allocator* allocator, LinuxNativeViews& views, MPlatform& platform,
 	const Rect& bounds) :
@@ -22,9 +76,54 @@ LinuxWebViewObject::LinuxWebViewObject(Vyr_Allocator* allocator, LinuxNativeView
 	SetClassName("WebView");
 }
 
+LinuxWebViewObject::~LinuxWebViewObject()
+{
+	if (fPage && GetViews().GetWebFocus() == fPage.get())
+	{
+		GetViews().SetWebFocus(nullptr);
+	}
+	if (LinuxWebEngine* engine = LinuxWebEngine::IfStarted())
+	{
+		engine->Retire(std::move(fPage));
+	}
+}
+
 const LuaProxyVTable& LinuxWebViewObject::GetProxyVTable() const
 {
 	return LuaNativeObjectProxyVTable::WebView();
+}
+
+void LinuxWebViewObject::Prepare(const Display& display)
+{
+	LinuxDisplayObject::Prepare(display);
+	if (fPage)
+	{
+		fPage->SetSize(int(std::lround(GetView().width)), int(std::lround(GetView().height)));
+	}
+}
+
+LinuxWebPage* LinuxWebViewObject::Page()
+{
+	if (!fPage)
+	{
+		LinuxWebEngine* engine = LinuxWebEngine::ForGame(fPlatform);
+		if (!engine)
+		{
+			return nullptr;
+		}
+		fFolders = LinuxWebEngine::GameFolders(fPlatform);
+		fPage = engine->NewPage(*this, int(std::lround(GetView().width)), int(std::lround(GetView().height)));
+		fPage->SetOpaque(GetView().hasBackground);
+		if (fConfiguration)
+		{
+			for (const auto& [key, value] : fConfiguration->GetDictionary())
+			{
+				ApplySetting(*fPage, key.GetText().c_str(), value);
+			}
+		}
+	}
+	fConfiguration.reset();
+	return fPage.get();
 }
 
 int LinuxWebViewObject::ValueForKey(lua_State* L, const char* key) const
@@ -49,11 +148,11 @@ int LinuxWebViewObject::ValueForKey(lua_State* L, const char* key) const
 	}
 	else if (std::strcmp(key, "canGoBack") == 0)
 	{
-		lua_pushboolean(L, fContent.CanGoBack());
+		lua_pushboolean(L, fPage && fPage->CanGoBack());
 	}
 	else if (std::strcmp(key, "canGoForward") == 0)
 	{
-		lua_pushboolean(L, fContent.CanGoForward());
+		lua_pushboolean(L, fPage && fPage->CanGoForward());
 	}
 	else
 	{
@@ -64,6 +163,7 @@ int LinuxWebViewObject::ValueForKey(lua_State* L, const char* key) const
 
 bool LinuxWebViewObject::SetValueForKey(lua_State* L, const char* key, int valueIndex)
 {
+	// WebKit's pages scroll without an elastic bounce here: the flag is kept for scripts.
 	if (std::strcmp(key, "bounces") == 0)
 	{
 		fBounces = lua_toboolean(L, valueIndex) != 0;
@@ -74,7 +174,12 @@ bool LinuxWebViewObject::SetValueForKey(lua_State* L, const char* key, int value
 	{
 		return true;
 	}
-	return LinuxDisplayObject::SetValueForKey(L, key, valueIndex);
+	const bool handled = LinuxDisplayObject::SetValueForKey(L, key, valueIndex);
+	if (handled && fPage && std::strcmp(key, "hasBackground") == 0)
+	{
+		fPage->SetOpaque(GetView().hasBackground);
+	}
+	return handled;
 }
 
 int LinuxWebViewObject::GetNativeProperty(lua_State* L, const char* key)
@@ -123,51 +228,89 @@ std::string LinuxWebViewObject::BaseFrom(lua_State* L, int index) const
 			fPlatform.PathForFile(nullptr, kind, 0, directory);
 			if (!directory.IsEmpty())
 			{
-				return LinuxWebContent::FileUrl(directory.GetString(), true);
+				return LinuxWebUrl::FileUrl(directory.GetString(), true);
 			}
 		}
 	}
 	return std::string();
 }
 
-void LinuxWebViewObject::Finish(const std::string& url, const LinuxWebContent::Result& result)
+void LinuxWebViewObject::ShowActivity(bool shown)
 {
-	fLoading = false;
-	if (result.ok)
+	if (fShowingActivity != shown)
 	{
-		DispatchEvent(UrlRequestEvent(url.c_str(), kLoaded));
-	}
-	else
-	{
-		DispatchEvent(UrlRequestEvent(url.c_str(), result.errorMessage.c_str(), result.errorCode));
+		fShowingActivity = shown;
+		Changed();
 	}
 }
 
-void LinuxWebViewObject::Navigate(const std::string& url, int type)
+bool LinuxWebViewObject::WillNavigate(const std::string& url, int type)
 {
-	Open(LinuxWebContent::Resolve(url, fContent.GetUrl()), type);
-}
-
-void LinuxWebViewObject::Open(const std::string& resolved, int type)
-{
-	const std::string current = fContent.GetUrl();
-	const bool fragmentOnly = !current.empty() && resolved != current &&
-		LinuxWebContent::WithoutFragment(resolved) == LinuxWebContent::WithoutFragment(current);
-	UseConfiguration();
-	DispatchEvent(UrlRequestEvent(resolved.c_str(), type));
+	const bool known = type >= kLink && type <= kOther;
+	DispatchEvent(UrlRequestEvent(url.c_str(), known ? type : -1));
+	const std::string refusal = LinuxWebUrl::Refusal(url, fFolders);
+	if (!refusal.empty())
+	{
+		// The script saw the URL; a page opens none of another kind on its own.
+		if (url == fRequestedUrl)
+		{
+			fRequestedUrl.clear();
+			fLoading = false;
+			ShowActivity(false);
+			DispatchEvent(UrlRequestEvent(url.c_str(), refusal.c_str(), -1002));
+		}
+		return false;
+	}
 	if (type == kLink || type == kHistory || type == kReload)
 	{
 		fLoading = true;
 	}
-	const LinuxWebContent::Result result = fContent.Load(resolved);
-	if (fragmentOnly && result.ok)
+	return true;
+}
+
+void LinuxWebViewObject::DidStartLoading()
+{
+	ShowActivity(true);
+}
+
+void LinuxWebViewObject::DidFinishLoading(const std::string& url)
+{
+	fRequestedUrl.clear();
+	fLoading = false;
+	ShowActivity(false);
+	DispatchEvent(UrlRequestEvent(url.c_str(), kLoaded));
+}
+
+void LinuxWebViewObject::DidFailLoading(const std::string& url, const std::string& message, int code)
+{
+	fRequestedUrl.clear();
+	fLoading = false;
+	DispatchEvent(UrlRequestEvent(url.c_str(), message.c_str(), code));
+	ShowActivity(false);
+}
+
+void LinuxWebViewObject::Open(const std::string& url)
+{
+	LinuxWebPage* page = Page();
+	if (!page)
 	{
-		// A jump inside the page loads nothing.
-		fLoading = false;
+		DispatchEvent(UrlRequestEvent(url.c_str(), "web pages cannot be shown on this system", -1));
 		return;
 	}
-	fLoading = !fragmentOnly;
-	Finish(resolved, result);
+	const std::string current = page->GetUrl();
+	const bool fragmentOnly = !current.empty() && url != current &&
+		LinuxWebUrl::WithoutFragment(url) == LinuxWebUrl::WithoutFragment(current);
+	if (!fragmentOnly)
+	{
+		page->Stop();
+	}
+	fRequestedUrl = url;
+	page->LoadUrl(url);
+	if (!fragmentOnly)
+	{
+		ShowActivity(true);
+		fLoading = true;
+	}
 }
 
 LinuxWebViewObject* LinuxWebViewObject::Receiver(lua_State* L)
@@ -181,8 +324,7 @@ int LinuxWebViewObject::Request(lua_State* L)
 	LinuxWebViewObject* view = Receiver(L);
 	if (view && lua_type(L, 2) == LUA_TSTRING)
 	{
-		const std::string url = LinuxWebContent::Resolve(lua_tostring(L, 2), view->BaseFrom(L, 3));
-		view->Open(url, kOther);
+		view->Open(LinuxWebUrl::Resolve(lua_tostring(L, 2), view->BaseFrom(L, 3)));
 	}
 	return 0;
 }
@@ -193,10 +335,13 @@ int LinuxWebViewObject::Load(lua_State* L)
 	if (view && lua_type(L, 2) == LUA_TSTRING)
 	{
 		const std::string base = view->BaseFrom(L, 3);
-		view->UseConfiguration();
-		view->fLoading = true;
-		const LinuxWebContent::Result result = view->fContent.LoadHtml(lua_tostring(L, 2), base);
-		view->Finish(view->fContent.GetUrl(), result);
+		if (LinuxWebPage* page = view->Page())
+		{
+			page->Stop();
+			view->fRequestedUrl.clear();
+			view->fLoading = true;
+			page->LoadHtml(lua_tostring(L, 2), base);
+		}
 	}
 	return 0;
 }
@@ -205,7 +350,12 @@ int LinuxWebViewObject::Stop(lua_State* L)
 {
 	if (LinuxWebViewObject* view = Receiver(L))
 	{
+		if (view->fPage)
+		{
+			view->fPage->Stop();
+		}
 		view->fLoading = false;
+		view->ShowActivity(false);
 	}
 	return 0;
 }
@@ -213,39 +363,23 @@ int LinuxWebViewObject::Stop(lua_State* L)
 int LinuxWebViewObject::Back(lua_State* L)
 {
 	LinuxWebViewObject* view = Receiver(L);
-	LinuxWebContent::Result result;
-	const bool moved = view && view->fContent.Back(result);
-	if (moved)
-	{
-		view->DispatchEvent(UrlRequestEvent(view->fContent.GetUrl().c_str(), kHistory));
-		view->Finish(view->fContent.GetUrl(), result);
-	}
-	lua_pushboolean(L, moved);
+	lua_pushboolean(L, view && view->fPage && view->fPage->GoBack());
 	return 1;
 }
 
 int LinuxWebViewObject::Forward(lua_State* L)
 {
 	LinuxWebViewObject* view = Receiver(L);
-	LinuxWebContent::Result result;
-	const bool moved = view && view->fContent.Forward(result);
-	if (moved)
-	{
-		view->DispatchEvent(UrlRequestEvent(view->fContent.GetUrl().c_str(), kHistory));
-		view->Finish(view->fContent.GetUrl(), result);
-	}
-	lua_pushboolean(L, moved);
+	lua_pushboolean(L, view && view->fPage && view->fPage->GoForward());
 	return 1;
 }
 
 int LinuxWebViewObject::Reload(lua_State* L)
 {
 	LinuxWebViewObject* view = Receiver(L);
-	if (view && !view->fContent.GetUrl().empty())
+	if (view && view->fPage && !view->fPage->GetUrl().empty())
 	{
-		const std::string url = view->fContent.GetUrl();
-		view->DispatchEvent(UrlRequestEvent(url.c_str(), kReload));
-		view->Finish(url, view->fContent.Reload());
+		view->fPage->Reload();
 	}
 	return 0;
 }
@@ -255,9 +389,15 @@ int LinuxWebViewObject::Resize(lua_State* L)
 	return 0;
 }
 
-// The stand-in keeps no cookies.
 int LinuxWebViewObject::DeleteCookies(lua_State* L)
 {
+	if (LinuxWebViewObject* view = Receiver(L))
+	{
+		if (LinuxWebEngine* engine = LinuxWebEngine::ForGame(view->fPlatform))
+		{
+			engine->DeleteCookies();
+		}
+	}
 	return 0;
 }
 

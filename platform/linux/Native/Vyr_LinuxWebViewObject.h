@@ -1,22 +1,25 @@
-// Vyr::LinuxWebViewObject: the native web view of the Linux host, over the page loader:
-// every navigation is reported as a "urlRequest" event, each finished load as type "loaded",
-// failures with their message and code. Its native properties are the keys of its page
-// configuration, which is kept (and only recorded: there is no browser engine) until the
-// first page or text is loaded.
+// Vyr::LinuxWebViewObject: the native web view of the Linux host, a WPE WebKit page drawn
+// where the object is. Every navigation WebKit is about to make is reported as a
+// "urlRequest" event (URLs a page may not open are refused after it), each finished load as
+// type "loaded", failures with their message and code. Its native properties are the keys
+// of its page configuration, kept until the first load makes the page.
 #pragma once
 
 #include "linux/Native/Vyr_LinuxDisplayObject.h"
-#include "linux/Native/Vyr_LinuxWebContent.h"
 #include "linux/Native/Vyr_NativeValue.h"
+#include "linux/Web/Vyr_LinuxWebPage.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Vyr
 {
 
 class MPlatform;
 
-class LinuxWebViewObject : public LinuxDisplayObject
+class LinuxWebViewObject : public LinuxDisplayObject, private LinuxWebPage::MClient
 {
 public:
 	// Navigation types of "urlRequest".
@@ -32,28 +35,35 @@ public:
 	};
 
 	LinuxWebViewObject(Vyr_Allocator* allocator, LinuxNativeViews& views, MPlatform& platform, const Rect& bounds);
+	~LinuxWebViewObject() override;
 
 	const LuaProxyVTable& GetProxyVTable() const override;
+	void Prepare(const Display& display) override;
 	int ValueForKey(lua_State* L, const char* key) const override;
 	bool SetValueForKey(lua_State* L, const char* key, int valueIndex) override;
 	int GetNativeProperty(lua_State* L, const char* key) override;
 	bool SetNativeProperty(lua_State* L, const char* key, int valueIndex) override;
 
-	const LinuxWebContent& GetContent() const { return fContent; }
+	// The page; null before the first load (or when WebKit cannot run here).
+	LinuxWebPage* GetPage() const { return fPage.get(); }
 	// The configuration's keys, or null once the first load has used it up.
 	const NativeValue* GetConfiguration() const { return fConfiguration ? &*fConfiguration : nullptr; }
 	bool IsLoading() const { return fLoading; }
+	// The activity overlay shows while a page loads.
+	bool IsShowingActivity() const { return fShowingActivity; }
 	bool Bounces() const { return fBounces; }
 
-	// A navigation of the given type, as a click in the page makes it: a relative url
-	// follows the current page.
-	void Navigate(const std::string& url, int type);
-
 private:
-	void Finish(const std::string& url, const LinuxWebContent::Result& result);
-	void Open(const std::string& url, int type);
-	// The page is made on the first load and takes the configuration with it.
-	void UseConfiguration() { fConfiguration.reset(); }
+	bool WillNavigate(const std::string& url, int type) override;
+	void DidStartLoading() override;
+	void DidFinishLoading(const std::string& url) override;
+	void DidFailLoading(const std::string& url, const std::string& message, int code) override;
+	void DidDrawFrame() override { Changed(); }
+
+	// The page, made on first use with the configuration, which it uses up.
+	LinuxWebPage* Page();
+	void ShowActivity(bool shown);
+	void Open(const std::string& url);
 	std::string BaseFrom(lua_State* L, int index) const;
 
 	static LinuxWebViewObject* Receiver(lua_State* L);
@@ -67,8 +77,12 @@ private:
 	static int DeleteCookies(lua_State* L);
 
 	MPlatform& fPlatform;
-	LinuxWebContent fContent;
+	std::unique_ptr<LinuxWebPage> fPage;
+	std::vector<std::string> fFolders;
+	// The URL asked for by request(): refusing it is reported as its failure.
+	std::string fRequestedUrl;
 	bool fLoading = false;
+	bool fShowingActivity = false;
 	bool fBounces = true;
 	std::optional<NativeValue> fConfiguration = NativeValue::MakeDictionary({});
 };

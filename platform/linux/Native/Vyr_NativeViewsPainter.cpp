@@ -6,7 +6,9 @@
 #include "linux/Native/Vyr_LinuxNativeObject.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Web/Vyr_LinuxWebPage.h"
 #include "linux/Video/Vyr_LinuxVideoObject.h"
 #include "linux/Video/Vyr_LinuxVideoPlayer.h"
 
@@ -178,6 +180,42 @@ void PaintPanel(cairo_t* cr, double w, double h, const char* label, double alpha
 	cairo_show_text(cr, label);
 }
 
+// The page's last picture in its frame (at its own size, from the top left), over white
+// when it has a background; while loading, a grey veil with a spinner's ring over it.
+void PaintPage(cairo_t* cr, const LinuxWebPage* page, double w, double h, bool hasBackground, bool loading,
+	double alpha)
+{
+	cairo_save(cr);
+	cairo_rectangle(cr, -w / 2, -h / 2, w, h);
+	cairo_clip(cr);
+	if (hasBackground)
+	{
+		cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+		cairo_paint(cr);
+	}
+	if (page && !page->GetPixels().empty())
+	{
+		// The page's pixels are Cairo's own ARGB32.
+		cairo_surface_t* image = cairo_image_surface_create_for_data(
+			reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(page->GetPixels().data())), CAIRO_FORMAT_ARGB32,
+			page->GetFrameWidth(), page->GetFrameHeight(), page->GetFrameWidth() * 4);
+		cairo_set_source_surface(cr, image, -w / 2, -h / 2);
+		cairo_paint_with_alpha(cr, alpha);
+		cairo_surface_destroy(image);
+	}
+	if (loading)
+	{
+		cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.5 * alpha);
+		cairo_paint(cr);
+		const double radius = std::min(18.0, std::min(w, h) / 4);
+		cairo_set_line_width(cr, std::max(2.0, radius / 4));
+		cairo_set_source_rgba(cr, 1, 1, 1, 0.9 * alpha);
+		cairo_arc(cr, 0, 0, radius, 0, 4.7);
+		cairo_stroke(cr);
+	}
+	cairo_restore(cr);
+}
+
 // The plug-in paints with a context of its own, so that a state it leaves behind (or an error)
 // stays there, into a group, so that the object's alpha applies to all of it.
 void PaintPlugin(cairo_t* cr, const LinuxNativeObject& object, double w, double h, double alpha)
@@ -251,7 +289,7 @@ bool NativeViewsPainter::Paint(const LinuxNativeViews& views, const LinuxVideoPl
 		else if (&table == &LuaNativeObjectProxyVTable::WebView())
 		{
 			const auto& web = static_cast<const LinuxWebViewObject&>(*object);
-			PaintPanel(cr, view.width, view.height, web.GetContent().GetUrl().c_str(), alpha);
+			PaintPage(cr, web.GetPage(), view.width, view.height, view.hasBackground, web.IsShowingActivity(), alpha);
 		}
 		else if (&table == &LuaNativeObjectProxyVTable::PluginView())
 		{
@@ -262,6 +300,20 @@ bool NativeViewsPainter::Paint(const LinuxNativeViews& views, const LinuxVideoPl
 			PaintPanel(cr, view.width, view.height, "map", alpha);
 		}
 		cairo_restore(cr);
+	}
+	const LinuxWebPopup* popup = views.GetPopup();
+	if (popup && popup->IsOpen())
+	{
+		const Rect& r = popup->GetScreenRect();
+		if (r.xMax > r.xMin && r.yMax > r.yMin)
+		{
+			painted = true;
+			cairo_save(cr);
+			cairo_translate(cr, (r.xMin + r.xMax) / 2, (r.yMin + r.yMax) / 2);
+			PaintPage(cr, popup->GetPage(), r.xMax - r.xMin, r.yMax - r.yMin, popup->HasBackground(),
+				popup->IsLoading(), 1.0);
+			cairo_restore(cr);
+		}
 	}
 	if (player && player->IsPresented())
 	{

@@ -1,7 +1,8 @@
 // Vyr::NativeViewsPainter: paints the Linux host's native views with Cairo into a
 // premultiplied RGBA picture of the window's size: text fields and boxes (background,
-// border, text or placeholder, selection and caret), video pictures, and stand-in panels
-// for web and map views. The full-screen video player covers everything.
+// border, text or placeholder, selection and caret), video pictures, web pages (the web
+// popup over the other views) and a stand-in panel for maps. The full-screen video player
+// covers everything.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,10 @@ bool NativeViewsOverlay::HandleEvent(const SDL_Event& event)
 		return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
 			event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION || event.type == SDL_TEXTINPUT;
 	}
+	if (HandleWebEvent(event))
+	{
+		return true;
+	}
 	switch (event.type)
 	{
 	case SDL_MOUSEBUTTONDOWN:
