@@ -570,21 +570,58 @@ do
 	end
 
 	-- The standard require places the errors it raises itself (a module not found, a loop) at
-	-- its caller, callRequire's one line: they are raised again at the game's line, three
-	-- levels up. Errors of a module's own code keep their position.
-	local function callRequire(name)
-		return luaRequire(name)
+	-- its own caller, the wrapper below: they are raised at the game's line instead, with no
+	-- protected call around the module, so a module's own error keeps its traceback. A module
+	-- no loader finds reaches a last loader, which raises at the level of require's caller (the
+	-- loader, require, requireForGame, the wrapper, its caller); loaders a game appends later
+	-- are asked first.
+	local function lastLoader(name)
+		local reasons, later = {}, false
+		for _, loader in ipairs(package.loaders) do
+			if loader == lastLoader then
+				later = true
+			elseif later then
+				local found = loader(name)
+				if type(found) == "function" then
+					return found
+				end
+				if type(found) == "string" then
+					reasons[#reasons + 1] = found
+				end
+			end
+		end
+		local before = {}
+		for _, loader in ipairs(package.loaders) do
+			if loader == lastLoader then
+				break
+			end
+			local found = loader(name)
+			if type(found) == "string" then
+				before[#before + 1] = found
+			end
+		end
+		error("module '" .. name .. "' not found:" .. table.concat(before) .. table.concat(reasons), 5)
 	end
-	local requirePosition = '[string "init"]:' .. (debug.getinfo(callRequire, "S").linedefined + 1) .. ": "
+	package.loaders[#package.loaders + 1] = lastLoader
+
+	-- The mark require leaves in package.loaded while a module loads (and after it failed),
+	-- read by a module while it loads.
+	local probe, loadingMark = "(the loading mark)", nil
+	package.preload[probe] = function()
+		loadingMark = package.loaded[probe]
+		return true
+	end
+	luaRequire(probe)
+	package.loaded[probe], package.preload[probe] = nil, nil
+
 	local function requireForGame(name)
-		local loaded, result = pcall(callRequire, name)
-		if loaded then
-			return result
+		if type(loadingMark) == "userdata" and package.loaded[name] == loadingMark then
+			error("loop or previous error loading module '" .. tostring(name) .. "'", 3)
 		end
-		if type(result) == "string" and string.sub(result, 1, #requirePosition) == requirePosition then
-			error(string.sub(result, #requirePosition + 1), 3)
-		end
-		error(result, 0)
+		-- Named so, tracebacks show the call as the game wrote it.
+		local require = luaRequire
+		local module = require(name)
+		return module
 	end
 
 	function require(name)

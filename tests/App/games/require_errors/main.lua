@@ -35,6 +35,14 @@ expectError("a loop", "loop_second%.lua:2: loop or previous error loading module
 	end))
 -- Called by pcall itself, require has no line of the game to name.
 expectError("called through pcall", "^module 'not%.here' not found:", pcall(require, "not.here"))
+local _, trace = xpcall(function()
+	local deep = require("broken_deep")
+	return deep
+end, debug.traceback)
+if not (string.find(trace, "broken_deep%.lua:4: in function 'explode'") and string.find(trace, "broken_deep%.lua:6: in main chunk")) then
+	failures = failures + 1
+	print("check failed: a module's own error keeps the module's frames: " .. tostring(trace))
+end
 local found = require("json")
 if type(found) ~= "table" or type(found.encode) ~= "function" then
 	failures = failures + 1
