@@ -104,10 +104,33 @@ int Lua::DoCall(lua_State* L, int narg, int nresults)
 	return status;
 }
 
+namespace
+{
+
+// The handler's closure, made once per state: events are dispatched thousands of times a
+// frame, and each new closure would be garbage.
+const char kTracebackHandlerKey = 0;
+
+void PushTracebackHandler(lua_State* L)
+{
+	lua_pushlightuserdata(L, const_cast<char*>(&kTracebackHandlerKey));
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (!lua_iscfunction(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_pushcfunction(L, Lua::TracebackHandler);
+		lua_pushlightuserdata(L, const_cast<char*>(&kTracebackHandlerKey));
+		lua_pushvalue(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
+}
+
+} // namespace
+
 int Lua::DoCallWithTraceback(lua_State* L, int narg, int nresults)
 {
 	int base = lua_gettop(L) - narg;
-	lua_pushcfunction(L, TracebackHandler);
+	PushTracebackHandler(L);
 	lua_insert(L, base);
 	int status = lua_pcall(L, narg, nresults, base);
 	lua_remove(L, base);

@@ -23,22 +23,23 @@ template <class Base>
 class WithContact final : public Base
 {
 public:
+	// The proxy stays on the stack at contactIndex for the whole dispatch.
 	template <class... Args>
-	explicit WithContact(int contactRef, Args... args) :
+	explicit WithContact(int contactIndex, Args... args) :
 		Base(args...),
-		fContactRef(contactRef)
+		fContactIndex(contactIndex)
 	{
 	}
 	int Push(lua_State* L) const override
 	{
 		int n = Base::Push(L);
-		lua_rawgeti(L, LUA_REGISTRYINDEX, fContactRef);
+		lua_pushvalue(L, fContactIndex);
 		lua_setfield(L, -2, "contact");
 		return n;
 	}
 
 private:
-	int fContactRef;
+	int fContactIndex;
 };
 
 DisplayObject* ObjectInScene(const b2Fixture& fixture)
@@ -120,16 +121,16 @@ void PhysicsContactListener::Report(b2Contact& contact, Kind kind, const b2Conta
 	}
 	int element1 = PhysicsKit::GetElement(fixtureA);
 	int element2 = PhysicsKit::GetElement(fixtureB);
-	int ref = PhysicsContactLua::New(L, contact);
+	const int proxy = PhysicsContactLua::Push(L, contact);
 	switch (kind)
 	{
 	case kBegan:
 	case kEnded:
 		fRuntime.DispatchEvent(WithContact<CollisionEvent>(
-			ref, object1, object2, x, y, element1, element2, kind == kBegan ? "began" : "ended"));
+			proxy, object1, object2, x, y, element1, element2, kind == kBegan ? "began" : "ended"));
 		break;
 	case kPre:
-		fRuntime.DispatchEvent(WithContact<PreCollisionEvent>(ref, object1, object2, x, y, element1, element2));
+		fRuntime.DispatchEvent(WithContact<PreCollisionEvent>(proxy, object1, object2, x, y, element1, element2));
 		break;
 	case kPost:
 	{
@@ -141,11 +142,12 @@ void PhysicsContactListener::Report(b2Contact& contact, Kind kind, const b2Conta
 			friction = std::max(friction, impulse->tangentImpulses[i]);
 		}
 		fRuntime.DispatchEvent(
-			WithContact<PostCollisionEvent>(ref, object1, object2, x, y, element1, element2, force, friction));
+			WithContact<PostCollisionEvent>(proxy, object1, object2, x, y, element1, element2, force, friction));
 		break;
 	}
 	}
-	PhysicsContactLua::Forget(L, ref);
+	PhysicsContactLua::Forget(L, proxy);
+	lua_remove(L, proxy);
 }
 
 } // namespace Vyr

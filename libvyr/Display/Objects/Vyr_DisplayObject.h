@@ -76,6 +76,9 @@ public:
 		kSpriteListener = 0x04,
 		kMouseListener = 0x08,
 		kFinalizeListener = 0x10,
+		kCollisionListener = 0x20,
+		kPreCollisionListener = 0x40,
+		kPostCollisionListener = 0x80,
 	};
 
 	enum GeometricProperty

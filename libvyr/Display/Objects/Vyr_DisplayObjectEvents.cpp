@@ -19,6 +19,9 @@ int DisplayObject::ListenerMaskForEventName(const char* name)
 		{"sprite", kSpriteListener},
 		{"mouse", kMouseListener},
 		{"finalize", kFinalizeListener},
+		{"collision", kCollisionListener},
+		{"preCollision", kPreCollisionListener},
+		{"postCollision", kPostCollisionListener},
 	};
 	if (!name)
 	{

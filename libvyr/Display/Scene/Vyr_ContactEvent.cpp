@@ -4,6 +4,8 @@
 #include "Lua/Vyr_LuaProxy.h"
 #include "Events/Vyr_EventFields.h"
 
+#include "lua.h"
+
 namespace Vyr
 {
 
@@ -26,7 +28,11 @@ void SetObject(lua_State* L, const char* key, const DisplayObject* object)
 
 int ContactEvent::Push(lua_State* L) const
 {
-	int n = MEvent::Push(L);
+	// Sized for every field at once, so that filling it never grows it.
+	lua_createtable(L, 0, 12);
+	lua_pushstring(L, Name());
+	lua_setfield(L, -2, "name");
+	const int n = 1;
 	if (fOther)
 	{
 		bool toFirst = fOther == fObject2;
@@ -49,13 +55,14 @@ int ContactEvent::Push(lua_State* L) const
 void ContactEvent::Dispatch(lua_State* L, MRuntime& runtime) const
 {
 	bool handled = false;
-	if (fObject1)
+	// An object with no listener for the event would answer nothing: no table is made for it.
+	if (fObject1 && fObject1->HasListener(ListenerMask()))
 	{
 		fOther = fObject2;
 		handled = fObject1->DispatchEventWithTarget(L, *this);
 		fOther = nullptr;
 	}
-	if (!handled && fObject2)
+	if (!handled && fObject2 && fObject2->HasListener(ListenerMask()))
 	{
 		fOther = fObject1;
 		handled = fObject2->DispatchEventWithTarget(L, *this);
@@ -80,6 +87,21 @@ int PostCollisionEvent::Push(lua_State* L) const
 	SetNumber(L, "force", fForce);
 	SetNumber(L, "friction", fFriction);
 	return n;
+}
+
+uint8_t CollisionEvent::ListenerMask() const
+{
+	return DisplayObject::kCollisionListener;
+}
+
+uint8_t PreCollisionEvent::ListenerMask() const
+{
+	return DisplayObject::kPreCollisionListener;
+}
+
+uint8_t PostCollisionEvent::ListenerMask() const
+{
+	return DisplayObject::kPostCollisionListener;
 }
 
 } // namespace Vyr

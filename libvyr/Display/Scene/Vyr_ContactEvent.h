@@ -4,6 +4,8 @@
 
 #include "Events/Vyr_Event.h"
 
+#include <cstdint>
+
 namespace Vyr
 {
 
@@ -25,6 +27,10 @@ public:
 	// With "other" set the table is for one of the two objects, else for Runtime.
 	int Push(lua_State* L) const override;
 	void Dispatch(lua_State* L, MRuntime& runtime) const override;
+
+protected:
+	// The listener bit of the event's name: objects without it are passed over.
+	virtual uint8_t ListenerMask() const = 0;
 
 private:
 	DisplayObject* fObject1;
@@ -49,6 +55,9 @@ public:
 	const char* Name() const override { return "collision"; }
 	int Push(lua_State* L) const override;
 
+protected:
+	uint8_t ListenerMask() const override;
+
 private:
 	const char* fPhase;
 };
@@ -58,6 +67,9 @@ class PreCollisionEvent : public ContactEvent
 public:
 	using ContactEvent::ContactEvent;
 	const char* Name() const override { return "preCollision"; }
+
+protected:
+	uint8_t ListenerMask() const override;
 };
 
 class PostCollisionEvent : public ContactEvent
@@ -72,6 +84,9 @@ public:
 	}
 	const char* Name() const override { return "postCollision"; }
 	int Push(lua_State* L) const override;
+
+protected:
+	uint8_t ListenerMask() const override;
 
 private:
 	float fForce;

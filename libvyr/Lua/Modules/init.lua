@@ -117,9 +117,20 @@ function EventDispatcher:removeEventListener(name, listener)
 	if not i then
 		return nil
 	end
-	table.remove(list, i)
-	if #list == 0 then
+	-- A new array, never a change to the old one: a dispatch under way walks the old one, so
+	-- it needs no copy of its own.
+	local n = #list
+	if n == 1 then
 		byName[name] = nil
+	else
+		local kept = {}
+		for j = 1, i - 1 do
+			kept[j] = list[j]
+		end
+		for j = i + 1, n do
+			kept[j - 1] = list[j]
+		end
+		byName[name] = kept
 	end
 	removals[self] = (removals[self] or 0) + 1
 	self:didRemoveListener(name, listener)
@@ -143,7 +154,9 @@ function EventDispatcher:respondsToEvent(name)
 end
 
 -- Every listener runs; the last truthy answer wins; functions run before tables; a
--- listener removed during the dispatch is skipped, one added waits for the next.
+-- listener removed during the dispatch is skipped, one added waits for the next. Arrays
+-- are only appended to in place (removal makes a new one), so the dispatch walks the array
+-- it started with up to the length it had.
 function EventDispatcher:dispatchEvent(event)
 	local result = false
 	local name = event.name
@@ -156,9 +169,8 @@ function EventDispatcher:dispatchEvent(event)
 	if list and #list > 0 then
 		scope = beginScope(name)
 		started = true
-		local copy = cloneArray(list)
-		for i = 1, #copy do
-			local listener = copy[i]
+		for i = 1, #list do
+			local listener = list[i]
 			if scope then
 				addProfileEntry(scope, listener)
 			end
@@ -177,9 +189,8 @@ function EventDispatcher:dispatchEvent(event)
 		if not started then
 			scope = beginScope(name)
 		end
-		local copy = cloneArray(list)
-		for i = 1, #copy do
-			local listener = copy[i]
+		for i = 1, #list do
+			local listener = list[i]
 			if scope then
 				addProfileEntry(scope, listener)
 			end

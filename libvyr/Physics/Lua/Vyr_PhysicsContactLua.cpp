@@ -75,8 +75,7 @@ int NewIndex(lua_State* L)
 	// or a speed, would poison the solver.
 	float value = float(lua_tonumber(L, 3));
 	bool finite = PhysicsKit::IsModest(value);
-	if (!finite && (std::strcmp(key, "friction") == 0 || std::strcmp(key, "bounce") == 0 ||
-					   std::strcmp(key, "tangentSpeed") == 0))
+	if (!finite && (std::strcmp(key, "friction") == 0 || std::strcmp(key, "bounce") == 0 || std::strcmp(key, "tangentSpeed") == 0))
 	{
 		OrvaneLuaWarning(L, "contact %s ignores numbers that are not finite or beyond %g", key,
 			double(PhysicsKit::kMaxMagnitude));
@@ -114,21 +113,18 @@ void InitMetatable(lua_State* L)
 	lua_pop(L, 1);
 }
 
-int New(lua_State* L, b2Contact& contact)
+int Push(lua_State* L, b2Contact& contact)
 {
 	auto* box = static_cast<b2Contact**>(lua_newuserdata(L, sizeof(b2Contact*)));
 	*box = &contact;
 	luaL_getmetatable(L, kMetatable);
 	lua_setmetatable(L, -2);
-	return luaL_ref(L, LUA_REGISTRYINDEX);
+	return lua_gettop(L);
 }
 
-void Forget(lua_State* L, int ref)
+void Forget(lua_State* L, int index)
 {
-	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-	*static_cast<b2Contact**>(lua_touserdata(L, -1)) = nullptr;
-	lua_pop(L, 1);
-	luaL_unref(L, LUA_REGISTRYINDEX, ref);
+	*static_cast<b2Contact**>(lua_touserdata(L, index)) = nullptr;
 }
 
 } // namespace PhysicsContactLua

@@ -12,10 +12,10 @@ namespace PhysicsContactLua
 {
 
 void InitMetatable(lua_State* L);
-// Pushes a new proxy of contact and answers its registry reference.
-int New(lua_State* L, b2Contact& contact);
-// The proxy forgets its contact and loses its reference.
-void Forget(lua_State* L, int ref);
+// Pushes a new proxy of contact and answers its stack index.
+int Push(lua_State* L, b2Contact& contact);
+// The proxy at index forgets its contact.
+void Forget(lua_State* L, int index);
 
 } // namespace PhysicsContactLua
 
