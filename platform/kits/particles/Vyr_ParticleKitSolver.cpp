@@ -145,6 +145,7 @@ void ParticleKitSystem::Step(float seconds, ContactListener* listener)
     fLocked = true;
     fTime += seconds;
     RemoveSpentParticles();
+    PruneGroups();
 
     const b2Vec2 gravity = fDefinition.gravityScale * seconds * fWorld.GetGravity();
     const float inverseMass = InverseMass();

@@ -324,6 +324,33 @@ void ParticleKitSystem::UpdateAllFlags()
     }
 }
 
+void ParticleKitSystem::PruneGroups()
+{
+    // Groups whose particles are all gone are forgotten once they are most of the list, so
+    // that a game making groups for ever keeps a short one.
+    size_t empty = 0;
+    for (const Group& group : fGroups) {
+        empty += group.count == 0;
+    }
+    if (empty < 16 || empty * 2 < fGroups.size()) {
+        return;
+    }
+    std::vector<int> renumbered(fGroups.size(), -1);
+    size_t kept = 0;
+    for (size_t g = 0; g < fGroups.size(); ++g) {
+        if (fGroups[g].count > 0) {
+            renumbered[g] = int(kept);
+            fGroups[kept++] = fGroups[g];
+        }
+    }
+    fGroups.resize(kept);
+    for (int i = 0; i < fCount; ++i) {
+        if (fGroupOf[i] >= 0) {
+            fGroupOf[i] = renumbered[fGroupOf[i]];
+        }
+    }
+}
+
 void ParticleKitSystem::ParticleApplyForce(int index, const Vector& force)
 {
     if (index < 0 || index >= fCount || !IsWithin(force, kMaxMagnitude) || (force.x == 0.0f && force.y == 0.0f)

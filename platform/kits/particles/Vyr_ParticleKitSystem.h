@@ -109,6 +109,8 @@ private:
     // bonds, triads and groups.
     void Compact();
     void UpdateAllFlags();
+    // Only in a step: never while a group is being made.
+    void PruneGroups();
     // Bonds and triads among the group's new particles, and the depth of a solid one.
     void ConnectGroup(int group);
     bool CanBeConnected(int index) const;

@@ -277,6 +277,34 @@ TEST(ParticleFlags, ARigidGroupMovesAndTurnsAsOneBody)
     }
 }
 
+TEST(ParticleFlags, GroupsThatAreGoneAreForgottenAndTheOthersKeepTheirKind)
+{
+    b2World world(b2Vec2(0.0f, 0.0f));
+    SystemPointer system = MakeSystem(world);
+    b2PolygonShape box;
+    box.SetAsBox(0.1f, 0.1f);
+    const b2Shape* shapes[] = { &box };
+    MParticleSystem::GroupDefinition brief;
+    brief.shapes = shapes;
+    brief.shapeCount = 1;
+    brief.lifetime = 0.05f;
+    for (int i = 0; i < 40; ++i) {
+        brief.position = Vector { 5.0f + float(i), 0.0f };
+        system->CreateParticleGroup(brief);
+    }
+    Block block;
+    block.halfWidth = 0.6f;
+    block.halfHeight = 0.15f;
+    block.groupFlags = MParticleSystem::kRigidGroup;
+    block.angularVelocity = 1.0f;
+    const int made = MakeBlock(*system, block);
+    Step(world, *system, 10);
+    ASSERT_EQ(made, system->GetParticleCount()) << "the brief groups are gone";
+    const std::vector<Vector> before = Positions(*system);
+    Step(world, *system, 30);
+    EXPECT_LT(LargestStretch(before, *system, made), 1e-3f) << "still rigid after the others were forgotten";
+}
+
 TEST(ParticleFlags, BarrierParticlesStopAFastStream)
 {
     for (const bool barrier : { true, false }) {
