@@ -481,6 +481,55 @@ void ParticleKitSystem::SolveBarrier(float seconds)
     }
 }
 
+void ParticleKitSystem::HoldRigidGroup(
+    const Group& group, const Vector& centre, float inertia, Vector& velocity, float& spin, float seconds)
+{
+    // The fixtures a rigid group touches hold it as they would a body: a few passes of
+    // impulses at its contacts on its velocity and spin, the fixtures' bodies taking the
+    // reactions. Particle by particle, the mean would carry the group into what it rests on.
+    constexpr int kPasses = 4;
+    constexpr float kPushOutShare = 0.2f;
+    auto byIndex = [](const FixtureContact& contact, int index) { return contact.index < index; };
+    const auto begin = std::lower_bound(fContacts.begin(), fContacts.end(), group.first, byIndex);
+    const auto end = std::lower_bound(begin, fContacts.end(), group.first + group.count, byIndex);
+    if (begin == end) {
+        return;
+    }
+    const float count = float(group.count);
+    const float inverseInertia = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+    const float mass = GetParticleMass();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (auto contact = begin; contact != end; ++contact) {
+            const Vector r { fPositions[contact->index].x - centre.x, fPositions[contact->index].y - centre.y };
+            const Vector away { -contact->normal.x, -contact->normal.y };
+            const Vector tangent { -away.y, away.x };
+            b2Body* body = contact->fixture->GetBody();
+            const b2Vec2 point(contact->point.x, contact->point.y);
+            const b2Vec2 other = body->GetLinearVelocityFromWorldPoint(point);
+            const Vector relative { velocity.x - spin * r.y - other.x, velocity.y + spin * r.x - other.y };
+            const float speed = Dot(relative, away);
+            const float gap = contact->separation + b2_linearSlop;
+            const float least = gap > 0.0f ? -gap / seconds : -kPushOutShare * gap / seconds;
+            if (speed >= least) {
+                continue;
+            }
+            const float normalArm = Cross(r, away);
+            const float push = (least - speed) / (1.0f / count + normalArm * normalArm * inverseInertia);
+            const float tangentArm = Cross(r, tangent);
+            const float limit = contact->fixture->GetFriction() * push;
+            const float slide = std::clamp(
+                -Dot(relative, tangent) / (1.0f / count + tangentArm * tangentArm * inverseInertia), -limit, limit);
+            velocity.x += (push * away.x + slide * tangent.x) / count;
+            velocity.y += (push * away.y + slide * tangent.y) / count;
+            spin += inverseInertia * (normalArm * push + tangentArm * slide);
+            if (body->GetType() == b2_dynamicBody) {
+                PushBody(*body, -mass * b2Vec2(push * away.x + slide * tangent.x, push * away.y + slide * tangent.y),
+                    point, seconds);
+            }
+        }
+    }
+}
+
 void ParticleKitSystem::SolveRigid(float seconds)
 {
     // Each rigid group's particles take the motion of one body: the group's mean velocity and
@@ -498,7 +547,7 @@ void ParticleKitSystem::SolveRigid(float seconds)
             vy += fVelocities[i].y;
         }
         const Vector centre { float(cx / group.count), float(cy / group.count) };
-        const Vector velocity { float(vx / group.count), float(vy / group.count) };
+        Vector velocity { float(vx / group.count), float(vy / group.count) };
         double inertia = 0.0, momentum = 0.0;
         for (int i = first; i < last; ++i) {
             const Vector r { fPositions[i].x - centre.x, fPositions[i].y - centre.y };
@@ -506,7 +555,8 @@ void ParticleKitSystem::SolveRigid(float seconds)
             inertia += Dot(r, r);
             momentum += Cross(r, v);
         }
-        const float spin = inertia > 0.0 ? float(momentum / inertia) : 0.0f;
+        float spin = inertia > 0.0 ? float(momentum / inertia) : 0.0f;
+        HoldRigidGroup(group, centre, float(inertia), velocity, spin, seconds);
         const float sine = std::sin(seconds * spin), cosine = std::cos(seconds * spin);
         for (int i = first; i < last; ++i) {
             const Vector r { fPositions[i].x - centre.x, fPositions[i].y - centre.y };

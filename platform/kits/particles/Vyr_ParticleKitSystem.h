@@ -136,6 +136,8 @@ private:
     void SolveSpring(float seconds);
     void SolveBarrier(float seconds);
     void SolveRigid(float seconds);
+    void HoldRigidGroup(const Group& group, const Vector& centre, float inertia, Vector& velocity, float& spin,
+        float seconds);
     void SolveViscous();
     void SolveFixtureContacts(float seconds);
     void SolveCollision(float seconds);

@@ -277,6 +277,28 @@ TEST(ParticleFlags, ARigidGroupMovesAndTurnsAsOneBody)
     }
 }
 
+TEST(ParticleFlags, ARigidGroupRestsOnTheGroundAsOneBody)
+{
+    b2World world(b2Vec2(0.0f, 9.8f));
+    StaticBox(world, 0.0f, 1.1f, 3.0f, 0.1f); // its top at 1.0
+    SystemPointer system = MakeSystem(world);
+    Block block;
+    block.halfWidth = 0.6f;
+    block.halfHeight = 0.15f;
+    block.angularVelocity = 0.5f;
+    block.groupFlags = MParticleSystem::kRigidGroup;
+    const int made = MakeBlock(*system, block);
+    const std::vector<Vector> before = Positions(*system);
+    Step(world, *system, 240);
+    float lowest = -1e9f;
+    for (int i = 0; i < made; ++i) {
+        lowest = std::max(lowest, system->GetPositionBuffer()[i].y);
+    }
+    EXPECT_GT(lowest, 1.0f - kRadius - 0.02f) << "it does not sink into the ground";
+    EXPECT_LT(lowest, 1.0f) << "it landed";
+    EXPECT_LT(LargestStretch(before, *system, made), 1e-3f);
+}
+
 TEST(ParticleFlags, GroupsThatAreGoneAreForgottenAndTheOthersKeepTheirKind)
 {
     b2World world(b2Vec2(0.0f, 0.0f));
