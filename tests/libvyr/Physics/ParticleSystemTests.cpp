@@ -480,6 +480,34 @@ TEST(ParticleSystem, SpringGroupsKeepTheirShapeAndRigidOnesTurnAsOne)
 	}
 }
 
+TEST(ParticleSystem, BarrierParticlesStopAFastStream)
+{
+	for (const bool barrier : {true, false})
+	{
+		// A line of walls at y = 200 from x = 69 to 231, and a stream shot down at it.
+		ParticleGame game(std::string(kWater) + "physics.setGravity(0, 0)\n" +
+			"water:createGroup({ x = 150, y = 200, halfWidth = 90, halfHeight = 1, flags = " +
+			(barrier ? "{ 'wall', 'barrier' }" : "'wall'") + " })\n" +
+			"for i = 0, 39 do water:createParticle({ x = 90 + 3 * i, y = 120 - (i % 5) * 3, velocityY = 2000 }) end");
+		game.Run(60);
+		const MParticleSystem& kit = game.Kit("water");
+		int through = 0;
+		for (int i = 0; i < kit.GetParticleCount(); ++i)
+		{
+			const MParticleSystem::Vector& p = kit.GetPositionBuffer()[i];
+			through += p.y > 200.5f / 30.0f && std::fabs(p.x - 5.0f) < 2.6f;
+		}
+		if (barrier)
+		{
+			EXPECT_EQ(0, through) << "barrier";
+		}
+		else
+		{
+			EXPECT_GT(through, 0) << "walls alone let some through";
+		}
+	}
+}
+
 TEST(ParticleSystem, EveryParticleIsASquareInItsColourTimesTheAlpha)
 {
 	ParticleGame game(R"(
