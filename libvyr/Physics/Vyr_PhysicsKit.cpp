@@ -133,6 +133,11 @@ bool MassIsSafe(b2Body& body, const b2Shape* extra, float extraDensity, bool dyn
 	{
 		return false;
 	}
+	// Next to no mass makes an inverse mass whose impulses overflow the solver.
+	if (dynamic && mass > 0.0f && mass < kMinMass)
+	{
+		return false;
+	}
 	if (!dynamic || fixedRotation || !(inertia > 0.0f))
 	{
 		return true;

@@ -24,6 +24,8 @@ constexpr float kMaxCoordinate = 1.0e6f;
 // Forces, impulses, speeds, scales and contact coefficients beyond this reach infinity in the
 // kit's arithmetic (a square, or the product of two of them) and turn bodies into NaN.
 constexpr float kMaxMagnitude = 1.0e15f;
+// The least mass a dynamic body may have, in kilograms.
+constexpr float kMinMass = 1.0e-9f;
 
 bool IsFinite(float value);
 // Finite and at most kMaxMagnitude either way.

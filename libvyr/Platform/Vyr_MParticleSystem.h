@@ -29,14 +29,33 @@ public:
 		uint8_t a = 255;
 	};
 
-	// Particle flags the solver reads; the others are stored as given.
 	enum ParticleFlags : uint32_t
 	{
-		kWallParticle = 0x4,
+		kZombieParticle = 0x2, // destroyed at the next step
+		kWallParticle = 0x4, // never moves
+		kSpringParticle = 0x8, // keeps its distance to the neighbours it was made beside
+		kElasticParticle = 0x10, // keeps the shape of the triangles it was made in
 		kViscousParticle = 0x20,
+		kPowderParticle = 0x40, // pushes off neighbours closer than the lattice
+		kTensileParticle = 0x80, // surface tension
+		kColorMixingParticle = 0x100,
+		kDestructionListenerParticle = 0x200, // its destruction in a step is told
+		kBarrierParticle = 0x400, // the segments between barrier neighbours stop other particles
+		kStaticPressureParticle = 0x800, // pressure that holds a resting column up
+		kReactiveParticle = 0x1000, // joins the springs of what it touches at its first step
+		kRepulsiveParticle = 0x2000, // pushes off particles of other groups
+		kFixtureContactListenerParticle = 0x4000, // its contacts with fixtures are told
+		kParticleContactListenerParticle = 0x8000,
+		kFixtureContactFilterParticle = 0x10000,
+		kParticleContactFilterParticle = 0x20000,
 	};
 
-	// Every setting is stored; the solver reads the ones it simulates.
+	enum GroupFlags : uint32_t
+	{
+		kSolidGroup = 0x1, // particles of other groups inside it are thrown out
+		kRigidGroup = 0x2, // moves as one body
+	};
+
 	struct Definition
 	{
 		bool strictContactCheck = false;
@@ -73,7 +92,8 @@ public:
 	};
 
 	// The shapes are filled with particles on a square lattice of the stride (0: three quarters
-	// of a diameter), placed by the position and angle.
+	// of a diameter), placed by the position and angle. Neighbours with the spring or barrier
+	// flag are paired, elastic ones joined in triangles, as strong as the strength.
 	struct GroupDefinition
 	{
 		uint32_t flags = 0;
@@ -91,6 +111,17 @@ public:
 		int shapeCount = 0;
 	};
 
+	// Told of each particle with the destruction-listener flag that a step destroys (as a
+	// zombie, by age or lost at infinity), before it goes.
+	class DestructionListener
+	{
+	public:
+		virtual void SayGoodbye(MParticleSystem& system, int index) = 0;
+
+	protected:
+		~DestructionListener() = default;
+	};
+
 	// A particle touching a fixture; the normal points from the particle to the fixture.
 	struct BodyContact
 	{
@@ -102,7 +133,8 @@ public:
 		float mass;
 	};
 
-	// Told at the end of each step, began contacts first, each list in a fixed order.
+	// Told at the end of each step, began contacts first, each list in a fixed order; only
+	// particles with the fixture-contact-listener flag are told.
 	class ContactListener
 	{
 	public:
@@ -181,6 +213,8 @@ public:
 	virtual bool IsPaused() const = 0;
 	virtual void SetPaused(bool paused) = 0;
 	virtual float GetParticleMass() const = 0;
+	// Null: nobody is told.
+	virtual void SetDestructionListener(DestructionListener* listener) = 0;
 
 protected:
 	~MParticleSystem() = default;

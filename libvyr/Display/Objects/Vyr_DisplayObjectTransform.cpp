@@ -3,6 +3,8 @@
 // conversion between local and content space.
 #include "Display/Objects/Vyr_DisplayObject.h"
 
+#include "Core/Vyr_Log.h"
+
 #include "Display/Paint/Vyr_BitmapMask.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Objects/Vyr_DisplayObjectExtensions.h"
@@ -349,6 +351,14 @@ float DisplayObject::GetGeometricProperty(int kind) const
 	return (kind == kWidth || kind == kContentWidth) ? bounds.Width() : bounds.Height();
 }
 
+namespace
+{
+
+// Content units (or degrees) beyond which a body's position overflows the solver.
+constexpr float kMaxBodyCoordinate = 1.0e15f;
+
+} // namespace
+
 void DisplayObject::SetGeometricProperty(int kind, float value)
 {
 	switch (kind)
@@ -360,6 +370,16 @@ void DisplayObject::SetGeometricProperty(int kind, float value)
 		const float old = fTransform.GetProperty(kind);
 		if (value == old)
 		{
+			break;
+		}
+		// A body cannot be put where no number is, nor so far that its solver's arithmetic
+		// overflows: it would stop on it mid-step.
+		if (fExtensions && fExtensions->GetBody() && !(std::fabs(value) <= kMaxBodyCoordinate))
+		{
+			Vyr_Log("WARNING: a physics body stays where it is when its object is given a position that is not "
+					"finite or beyond %g (%s = %g)\n",
+				double(kMaxBodyCoordinate), kind == kRotation ? "rotation" : (kind == kOriginX ? "x" : "y"),
+				double(value));
 			break;
 		}
 		// From a position that is not finite no difference leads back: the value is set.

@@ -54,7 +54,7 @@ struct BodyBuilder
 	{
 		if (!PhysicsKit::MassIsSafe(body, &shape, def.density, body.GetType() == b2_dynamicBody, body.IsFixedRotation()))
 		{
-			OrvaneLuaError(L, "physics.addBody() of an element too large, too heavy or too far from the body's origin "
+			OrvaneLuaError(L, "physics.addBody() of an element too large, too heavy, too light or too far from the body's origin "
 							  "for its size has been rejected.");
 			return false;
 		}

@@ -435,6 +435,16 @@ bool PhysicsBody::SetValueForKey(lua_State* L, DisplayObject&, const char* key, 
 		{
 			fixture->SetSensor(truth);
 		}
+		// Mid-step the kit has already found this step's contacts as they were (a sensor's
+		// without points); solving one as the other would stop it. They sit this step out:
+		// the kit enables every contact again when it next updates them.
+		if (body.GetWorld()->IsLocked())
+		{
+			for (b2ContactEdge* edge = body.GetContactList(); edge; edge = edge->next)
+			{
+				edge->contact->SetEnabled(false);
+			}
+		}
 	}
 	else if (Is(key, "gravityScale"))
 	{

@@ -1,10 +1,11 @@
-// One step of the particle system, after the world's: spent particles go, gravity and the
-// applied forces act, then neighbours found on the grid push apart by their pressure and
-// damp their approach (viscous particles also share velocity); fixtures in touch hold the
-// particles off, and every path is cast so that none passes through one (dynamic bodies
-// take the reactions); speeds are capped at a diameter a step, walls stay put, and the
-// particles move. Contacts with fixtures that began or ended are told last. Every loop runs
-// in index order, so a step repeats exactly.
+// One step of the particle system, after the world's: spent and zombie particles go, gravity
+// and the applied forces act, then neighbours found on the grid push apart by their pressure
+// and damp their approach (viscous particles also share velocity); the flags' own solvers
+// (Vyr_ParticleKitFlags.cpp) act in between; fixtures in touch hold the particles off, and
+// every path is cast so that none passes through one (dynamic bodies take the reactions);
+// speeds are capped at a diameter a step, barriers stop what would cross them, rigid groups
+// move as one, walls stay put, and the particles move. Contacts with fixtures that began or
+// ended are told last. Every loop runs in index order, so a step repeats exactly.
 #include "kits/particles/Vyr_ParticleKitSystem.h"
 
 #include <box2d/box2d.h>
@@ -28,6 +29,8 @@ constexpr float kRepulsionShare = 0.1f;
 // Of two particles' approach, damping removes at most this share from each in one step: half
 // stops them, more would throw them apart.
 constexpr float kMaxDampingShare = 0.5f;
+constexpr uint32_t kStrongFlags = MParticleSystem::kSpringParticle | MParticleSystem::kElasticParticle
+    | MParticleSystem::kPowderParticle | MParticleSystem::kTensileParticle | MParticleSystem::kRepulsiveParticle;
 
 class FixtureCollector final : public b2QueryCallback {
 public:
@@ -83,6 +86,21 @@ bool Collide(const b2Fixture& fixture, int child, const b2CircleShape& circle, c
 
 } // namespace
 
+void ParticleKitSystem::PushBody(b2Body& body, const b2Vec2& impulse, const b2Vec2& point, float seconds) const
+{
+    // No particle's push changes a body's speed by more than a particle's fastest: a body of
+    // next to no mass would otherwise be thrown past what its solver can hold.
+    const float most = fDiameter / seconds;
+    if (!impulse.IsValid() || !point.IsValid()) {
+        return;
+    }
+    const float change = impulse.Length() * (body.GetMass() > 0.0f ? 1.0f / body.GetMass() : 0.0f);
+    const float scale = change > most ? most / change : 1.0f;
+    if (std::isfinite(change) && std::isfinite(scale)) {
+        body.ApplyLinearImpulse(scale * impulse, point, true);
+    }
+}
+
 template <class Visit>
 void ParticleKitSystem::ForEachFixtureNear(float margin, Visit&& visit)
 {
@@ -127,6 +145,7 @@ void ParticleKitSystem::Step(float seconds, ContactListener* listener)
     fLocked = true;
     fTime += seconds;
     RemoveSpentParticles();
+    PruneGroups();
 
     const b2Vec2 gravity = fDefinition.gravityScale * seconds * fWorld.GetGravity();
     const float inverseMass = InverseMass();
@@ -142,12 +161,49 @@ void ParticleKitSystem::Step(float seconds, ContactListener* listener)
         fGrid.Build(fPositions.data(), fCount, fDiameter);
         fGrid.FindPairs(fPositions.data(), fPairs);
         FindFixtureContacts();
+        ComputeWeights();
+        if (fAllFlags & kReactiveParticle) {
+            MakeReactiveBonds();
+        }
+        if (fAllFlags & kRepulsiveParticle) {
+            SolveRepulsive(seconds);
+        }
+        if (fAllFlags & kPowderParticle) {
+            SolvePowder(seconds);
+        }
+        if (fAllFlags & kTensileParticle) {
+            SolveTensile(seconds);
+        }
+        if (fAllGroupFlags & kSolidGroup) {
+            SolveSolid(seconds);
+        }
+        if (fAllFlags & kColorMixingParticle) {
+            SolveColorMixing();
+        }
         SolvePressure(seconds);
         SolveDamping(seconds);
-        SolveViscous();
+        if (fAllFlags & kViscousParticle) {
+            SolveViscous();
+        }
+        if (fAllFlags & kElasticParticle) {
+            SolveElastic(seconds);
+        }
+        if (fAllFlags & kSpringParticle) {
+            SolveSpring(seconds);
+        }
+        // Strong flags can speed particles past anything a body should take from them.
+        if ((fAllFlags & kStrongFlags) || (fAllGroupFlags & kSolidGroup)) {
+            LimitVelocity(seconds);
+        }
         SolveFixtureContacts(seconds);
-        SolveCollision(seconds);
         LimitVelocity(seconds);
+        if (fAllFlags & kBarrierParticle) {
+            SolveBarrier(seconds);
+        }
+        SolveCollision(seconds);
+        if (fAllGroupFlags & kRigidGroup) {
+            SolveRigid(seconds);
+        }
     }
     for (int i = 0; i < fCount; ++i) {
         if (fFlags[i] & kWallParticle) {
@@ -173,14 +229,22 @@ void ParticleKitSystem::RemoveSpentParticles()
         const bool lost = !std::isfinite(fPositions[i].x) || !std::isfinite(fPositions[i].y)
             || !std::isfinite(fVelocities[i].x) || !std::isfinite(fVelocities[i].y);
         const bool expired = fExpirations[i] != 0 && fExpirations[i] <= now;
-        if (lost || expired) {
+        if (lost || expired || (fFlags[i] & kZombieParticle)) {
             fDead[i] = 1;
             any = true;
         }
     }
-    if (any) {
-        Compact();
+    if (!any) {
+        return;
     }
+    if (fDestructionListener && (fAllFlags & kDestructionListenerParticle)) {
+        for (int i = 0; i < fCount; ++i) {
+            if (fDead[i] && (fFlags[i] & kDestructionListenerParticle)) {
+                fDestructionListener->SayGoodbye(*this, i);
+            }
+        }
+    }
+    Compact();
 }
 
 void ParticleKitSystem::FindFixtureContacts()
@@ -221,7 +285,7 @@ void ParticleKitSystem::FindFixtureContacts()
     fContacts.resize(out);
 }
 
-void ParticleKitSystem::SolvePressure(float seconds)
+void ParticleKitSystem::ComputeWeights()
 {
     fWeights.assign(fCount, 0.0f);
     for (const ParticlePair& pair : fPairs) {
@@ -231,6 +295,14 @@ void ParticleKitSystem::SolvePressure(float seconds)
     for (const FixtureContact& contact : fContacts) {
         fWeights[contact.index] += contact.weight;
     }
+}
+
+void ParticleKitSystem::SolvePressure(float seconds)
+{
+    const bool staticPressure = (fAllFlags & kStaticPressureParticle) != 0;
+    if (staticPressure) {
+        SolveStaticPressure(seconds);
+    }
     // Pressure grows with the crowding past one neighbour; it is chosen so that the strongest
     // push moves a particle a diameter in a step at most.
     const float criticalVelocity = fDiameter / seconds;
@@ -239,6 +311,11 @@ void ParticleKitSystem::SolvePressure(float seconds)
     fPressures.resize(fCount);
     for (int i = 0; i < fCount; ++i) {
         fPressures[i] = pressurePerWeight * std::max(0.0f, std::min(fWeights[i], kMaxWeight) - kMinWeight);
+    }
+    if (staticPressure) {
+        for (int i = 0; i < fCount; ++i) {
+            fPressures[i] += fStaticPressures[i];
+        }
     }
     // Pressure alone leaves a pair that has no other neighbours wherever it is, even on one
     // spot; closer than the lattice's stride, a pair also parts by a share of the excess.
@@ -260,7 +337,7 @@ void ParticleKitSystem::SolvePressure(float seconds)
         fVelocities[contact.index].y -= inverseMass * impulse.y;
         b2Body* body = contact.fixture->GetBody();
         if (body->GetType() == b2_dynamicBody) {
-            body->ApplyLinearImpulse(impulse, b2Vec2(contact.point.x, contact.point.y), true);
+            PushBody(*body, impulse, b2Vec2(contact.point.x, contact.point.y), seconds);
         }
     }
 }
@@ -329,7 +406,7 @@ void ParticleKitSystem::SolveFixtureContacts(float seconds)
         v.x += change.x;
         v.y += change.y;
         if (body->GetType() == b2_dynamicBody) {
-            body->ApplyLinearImpulse(-mass * change, point, true);
+            PushBody(*body, -mass * change, point, seconds);
         }
     }
 }
@@ -366,7 +443,7 @@ void ParticleKitSystem::SolveCollision(float seconds)
             fVelocities[i] = Vector { changed.x, changed.y };
             b2Body* body = fixture.GetBody();
             if (body->GetType() == b2_dynamicBody) {
-                body->ApplyLinearImpulse(mass * (velocity - changed), stop, true);
+                PushBody(*body, mass * (velocity - changed), stop, seconds);
             }
         });
 }
@@ -378,7 +455,10 @@ void ParticleKitSystem::LimitVelocity(float seconds)
     for (int i = 0; i < fCount; ++i) {
         Vector& v = fVelocities[i];
         const float speedSquared = v.x * v.x + v.y * v.y;
-        if (speedSquared > criticalSquared) {
+        if (!std::isfinite(speedSquared)) {
+            // Lost to overflow: it stops rather than carry the overflow into a body.
+            v = Vector {};
+        } else if (speedSquared > criticalSquared) {
             const float scale = std::sqrt(criticalSquared / speedSquared);
             v.x *= scale;
             v.y *= scale;
@@ -388,6 +468,10 @@ void ParticleKitSystem::LimitVelocity(float seconds)
 
 void ParticleKitSystem::ReportContacts(ContactListener& listener)
 {
+    // Only particles that ask for them hear of their contacts.
+    if (!(fAllFlags & kFixtureContactListenerParticle)) {
+        return;
+    }
     // Fixtures of bodies destroyed since the last step are gone: their contacts end unheard.
     std::unordered_set<const b2Fixture*> live;
     if (!fPreviousContacts.empty()) {
@@ -410,14 +494,15 @@ void ParticleKitSystem::ReportContacts(ContactListener& listener)
     std::sort(previous.begin(), previous.end(), byKey);
     const float mass = GetParticleMass();
     for (const FixtureContact& contact : fContacts) {
-        if (!contains(previous, contact)) {
+        if ((fFlags[contact.index] & kFixtureContactListenerParticle) && !contains(previous, contact)) {
             const BodyContact record { contact.index, contact.fixture->GetBody(), contact.fixture, contact.weight,
                 contact.normal, mass };
             listener.BeginContact(*this, record);
         }
     }
     for (const FixtureContact& contact : fPreviousContacts) {
-        if (live.count(contact.fixture) && !contains(current, contact)) {
+        if ((fFlags[contact.index] & kFixtureContactListenerParticle) && live.count(contact.fixture)
+            && !contains(current, contact)) {
             listener.EndContact(*contact.fixture, *this, contact.index);
         }
     }

@@ -18,6 +18,7 @@ constexpr float kFallbackGranularity = 0.01f;
 // arithmetic, and through the contacts the bodies' too.
 constexpr float kMaxPosition = 1.0e6f;
 constexpr float kMaxMagnitude = 1.0e15f;
+constexpr float kMaxStrength = 1.0e3f;
 
 bool IsWithin(const MParticleSystem::Vector& v, float limit)
 {
@@ -43,6 +44,22 @@ ParticleKitSystem::ParticleKitSystem(b2World& world, const Definition& definitio
     if (!(fDefinition.lifetimeGranularity > 0.0f) || !std::isfinite(fDefinition.lifetimeGranularity)) {
         fDefinition.lifetimeGranularity = kFallbackGranularity;
     }
+    // The flags' strengths scale velocity changes and the pushes bodies take: one that is not
+    // a number keeps its default, and none goes past what the solver's arithmetic holds.
+    const Definition defaults;
+    auto bound = [](float& strength, float fallback) {
+        strength = std::isfinite(strength) ? std::clamp(strength, -kMaxStrength, kMaxStrength) : fallback;
+    };
+    bound(fDefinition.elasticStrength, defaults.elasticStrength);
+    bound(fDefinition.springStrength, defaults.springStrength);
+    bound(fDefinition.surfaceTensionPressureStrength, defaults.surfaceTensionPressureStrength);
+    bound(fDefinition.surfaceTensionNormalStrength, defaults.surfaceTensionNormalStrength);
+    bound(fDefinition.repulsiveStrength, defaults.repulsiveStrength);
+    bound(fDefinition.powderStrength, defaults.powderStrength);
+    bound(fDefinition.ejectionStrength, defaults.ejectionStrength);
+    bound(fDefinition.staticPressureStrength, defaults.staticPressureStrength);
+    bound(fDefinition.staticPressureRelaxation, defaults.staticPressureRelaxation);
+    bound(fDefinition.colorMixingStrength, defaults.colorMixingStrength);
     SetDensity(definition.density);
     SetRadius(definition.radius);
 }
@@ -125,6 +142,8 @@ bool ParticleKitSystem::MakeRoom()
         fUserData.resize(capacity);
         fFlags.resize(capacity);
         fExpirations.resize(capacity);
+        fGroupOf.resize(capacity);
+        fDepths.resize(capacity);
     }
     return true;
 }
@@ -143,6 +162,9 @@ int ParticleKitSystem::CreateParticle(const ParticleDefinition& definition)
     fUserData[i] = definition.userData;
     fFlags[i] = definition.flags;
     fExpirations[i] = ExpirationFor(definition.lifetime);
+    fGroupOf[i] = -1;
+    fDepths[i] = 0.0f;
+    fAllFlags |= definition.flags;
     return i;
 }
 
@@ -154,6 +176,9 @@ int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
         || !(std::fabs(definition.angularVelocity) <= kMaxMagnitude)) {
         return 0;
     }
+    const int group = int(fGroups.size());
+    const float strength = std::isfinite(definition.strength) ? std::clamp(definition.strength, -kMaxStrength, kMaxStrength) : 1.0f;
+    fGroups.push_back(Group { definition.groupFlags, strength, -1, 0 });
     const b2Transform transform(ToB2(definition.position), b2Rot(definition.angle));
     const b2Transform identity = b2Transform(b2Vec2_zero, b2Rot(0.0f));
     int made = 0;
@@ -184,14 +209,18 @@ int ParticleKitSystem::CreateParticleGroup(const GroupDefinition& definition)
                     particle.color = definition.color;
                     particle.lifetime = definition.lifetime;
                     particle.userData = definition.userData;
-                    if (CreateParticle(particle) < 0) {
+                    const int index = CreateParticle(particle);
+                    if (index < 0) {
+                        ConnectGroup(group);
                         return made;
                     }
+                    fGroupOf[index] = group;
                     ++made;
                 }
             }
         }
     }
+    ConnectGroup(group);
     return made;
 }
 
@@ -231,9 +260,32 @@ void ParticleKitSystem::Compact()
         fUserData[kept] = fUserData[i];
         fFlags[kept] = fFlags[i];
         fExpirations[kept] = fExpirations[i];
+        fGroupOf[kept] = fGroupOf[i];
+        fDepths[kept] = fDepths[i];
         ++kept;
     }
     fCount = kept;
+    // Bonds and triads lose their destroyed ends with them.
+    size_t bonds = 0;
+    for (Bond bond : fBonds) {
+        if (renumbered[bond.a] >= 0 && renumbered[bond.b] >= 0) {
+            bond.a = renumbered[bond.a];
+            bond.b = renumbered[bond.b];
+            fBonds[bonds++] = bond;
+        }
+    }
+    fBonds.resize(bonds);
+    size_t triads = 0;
+    for (Triad triad : fTriads) {
+        if (renumbered[triad.a] >= 0 && renumbered[triad.b] >= 0 && renumbered[triad.c] >= 0) {
+            triad.a = renumbered[triad.a];
+            triad.b = renumbered[triad.b];
+            triad.c = renumbered[triad.c];
+            fTriads[triads++] = triad;
+        }
+    }
+    fTriads.resize(triads);
+    UpdateAllFlags();
     // A destroyed particle's contacts end without a report, as the particle is gone.
     size_t out = 0;
     for (FixtureContact contact : fPreviousContacts) {
@@ -243,6 +295,60 @@ void ParticleKitSystem::Compact()
         }
     }
     fPreviousContacts.resize(out);
+}
+
+void ParticleKitSystem::UpdateAllFlags()
+{
+    fAllFlags = 0;
+    for (int i = 0; i < fCount; ++i) {
+        fAllFlags |= fFlags[i];
+    }
+    for (Group& group : fGroups) {
+        group.first = -1;
+        group.count = 0;
+    }
+    for (int i = 0; i < fCount; ++i) {
+        if (fGroupOf[i] >= 0) {
+            Group& group = fGroups[fGroupOf[i]];
+            if (group.first < 0) {
+                group.first = i;
+            }
+            group.count = i - group.first + 1;
+        }
+    }
+    fAllGroupFlags = 0;
+    for (const Group& group : fGroups) {
+        if (group.count > 0) {
+            fAllGroupFlags |= group.flags;
+        }
+    }
+}
+
+void ParticleKitSystem::PruneGroups()
+{
+    // Groups whose particles are all gone are forgotten once they are most of the list, so
+    // that a game making groups for ever keeps a short one.
+    size_t empty = 0;
+    for (const Group& group : fGroups) {
+        empty += group.count == 0;
+    }
+    if (empty < 16 || empty * 2 < fGroups.size()) {
+        return;
+    }
+    std::vector<int> renumbered(fGroups.size(), -1);
+    size_t kept = 0;
+    for (size_t g = 0; g < fGroups.size(); ++g) {
+        if (fGroups[g].count > 0) {
+            renumbered[g] = int(kept);
+            fGroups[kept++] = fGroups[g];
+        }
+    }
+    fGroups.resize(kept);
+    for (int i = 0; i < fCount; ++i) {
+        if (fGroupOf[i] >= 0) {
+            fGroupOf[i] = renumbered[fGroupOf[i]];
+        }
+    }
 }
 
 void ParticleKitSystem::ParticleApplyForce(int index, const Vector& force)

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+class b2Body;
 class b2Fixture;
+struct b2Vec2;
 class b2World;
 
 namespace Vyr {
@@ -55,6 +57,7 @@ public:
     bool IsPaused() const override { return fPaused; }
     void SetPaused(bool paused) override { fPaused = paused; }
     float GetParticleMass() const override;
+    void SetDestructionListener(DestructionListener* listener) override { fDestructionListener = listener; }
 
     float GetInverseDensity() const { return fInverseDensity; }
     float GetInverseDiameter() const { return fInverseDiameter; }
@@ -71,21 +74,70 @@ private:
         Vector point;
     };
 
+    // A group's record; its particles stay one run of indices, as destruction keeps the order.
+    struct Group {
+        uint32_t flags;
+        float strength;
+        int first; // -1 once it has no particles
+        int count;
+    };
+    // Two neighbours held at their distance (spring) or forming a segment (barrier).
+    struct Bond {
+        int a;
+        int b;
+        uint32_t flags;
+        float strength;
+        float distance;
+    };
+    // Three neighbours that keep their triangle's shape; the offsets from its centre as made.
+    struct Triad {
+        int a;
+        int b;
+        int c;
+        float strength;
+        Vector offsetA;
+        Vector offsetB;
+        Vector offsetC;
+    };
+
     ~ParticleKitSystem() = default;
 
     // While any step runs: this system's, or the world's, whose listeners may reach here.
     bool IsLocked() const;
     bool MakeRoom();
-    // Removes the particles marked in fDead, keeping the order and renumbering the contacts.
+    // Removes the particles marked in fDead, keeping the order and renumbering the contacts,
+    // bonds, triads and groups.
     void Compact();
+    void UpdateAllFlags();
+    // Only in a step: never while a group is being made.
+    void PruneGroups();
+    // Bonds and triads among the group's new particles, and the depth of a solid one.
+    void ConnectGroup(int group);
+    bool CanBeConnected(int index) const;
+    float StrengthOf(int index) const;
+    void AddBond(int a, int b);
     int64_t ExpirationFor(float lifetime) const;
     float InverseMass() const;
 
     // In Vyr_ParticleKitSolver.cpp.
     void RemoveSpentParticles();
     void FindFixtureContacts();
+    void ComputeWeights();
+    void MakeReactiveBonds();
+    void SolveRepulsive(float seconds);
+    void SolvePowder(float seconds);
+    void SolveTensile(float seconds);
+    void SolveSolid(float seconds);
+    void SolveColorMixing();
+    void SolveStaticPressure(float seconds);
     void SolvePressure(float seconds);
     void SolveDamping(float seconds);
+    void SolveElastic(float seconds);
+    void SolveSpring(float seconds);
+    void SolveBarrier(float seconds);
+    void SolveRigid(float seconds);
+    void HoldRigidGroup(const Group& group, const Vector& centre, float inertia, Vector& velocity, float& spin,
+        float seconds);
     void SolveViscous();
     void SolveFixtureContacts(float seconds);
     void SolveCollision(float seconds);
@@ -93,6 +145,7 @@ private:
     void ReportContacts(ContactListener& listener);
     template <class Visit>
     void ForEachFixtureNear(float margin, Visit&& visit);
+    void PushBody(b2Body& body, const b2Vec2& impulse, const b2Vec2& point, float seconds) const;
 
     b2World& fWorld;
     Definition fDefinition;
@@ -113,12 +166,24 @@ private:
     std::vector<void*> fUserData;
     std::vector<uint32_t> fFlags;
     std::vector<int64_t> fExpirations; // in lifetime granules; 0: none
+    std::vector<int> fGroupOf; // -1: none
+    std::vector<float> fDepths; // from the surface of a solid group, metres; 0 elsewhere
     std::vector<uint8_t> fDead;
+    // Of every particle and every group with particles, so that a step skips what none has.
+    uint32_t fAllFlags = 0;
+    uint32_t fAllGroupFlags = 0;
+
+    std::vector<Group> fGroups;
+    std::vector<Bond> fBonds;
+    std::vector<Triad> fTriads;
+    DestructionListener* fDestructionListener = nullptr;
 
     ParticleGrid fGrid;
     std::vector<ParticlePair> fPairs;
     std::vector<float> fWeights;
     std::vector<float> fPressures;
+    std::vector<float> fStaticPressures;
+    std::vector<Vector> fTensileNormals;
     std::vector<FixtureContact> fContacts;
     std::vector<FixtureContact> fPreviousContacts;
     std::vector<b2Fixture*> fFixtures;

@@ -67,10 +67,20 @@ protected:
 		return shape;
 	}
 
-	// Each object's dispatchEvent records the delivery and gives the answer.
+	// Each object's dispatchEvent records the delivery and gives the answer; the object
+	// listens for the contact events, as only listening objects are asked.
 	void Answer(const char* name, const char* answer)
 	{
+		Listen(name);
 		Run(std::string(name) + ".dispatchEvent = function(self, event) record('" + name + "', event) return " + answer + " end");
+	}
+
+	void Listen(const char* name)
+	{
+		for (const char* event : {"collision", "preCollision", "postCollision"})
+		{
+			Run(std::string(name) + ":addEventListener('" + event + "', function() end)");
+		}
 	}
 
 	std::string Heard()
@@ -113,11 +123,32 @@ TEST_F(Contact, UnhandledGoesToTheSecondObjectThenToRuntime)
 
 TEST_F(Contact, AListenerErrorCountsAsHandled)
 {
+	Listen("one");
 	Run("one.dispatchEvent = function() error('contact listener fails') end");
 	Answer("two", "true");
 	game.runtime->DispatchEvent(Vyr::PreCollisionEvent(first, second, 0, 0, 0, 0));
 	EXPECT_EQ("", Heard());
 	EXPECT_EQ(1, game.CountLogLines("contact listener fails"));
+}
+
+TEST_F(Contact, ObjectsThatDoNotListenForTheEventArePassedOver)
+{
+	// "one" would record a delivery, but listens for nothing; "two" listens for "collision"
+	// only, then for nothing.
+	Run("one.dispatchEvent = function(self, event) record('one', event) return true end");
+	Run("two:addEventListener('collision', function(event) record('two', event) end)");
+	game.runtime->DispatchEvent(Vyr::PreCollisionEvent(first, second, 0, 0, 0, 0));
+	game.runtime->DispatchEvent(Vyr::CollisionEvent(first, second, 3, 4, 1, 2, "began"));
+	EXPECT_EQ("two collision began other=one self=2 otherElement=1 object1=- object2=- element1=- element2=- x=3 "
+			  "target=two\n"
+			  "Runtime collision began other=- self=- otherElement=- object1=one object2=two element1=1 element2=2 "
+			  "x=3 target=-",
+		Heard());
+	Run("for _, f in ipairs(two._functionListeners.collision) do two:removeEventListener('collision', f) end");
+	game.runtime->DispatchEvent(Vyr::CollisionEvent(first, second, 3, 4, 1, 2, "ended"));
+	EXPECT_EQ("Runtime collision ended other=- self=- otherElement=- object1=one object2=two element1=1 element2=2 "
+			  "x=3 target=-",
+		Heard());
 }
 
 TEST_F(Contact, PostCollisionCarriesForceAndFriction)

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -386,13 +388,124 @@ TEST(ParticleSystem, ParticleCollisionsGoToTheBodyThenTheSystemThenRuntime)
 		end end
 		ground:addEventListener("particleCollision", note("ground"))
 		Runtime:addEventListener("particleCollision", note("runtime"))
-		water:createParticle({ x = 60, y = 270, color = { 0, 0, 1, 0.4 } })
+		water:createParticle({ flags = "fixtureContactListener", x = 60, y = 270, color = { 0, 0, 1, 0.4 } })
+		-- Particles without the flag land unheard.
+		water:createParticle({ x = 120, y = 270 })
+		water:createGroup({ flags = { "water", "particleContactListener" }, x = 200, y = 270, halfWidth = 10, halfHeight = 6 })
 	)");
 	game.Run(40);
 	EXPECT_EQ("ground began true true 60 1.0 0.4 1", game.Eval("result = table.concat(events, ',')"));
 	game.Eval("events = {} water:queryRegion(0, 0, 300, 300, { deltaY = -200 })");
 	game.Frame();
 	EXPECT_EQ("ground ended true true 60 1.0 0.4 nil", game.Eval("result = table.concat(events, ',')"));
+}
+
+// The largest change of any two of the particles' distances from what it was.
+float LargestStretch(const std::vector<MParticleSystem::Vector>& before, const MParticleSystem& kit)
+{
+	float largest = 0.0f;
+	const MParticleSystem::Vector* now = kit.GetPositionBuffer();
+	for (size_t i = 0; i < before.size(); ++i)
+	{
+		for (size_t j = i + 1; j < before.size(); ++j)
+		{
+			const float was = std::hypot(before[i].x - before[j].x, before[i].y - before[j].y);
+			const float is = std::hypot(now[i].x - now[j].x, now[i].y - now[j].y);
+			largest = std::max(largest, std::fabs(is - was));
+		}
+	}
+	return largest;
+}
+
+TEST(ParticleSystem, ZombieParticlesAreGoneAfterOneFrameAndColourMixersMix)
+{
+	ParticleGame game(std::string(kWater) + R"(
+		physics.setGravity(0, 0)
+		water:createParticle({ flags = { "zombie" }, x = 10, y = 10 })
+		water:createParticle({ flags = "colorMixing", x = 100, y = 100, color = { 1, 0, 0 } })
+		water:createParticle({ flags = "colorMixing", x = 109, y = 100, color = { 0, 0, 1 } })
+		made = water.particleCount
+	)");
+	game.Run(1);
+	EXPECT_EQ("3", game.Text("made"));
+	EXPECT_EQ("2", game.Text("water.particleCount")) << "the zombie went in the first frame's step";
+	for (int i = 0; i < 30; ++i)
+	{
+		game.Frame();
+	}
+	const MParticleSystem::Color* colors = game.Kit("water").GetColorBuffer();
+	EXPECT_NEAR(128, colors[0].r, 8);
+	EXPECT_NEAR(128, colors[0].b, 8);
+	EXPECT_NEAR(128, colors[1].r, 8);
+}
+
+TEST(ParticleSystem, SpringGroupsKeepTheirShapeAndRigidOnesTurnAsOne)
+{
+	struct Case
+	{
+		const char* group;
+		bool keeps;
+	};
+	const Case cases[] = {
+		{"flags = 'spring'", true},
+		{"flags = { 'elastic' }", true},
+		{"groupFlags = 'rigid'", true},
+		{"flags = 'spring', strength = 0", false},
+		{"flags = 'water'", false},
+	};
+	for (const Case& c : cases)
+	{
+		ParticleGame game(std::string(kWater) + "physics.setGravity(0, 0)\n" +
+			"water:createGroup({ x = 150, y = 150, halfWidth = 24, halfHeight = 24, " + c.group + " })");
+		game.Run(1);
+		MParticleSystem& kit = game.Kit("water");
+		const std::vector<MParticleSystem::Vector> before(
+			kit.GetPositionBuffer(), kit.GetPositionBuffer() + kit.GetParticleCount());
+		ASSERT_GT(before.size(), 9u) << c.group;
+		// A blow to the left on the top left corner: it tears water off, turns a rigid group.
+		game.Eval("water:queryRegion(0, 0, 135, 140, { velocityX = -60 })");
+		for (int i = 0; i < 90; ++i)
+		{
+			game.Frame();
+		}
+		const float stretch = LargestStretch(before, kit);
+		if (c.keeps)
+		{
+			EXPECT_LT(stretch, 0.05f) << c.group;
+		}
+		else
+		{
+			EXPECT_GT(stretch, 0.3f) << c.group;
+		}
+	}
+}
+
+TEST(ParticleSystem, BarrierParticlesStopAFastStream)
+{
+	for (const bool barrier : {true, false})
+	{
+		// A line of walls at y = 200 from x = 69 to 231, and a stream shot down at it.
+		ParticleGame game(std::string(kWater) + "physics.setGravity(0, 0)\n" +
+			"water:createGroup({ x = 150, y = 200, halfWidth = 90, halfHeight = 1, flags = " +
+			(barrier ? "{ 'wall', 'barrier' }" : "'wall'") + " })\n" +
+			"for i = 0, 39 do water:createParticle({ x = 90 + 3 * i, y = 120 - (i % 5) * 3, velocityY = 2000 }) end");
+		game.Run(60);
+		const MParticleSystem& kit = game.Kit("water");
+		int through = 0;
+		for (int i = 0; i < kit.GetParticleCount(); ++i)
+		{
+			const MParticleSystem::Vector& p = kit.GetPositionBuffer()[i];
+			through += p.y > 200.5f / 30.0f && std::fabs(p.x - 5.0f) < 2.6f;
+		}
+		if (barrier)
+		{
+			EXPECT_EQ(0, through) << "barrier";
+		}
+		else
+		{
+			EXPECT_GT(through, 0) << "walls alone let some through";
+		}
+	}
 }
 
 TEST(ParticleSystem, EveryParticleIsASquareInItsColourTimesTheAlpha)
@@ -468,7 +581,7 @@ TEST(ParticleSystem, ASystemRemovedFromAListenerGoesAfterTheStep)
 	ParticleGame game(std::string(kWater) + R"(
 		ground = display.newRect(150, 300, 300, 20)
 		physics.addBody(ground, "static")
-		water:createGroup({ halfWidth = 60, halfHeight = 6, x = 150, y = 280 })
+		water:createGroup({ flags = "fixtureContactListener", halfWidth = 60, halfHeight = 6, x = 150, y = 280 })
 		Runtime:addEventListener("particleCollision", function(e)
 			if water then water:removeSelf() water = nil collectgarbage() end
 			created = physics.newParticleSystem({ filename = "dot.png" })
@@ -491,7 +604,7 @@ TEST(ParticleSystem, ParticlesAreNeitherMadeNorDestroyedWhileTheWorldSteps)
 		physics.addBody(ground, "static")
 		box = display.newRect(60, 250, 20, 20)
 		physics.addBody(box, { density = 1 })
-		water:createGroup({ halfWidth = 30, halfHeight = 6, x = 150, y = 280 })
+		water:createGroup({ flags = "fixtureContactListener", halfWidth = 30, halfHeight = 6, x = 150, y = 280 })
 		answers = {}
 		local function try(who)
 			local before = other.particleCount
@@ -598,7 +711,14 @@ TEST(ParticleSystem, RandomBodyJointAndParticleOperationsNeverAbort)
 				else local k = pick(bodyKeys) o[k] = (k == "bodyType" and pick(types)) or (r(3) == 1 and (r(2) == 1) or num()) end
 			end,
 			function()
-				if not water then water = physics.newParticleSystem({ filename = "dot.png", radius = r(8) }) return end
+				if not water then
+					water = physics.newParticleSystem({ filename = "dot.png", radius = r(8), springStrength = num(),
+						elasticStrength = num(), powderStrength = num(), repulsiveStrength = num(),
+						ejectionStrength = num(), colorMixingStrength = num(), staticPressureStrength = num(),
+						staticPressureRelaxation = num(), staticPressureIterations = num(),
+						surfaceTensionPressureStrength = num(), surfaceTensionNormalStrength = num() })
+					return
+				end
 				local n = r(3)
 				if n == 1 then
 					water:createParticle({ flags = flagList(), x = num(), y = num(), velocityX = num(), velocityY = num(),

@@ -52,6 +52,14 @@ TEST(PhysicsRefusedInput, EveryInputThatWouldAbortReturnsNormally)
 		{"local p = display.newRect(0, 0, 5, 5) p.x = 1 / 0 physics.addBody(p)", "at a finite position"},
 		{"o.x = 1 / 0", "given a position that is not finite"},
 		{"o.rotation = 0 / 0", "given a position that is not finite"},
+		{"o.x = 0 / 0 o.y = 1e30", "(y = 1e+30)"},
+		{"o.y = -1e30", "(y = -1e+30)"},
+		{"physics.addBody(fresh(), {density = 1e-30})", "too light"},
+		{"local s = fresh() s.x, s.y = 100, 270 physics.addBody(s, {isSensor = true}) local once "
+		 "Runtime:addEventListener('collision', function(e) "
+		 "if not once and e.phase == 'began' and (e.object1 == s or e.object2 == s) then "
+		 "once = true s.isSensor = false print('no longer a sensor mid-step') end end)",
+			"no longer a sensor mid-step"},
 		{"o:setLinearVelocity(0 / 0, 0)", "setLinearVelocity() ignores numbers that are not finite"},
 		{"o:applyForce(1 / 0, 0, 0, 0)", "applyForce() ignores numbers that are not finite"},
 		{"o:applyLinearImpulse(0, 0 / 0, 0, 0)", "applyLinearImpulse() ignores numbers that are not finite"},

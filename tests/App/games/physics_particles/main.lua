@@ -32,7 +32,8 @@ Runtime:addEventListener("enterFrame", function()
 	if frame <= 90 then
 		-- The spout sways, as a poured stream does.
 		for i = 0, 1 do
-			water:createParticle({ x = 50 + (frame * 7 + i * 11) % 20, y = 10, velocityY = 60, color = { 0, 0, 1 } })
+			water:createParticle({ flags = "fixtureContactListener", x = 50 + (frame * 7 + i * 11) % 20, y = 10,
+				velocityY = 60, color = { 0, 0, 1 } })
 		end
 	elseif frame == 90 + 150 then
 		previous = positions()

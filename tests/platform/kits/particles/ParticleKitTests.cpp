@@ -271,13 +271,19 @@ TEST(ParticleKit, ContactsAreToldOnceWhenTheyBeginAndWhenTheyEnd)
     b2Body* ground = StaticBox(world, 0.0f, 1.0f, 2.0f, 0.1f);
     SystemPointer system = MakeSystem(world);
     MParticleSystem::ParticleDefinition particle;
+    particle.flags = MParticleSystem::kFixtureContactListenerParticle;
     particle.position = Vector { -1.0f, 0.5f };
     system->CreateParticle(particle);
     particle.position = Vector { 1.0f, 0.3f };
     system->CreateParticle(particle);
+    // A particle without the flag lands too, unheard.
+    particle.flags = MParticleSystem::kParticleContactListenerParticle;
+    particle.position = Vector { 0.0f, 0.5f };
+    system->CreateParticle(particle);
     RecordingListener listener;
     Step(world, *system, 120, &listener);
     EXPECT_EQ((std::vector<std::string> { "began 0 down", "began 1 down" }), listener.events);
+    EXPECT_GT(system->GetPositionBuffer()[2].y, 0.75f) << "the unheard particle rests on the ground too";
 
     listener.events.clear();
     system->GetPositionBuffer()[1].y = -2.0f;
