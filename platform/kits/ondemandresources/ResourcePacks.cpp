@@ -1,6 +1,11 @@
 // A copy goes into "<tag>.partial" beside the copies and is renamed to the tag's folder when
 // whole, so a pack is available exactly when its folder is there. One copier (the thread, or a
 // test calling copyStep) moves the copies on; the mutex guards the list, not the files.
+// A copy holds its request's state, not the request: after a cancel the copier lets go of the
+// last reference. Nothing here is held weakly, so that release stays in code built like this
+// file, without type information; a weak reference sends it through the library's out-of-line
+// release, which a sanitizer build may take from code with type information, whose check
+// refuses the virtual tables made here.
 #include "ResourcePacks.h"
 
 #include <sys/statvfs.h>
@@ -24,7 +29,7 @@ bool isTag(const std::string& tag)
 } // namespace
 
 struct ResourcePacks::Copy {
-    std::shared_ptr<BundleResourceRequest> request;
+    std::shared_ptr<BundleResourceRequest::State> request;
     std::vector<BundleResourceRequest::Completion> completions;
     std::vector<fs::path> files;
     fs::path source;
@@ -58,9 +63,10 @@ void ResourceProgress::cancel()
 
 BundleResourceRequest::BundleResourceRequest(ResourcePacks& packs, std::string tag)
     : packs_(packs)
-    , tag_(std::move(tag))
+    , state_(std::make_shared<State>())
 {
-    progress_.packs_ = &packs;
+    state_->tag = std::move(tag);
+    state_->progress.packs_ = &packs;
 }
 
 std::shared_ptr<BundleResourceRequest> BundleResourceRequest::make(ResourcePacks& packs, std::string tag)
@@ -70,23 +76,23 @@ std::shared_ptr<BundleResourceRequest> BundleResourceRequest::make(ResourcePacks
 
 void BundleResourceRequest::setLoadingPriority(double priority)
 {
-    priority_ = priority;
+    state_->priority = priority;
     packs_.wake();
 }
 
 void BundleResourceRequest::beginAccessingResources(Completion completion)
 {
-    packs_.start(shared_from_this(), std::move(completion));
+    packs_.start(state_, std::move(completion));
 }
 
 void BundleResourceRequest::conditionallyBeginAccessingResources(const std::function<void(bool available)>& completion)
 {
-    completion(packs_.isAvailable(tag_));
+    completion(packs_.isAvailable(state_->tag));
 }
 
 void BundleResourceRequest::endAccessingResources()
 {
-    packs_.purge(tag_);
+    packs_.purge(state_->tag);
 }
 
 ResourcePacks& ResourcePacks::shared()
@@ -228,9 +234,9 @@ std::uint64_t ResourcePacks::freeSpace(const std::string& folder) const
     return statvfs(folder.c_str(), &stats) == 0 ? std::uint64_t(stats.f_bavail) * stats.f_frsize : 0;
 }
 
-void ResourcePacks::start(const std::shared_ptr<BundleResourceRequest>& request, BundleResourceRequest::Completion completion)
+void ResourcePacks::start(const std::shared_ptr<BundleResourceRequest::State>& request, BundleResourceRequest::Completion completion)
 {
-    const std::string tag = request->tag();
+    const std::string tag = request->tag;
     if (isAvailable(tag)) {
         completion(0, "");
         return;
@@ -286,9 +292,9 @@ void ResourcePacks::start(const std::shared_ptr<BundleResourceRequest>& request,
     copy->partial = fs::path(copies_) / (tag + ".partial");
     fs::remove_all(copy->partial, error);
     fs::create_directories(copy->partial, error);
-    request->progress_.cancelled_ = false;
-    request->progress_.total_ = total;
-    request->progress_.completed_ = 0;
+    request->progress.cancelled_ = false;
+    request->progress.total_ = total;
+    request->progress.completed_ = 0;
     copying_.push_back(copy);
     lock.unlock();
     wake();
@@ -331,12 +337,12 @@ bool ResourcePacks::copyStepOf(std::shared_ptr<Copy>& chosen)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& candidate : copying_) {
-            ResourceProgress& progress = candidate->request->progress_;
+            ResourceProgress& progress = candidate->request->progress;
             if (progress.isCancelled()) {
                 copy = candidate;
                 break;
             }
-            if (!progress.isPaused() && (!copy || candidate->request->loadingPriority() > copy->request->loadingPriority())) {
+            if (!progress.isPaused() && (!copy || candidate->request->priority.load() > copy->request->priority.load())) {
                 copy = candidate;
             }
         }
@@ -349,7 +355,7 @@ bool ResourcePacks::copyStepOf(std::shared_ptr<Copy>& chosen)
     int code = 0;
     std::string description;
     bool done = false;
-    if (copy->request->progress_.isCancelled()) {
+    if (copy->request->progress.isCancelled()) {
         code = BundleResourceRequest::cancelledError;
         description = "The operation was cancelled.";
         done = true;
@@ -378,7 +384,7 @@ bool ResourcePacks::copyStepOf(std::shared_ptr<Copy>& chosen)
             postLowDiskSpace();
             done = true;
         } else {
-            copy->request->progress_.completed_ += read;
+            copy->request->progress.completed_ += read;
             copy->offset += std::uint64_t(read);
             if (read < std::streamsize(chunk.size())) {
                 ++copy->file;

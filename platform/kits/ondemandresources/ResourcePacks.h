@@ -46,7 +46,7 @@ private:
     ResourcePacks* packs_ = nullptr;
 };
 
-class BundleResourceRequest : public std::enable_shared_from_this<BundleResourceRequest> {
+class BundleResourceRequest {
 public:
     // (error code, its description); code 0 is success.
     using Completion = std::function<void(int code, const std::string& description)>;
@@ -57,13 +57,12 @@ public:
     static constexpr int cancelledError = 3072;
     static constexpr int writeError = 512;
 
-    // Made shared: a copy under way keeps its request.
     static std::shared_ptr<BundleResourceRequest> make(ResourcePacks& packs, std::string tag);
     BundleResourceRequest(ResourcePacks& packs, std::string tag);
 
-    const std::string& tag() const { return tag_; }
-    ResourceProgress& progress() { return progress_; }
-    double loadingPriority() const { return priority_.load(); }
+    const std::string& tag() const { return state_->tag; }
+    ResourceProgress& progress() { return state_->progress; }
+    double loadingPriority() const { return state_->priority.load(); }
     void setLoadingPriority(double priority);
 
     // Makes the pack available (copying it when it is not yet); the completion comes from the
@@ -76,10 +75,15 @@ public:
 
 private:
     friend class ResourcePacks;
+    // What a copy under way shares with its request, which a cancel may let go first. It is
+    // held strongly on both sides, never weakly (see ResourcePacks.cpp).
+    struct State {
+        std::string tag;
+        ResourceProgress progress;
+        std::atomic<double> priority { 0.5 };
+    };
     ResourcePacks& packs_;
-    std::string tag_;
-    ResourceProgress progress_;
-    std::atomic<double> priority_ { 0.5 };
+    std::shared_ptr<State> state_;
 };
 
 class ResourcePacks {
@@ -115,7 +119,7 @@ private:
     friend class ResourceProgress;
     struct Copy;
 
-    void start(const std::shared_ptr<BundleResourceRequest>& request, BundleResourceRequest::Completion completion);
+    void start(const std::shared_ptr<BundleResourceRequest::State>& request, BundleResourceRequest::Completion completion);
     void wake();
     void postLowDiskSpace();
     std::uint64_t freeSpace(const std::string& folder) const;
