@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
 
 namespace Vyr
 {
@@ -200,6 +201,26 @@ uint8_t* ReadJpeg(FILE* file, const char* path, ImageFileInfo& info)
 		std::snprintf(state.fMessage, sizeof(state.fMessage), "its size (%u,%u) is too large", info.fWidth,
 			info.fHeight);
 		longjmp(state.fJump, 1);
+	}
+	// A progressive file gets a buffer for every coefficient of its claimed size at the start. Each
+	// block's first DC code takes at least a bit, so a file with fewer bits than blocks cannot hold
+	// the image it claims (it ended early or lies about its size): refused before that buffer.
+	if (jpeg.progressive_mode)
+	{
+		uint64_t blocks = 0;
+		for (int c = 0; c < jpeg.num_components; ++c)
+		{
+			blocks += uint64_t(jpeg.comp_info[c].width_in_blocks) * jpeg.comp_info[c].height_in_blocks;
+		}
+		struct stat status
+		{
+		};
+		if (fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) * 8 < blocks)
+		{
+			std::snprintf(state.fMessage, sizeof(state.fMessage), "its %lld bytes cannot hold an image of size (%u,%u)",
+				static_cast<long long>(status.st_size), info.fWidth, info.fHeight);
+			longjmp(state.fJump, 1);
+		}
 	}
 	jpeg.out_color_space = JCS_EXT_RGBA;
 	jpeg_start_decompress(&jpeg);

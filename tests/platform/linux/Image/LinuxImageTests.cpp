@@ -244,8 +244,9 @@ TEST(ImageDecoder, RefusesBadFilesWithAWarningAndNoHugeAllocation)
 	}
 }
 
-// Small files that claim much: a text chunk of 2 GB, and a progressive JPEG of the largest
-// accepted size that ends early. Neither may make the decoder allocate what they claim.
+// Small files that claim much: a text chunk of 2 GB, and progressive JPEGs of the largest accepted
+// size, grey and in colour, whole or ending early. None may make the decoder allocate what they
+// claim; the JPEGs are refused before libjpeg makes its buffer for every coefficient.
 TEST(ImageDecoder, SmallFilesClaimingHugeChunksOrImagesAllocateLittle)
 {
 	if (!LargestAllocation::Available())
@@ -262,34 +263,44 @@ TEST(ImageDecoder, SmallFilesClaimingHugeChunksOrImagesAllocateLittle)
 	bytes.insert(bytes.begin() + 33, text.begin(), text.end());
 	WriteFile(folder.PathFor("text-chunk.png"), bytes);
 
-	std::string grey = folder.PathFor("progressive.jpg");
-	std::vector<uint8_t> samples(64 * 64);
-	for (size_t i = 0; i < samples.size(); ++i)
-	{
-		samples[i] = uint8_t(i * 31 + i / 64);
-	}
-	ASSERT_TRUE(WriteJpeg(grey, 64, 64, samples, 1, 90, 0, true));
-	std::vector<uint8_t> jpeg = ReadFile(grey);
-	bool patched = false;
-	for (size_t i = 2; i + 8 < jpeg.size() && !patched; ++i)
-	{
-		if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2)
-		{
-			// Height 4096, width 16384: exactly the most pixels accepted.
-			jpeg[i + 5] = 0x10, jpeg[i + 6] = 0x00, jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x00;
-			patched = true;
-		}
-	}
-	ASSERT_TRUE(patched);
-	jpeg.resize(jpeg.size() / 2);
-	WriteFile(folder.PathFor("progressive-short.jpg"), jpeg);
-
 	const size_t claimedPixels = size_t(16384) * 4096 * 4;
-	for (const char* name : {"text-chunk.png", "progressive-short.jpg"})
+	// What a refusal from the header may take: far below the 128 and 201 MB of coefficients.
+	const size_t refusedEarly = size_t(16) << 20;
+	std::vector<std::pair<std::string, size_t>> files = {{"text-chunk.png", claimedPixels}};
+	for (const int components : {1, 3})
+	{
+		const std::string name = components == 1 ? "grey" : "colour";
+		std::vector<uint8_t> samples(64 * 64 * size_t(components));
+		for (size_t i = 0; i < samples.size(); ++i)
+		{
+			samples[i] = uint8_t(i * 31 + i / 64);
+		}
+		const std::string whole = folder.PathFor(name + ".jpg");
+		ASSERT_TRUE(WriteJpeg(whole, 64, 64, samples, components, 90, 0, true));
+		std::vector<uint8_t> jpeg = ReadFile(whole);
+		bool patched = false;
+		for (size_t i = 2; i + 8 < jpeg.size() && !patched; ++i)
+		{
+			if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2)
+			{
+				// Height 4096, width 16384: exactly the most pixels accepted.
+				jpeg[i + 5] = 0x10, jpeg[i + 6] = 0x00, jpeg[i + 7] = 0x40, jpeg[i + 8] = 0x00;
+				patched = true;
+			}
+		}
+		ASSERT_TRUE(patched);
+		WriteFile(folder.PathFor(name + "-claiming.jpg"), jpeg);
+		jpeg.resize(jpeg.size() / 2);
+		WriteFile(folder.PathFor(name + "-claiming-short.jpg"), jpeg);
+		files.push_back({name + "-claiming.jpg", refusedEarly});
+		files.push_back({name + "-claiming-short.jpg", refusedEarly});
+	}
+
+	for (const auto& [name, bound] : files)
 	{
 		SCOPED_TRACE(name);
 		LogCapture log;
-		std::string path = folder.PathFor(name);
+		std::string path = folder.PathFor(name.c_str());
 		ImageFileInfo info;
 		LargestAllocation::Start();
 		uint8_t* pixels = ImageDecoder::Decode(path.c_str(), info);
@@ -297,7 +308,18 @@ TEST(ImageDecoder, SmallFilesClaimingHugeChunksOrImagesAllocateLittle)
 		EXPECT_EQ(pixels, nullptr);
 		std::free(pixels);
 		EXPECT_NE(log.fText.find("WARNING: Could not decode the image"), std::string::npos) << log.fText;
-		EXPECT_LT(largest, claimedPixels);
+		EXPECT_LT(largest, bound);
+	}
+
+	// The same files at their own size decode.
+	for (const char* name : {"grey.jpg", "colour.jpg"})
+	{
+		std::string path = folder.PathFor(name);
+		ImageFileInfo info;
+		uint8_t* pixels = ImageDecoder::Decode(path.c_str(), info);
+		EXPECT_NE(pixels, nullptr) << name;
+		EXPECT_EQ(64u, info.fWidth) << name;
+		std::free(pixels);
 	}
 }
 
