@@ -114,6 +114,34 @@ KeyValueStore::KeyValueStore(std::filesystem::path file)
     removeAbandonedTemporaries(file_.parent_path());
     bool readable = true;
     values_ = read(readable);
+    std::error_code missing;
+    if (readable && values_.empty() && !std::filesystem::exists(file_, missing)) {
+        values_ = sharedValuesOfOldStores();
+    }
+}
+
+std::map<std::string, json> KeyValueStore::sharedValuesOfOldStores() const
+{
+    // Stores were once one file for every game: a game's first store starts from its keys,
+    // which the file keeps for the games that have not opened theirs yet.
+    std::map<std::string, json> values;
+    const auto shared = Container::dataRoot() / "key-value store.json";
+    std::error_code missing;
+    if (file_.parent_path() != shared.parent_path() / "key-value stores" || !std::filesystem::exists(shared, missing)) {
+        return values;
+    }
+    std::ifstream in(shared, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const json stored = QDBoundedJSON::parse(text);
+    if (!in || stored.is_discarded() || !stored.is_object()) {
+        return values;
+    }
+    for (const auto& [key, value] : stored.items()) {
+        if (isTypedValue(value)) {
+            values.emplace(key, value);
+        }
+    }
+    return values;
 }
 
 std::map<std::string, json> KeyValueStore::read(bool& readable) const

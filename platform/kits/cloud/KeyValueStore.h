@@ -65,6 +65,7 @@ public:
 
 private:
     std::map<std::string, nlohmann::json> read(bool& readable) const;
+    std::map<std::string, nlohmann::json> sharedValuesOfOldStores() const;
     bool write(const std::map<std::string, nlohmann::json>& values);
 
     const std::filesystem::path file_;

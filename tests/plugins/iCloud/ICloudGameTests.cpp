@@ -174,6 +174,30 @@ TEST(ICloudGame, EachGameHasItsOwnKeyValueStore)
 	EXPECT_TRUE(fs::exists(KeyValueStoreFile("other game")));
 }
 
+// What games kept in the one store of earlier versions is where each game's own store starts.
+TEST(ICloudGame, EachGameStartsFromTheOnceSharedStore)
+{
+	GameFolder folder;
+	const fs::path other = folder.Path() / "games" / "other game";
+	fs::create_directories(other);
+	fs::copy_file(std::string(VYR_ICLOUD_GAMES) + "/score/main.lua", other / "main.lua");
+	const fs::path shared = folder.Path() / "orvane" / "cloud" / "key-value store.json";
+	fs::create_directories(shared.parent_path());
+	std::ofstream(shared) << R"({"score": {"number": 7}, "bad": 3})";
+	const auto play = [](const std::string& game, const char* score)
+	{
+		setenv("VYR_TEST_SCORE", score, 1);
+		const std::string log = RunGame(game.c_str(), "score checks passed");
+		ExpectPassed(log, "score checks passed");
+		return log;
+	};
+	EXPECT_NE(std::string::npos, play("score", "10").find("score found: 7"));
+	EXPECT_NE(std::string::npos, play(other.string(), "20").find("score found: 7"));
+	EXPECT_NE(std::string::npos, play("score", "11").find("score found: 10"));
+	unsetenv("VYR_TEST_SCORE");
+	EXPECT_TRUE(fs::exists(shared)) << "kept for the games that have not run since";
+}
+
 TEST(ICloudGame, Simulator)
 {
 	GameFolder folder;
