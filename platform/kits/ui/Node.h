@@ -171,6 +171,7 @@ struct Modifiers {
     std::optional<Color> tint;
     std::vector<std::function<void(Environment&)>> environment;
     bool ignoresSafeArea = false;
+    bool scrollDisabled = false; // the player cannot scroll it; scrolls asked for by the views still move it
 };
 
 struct ChangeHandler {
@@ -213,6 +214,12 @@ struct SearchSpec {
     bool alwaysVisible = false;
 };
 
+// A horizontal scroll view that turns whole pages: each child is one page the width of the view,
+// a drag or a sideways wheel notch snaps to a page, and the selection follows both ways.
+struct Paging {
+    Binding<int> selection;
+};
+
 struct GeometryProxy {
     Size size;
     Rect frame; // in host coordinates
@@ -234,6 +241,7 @@ struct Node {
     Axis axis = Axis::vertical;
     std::vector<GridItem> columns;
     bool showsIndicators = true;
+    std::optional<Paging> paging;
 
     // Leaves.
     std::string text;

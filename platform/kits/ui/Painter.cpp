@@ -35,6 +35,21 @@ void roundedRectangle(cairo_t* cr, const Rect& r, double radius)
 }
 
 namespace {
+// Glyphs filled as outlines where the text system placed them: the image surface rounds shown glyphs
+// to whole pixels, which at small sizes opens uneven gaps inside words.
+void fillGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs)
+{
+    // Unhinted, or the outlines too would be snapped to the pixel grid.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_new_path(cr);
+    cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_fill(cr);
+}
+
 bool isLeaf(const Node& node)
 {
     return node.children.empty() && !node.mods.background && !node.mods.overlay;
@@ -343,7 +358,7 @@ void Painter::paintText(cairo_t* cr, const Node& node)
         for (const auto& g : line.run.glyphs) {
             glyphs.push_back({ g.index, x + g.x, baseline + g.y });
         }
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        fillGlyphs(cr, glyphs);
     }
 }
 
@@ -499,7 +514,7 @@ void Painter::paintSearchField(cairo_t* cr, const Node& node)
         for (const auto& g : block->lines.front().run.glyphs) {
             glyphs.push_back({ g.index, r.x + 32 + g.x, baseline + g.y });
         }
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        fillGlyphs(cr, glyphs);
         cairo_restore(cr);
         if (!empty) {
             caretX += block->lines.front().width;
