@@ -242,6 +242,7 @@ struct Node {
     std::vector<GridItem> columns;
     bool showsIndicators = true;
     std::optional<Paging> paging;
+    std::optional<Color> pressedHighlight; // a control drawn over this colour while pressed, instead of dimmed
 
     // Leaves.
     std::string text;

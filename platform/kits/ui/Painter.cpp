@@ -164,7 +164,8 @@ void Painter::paint(cairo_t* cr, const Node& node)
         cairo_translate(cr, -node.frame.midX(), -node.frame.midY());
     }
     const bool pressed = pressedTarget && node.identity == pressedTarget;
-    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1) * (pressed ? 0.45 : 1);
+    const bool highlighted = pressed && node.pressedHighlight;
+    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1) * (pressed && !highlighted ? 0.45 : 1);
     if (opacity <= 0) {
         cairo_restore(cr);
         return;
@@ -172,6 +173,11 @@ void Painter::paint(cairo_t* cr, const Node& node)
     const bool group = opacity < 1;
     if (group) {
         cairo_push_group(cr);
+    }
+    if (highlighted) {
+        setSource(cr, *node.pressedHighlight);
+        cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+        cairo_fill(cr);
     }
     if (m.shadow && m.shadow->radius >= 0 && m.shadow->color.alpha > 0) {
         paintShadowed(cr, node);
