@@ -600,3 +600,38 @@ TEST_F(TodayRows, TheCarouselMidSwipeShowsTwoPagesSideBySide)
     test.drain();
     EXPECT_EQ(test.findId("pages").scrollOffset, 390);
 }
+// The display face's per cent sign stands as tall and as heavy as the figures beside it.
+TEST_F(TodayRows, ThePerCentSignIsAsTallAndHeavyAsAFigure)
+{
+    auto& test = showRow([](const MenuServices&) {
+        return UI::Text("5%").font(UI::Font::custom("Overlock-Black", 40)).foregroundColor(UI::Color::black()).frame(UI::FrameSpec { {}, {}, {}, UI::infinity, {}, UI::infinity, UI::Alignment::topLeading() });
+    });
+    const Node& text = *test.first([](const Node& n) { return n.kind == UI::Kind::text; });
+    const auto block = std::static_pointer_cast<const UI::TextBlock>(text.textLayout);
+    ASSERT_TRUE(block);
+    const auto& glyphs = block->lines.front().run.glyphs;
+    ASSERT_EQ(glyphs.size(), 2u);
+    struct Ink {
+        double mass = 0;
+        double top = 1e9, bottom = -1e9;
+    };
+    const auto inkOf = [&](double from, double to) {
+        Ink ink;
+        for (double x = std::floor(from) + 0.5; x < to; x += 1)
+            for (double y = text.frame.y + 0.5; y < text.frame.maxY(); y += 1) {
+                const double a = test.pixel({ x, y })[3] / 255.0;
+                ink.mass += a;
+                if (a > 0.5) {
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+            }
+        return ink;
+    };
+    const double left = text.content.x;
+    const Ink figure = inkOf(left + glyphs[0].x, left + glyphs[1].x), sign = inkOf(left + glyphs[1].x, left + block->lines.front().width);
+    ASSERT_TRUE(test.writePNG((std::filesystem::path(::testing::TempDir()) / "per-cent.png").string()));
+    EXPECT_NEAR(sign.top, figure.top, 1.5) << "as tall as the figure";
+    EXPECT_NEAR(sign.bottom, figure.bottom, 1.5);
+    EXPECT_GT(sign.mass, 0.8 * figure.mass) << "as heavy: two round marks, not a bare stroke with specks";
+}
