@@ -92,8 +92,9 @@ View CarouselView::body(Context& context) const
         pages.push_back(View(std::move(page)).frame(size.width, size.height).onTapGesture([tap, index] { tap(index); }).id(std::to_string(i)));
     }
     std::vector<View> layers;
-    // Swipes turn the pages and move `current`; the ticks move it and the pages follow.
-    layers.push_back(PagedScrollView(current.binding(), std::move(pages), fixedIndex ? PageIndexDisplay::never : PageIndexDisplay::automatic)
+    // Swipes turn the pages and move `current`; the ticks move it and the pages follow, sliding
+    // unless the carousel is held, whose tick sets its page without animation.
+    layers.push_back(PagedScrollView(current.binding(), std::move(pages), fixedIndex ? PageIndexDisplay::never : PageIndexDisplay::automatic, !fixedIndex)
                          .frame(size.width, size.height)
                          .id("pager"));
     if (isCompact) {

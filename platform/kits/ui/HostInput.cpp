@@ -339,7 +339,7 @@ bool Host::settlePages()
             continue;
         }
         double offset = target;
-        if (animationsEnabled()) {
+        if (animationsEnabled() && pager->paging->slides) {
             auto [slide, fresh] = slides_.try_emplace(pager->identity, PageSlide { pager->scrollOffset, target, now });
             if (!fresh && slide->second.to != target) {
                 slide->second = { pager->scrollOffset, target, now };

@@ -218,6 +218,7 @@ struct SearchSpec {
 // a drag or a sideways wheel notch snaps to a page, and the selection follows both ways.
 struct Paging {
     Binding<int> selection;
+    bool slides = true; // off: a new selection shows at once
 };
 
 struct GeometryProxy {

@@ -70,13 +70,13 @@ View ScrollView(Axis axis, View content, bool showsIndicators)
     return View(std::move(node));
 }
 
-View PagedScrollView(Binding<int> selection, std::vector<View> pages, PageIndexDisplay dots)
+View PagedScrollView(Binding<int> selection, std::vector<View> pages, PageIndexDisplay dots, bool slides)
 {
     const std::size_t count = pages.size();
     auto node = make(Kind::scrollView);
     node->axis = Axis::horizontal;
     node->showsIndicators = false;
-    node->paging = Paging { selection };
+    node->paging = Paging { selection, slides };
     adopt(*node, std::move(pages));
     // The pages keep their place in the tree whether the dots show or not, so they keep their scroll offset.
     std::vector<View> layers;

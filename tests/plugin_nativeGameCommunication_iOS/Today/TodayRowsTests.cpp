@@ -559,13 +559,11 @@ TEST_F(TodayRows, SwipesTurnTheCarouselAndAHeldOneReturnsToItsPageAtTheNextTick)
     host.reset();
     auto& held = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, 1, false, {}, made }; });
     tick();
-    settleSlide();
-    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(shown(), 1) << "a held carousel's tick shows its page at once";
     held.drag({ 300, y }, -200, 0);
     settleSlide();
     EXPECT_EQ(shown(), 2) << "a held carousel can still be swiped";
     tick();
-    settleSlide();
     EXPECT_EQ(shown(), 1) << "and returns to its page at the next tick";
 }
 
