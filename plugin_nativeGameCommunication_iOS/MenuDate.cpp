@@ -62,6 +62,9 @@ using DayParts = CalendarDay;
 
 std::optional<DayParts> parts(Date date)
 {
+    // The distant past is the first day of year 1, which Date cannot hold: it stands at Date's earliest.
+    if (date == Date::min())
+        return DayParts { 1, 1, 1 };
     icu::GregorianCalendar* calendar = calendarAt(date);
     if (!calendar)
         return std::nullopt;

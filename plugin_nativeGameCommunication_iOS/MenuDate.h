@@ -11,7 +11,7 @@
 
 namespace MenuDate {
 
-// Before every day the menu meets.
+// Before every day the menu meets; its day texts name the first day of year 1.
 Date distantPast();
 
 std::optional<Date> firstOfMonth(int year, int month);

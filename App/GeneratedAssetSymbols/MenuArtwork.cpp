@@ -337,6 +337,21 @@ bool draw(const std::string& name, int tagIndex, const std::filesystem::path& fo
             cairo_fill(cr);
             cairo_set_source_rgb(cr, 1, 1, 1);
             check(cr, 32, 32, 28);
+        } else if (name == "thumbnail-downloaded") {
+            // A dark disc where "download" is a white one, its tray and check cut out rather than painted, so
+            // that drawn as a template (in the sort menu) the marks still show through the disc.
+            cairo_set_source_rgb(cr, 0.13, 0.36, 0.72);
+            cairo_arc(cr, 32, 32, 29, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_set_line_width(cr, 6.5);
+            check(cr, 32, 26, 26);
+            cairo_move_to(cr, 17, 38);
+            cairo_line_to(cr, 17, 46);
+            cairo_line_to(cr, 47, 46);
+            cairo_line_to(cr, 47, 38);
+            cairo_stroke(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         } else {
             cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
             cairo_arc(cr, 32, 32, 28, 0, 2 * M_PI);
@@ -352,11 +367,6 @@ bool draw(const std::string& name, int tagIndex, const std::filesystem::path& fo
                 cairo_move_to(cr, 18, 48);
                 cairo_line_to(cr, 46, 48);
                 cairo_stroke(cr);
-                if (name == "thumbnail-downloaded") {
-                    cairo_set_source_rgb(cr, 0.2, 0.7, 0.35);
-                    cairo_arc(cr, 48, 16, 9, 0, 2 * M_PI);
-                    cairo_fill(cr);
-                }
             }
         }
     } else {

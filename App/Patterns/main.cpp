@@ -31,11 +31,18 @@
 #include "NotificationCenter.h"
 #include "TaskPool.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +125,61 @@ bool EndBackgroundWork(std::chrono::steady_clock::duration limit)
 bool IsWebAddress(const std::string& url)
 {
 	return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// Whether a server answers connections at the host and port of a web address. A cloud server on this
+// machine is the menus' whole network: while it is down they show their offline state.
+bool ServerListens(const std::string& url)
+{
+	const bool secure = url.rfind("https://", 0) == 0;
+	std::string rest = url.substr(url.find("://") + 3);
+	rest = rest.substr(0, rest.find('/'));
+	std::string host = rest, port = secure ? "443" : "80";
+	if (!rest.empty() && rest.front() == '[')
+	{
+		const auto close = rest.find(']');
+		host = rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+		if (close != std::string::npos && close + 1 < rest.size() && rest[close + 1] == ':')
+		{
+			port = rest.substr(close + 2);
+		}
+	}
+	else if (const auto colon = rest.rfind(':'); colon != std::string::npos)
+	{
+		host = rest.substr(0, colon);
+		port = rest.substr(colon + 1);
+	}
+	addrinfo hints{};
+	hints.ai_socktype = SOCK_STREAM;
+	addrinfo* found = nullptr;
+	if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+	{
+		return false;
+	}
+	bool listens = false;
+	for (const addrinfo* at = found; at && !listens; at = at->ai_next)
+	{
+		const int socket = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+		if (socket < 0)
+		{
+			continue;
+		}
+		if (connect(socket, at->ai_addr, at->ai_addrlen) == 0)
+		{
+			listens = true;
+		}
+		else if (errno == EINPROGRESS)
+		{
+			// On this machine the answer comes at once; a short wait keeps a frame from stalling.
+			pollfd wait{socket, POLLOUT, 0};
+			int failure = 0;
+			socklen_t length = sizeof failure;
+			listens = poll(&wait, 1, 50) == 1 && getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0;
+		}
+		close(socket);
+	}
+	freeaddrinfo(found);
+	return listens;
 }
 
 } // namespace
@@ -255,19 +317,34 @@ int main(int argc, char* argv[])
 		Vyr::NetworkChangeMonitor networkChanges;
 		const bool needsRouteOut = !cloudURL.empty() && cloudURL.find("://127.") == std::string::npos &&
 			cloudURL.find("://localhost") == std::string::npos && cloudURL.find("://[::1]") == std::string::npos;
-		const auto reportNetworkPath = [needsRouteOut]
+		// A server on this machine is looked for again every two seconds; a look reports only a change.
+		const bool localServer = !cloudURL.empty() && !needsRouteOut;
+		std::optional<bool> reported;
+		auto lastLook = std::chrono::steady_clock::now();
+		const auto reportNetworkPath = [needsRouteOut, localServer, cloudURL, &reported](bool onlyChanges)
 		{
-			NetworkAvailability::shared()->reportPath(
-				!needsRouteOut || Vyr::Reachability::ForInternetConnection().IsReachable());
+			const bool satisfied = localServer ? ServerListens(cloudURL)
+											   : !needsRouteOut || Vyr::Reachability::ForInternetConnection().IsReachable();
+			if (!onlyChanges || reported != satisfied)
+			{
+				reported = satisfied;
+				NetworkAvailability::shared()->reportPath(satisfied);
+			}
 		};
-		reportNetworkPath();
+		reportNetworkPath(false);
 		// The menus' work (presentations, answers, timers) runs on the main queue, once a frame.
 		Vyr::UIWindowOverlay* shown = nullptr;
-		hooks.eachFrame = [&ui, &shown, &networkChanges, reportNetworkPath]
+		hooks.eachFrame = [&ui, &shown, &networkChanges, reportNetworkPath, localServer, &lastLook]
 		{
+			const auto now = std::chrono::steady_clock::now();
 			if (networkChanges.Poll())
 			{
-				reportNetworkPath();
+				reportNetworkPath(false);
+			}
+			else if (localServer && now - lastLook >= std::chrono::seconds(2))
+			{
+				lastLook = now;
+				reportNetworkPath(true);
 			}
 			Kit::MainQueue::shared().drain();
 			// Headless the views still live (appear, load, time out); in a window they are also drawn again.

@@ -1,6 +1,6 @@
-// The pager lays its pages side by side and shows the current one through a clipped frame; its
-// timer reads the latest fixed index and page count from a box the body refreshes, since the timer
-// keeps the action it was started with.
+// The pager is the UI kit's paged scroll view, bound to the current page; its timer reads the
+// latest fixed index and page count from a box the body refreshes, since the timer keeps the
+// action it was started with.
 #include "CarouselView.h"
 
 #include <cstdio>
@@ -21,17 +21,6 @@ struct TickInputs {
     std::optional<int> fixedIndex;
     std::size_t count = 0;
 };
-
-View pageDots(std::size_t count, int current)
-{
-    std::vector<View> dots;
-    for (std::size_t i = 0; i < count; ++i)
-        dots.push_back(Circle().fill(Color::whiteColor().opacity(static_cast<int>(i) == current ? 1 : 0.45)).frame(7.0, 7.0));
-    return HStack(StackOptions { {}, 8.0 }, std::move(dots))
-        .padding(EdgeInsets { 5, 10, 5, 10 })
-        .background(Capsule().fill(Color::black().opacity(0.25)))
-        .id("dots");
-}
 
 } // namespace
 
@@ -103,14 +92,11 @@ View CarouselView::body(Context& context) const
         pages.push_back(View(std::move(page)).frame(size.width, size.height).onTapGesture([tap, index] { tap(index); }).id(std::to_string(i)));
     }
     std::vector<View> layers;
-    layers.push_back(HStack(StackOptions { {}, 0.0 }, std::move(pages))
-                         .offset(-size.width * *current, 0)
-                         .animation(Animation::standard())
-                         .frame(size.width, size.height, Alignment::leading())
-                         .clipped()
+    // Swipes turn the pages and move `current`; the ticks move it and the pages follow, sliding
+    // unless the carousel is held, whose tick sets its page without animation.
+    layers.push_back(PagedScrollView(current.binding(), std::move(pages), fixedIndex ? PageIndexDisplay::never : PageIndexDisplay::automatic, !fixedIndex)
+                         .frame(size.width, size.height)
                          .id("pager"));
-    if (!fixedIndex && count > 1)
-        layers.push_back(pageDots(count, *current).frame(size.width, size.height, Alignment::bottom()).offset(0, -12));
     if (isCompact) {
         layers.push_back(Fill(Color::whiteColor().opacity(0.001)).frame(size.width, size.height).onTapGesture([tap, current] { tap(*current); }).id("compactTap"));
     }

@@ -85,6 +85,7 @@ View TodayView::body(Context& context) const
     };
     const auto tagSelected = [search, openGallery](const TodayInfo::Tags::Tag& tag) {
         std::printf("%s\n", nlohmann::json(tag).dump().c_str());
+        setAnimationsEnabled(true);
         search.set(tag.search);
         openGallery(GalleryOption::search, { tag.title, "tag-" + tag.icon, colorOf(tag.color) });
     };
@@ -182,6 +183,7 @@ View TodayView::body(Context& context) const
             return ScrollView(Axis::vertical,
                 VStack(StackOptions { {}, 0.0 }, std::move(carousel), ZStack(StackOptions {}, std::move(layers)).id("content")),
                 false)
+                .scrollDisabled(galleryMode)
                 .id("page");
         });
         return VStack(StackOptions { {}, 0.0 }, std::move(scroll));

@@ -37,7 +37,7 @@ TEST_F(GameLevelProviderTest, WalksBackOverMissingDaysThenAnswersFromTheCache)
 {
     std::vector<GameLevel> catalogue;
     auto lines = printedLines([&] { catalogue = levels(); });
-    EXPECT_TRUE(contains(lines, "[levels] most recent cached levels date: " + MenuDate::yyyyMMdd(MenuDate::distantPast())));
+    EXPECT_TRUE(contains(lines, "[levels] most recent cached levels date: 00010101")) << "the distant past is the start of year 1";
     EXPECT_TRUE(contains(lines, R"(["[levels] checking cloud for levels update on: 20260309"])"));
     EXPECT_TRUE(contains(lines, R"(["[levels] checking cloud for levels update on: 20260308"])"));
     EXPECT_TRUE(contains(lines, R"(["[levels] checking cloud for levels update on: 20260307"])"));

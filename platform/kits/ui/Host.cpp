@@ -148,6 +148,11 @@ bool Host::update()
             break;
         }
     }
+    if (settlePages()) {
+        lifecycle();
+        fullDamage_ = true;
+        changed = true;
+    }
     return changed;
 }
 

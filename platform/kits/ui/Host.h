@@ -118,6 +118,12 @@ private:
     NodePtr buildOverlay(const ActivePresentation& presentation, std::size_t index);
     NodePtr buildMenu();
     Node* scrollViewAt(Point point);
+    // The innermost scroll view at or around `inner` that the player may move along the axis.
+    Node* scrollAlong(Node* inner, Axis axis);
+    // Brings each pager to its selected page: at once, or sliding while animations are on.
+    bool settlePages();
+    // Selects the page `by` pages on from `from`, kept within the pages.
+    void turnPage(Node& pager, int from, int by);
     Node* findNode(std::uint64_t identity);
     std::optional<std::string> idInScrollView(std::uint64_t reader, UnitPoint anchor);
     Point toPoints(double x, double y) const { return { x / scale_, y / scale_ }; }
@@ -173,6 +179,13 @@ private:
     double dragStartOffset_ = 0;
     bool dragging_ = false;
     std::uint64_t pressed_ = 0;
+    std::uint64_t pointerScroll_ = 0; // the innermost scroll view under the press
+    struct PageSlide {
+        double from = 0;
+        double to = 0;
+        Kit::TimePoint start;
+    };
+    std::unordered_map<std::uint64_t, PageSlide> slides_;
     void setPressed(std::uint64_t identity);
 };
 

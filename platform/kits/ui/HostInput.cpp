@@ -1,8 +1,12 @@
 // Input: a press that moves less than the slop is a tap on the target under it; more is a drag that scrolls the
-// innermost scroll view under the press. Hit tests honour offsets, scaling and clipping, and only the topmost
-// layer takes input, so an alert or sheet is modal.
+// innermost scroll view under the press that runs the drag's way. A pager let go turns to a page, and pagers slide
+// to their selected page. Hit tests honour offsets, scaling and clipping, and only the topmost layer takes input,
+// so an alert or sheet is modal.
 #include "Host.h"
+#include "Views.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace UI {
@@ -84,6 +88,17 @@ Node* scrollAt(Node& node, Point p)
         }
     }
     return node.kind == Kind::scrollView && node.frame.contains(q) ? &node : nullptr;
+}
+
+// Whether `node` is `outer` or lies inside it.
+bool within(const Node& node, const Node& outer)
+{
+    for (const Node* n = &node; n; n = n->parent) {
+        if (n == &outer) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Removes the last UTF-8 character.
@@ -170,10 +185,21 @@ void Host::pointerDown(double x, double y)
     pointerStart_ = p;
     dragging_ = false;
     Node* scroll = scrollViewAt(p);
-    dragIdentity_ = scroll ? scroll->identity : 0;
     const Node* target = targetAt(p);
+    // A control laid over a scroll view (not inside it) takes the press: a drag from it moves what
+    // holds the control, never the view under it.
+    if (target && scroll && !within(*target, *scroll) && !within(*scroll, *target)) {
+        scroll = nullptr;
+        for (const Node* n = target->parent; n && !scroll; n = n->parent) {
+            if (n->kind == Kind::scrollView) {
+                scroll = findNode(n->identity);
+            }
+        }
+    }
+    pointerScroll_ = scroll ? scroll->identity : 0;
+    dragIdentity_ = 0;
     setPressed(target && !target->disabled ? target->identity : 0);
-    dragStartOffset_ = scroll ? scroll->scrollOffset : 0;
+    dragStartOffset_ = 0;
 }
 
 void Host::pointerMove(double x, double y)
@@ -186,6 +212,14 @@ void Host::pointerMove(double x, double y)
     if (!dragging_ && std::hypot(dx, dy) > slop) {
         dragging_ = true;
         setPressed(0);
+        // The drag moves the innermost scroll view that runs its way: a page scrolled up and down
+        // by a stroke that starts on a row of pages.
+        Node* scroll = scrollAlong(pointerScroll_ ? findNode(pointerScroll_) : nullptr, std::abs(dx) > std::abs(dy) ? Axis::horizontal : Axis::vertical);
+        dragIdentity_ = scroll ? scroll->identity : 0;
+        dragStartOffset_ = scroll ? scroll->scrollOffset : 0;
+        if (scroll) {
+            slides_.erase(scroll->identity);
+        }
     }
     if (!dragging_ || !dragIdentity_) {
         return;
@@ -206,11 +240,20 @@ void Host::pointerUp(double x, double y)
     pointerMove(x, y);
     const Point start = *pointerStart_;
     const bool tap = !dragging_;
+    const std::uint64_t dragged = dragIdentity_;
     pointerStart_.reset();
     dragging_ = false;
     dragIdentity_ = 0;
+    pointerScroll_ = 0;
     setPressed(0);
     if (!tap) {
+        // A pager let go turns to the next page once it was pulled a quarter of the way.
+        if (Node* pager = dragged ? findNode(dragged) : nullptr; pager && pager->paging && pager->frame.width > 0) {
+            const double moved = (pager->scrollOffset - dragStartOffset_) / pager->frame.width;
+            const int from = static_cast<int>(std::lround(dragStartOffset_ / pager->frame.width));
+            turnPage(*pager, from, moved > 0.25 ? 1 : moved < -0.25 ? -1
+                                                                    : 0);
+        }
         return;
     }
     if (const Node* target = targetAt(start)) {
@@ -224,12 +267,98 @@ void Host::pointerUp(double x, double y)
 
 void Host::wheel(double dx, double dy, double x, double y)
 {
-    if (Node* scroll = scrollViewAt(toPoints(x, y))) {
-        const double amount = scroll->axis == Axis::vertical ? dy : dx;
+    const Axis axis = std::abs(dx) > std::abs(dy) ? Axis::horizontal : Axis::vertical;
+    if (Node* scroll = scrollAlong(scrollViewAt(toPoints(x, y)), axis)) {
+        const double amount = axis == Axis::vertical ? dy : dx;
+        if (scroll->paging) {
+            // From the page asked for, so that quick notches turn one page each while the pages still slide.
+            turnPage(*scroll, scroll->paging->selection.get(), amount > 0 ? -1 : 1);
+            return;
+        }
         setScrollOffset(*scroll, scroll->scrollOffset - amount * wheelStep);
         lifecycle();
         update();
     }
+}
+
+Node* Host::scrollAlong(Node* inner, Axis axis)
+{
+    for (Node* node = inner; node; node = node->parent) {
+        if (node->kind == Kind::scrollView && node->axis == axis && !node->mods.scrollDisabled) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+void Host::turnPage(Node& pager, int from, int by)
+{
+    const int count = static_cast<int>(pager.children.size());
+    if (count == 0 || !pager.paging) {
+        return;
+    }
+    const int page = std::clamp(std::clamp(from, 0, count - 1) + by, 0, count - 1);
+    const auto selection = pager.paging->selection;
+    if (selection.get() != page) {
+        selection.set(page);
+    }
+    update();
+}
+
+bool Host::settlePages()
+{
+    constexpr double slideSeconds = 0.35;
+    std::vector<Node*> pagers;
+    const std::function<void(Node&)> visit = [&](Node& node) {
+        if (node.hidden || node.offscreen) {
+            return;
+        }
+        if (node.kind == Kind::scrollView && node.paging) {
+            pagers.push_back(&node);
+        }
+        for (const auto& child : node.children) {
+            visit(*child);
+        }
+    };
+    for (const Node* layer : layers()) {
+        visit(const_cast<Node&>(*layer));
+    }
+    bool moved = false;
+    const auto now = clock_->now();
+    for (Node* pager : pagers) {
+        const int count = static_cast<int>(pager->children.size());
+        if (count == 0 || pager->frame.width <= 0 || (dragging_ && pager->identity == dragIdentity_)) {
+            continue;
+        }
+        const double target = std::clamp(pager->paging->selection.get(), 0, count - 1) * pager->frame.width;
+        if (std::abs(pager->scrollOffset - target) < 0.5) {
+            slides_.erase(pager->identity);
+            if (pager->scrollOffset != target) {
+                setScrollOffset(*pager, target);
+            }
+            continue;
+        }
+        double offset = target;
+        if (animationsEnabled() && pager->paging->slides) {
+            auto [slide, fresh] = slides_.try_emplace(pager->identity, PageSlide { pager->scrollOffset, target, now });
+            if (!fresh && slide->second.to != target) {
+                slide->second = { pager->scrollOffset, target, now };
+            }
+            const double t = std::chrono::duration<double>(now - slide->second.start).count() / slideSeconds;
+            if (t < 1) {
+                const double eased = t * t * (3 - 2 * t);
+                offset = slide->second.from + (slide->second.to - slide->second.from) * eased;
+            } else {
+                slides_.erase(slide);
+            }
+        }
+        const double before = pager->scrollOffset;
+        setScrollOffset(*pager, offset);
+        moved = moved || pager->scrollOffset != before;
+    }
+    // A pager gone from the screen ends its slide.
+    std::erase_if(slides_, [&pagers](const auto& slide) { return std::none_of(pagers.begin(), pagers.end(), [&slide](const Node* pager) { return pager->identity == slide.first; }); });
+    return moved;
 }
 
 void Host::textInput(const std::string& text)

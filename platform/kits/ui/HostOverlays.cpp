@@ -178,7 +178,10 @@ NodePtr Host::buildMenu()
         View row = HStack(StackOptions { Alignment::center(), 8.0 }, Text(title).font(Font::system(17)).lineLimit(1).frame(FrameSpec { {}, {}, {}, infinity, {}, {}, Alignment::leading() }), std::move(trailing))
                        .padding(Edge::horizontal, 16)
                        .frame(FrameSpec { {}, rowHeight, {}, infinity, {}, {}, Alignment::leading() });
-        rows.push_back(Button(std::move(choose), std::move(row)).buttonStyle(ButtonStyle::plain).disabled(entry.disabled).id(title));
+        // A pressed row is lit, as menus do, so it never looks like a disabled (faded) one.
+        View button = Button(std::move(choose), std::move(row)).buttonStyle(ButtonStyle::plain).disabled(entry.disabled).id(title);
+        button.node()->pressedHighlight = menu->env.isDark() ? Color::white(1, 0.16) : Color::white(0, 0.1);
+        rows.push_back(std::move(button));
     }
 
     // Anchored at its button: below it, or above it when there is more room there; aligned with the button's

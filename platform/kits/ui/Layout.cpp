@@ -156,7 +156,7 @@ Size Layout::measureContent(Node& node, Proposal p)
     case Kind::lazyVGrid:
         return measureGrid(node, p, nullptr, nullptr);
     case Kind::scrollView: {
-        if (node.children.empty()) {
+        if (node.children.empty() || node.paging) {
             return flexibleLeaf(p);
         }
         const bool vertical = node.axis == Axis::vertical;
@@ -529,6 +529,10 @@ void Layout::placeContent(Node& node, Rect rect)
         if (node.children.empty()) {
             break;
         }
+        if (node.paging) {
+            placePages(node, rect);
+            break;
+        }
         Node& child = *node.children.front();
         const bool vertical = node.axis == Axis::vertical;
         const Size content = measure(child, vertical ? Proposal { rect.width, std::nullopt } : Proposal { std::nullopt, rect.height });
@@ -598,6 +602,19 @@ void Layout::placeContent(Node& node, Rect rect)
     }
     default:
         break;
+    }
+}
+
+void Layout::placePages(Node& node, Rect rect)
+{
+    const double count = static_cast<double>(node.children.size());
+    node.contentSize = { rect.width * count, rect.height };
+    node.scrollOffset = std::clamp(node.scrollOffset, 0.0, std::max(0.0, rect.width * (count - 1)));
+    double x = rect.x - node.scrollOffset;
+    for (const auto& page : node.children) {
+        place(*page, { x, rect.y, rect.width, rect.height });
+        page->offscreen = !page->frame.intersects(rect);
+        x += rect.width;
     }
 }
 

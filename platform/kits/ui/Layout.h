@@ -41,6 +41,7 @@ private:
     std::shared_ptr<const TextBlock> textBlock(const Node& node, std::optional<double> width);
     void placeContent(Node& node, Rect rect);
     void placeLazyStack(Node& node, Rect rect);
+    void placePages(Node& node, Rect rect);
     void cullLazyChildren(Node& node, const Rect& viewport);
     // The size of an unbuilt child of a lazy container: that of its first built sibling.
     Size estimate(Node& container, Proposal p);

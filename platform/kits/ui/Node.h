@@ -171,6 +171,7 @@ struct Modifiers {
     std::optional<Color> tint;
     std::vector<std::function<void(Environment&)>> environment;
     bool ignoresSafeArea = false;
+    bool scrollDisabled = false; // the player cannot scroll it; scrolls asked for by the views still move it
 };
 
 struct ChangeHandler {
@@ -213,6 +214,13 @@ struct SearchSpec {
     bool alwaysVisible = false;
 };
 
+// A horizontal scroll view that turns whole pages: each child is one page the width of the view,
+// a drag or a sideways wheel notch snaps to a page, and the selection follows both ways.
+struct Paging {
+    Binding<int> selection;
+    bool slides = true; // off: a new selection shows at once
+};
+
 struct GeometryProxy {
     Size size;
     Rect frame; // in host coordinates
@@ -234,6 +242,8 @@ struct Node {
     Axis axis = Axis::vertical;
     std::vector<GridItem> columns;
     bool showsIndicators = true;
+    std::optional<Paging> paging;
+    std::optional<Color> pressedHighlight; // a control drawn over this colour while pressed, instead of dimmed
 
     // Leaves.
     std::string text;

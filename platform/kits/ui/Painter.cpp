@@ -35,6 +35,21 @@ void roundedRectangle(cairo_t* cr, const Rect& r, double radius)
 }
 
 namespace {
+// Glyphs filled as outlines where the text system placed them: the image surface rounds shown glyphs
+// to whole pixels, which at small sizes opens uneven gaps inside words.
+void fillGlyphs(cairo_t* cr, const std::vector<cairo_glyph_t>& glyphs)
+{
+    // Unhinted, or the outlines too would be snapped to the pixel grid.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_new_path(cr);
+    cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_fill(cr);
+}
+
 bool isLeaf(const Node& node)
 {
     return node.children.empty() && !node.mods.background && !node.mods.overlay;
@@ -149,7 +164,8 @@ void Painter::paint(cairo_t* cr, const Node& node)
         cairo_translate(cr, -node.frame.midX(), -node.frame.midY());
     }
     const bool pressed = pressedTarget && node.identity == pressedTarget;
-    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1) * (pressed ? 0.45 : 1);
+    const bool highlighted = pressed && node.pressedHighlight;
+    const double opacity = m.opacity.value_or(1) * (node.disabled && node.kind == Kind::button ? 0.4 : 1) * (pressed && !highlighted ? 0.45 : 1);
     if (opacity <= 0) {
         cairo_restore(cr);
         return;
@@ -157,6 +173,11 @@ void Painter::paint(cairo_t* cr, const Node& node)
     const bool group = opacity < 1;
     if (group) {
         cairo_push_group(cr);
+    }
+    if (highlighted) {
+        setSource(cr, *node.pressedHighlight);
+        cairo_rectangle(cr, node.frame.x, node.frame.y, node.frame.width, node.frame.height);
+        cairo_fill(cr);
     }
     if (m.shadow && m.shadow->radius >= 0 && m.shadow->color.alpha > 0) {
         paintShadowed(cr, node);
@@ -343,7 +364,7 @@ void Painter::paintText(cairo_t* cr, const Node& node)
         for (const auto& g : line.run.glyphs) {
             glyphs.push_back({ g.index, x + g.x, baseline + g.y });
         }
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        fillGlyphs(cr, glyphs);
     }
 }
 
@@ -499,7 +520,7 @@ void Painter::paintSearchField(cairo_t* cr, const Node& node)
         for (const auto& g : block->lines.front().run.glyphs) {
             glyphs.push_back({ g.index, r.x + 32 + g.x, baseline + g.y });
         }
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        fillGlyphs(cr, glyphs);
         cairo_restore(cr);
         if (!empty) {
             caretX += block->lines.front().width;

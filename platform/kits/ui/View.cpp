@@ -240,6 +240,12 @@ View View::zIndex(double index) &&
     return std::move(*this);
 }
 
+View View::scrollDisabled(bool disabled) &&
+{
+    node_->mods.scrollDisabled = disabled;
+    return std::move(*this);
+}
+
 View View::minimumScaleFactor(double factor) &&
 {
     node_->minimumScale = std::clamp(factor, 0.01, 1.0);

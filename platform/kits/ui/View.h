@@ -91,6 +91,8 @@ public:
     // Identity, behaviour and state of the node.
     View id(std::string id) &&;
     View zIndex(double index) &&;
+    // On a scroll view: the player's drags and wheel leave it alone (they go to an outer one).
+    View scrollDisabled(bool disabled) &&;
     View animation(Animation animation) &&;
     View statusBarHidden(bool hidden = true) &&;
     View disabled(bool disabled) &&;

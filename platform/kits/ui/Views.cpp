@@ -1,6 +1,9 @@
 // The view builders: each makes one node of its kind.
 #include "Views.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace UI {
 
 namespace {
@@ -65,6 +68,46 @@ View ScrollView(Axis axis, View content, bool showsIndicators)
     node->showsIndicators = showsIndicators;
     node->children.push_back(std::move(content).release());
     return View(std::move(node));
+}
+
+View PagedScrollView(Binding<int> selection, std::vector<View> pages, PageIndexDisplay dots, bool slides)
+{
+    const std::size_t count = pages.size();
+    auto node = make(Kind::scrollView);
+    node->axis = Axis::horizontal;
+    node->showsIndicators = false;
+    node->paging = Paging { selection, slides };
+    adopt(*node, std::move(pages));
+    // The pages keep their place in the tree whether the dots show or not, so they keep their scroll offset.
+    std::vector<View> layers;
+    layers.push_back(View(std::move(node)).id("pages"));
+    if (dots == PageIndexDisplay::automatic && count > 1) {
+        const int current = std::clamp(selection.get(), 0, static_cast<int>(count) - 1);
+        std::vector<View> marks;
+        for (std::size_t i = 0; i < count; ++i) {
+            marks.push_back(Circle().fill(Color::whiteColor().opacity(static_cast<int>(i) == current ? 1 : 0.45)).frame(7.0, 7.0));
+        }
+        layers.push_back(HStack(StackOptions { {}, 8.0 }, std::move(marks))
+                             .padding(EdgeInsets { 5, 10, 5, 10 })
+                             .background(Capsule().fill(Color::black().opacity(0.25)))
+                             .padding(Edge::bottom, 12)
+                             .id("page-dots"));
+    }
+    return ZStack(StackOptions { Alignment::bottom(), {} }, std::move(layers));
+}
+
+namespace {
+std::atomic<bool> animationsOn { true };
+}
+
+void setAnimationsEnabled(bool enabled)
+{
+    animationsOn = enabled;
+}
+
+bool animationsEnabled()
+{
+    return animationsOn;
 }
 
 View GeometryReader(std::function<View(const GeometryProxy&)> content)

@@ -93,6 +93,17 @@ inline View ScrollView(View content)
 }
 View GeometryReader(std::function<View(const GeometryProxy&)> content);
 
+enum class PageIndexDisplay { automatic, // dots under the pages when there is more than one
+    never };
+// Pages side by side, one in view; swiping or a sideways wheel notch turns to the next or previous
+// page, and `selection` is the page in view both ways. The dots always stand on their backdrop.
+// Without `slides`, a page selected in code or let go shows at once.
+View PagedScrollView(Binding<int> selection, std::vector<View> pages, PageIndexDisplay dots = PageIndexDisplay::automatic, bool slides = true);
+
+// The app-wide switch of view animations (on at start): off, pages turn at once instead of sliding.
+void setAnimationsEnabled(bool enabled);
+bool animationsEnabled();
+
 // The scroll reader's controller: scrolls the enclosing scroll views to the view with an id.
 class ScrollProxy {
 public:

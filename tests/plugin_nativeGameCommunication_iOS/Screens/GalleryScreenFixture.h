@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "GalleryFixture.h"
 #include "GalleryTabs.h"
@@ -37,11 +38,16 @@ public:
         options.queue = &mainQueue;
     }
 
-    // Hosts the root and lets the first refresh and the activation second pass.
+    // Hosts the root and lets the first refresh and the activation second pass; a size stands for
+    // the device's own (a smaller phone).
     UI::Testing::TestHost& show(std::function<UI::View()> root, Device device = Device::phone,
-        UI::Orientation orientation = UI::Orientation::portrait)
+        UI::Orientation orientation = UI::Orientation::portrait, std::optional<UI::Size> size = {})
     {
-        const auto environment = environmentOf(device, orientation);
+        auto environment = environmentOf(device, orientation);
+        if (size) {
+            environment.screenWidth = size->width;
+            environment.screenHeight = size->height;
+        }
         // The root appears once its dismissal is counted, so a screen that closes at once is heard.
         auto counted = std::make_shared<bool>(false);
         host = std::make_unique<UI::Testing::TestHost>([root = std::move(root), counted] { return *counted ? root() : UI::Spacer(); },

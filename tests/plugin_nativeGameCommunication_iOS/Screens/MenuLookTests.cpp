@@ -269,3 +269,50 @@ TEST_F(MenuLookTest, GalleryPagesAndTheCalendarFitEveryForm)
         }
     }
 }
+
+// The status badges at the 24 points a card or a menu row gives them: "downloaded" is told from
+// "download" at a glance, and drawn as a template (the sort menu's row) its marks still show.
+TEST_F(MenuLookTest, TheDownloadedBadgeStandsApartAndKeepsItsMarksAsATemplate)
+{
+    host = std::make_unique<UI::Testing::TestHost>([] {
+        const auto badge = [](const char* name, bool asTemplate) {
+            UI::View image = UI::Image(name);
+            if (asTemplate)
+                image = std::move(image).renderingTemplate();
+            return std::move(image).resizable().scaledToFit().frame(24.0, 24.0).id(std::string(name) + (asTemplate ? "-template" : ""));
+        };
+        return UI::HStack(UI::StackOptions { {}, 8.0 }, badge("thumbnail-download", false), badge("thumbnail-downloaded", false), badge("thumbnail-downloaded", true))
+            .padding(8)
+            .background(UI::Color::rgb(0.85, 0.4, 0.5))
+            .foregroundColor(UI::Color::black());
+    },
+        UI::Size { 104, 40 }, 2, UI::Environment {}, options);
+    auto& test = *host;
+    ASSERT_TRUE(test.writePNG((folder() / "badges.png").string()));
+    const auto pixels = [&](const std::string& id) {
+        const UI::Rect frame = test.findId(id).frame;
+        std::vector<Pixel> out;
+        for (double y = frame.y + 0.25; y < frame.maxY(); y += 0.5)
+            for (double x = frame.x + 0.25; x < frame.maxX(); x += 0.5)
+                out.push_back(test.pixel({ x, y }));
+        return out;
+    };
+    const auto download = pixels("thumbnail-download"), downloaded = pixels("thumbnail-downloaded");
+    double difference = 0;
+    for (std::size_t i = 0; i < download.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            difference += std::abs(download[i][c] - downloaded[i][c]);
+    EXPECT_GT(difference / (download.size() * 3), 60) << "the two badges differ over most of their disc";
+
+    // Inside the template's disc: the tint, and the ground showing through the cut-out marks.
+    const UI::Rect frame = test.findId("thumbnail-downloaded-template").frame;
+    int tinted = 0, through = 0;
+    for (double y = frame.y + 4; y < frame.maxY() - 4; y += 0.5)
+        for (double x = frame.x + 4; x < frame.maxX() - 4; x += 0.5) {
+            const Pixel p = test.pixel({ x, y });
+            tinted += p[0] < 40;
+            through += p[0] > 180;
+        }
+    EXPECT_GT(tinted, 60) << "the disc takes the tint";
+    EXPECT_GT(through, 40) << "the marks are cut out, not a black disc";
+}

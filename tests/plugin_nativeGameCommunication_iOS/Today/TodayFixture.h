@@ -203,20 +203,21 @@ public:
         return pages;
     }
 
-    UI::Testing::TestHost& showToday(TodayInfo info, Settings settings = {}, ScreenTest::Device device = ScreenTest::Device::phone)
+    UI::Testing::TestHost& showToday(TodayInfo info, Settings settings = {}, ScreenTest::Device device = ScreenTest::Device::phone,
+        std::optional<UI::Size> size = {})
     {
         if (settings.language.empty())
             settings.language = "en";
         TodayView view { std::move(info), std::move(settings), [this](const TodayView::Action& action) { actions.push_back(action); }, false, "", todayPages() };
-        return show([view] { return view; }, device);
+        return show([view] { return view; }, device, UI::Orientation::portrait, size);
     }
 
     // Hosts one row or widget with the page's services.
     UI::Testing::TestHost& showRow(std::function<UI::View(const MenuServices&)> row, ScreenTest::Device device = ScreenTest::Device::phone,
-        std::shared_ptr<Kit::TaskPool> tasks = Kit::TaskPool::makeInline())
+        std::shared_ptr<Kit::TaskPool> tasks = Kit::TaskPool::makeInline(), std::optional<UI::Size> size = {})
     {
         const auto made = todayServices(std::move(tasks));
-        return show([row, made] { return row(made); }, device);
+        return show([row, made] { return row(made); }, device, UI::Orientation::portrait, size);
     }
 
     // The first shown node whose identity path holds the text.

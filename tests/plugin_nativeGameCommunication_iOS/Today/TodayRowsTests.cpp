@@ -1,6 +1,8 @@
 // The Today page's rows hosted alone: the title row, the tag buttons in both colour schemes, the
 // statistics in two languages, the list cell's looks and taps, the list row's loading, the week
 // row's days, and the carousel's paging, compact form and taps.
+#include <filesystem>
+
 #include "CarouselView.h"
 #include "HapticFeedback.h"
 #include "HorizontalListView.h"
@@ -82,6 +84,73 @@ TEST_F(TodayRows, TheTitleRowScalesItsTextsAndRunsItsLink)
     auto& bare = showRow([](const MenuServices&) { return HorizontalTitleRow { "Lists", std::nullopt, "More", 18, {} }; });
     EXPECT_EQ(bare.first([](const Node& n) { return hasId(n, "superTitle"); }), nullptr);
     EXPECT_EQ(bare.findId("cta").text, "More \u276F");
+}
+
+TEST_F(TodayRows, TheWeeksTitleAndItsLinkKeepOneLineEachOnEveryPhone)
+{
+    for (const UI::Size size : { UI::Size { 390, 844 }, UI::Size { 320, 480 } }) {
+        host.reset();
+        auto& test = showRow([](const MenuServices&) {
+            return UI::View(HorizontalTitleRow { "This Week's Patterns", std::string("Mar 2 - Mar 8"), "View Full Calendar", 18, {} }).padding(UI::Edge::horizontal, 20);
+        },
+            ScreenTest::Device::phone, Kit::TaskPool::makeInline(), size);
+        const Node& title = test.findId("title");
+        const Node& cta = test.findId("cta");
+        for (const Node* text : { &title, &cta }) {
+            const auto block = std::static_pointer_cast<const UI::TextBlock>(text->textLayout);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(block->lines.size(), 1u) << size.width << ": " << text->text;
+            EXPECT_FALSE(block->overflows) << size.width << ": " << text->text << " is whole";
+            EXPECT_GT(block->fontSize, fontOf(*text).size * 0.69) << "shrunk by less than a third";
+        }
+        EXPECT_LE(title.frame.x + std::static_pointer_cast<const UI::TextBlock>(title.textLayout)->size.width, cta.frame.maxX() - std::static_pointer_cast<const UI::TextBlock>(cta.textLayout)->size.width + 0.5)
+            << "the texts do not overlap";
+        EXPECT_LE(cta.frame.maxX(), size.width - 20 + 0.5);
+    }
+}
+
+// A tile's title at the size of a phone's list tile: each letter stands where the text system put
+// it, at any fraction of a pixel, so no gap inside a word ("LANTE RNS") opens wider than the others.
+TEST_F(TodayRows, TheLettersOfATileTitleStandWhereTheyWereSet)
+{
+    std::vector<std::vector<double>> drift; // per start: each letter's ink centre less its place
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        const double start = 20 + tenth / 10.0;
+        host.reset();
+        auto& test = showRow([start](const MenuServices&) {
+            return UI::Text("LANTERNS").font(UI::Font::custom("Overlock", 11.7)).foregroundColor(UI::Color::black()).offset(start, 0).frame(UI::FrameSpec { {}, {}, {}, UI::infinity, {}, UI::infinity, UI::Alignment::topLeading() }).id("word");
+        });
+        const Node& word = *test.first([](const Node& n) { return n.kind == UI::Kind::text; });
+        const auto block = std::static_pointer_cast<const UI::TextBlock>(word.textLayout);
+        ASSERT_TRUE(block);
+        const auto& glyphs = block->lines.front().run.glyphs;
+        const double left = word.content.x + start;
+        std::vector<double> letters;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            const double from = left + glyphs[i].x, to = i + 1 < glyphs.size() ? left + glyphs[i + 1].x : left + block->lines.front().width;
+            double mass = 0, moment = 0;
+            for (int x = static_cast<int>(from) - 1; x <= static_cast<int>(to) + 1; ++x) {
+                if (x + 0.5 < from || x + 0.5 >= to)
+                    continue;
+                for (double y = word.frame.y; y < word.frame.maxY(); y += 1) {
+                    const double ink = test.pixel({ x + 0.5, y + 0.5 })[3] / 255.0; // black letters on nothing
+                    mass += ink;
+                    moment += ink * (x + 0.5);
+                }
+            }
+            ASSERT_GT(mass, 0) << i;
+            letters.push_back(moment / mass - from);
+        }
+        drift.push_back(letters);
+    }
+    for (std::size_t letter = 0; letter < drift.front().size(); ++letter) {
+        double least = 99, most = -99;
+        for (const auto& letters : drift) {
+            least = std::min(least, letters[letter]);
+            most = std::max(most, letters[letter]);
+        }
+        EXPECT_LT(most - least, 0.3) << "letter " << letter << " moves against its place with the start";
+    }
 }
 
 TEST_F(TodayRows, TagButtonsHaveThePagesSizesAndHandTheWholeTagOn)
@@ -384,15 +453,18 @@ TEST_F(TodayRows, AFailedWeekLoadShowsStandByDays)
 
 TEST_F(TodayRows, TheCarouselTurnsEveryThreeSecondsOrHoldsItsFixedPage)
 {
-    const auto page = [&] { return -host->findId("pager").children.front()->mods.offset.value_or(UI::Point {}).x / 390; };
+    const auto page = [&] { return host->findId("pages").scrollOffset / 390; };
+    // A tick, then the page's slide to its end.
     const auto tick = [&] {
         clock->advance(std::chrono::seconds(3));
         host->drain();
         drainAll();
         host->drain();
+        clock->advance(std::chrono::milliseconds(600));
+        host->drain();
     };
     auto& test = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, std::nullopt, false, [this](int i) { carouselTaps.push_back(i); }, made }; });
-    EXPECT_NO_THROW(test.findId("dots"));
+    EXPECT_NO_THROW(test.findId("page-dots"));
     std::vector<double> pages { page() };
     for (int i = 0; i < 4; ++i) {
         tick();
@@ -406,7 +478,7 @@ TEST_F(TodayRows, TheCarouselTurnsEveryThreeSecondsOrHoldsItsFixedPage)
     host.reset();
     std::optional<int> fixed = 1;
     auto& held = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, fixed, false, {}, made }; });
-    EXPECT_EQ(held.first([](const Node& n) { return hasId(n, "dots"); }), nullptr) << "no dots on a held carousel";
+    EXPECT_EQ(held.first([](const Node& n) { return hasId(n, "page-dots"); }), nullptr) << "no dots on a held carousel";
     EXPECT_EQ(page(), 0);
     tick();
     EXPECT_EQ(page(), 1);
@@ -445,5 +517,119 @@ TEST_F(TodayRows, APageWithoutAPictureKeepsItsColourAndTextsAndNoItemsTickNothin
     auto& empty = showRow([&](const MenuServices& made) { return CarouselView { {}, { 390, 400 }, 40, std::nullopt, false, {}, made }; });
     clock->advance(std::chrono::seconds(7));
     EXPECT_NO_THROW(empty.drain());
-    EXPECT_TRUE(empty.findId("pager").children.front()->children.empty());
+    EXPECT_TRUE(empty.findId("pages").children.empty());
+}
+
+TEST_F(TodayRows, SwipesTurnTheCarouselAndAHeldOneReturnsToItsPageAtTheNextTick)
+{
+    const auto shown = [&] { return host->findId("pages").scrollOffset / 390; };
+    const auto tick = [&] {
+        clock->advance(std::chrono::seconds(3));
+        host->drain();
+        drainAll();
+        host->drain();
+    };
+    // Lets a page's slide end.
+    const auto settleSlide = [&] {
+        clock->advance(std::chrono::milliseconds(600));
+        host->drain();
+    };
+    const auto litDot = [&] {
+        const auto dots = host->all([](const Node& n) { return n.kind == UI::Kind::shape && n.shape == UI::ShapeKind::circle && n.path().find("page-dots") != std::string::npos; });
+        for (std::size_t i = 0; i < dots.size(); ++i)
+            if (dots[i]->color && dots[i]->color->alpha == 1)
+                return static_cast<int>(i);
+        return -1;
+    };
+    auto& test = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, std::nullopt, false, [this](int i) { carouselTaps.push_back(i); }, made }; });
+    const double y = test.findId("pages").frame.midY();
+    test.drag({ 300, y }, -150, 10);
+    settleSlide();
+    EXPECT_EQ(shown(), 1) << "a swipe to the left shows the next page";
+    EXPECT_EQ(litDot(), 1) << "the dots follow the swipe";
+    test.tap(test.findText("Title b"));
+    EXPECT_EQ(carouselTaps, std::vector<int> { 1 }) << "the page swiped to takes the tap";
+    tick();
+    settleSlide();
+    EXPECT_EQ(shown(), 2) << "the next tick goes on from the page swiped to";
+    test.drag({ 100, y }, 60, 0);
+    settleSlide();
+    EXPECT_EQ(shown(), 2) << "a short pull springs back";
+
+    host.reset();
+    auto& held = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, 1, false, {}, made }; });
+    tick();
+    EXPECT_EQ(shown(), 1) << "a held carousel's tick shows its page at once";
+    held.drag({ 300, y }, -200, 0);
+    settleSlide();
+    EXPECT_EQ(shown(), 2) << "a held carousel can still be swiped";
+    tick();
+    EXPECT_EQ(shown(), 1) << "and returns to its page at the next tick";
+}
+
+TEST_F(TodayRows, TheCompactCarouselCannotBeSwiped)
+{
+    auto& test = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 150 }, 40, 0, true, [this](int i) { carouselTaps.push_back(i); }, made }; });
+    test.drag({ 300, test.findId("pages").frame.midY() }, -200, 0);
+    clock->advance(std::chrono::milliseconds(600));
+    test.drain();
+    EXPECT_EQ(test.findId("pages").scrollOffset, 0);
+    EXPECT_TRUE(carouselTaps.empty());
+}
+
+TEST_F(TodayRows, TheCarouselMidSwipeShowsTwoPagesSideBySide)
+{
+    auto& test = showRow([&](const MenuServices& made) { return CarouselView { threeItems(), { 390, 400 }, 40, std::nullopt, false, {}, made }; });
+    const double y = test.findId("pages").frame.midY();
+    test.host().pointerDown(300, y);
+    test.host().pointerMove(250, y);
+    test.host().pointerMove(140, y);
+    test.drain();
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "today-screens";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(test.writePNG((folder / "carousel-mid-swipe.png").string()));
+    const Node& second = test.findText("Title b");
+    EXPECT_NEAR(test.findId("1").frame.x, 390 - 160, 0.5) << "the next page follows the finger";
+    EXPECT_GT(second.frame.x, 390 - 160);
+    EXPECT_EQ(test.all([](const Node& n) { return hasId(n, "picture"); }).size(), 2u) << "both pages' pictures are drawn, side by side";
+    EXPECT_NO_THROW(test.findText("Title a"));
+    test.host().pointerUp(140, y);
+    clock->advance(std::chrono::milliseconds(600));
+    test.drain();
+    EXPECT_EQ(test.findId("pages").scrollOffset, 390);
+}
+// The display face's per cent sign stands as tall and as heavy as the figures beside it.
+TEST_F(TodayRows, ThePerCentSignIsAsTallAndHeavyAsAFigure)
+{
+    auto& test = showRow([](const MenuServices&) {
+        return UI::Text("5%").font(UI::Font::custom("Overlock-Black", 40)).foregroundColor(UI::Color::black()).frame(UI::FrameSpec { {}, {}, {}, UI::infinity, {}, UI::infinity, UI::Alignment::topLeading() });
+    });
+    const Node& text = *test.first([](const Node& n) { return n.kind == UI::Kind::text; });
+    const auto block = std::static_pointer_cast<const UI::TextBlock>(text.textLayout);
+    ASSERT_TRUE(block);
+    const auto& glyphs = block->lines.front().run.glyphs;
+    ASSERT_EQ(glyphs.size(), 2u);
+    struct Ink {
+        double mass = 0;
+        double top = 1e9, bottom = -1e9;
+    };
+    const auto inkOf = [&](double from, double to) {
+        Ink ink;
+        for (double x = std::floor(from) + 0.5; x < to; x += 1)
+            for (double y = text.frame.y + 0.5; y < text.frame.maxY(); y += 1) {
+                const double a = test.pixel({ x, y })[3] / 255.0;
+                ink.mass += a;
+                if (a > 0.5) {
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+            }
+        return ink;
+    };
+    const double left = text.content.x;
+    const Ink figure = inkOf(left + glyphs[0].x, left + glyphs[1].x), sign = inkOf(left + glyphs[1].x, left + block->lines.front().width);
+    ASSERT_TRUE(test.writePNG((std::filesystem::path(::testing::TempDir()) / "per-cent.png").string()));
+    EXPECT_NEAR(sign.top, figure.top, 1.5) << "as tall as the figure";
+    EXPECT_NEAR(sign.bottom, figure.bottom, 1.5);
+    EXPECT_GT(sign.mass, 0.8 * figure.mass) << "as heavy: two round marks, not a bare stroke with specks";
 }

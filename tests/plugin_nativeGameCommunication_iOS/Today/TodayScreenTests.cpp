@@ -95,15 +95,53 @@ TEST_F(TodayScreen, ACarouselItemSwitchesGalleryModeAndAnyNextOneSwitchesBack)
     EXPECT_FALSE(inlineGallery()) << "the option is back to all patterns";
 
     // The second item, once the carousel has turned to it, opens a search gallery.
-    const auto page = [&] { return -host->findId("pager").children.front()->mods.offset.value_or(UI::Point {}).x / 390; };
+    const auto page = [&] { return host->findId("pages").scrollOffset / 390; };
     for (int tick = 0; tick < 3 && page() != 1; ++tick) {
         clock->advance(std::chrono::seconds(3));
+        host->drain();
+        // The page's slide.
+        clock->advance(std::chrono::milliseconds(600));
         host->drain();
     }
     ASSERT_EQ(page(), 1);
     EXPECT_EQ(tapCarousel(), (Lines { "sea", "search" }));
     EXPECT_TRUE(inlineGallery());
     EXPECT_DOUBLE_EQ(carouselHeight(), 150);
+}
+
+TEST_F(TodayScreen, ThePageHoldsStillInGalleryModeAndScrollsAgainAfter)
+{
+    showToday(TodayInfo::example());
+    const auto pageOffset = [&] { return host->findId("page").scrollOffset; };
+    const auto tryToScroll = [&] {
+        host->drag({ 195, 100 }, 0, -300);
+        host->host().wheel(0, -3, 195, 600);
+        host->drain();
+    };
+    tapCarousel();
+    ASSERT_DOUBLE_EQ(carouselHeight(), 150);
+    tryToScroll();
+    EXPECT_EQ(pageOffset(), 0) << "strokes and the wheel leave the page in gallery mode";
+    host->drag({ 195, 100 }, -200, 0);
+    EXPECT_EQ(host->findId("pages").scrollOffset, 0) << "nor does the compact strip turn";
+
+    tapCarousel();
+    ASSERT_DOUBLE_EQ(carouselHeight(), 400);
+    tryToScroll();
+    EXPECT_GT(pageOffset(), 300) << "the rows' page scrolls again";
+}
+
+TEST_F(TodayScreen, ATagSwitchesAnimationsOnForTheWholeApp)
+{
+    TodayInfo info;
+    info.components.push_back({ TodayInfo::Tags { "tags", { { "Flowers", "bloom", "flowers", "D9488B" } } } });
+    auto& test = showToday(info);
+    UI::setAnimationsEnabled(false);
+    MenuTest::printedLines([&] {
+        test.tapText("Flowers");
+        settle();
+    });
+    EXPECT_TRUE(UI::animationsEnabled());
 }
 
 TEST_F(TodayScreen, AListWinsOverASearchAndAnItemWithNeitherOpensNoGallery)
@@ -190,7 +228,7 @@ TEST_F(TodayScreen, TheWeekAndAroundTheWorldLinksGoToTheHost)
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(TodayScreen, PaintsTheExamplePageOnAPhoneAndATablet)
+TEST_F(TodayScreen, PaintsTheExamplePageOnPhonesAndATablet)
 {
     setNow("20260306", 12);
     const auto folder = std::filesystem::path(::testing::TempDir()) / "today-screens";
@@ -200,11 +238,17 @@ TEST_F(TodayScreen, PaintsTheExamplePageOnAPhoneAndATablet)
     settings.progress = { { "PainterJo--Lanterns", 1.0 }, { "AnaNunez--Cafe", 0.4 } };
     settings.aroundTheWorld = TodayInfo::List { "list", "Around the World", "Explore", "", "", "", { "Kai--Fjord", "Kai--Dunes", "PainterJo--Harbour" }, "" };
     todayAssets->setDownloaded("Kai--Fjord");
-    for (const auto device : { ScreenTest::Device::phone, ScreenTest::Device::tablet }) {
+    struct Form {
+        const char* name;
+        ScreenTest::Device device;
+        std::optional<UI::Size> size;
+    };
+    for (const auto& [name, device, size] : { Form { "phone", ScreenTest::Device::phone, {} }, Form { "small", ScreenTest::Device::phone, UI::Size { 320, 480 } },
+             Form { "tablet", ScreenTest::Device::tablet, {} } }) {
         host.reset();
-        auto& test = showToday(TodayInfo::example(), settings, device);
+        auto& test = showToday(TodayInfo::example(), settings, device, size);
         const double width = test.host().size().width;
-        const auto path = (folder / (device == ScreenTest::Device::phone ? "today-phone" : "today-tablet")).string();
+        const auto path = (folder / (std::string("today-") + name)).string();
         ASSERT_TRUE(test.writePNG(path + ".png"));
         const Node& title = test.findText("Spring Is Here");
         EXPECT_LT(title.frame.maxX(), width);
@@ -219,18 +263,20 @@ TEST_F(TodayScreen, PaintsTheExamplePageOnAPhoneAndATablet)
         EXPECT_NE(test.pixel({ tag.frame.x + 4, tag.frame.maxY() + 1.5 }), (std::array<int, 4> { 255, 255, 255, 255 })) << "its shadow";
 
         // Further down: the lists' tiles.
-        test.drag({ width / 2, 700 }, 0, -600);
+        const double height = test.host().size().height;
+        test.drag({ width / 2, height - 100 }, 0, -600);
         test.drain();
         ASSERT_TRUE(test.writePNG(path + "-lower.png"));
         const Node& harbour = *host->first([](const Node& n) { return n.kind == UI::Kind::button && hasId(n, "PainterJo--Harbour"); });
-        EXPECT_NE(test.pixel({ harbour.frame.midX(), harbour.frame.midY() }), (std::array<int, 4> { 255, 255, 255, 255 })) << "the tile is painted";
-        test.drag({ width / 2, 700 }, 0, -600);
+        if (harbour.frame.maxY() < height)
+            EXPECT_NE(test.pixel({ harbour.frame.midX(), harbour.frame.midY() }), (std::array<int, 4> { 255, 255, 255, 255 })) << "the tile is painted";
+        test.drag({ width / 2, height - 100 }, 0, -600);
         test.drain();
         ASSERT_TRUE(test.writePNG(path + "-bottom.png"));
 
         // Gallery mode from the first carousel item: the strip over the gallery of its levels.
         host.reset();
-        auto& gallery = showToday(TodayInfo::example(), settings, device);
+        auto& gallery = showToday(TodayInfo::example(), settings, device, size);
         tapCarousel();
         ASSERT_TRUE(gallery.writePNG(path + "-gallery.png"));
         EXPECT_DOUBLE_EQ(carouselHeight(), 150);

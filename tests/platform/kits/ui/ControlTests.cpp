@@ -1,6 +1,6 @@
 // Controls as a phone draws them: an open menu's rows (one line, the item's icon at the end), its place at its
-// button and inside the window, its scrolling and the taps it keeps; the pressed look while a press lasts; the
-// z index; and text that is shortened with an ellipsis or shrunk to fit its line.
+// button and inside the window, its scrolling and the taps it keeps; the pressed look while a press lasts (a lit
+// menu row); the z index; and text that is shortened with an ellipsis or shrunk to fit its line.
 #include "Fixtures.h"
 #include "MenuEntries.h"
 #include "Views.h"
@@ -115,6 +115,37 @@ TEST_F(ControlTest, AControlLooksPressedWhileThePressLasts)
     EXPECT_EQ(test.host().pressedTarget(), 0u);
     test.host().pointerUp(middle.x, middle.y + 40);
     EXPECT_EQ(*taps, 1);
+}
+
+TEST_F(ControlTest, APressedMenuRowIsLitWhereADisabledOneIsFaded)
+{
+    auto behind = std::make_shared<int>(0);
+    auto chosen = std::make_shared<std::vector<int>>();
+    auto test = make([=] { return menuScreen(3, behind, chosen); });
+    test.tap(test.find(Kind::menu));
+    const Node* row = test.first([](const Node& n) { return n.kind == Kind::button && n.mods.id == std::optional<std::string>("Completed Patterns, Oldest First 1"); });
+    ASSERT_NE(row, nullptr);
+    const Node& panel = test.findId("menu-panel");
+    const Rect drawnRow = row->frame.offsetBy(panel.mods.offset->x, panel.mods.offset->y);
+    const Rect drawnTitle = test.findText("Completed Patterns, Oldest First 1").frame.offsetBy(panel.mods.offset->x, panel.mods.offset->y);
+    const Point ground { drawnRow.x + 6, drawnRow.midY() };
+    // The darkest pixel of the title: its ink.
+    const auto ink = [&] {
+        int darkest = 255;
+        for (double x = drawnTitle.x; x < drawnTitle.maxX(); x += 0.5)
+            darkest = std::min(darkest, test.pixel({ x, drawnTitle.midY() })[0]);
+        return darkest;
+    };
+    const auto groundBefore = test.pixel(ground);
+    const int inkBefore = ink();
+    test.host().pointerDown(drawnRow.midX(), drawnRow.midY());
+    EXPECT_EQ(test.host().pressedTarget(), row->identity);
+    EXPECT_LT(test.pixel(ground)[0], groundBefore[0] - 15) << "the pressed row's ground is lit";
+    EXPECT_LE(ink(), inkBefore + 10) << "its title keeps its full contrast";
+    ASSERT_TRUE(test.writePNG(::testing::TempDir() + "menu-row-pressed.png"));
+    test.host().pointerUp(drawnRow.midX(), drawnRow.midY());
+    test.drain();
+    EXPECT_EQ(*chosen, std::vector<int> { 1 });
 }
 
 TEST_F(ControlTest, AHigherZIndexIsDrawnOverAndHitBeforeALaterSibling)

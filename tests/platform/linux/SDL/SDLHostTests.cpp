@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "Views.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -363,6 +364,61 @@ TEST_F(SDLHostTest, TheUIKitDrawsOverTheGameAndTakesItsInputWhileShown)
 	ASSERT_FALSE(rest.empty());
 	EXPECT_EQ(rest.back(), "tap 1 105,50");
 	EXPECT_EQ(taps, 1);
+	fHost->SetOverlay(nullptr);
+}
+
+TEST_F(SDLHostTest, TheKitsPagesTurnUnderTheMouseAndUnderAFinger)
+{
+	auto page = std::make_shared<int>(0);
+	UI::Host kit(
+		[page]
+		{
+			std::vector<UI::View> pages;
+			for (int i = 0; i < 3; ++i)
+			{
+				pages.push_back(UI::Fill(UI::Color::rgb(i == 0, i == 1, i == 2)));
+			}
+			return UI::PagedScrollView(UI::Binding<int>([page]
+										   { return *page; },
+										   [page](int value)
+										   { *page = value; }),
+				std::move(pages))
+				.frame(64.0, 96.0);
+		});
+	UIWindowOverlay overlay(kit, fWindow->Get(), []
+		{ return true; });
+	fHost->SetOverlay(&overlay);
+	fHost->Run(1);
+	UI::setAnimationsEnabled(false);
+	// SDL hands a finger on as mouse events from its touch device, beside the finger events.
+	const auto swipe = [&](bool finger)
+	{
+		const int xs[] = {50, 30, 10};
+		for (int i = 0; i < 4; ++i)
+		{
+			const Uint32 type = i == 0 ? SDL_MOUSEBUTTONDOWN : i == 3 ? SDL_MOUSEBUTTONUP
+																	  : SDL_MOUSEMOTION;
+			SDL_Event event = MouseEvent(type, xs[std::min(i, 2)], 40);
+			if (finger)
+			{
+				(type == SDL_MOUSEMOTION ? event.motion.which : event.button.which) = SDL_TOUCH_MOUSEID;
+				SDL_Event touch{};
+				touch.type = i == 0 ? SDL_FINGERDOWN : i == 3 ? SDL_FINGERUP
+															  : SDL_FINGERMOTION;
+				touch.tfinger.x = xs[std::min(i, 2)] / 64.0f;
+				touch.tfinger.y = 40 / 96.0f;
+				EXPECT_TRUE(fHost->HandleEvent(touch));
+			}
+			EXPECT_TRUE(fHost->HandleEvent(event));
+		}
+		kit.update();
+	};
+	swipe(false);
+	EXPECT_EQ(*page, 1) << "a drag of the mouse to the left turns a page";
+	swipe(true);
+	EXPECT_EQ(*page, 2) << "and so does a finger";
+	EXPECT_TRUE(fGame->Heard().empty()) << "the game hears neither";
+	UI::setAnimationsEnabled(true);
 	fHost->SetOverlay(nullptr);
 }
 
