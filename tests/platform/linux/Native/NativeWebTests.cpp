@@ -8,6 +8,7 @@
 #include "Display/Scene/Vyr_Display.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "linux/Web/Vyr_LinuxWebEngine.h"
 #include "linux/Web/Vyr_LinuxWebUrl.h"
 
@@ -36,8 +37,8 @@ constexpr const char* kPageOne = R"(<html><body style="margin:0">
 class WebGame : public NativeGame
 {
 public:
-	explicit WebGame(const std::string& main = "") :
-		NativeGame(main)
+	explicit WebGame(const std::string& main = "", int width = 320, int height = 480) :
+		NativeGame(main, width, height)
 	{
 		game.platform.SetWebPageWait(0.01);
 	}
@@ -417,6 +418,54 @@ TEST(NativeWebViewTest, LoadedHtmlResolvesAgainstItsBaseFolderAndShowsItsPixels)
 	// Without a background the page is clear beside the image.
 	EXPECT_EQ(0u, pixel(200, 200) >> 24);
 	EXPECT_EQ("false", game.Run("return web.hasBackground"));
+}
+
+TEST(NativeWebViewTest, ThePageIsPaintedWhereTheObjectIsAtItsAlphaAndScale)
+{
+	// 320 x 480 content in a 640 x 960 window: the page has two pixels per content unit.
+	WebGame game("web = native.newWebView(160, 240, 100, 50)\nweb:addEventListener('urlRequest', record)\n", 640, 960);
+	game.Run("web:load([[<body style='margin:0;background:#0000ff'></body>]])");
+	game.WaitFor("type=loaded");
+	const Vyr::LinuxWebPage& page = *game.View().GetPage();
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while ((page.GetPixels().empty() || page.GetPixels()[0] != 0xff0000ffu) && std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	EXPECT_EQ(200, page.GetFrameWidth());
+	EXPECT_EQ(100, page.GetFrameHeight());
+	std::vector<uint8_t> pixels;
+	// The premultiplied red, green, blue and alpha at a window pixel.
+	const auto at = [&](int x, int y)
+	{
+		const uint8_t* p = pixels.data() + (size_t(y) * 640 + size_t(x)) * 4;
+		return std::vector<int>{p[0], p[1], p[2], p[3]};
+	};
+	const auto paint = [&]
+	{
+		game.Step();
+		pixels.clear();
+		Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 640, 960, pixels);
+	};
+	paint();
+	EXPECT_EQ(at(320, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(at(222, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(0, at(217, 480)[3]);
+	EXPECT_EQ(0, at(320, 428)[3]);
+
+	game.Run("web.alpha = 0.5");
+	paint();
+	EXPECT_NEAR(128, at(320, 480)[2], 2);
+	EXPECT_NEAR(128, at(320, 480)[3], 2);
+
+	game.Run("web.alpha = 1; web.x = 60");
+	paint();
+	EXPECT_EQ(at(120, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(0, at(320, 480)[3]);
+
+	game.Run("web.isVisible = false");
+	paint();
+	EXPECT_EQ(0, at(120, 480)[3]);
 }
 
 TEST(NativeWebViewTest, AViewRemovedWhileItLoadsHearsNothingMore)
