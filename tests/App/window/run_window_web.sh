@@ -20,7 +20,7 @@ xdotool mousemove --window "$window" 160 250 click 5
 wait_for "input: urlRequest other two.html#scrolled"
 xdotool type --delay 80 "hi"
 xdotool key Return
-wait_for "input: urlRequest loaded about:blank#typed-hi"
+wait_for "input: urlRequest other about:blank#typed-hi"
 xdotool key Escape; sleep 0.3
 xdotool key x; sleep 0.3
 close_and_compare "$expected"

@@ -98,12 +98,11 @@ public:
 	{
 		return WaitFor("\x01 never", seconds);
 	}
-	// Runs frames until the page shows a new picture.
+	// Runs frames until the page has drawn what it loaded (WebKit's first picture is empty).
 	void WaitForPicture(const Vyr::LinuxWebPage& page, double seconds = 10)
 	{
-		const unsigned serial = page.GetFrameSerial();
 		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-		while (page.GetFrameSerial() == serial && std::chrono::steady_clock::now() < until)
+		while ((page.IsBusy() || page.GetFrameSerial() < 2) && std::chrono::steady_clock::now() < until)
 		{
 			Step();
 		}
@@ -271,10 +270,18 @@ TEST(NativeWebViewTest, LinksFormsAndHistoryOfALocalPageAreUrlRequests)
 	game.WaitFor("type=loaded");
 	game.WaitForPicture(*game.View().GetPage());
 	ASSERT_TRUE(game.Click(60, 100));
-	events = game.WaitFor("type=loaded");
+	events = game.WaitFor("type=form");
 	ASSERT_FALSE(events.empty());
 	EXPECT_EQ(0u, events[0].find("urlRequest type=form url=" + game.FileUrl("three.html"))) << Joined(events);
-	EXPECT_TRUE(Has(events, "type=loaded url=" + game.FileUrl("three.html")));
+	// The form's page loads, but only the loads the view waits for are reported.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (game.View().GetPage()->GetUrl().find("three.html") == std::string::npos &&
+		std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	EXPECT_EQ(0u, game.View().GetPage()->GetUrl().find(game.FileUrl("three.html")));
+	EXPECT_FALSE(Has(game.Settle(0.3), "type=loaded"));
 	// Not a native web view: nothing moves.
 	EXPECT_EQ("false", game.Run("return web.back({})"));
 }
@@ -386,7 +393,7 @@ TEST(NativeWebViewTest, CookiesLastUntilDeleted)
 	game.Run("web:request('" + report + "')");
 	Lines events = game.WaitFor("seen=");
 	EXPECT_TRUE(Has(events, "/respond?body=done&seen=flavour=mint")) << Joined(events);
-	game.WaitFor("body=done&seen=flavour=mint");
+	game.WaitForPicture(*game.View().GetPage());
 
 	game.Run("web:deleteCookies()");
 	game.Run("web:request('" + report + "')");
