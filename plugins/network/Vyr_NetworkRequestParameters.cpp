@@ -44,7 +44,7 @@ std::string FormatV(const char* format, va_list arguments)
 bool IsHTTPToken(const std::string& text)
 {
 	return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c)
-		{ return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr); });
+								{ return std::isalnum(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr); });
 }
 
 const char* TypeName(lua_State* L, int index)

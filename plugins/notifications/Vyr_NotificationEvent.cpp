@@ -47,7 +47,8 @@ int Clamped(double value, int fallback, int low, int high)
 	{
 		return fallback;
 	}
-	return value < low ? low : value > high ? high : int(value);
+	return value < low ? low : value > high ? high
+											: int(value);
 }
 
 void SetBadge(lua_State* L, const nlohmann::json& source)

@@ -75,15 +75,16 @@ struct SpilledAnswer
 	std::uint64_t held;
 	Clock::time_point started;
 	std::uint64_t floorBytesPerSecond;
+	double graceSeconds;
 	List* sending;
 	List::iterator position{};
 	std::uint64_t handedOver = 0;
 	bool dropped = false;
 
-	// Past its first second, the client has taken less than the floor rate allows.
+	// Past its grace, the client has taken less than the floor rate allows.
 	bool tooSlow(Clock::time_point now) const
 	{
-		const double seconds = std::chrono::duration<double>(now - started).count() - 1.0;
+		const double seconds = std::chrono::duration<double>(now - started).count() - graceSeconds;
 		return seconds > 0 && static_cast<double>(handedOver) < seconds * static_cast<double>(floorBytesPerSecond);
 	}
 
@@ -833,7 +834,7 @@ private:
 		}
 		const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
 		auto* sending = new SpilledAnswer{file, info ? info->connect_fd : -1, &spilled_, held, Clock::now(),
-			options_.minimumReadBytesPerSecond, &sending_};
+			options_.minimumReadBytesPerSecond, options_.slowReaderGraceSeconds, &sending_};
 		sending->position = sending_.insert(sending_.end(), sending);
 		MHD_Response* response = MHD_create_response_from_callback(size, 64 * 1024, &SpilledAnswer::read, sending, &SpilledAnswer::done);
 		if (!response)

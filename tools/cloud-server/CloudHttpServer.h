@@ -34,9 +34,10 @@ struct CloudHttpServerOptions
 	// What the answers that passed 1 MB and went to disk may hold in all while their clients read
 	// them; past it a JSON request whose answer would spill is refused with 503.
 	std::uint64_t maximumSpilledBytes = 1ull << 30;
-	// A client reading a spilled answer slower than this, on average after its first second, is
-	// dropped, so a slow reader cannot hold the disk it takes.
+	// A client reading a spilled answer slower than this, on average after its first
+	// slowReaderGraceSeconds, is dropped, so a slow reader cannot hold the disk it takes.
 	std::uint64_t minimumReadBytesPerSecond = 256u << 10;
+	double slowReaderGraceSeconds = 1.0;
 	// The body of an authorised asset PUT.
 	std::size_t maximumAssetBytes = 256u << 20;
 	// A request's head, and a JSON body, must each arrive within this; any other read or send may

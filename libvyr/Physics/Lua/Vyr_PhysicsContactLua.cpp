@@ -75,8 +75,7 @@ int NewIndex(lua_State* L)
 	// or a speed, would poison the solver.
 	float value = float(lua_tonumber(L, 3));
 	bool finite = PhysicsKit::IsModest(value);
-	if (!finite && (std::strcmp(key, "friction") == 0 || std::strcmp(key, "bounce") == 0 ||
-					   std::strcmp(key, "tangentSpeed") == 0))
+	if (!finite && (std::strcmp(key, "friction") == 0 || std::strcmp(key, "bounce") == 0 || std::strcmp(key, "tangentSpeed") == 0))
 	{
 		OrvaneLuaWarning(L, "contact %s ignores numbers that are not finite or beyond %g", key,
 			double(PhysicsKit::kMaxMagnitude));

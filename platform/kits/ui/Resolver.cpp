@@ -217,8 +217,7 @@ NodePtr Resolver::resolve(NodePtr node, Node* parent, std::uint64_t identity, st
         const ScrollProxy proxy([request = scrollRequest](const std::string& id, std::optional<UnitPoint> anchor) {
             if (request) {
                 request(id, anchor);
-            }
-        },
+            } },
             [query = scrollQuery, reader = node->identity](UnitPoint anchor) -> std::optional<std::string> {
                 return query ? query(reader, anchor) : std::nullopt;
             });

@@ -67,7 +67,8 @@ static int PushTexture(lua_State* L)
 static int UserData(lua_State* L)
 {
 	void* userData = OrvaneExternalGetUserData(L);
-	lua_pushstring(L, userData == &sTextureContext ? "ours" : userData ? "other" : "none");
+	lua_pushstring(L, userData == &sTextureContext ? "ours" : userData ? "other"
+																	   : "none");
 	return 1;
 }
 

@@ -112,7 +112,8 @@ TEST(NetworkGame, ArgumentsAndParameters)
 	// Path refusals name the script's line of the call.
 	for (const char* line : {"main.lua:83: invalid parameter: response 'filename' value is required", "main.lua:84: invalid parameter: response 'filename' value is required"})
 	{
-		EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+		EXPECT_NE(std::string::npos, log.find(line)) << line << "\n"
+													 << log;
 	}
 	// The five failures of one params table come together, each on its own line.
 	EXPECT_NE(std::string::npos, log.find("main.lua:")) << "the lines name the script's position";

@@ -380,7 +380,8 @@ TEST(NotificationGameDesktop, OddTextAndNumbersAndAFailedSave)
 	};
 	for (const char* warning : kWarnings)
 	{
-		EXPECT_NE(std::string::npos, game.log.find(warning)) << warning << "\n" << game.log;
+		EXPECT_NE(std::string::npos, game.log.find(warning)) << warning << "\n"
+															 << game.log;
 	}
 	std::vector<std::string> left;
 	const Kit::NotificationSchedule kept(SchedulePath(game));

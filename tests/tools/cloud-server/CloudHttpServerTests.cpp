@@ -311,6 +311,9 @@ TEST_F(CloudHttpServerTest, SpilledAnswersAreBoundedInAllAndSlowReadersAreDroppe
 	options.eventThreads = 1;
 	options.maximumSpilledBytes = 40u << 20;
 	options.minimumReadBytesPerSecond = 2u << 20;
+	// Long enough for the refused answer below to be written in a slow (sanitizer) build while
+	// the holder, which reads nothing yet, still holds its room.
+	options.slowReaderGraceSeconds = 4.0;
 	const auto port = start(options);
 
 	auto holding = SlowReader(port);

@@ -259,7 +259,8 @@ TEST_F(CloudServerTool, RecordFetchesAndQueriesHoldOneRecordAtATime)
 	const long beforeQuery = MemoryKilobytes(server->Pid(), "VmHWM:");
 	const std::string query = nlohmann::json{{"database", "public"}, {"recordType", "Big"},
 		{"predicate", "TRUEPREDICATE"}, {"arguments", nlohmann::json::array()},
-		{"zone", Cloud::zoneToJson({})}}.dump();
+		{"zone", Cloud::zoneToJson({})}}
+								  .dump();
 	std::uint64_t bytes = 0;
 	EXPECT_EQ(PostCounting(server->Port(), "/records/query", query, bytes), "HTTP/1.1 200 OK");
 	EXPECT_GE(bytes, (12ull * 3 + 4) << 20) << "every record, the first one's too";

@@ -111,7 +111,8 @@ TEST_F(OrvaneLuacTest, ABadScriptGivesTheCompilerMessageAndNoOutput)
 {
 	auto result = RunTool("-o " + (out / "bad.lu").string() + " " + Fixture("bad.lua"));
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.output, "orvane-luac: [string \"bad.lu\"]:2: '<name>' expected near '='\n");
+	// A syntax error names the script, not the chunk's output name.
+	EXPECT_EQ(result.output, "orvane-luac: " + Fixture("bad.lua") + ":2: '<name>' expected near '='\n");
 	EXPECT_TRUE(fs::is_empty(out));
 }
 
@@ -174,7 +175,7 @@ TEST_F(OrvaneLuacTest, EmbeddingABadScriptFails)
 {
 	auto result = RunTool("--embed bad -o " + (out / "bad.cpp").string() + " " + Fixture("bad.lua"));
 	EXPECT_EQ(result.exitCode, 1);
-	EXPECT_EQ(result.output, "orvane-luac: [string \"bad\"]:2: '<name>' expected near '='\n");
+	EXPECT_EQ(result.output, "orvane-luac: " + Fixture("bad.lua") + ":2: '<name>' expected near '='\n");
 	EXPECT_FALSE(fs::exists(out / "bad.cpp"));
 }
 
