@@ -496,6 +496,20 @@ TEST(NativeWebViewTest, AViewRemovedWhileItLoadsHearsNothingMore)
 	EXPECT_EQ(0, WebProcesses());
 }
 
+TEST(NativeWebViewTest, AStoppedLoadEndsWithoutLoadedOrActivity)
+{
+	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
+	WebGame game(kWebView);
+	game.Run("web:request('" + server.Url() + "/respond?type=text/html&body=late&delay=2')");
+	EXPECT_TRUE(Has(game.WaitFor("type=other"), "type=other"));
+	ASSERT_TRUE(game.View().IsShowingActivity());
+	game.Run("web:stop()");
+	EXPECT_FALSE(game.View().IsLoading());
+	EXPECT_FALSE(game.View().IsShowingActivity());
+	EXPECT_FALSE(Has(game.Settle(3), "type=loaded"));
+	EXPECT_TRUE(game.View().GetPage()->GetUrl().find("late") == std::string::npos);
+}
+
 TEST(NativeWebViewTest, AJumpInsideThePageShowsNoActivity)
 {
 	WebGame game(kWebView);
@@ -619,6 +633,35 @@ TEST_F(NativeWebPopupTest, AFailedLoadClosesUnlessTheListenerKeepsIt)
 	game.Run("answer = false; native.showWebPopup('no-scheme', { urlRequest = std })");
 	EXPECT_FALSE(Popup().IsOpen());
 	EXPECT_TRUE(game.Logged("could not load no-scheme: the URL 'no-scheme' has no scheme"));
+}
+
+TEST_F(NativeWebPopupTest, ABaseUrlTextAndTheBackgroundKey)
+{
+	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
+	const std::string show = "native.showWebPopup(0, 0, 100, 100, 'respond?type=text/html&body=x', { baseUrl = '" +
+		server.Url() + "/', hasBackground = ";
+	game.Run(show + "false })");
+	ASSERT_TRUE(Popup().IsOpen());
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while ((Popup().IsLoading() || !Popup().GetPage()->GetFrameSerial()) && std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	game.WaitForPicture(*Popup().GetPage());
+	EXPECT_EQ(server.Url() + "/respond?type=text/html&body=x", Popup().GetPage()->GetUrl());
+	EXPECT_FALSE(Popup().HasBackground());
+	std::vector<uint8_t> pixels;
+	Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 320, 480, pixels);
+	// Beside the page's text, the game shows through.
+	EXPECT_EQ(0, pixels[(90 * 320 + 90) * 4 + 3]);
+
+	// Shown again while open: the same page, now white behind.
+	game.Run(show + "true })");
+	EXPECT_TRUE(Popup().HasBackground());
+	game.WaitForPicture(*Popup().GetPage());
+	Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 320, 480, pixels);
+	EXPECT_EQ(255, pixels[(90 * 320 + 90) * 4 + 3]);
+	EXPECT_EQ(255, pixels[(90 * 320 + 90) * 4]);
 }
 
 TEST_F(NativeWebPopupTest, CallsFromTheListenerAreRefused)
