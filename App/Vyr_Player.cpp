@@ -7,6 +7,7 @@
 #include "Renderer/GL/Vyr_GLRenderer.h"
 #include "linux/Vyr_LinuxPlatform.h"
 #include "linux/Native/Vyr_NativeViewsPainter.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
 #include "Core/Vyr_DeviceOrientation.h"
 #include "Core/Vyr_Log.h"
 #include "Runtime/Vyr_Runtime.h"
@@ -218,8 +219,15 @@ void RunHeadlessFrames(Runtime& runtime, LinuxPlatform& platform, const PlayerOp
 // up), as a window shows them over the game.
 void DrawNativeViews(LinuxPlatform& platform, int width, int height, std::vector<unsigned char>& frame)
 {
+	// A game without native views never loads the painter's libraries.
+	const LinuxVideoPlayer* player = platform.GetLinuxVideoPlayer();
+	if (platform.GetNativeViews().GetViews().empty() && !platform.GetNativeViews().GetPopup() &&
+		!(player && player->IsPresented()))
+	{
+		return;
+	}
 	std::vector<uint8_t> views;
-	if (!NativeViewsPainter::Paint(platform.GetNativeViews(), platform.GetLinuxVideoPlayer(), width, height, views))
+	if (!NativeViewsPainter::Paint(platform.GetNativeViews(), player, width, height, views))
 	{
 		return;
 	}

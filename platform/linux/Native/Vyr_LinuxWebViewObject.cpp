@@ -268,13 +268,14 @@ bool LinuxWebViewObject::WillNavigate(const std::string& url, int type)
 	return true;
 }
 
-void LinuxWebViewObject::DidStartLoading()
-{
-	ShowActivity(true);
-}
-
+// Only a load the view waits for is reported: a request, loaded text, a link, history or a
+// reload (a form's or a script's navigation is heard only as its "urlRequest").
 void LinuxWebViewObject::DidFinishLoading(const std::string& url)
 {
+	if (!fLoading)
+	{
+		return;
+	}
 	fRequestedUrl.clear();
 	fLoading = false;
 	ShowActivity(false);

@@ -49,13 +49,12 @@ public:
 	// The configuration's keys, or null once the first load has used it up.
 	const NativeValue* GetConfiguration() const { return fConfiguration ? &*fConfiguration : nullptr; }
 	bool IsLoading() const { return fLoading; }
-	// The activity overlay shows while a page loads.
+	// The activity overlay shows while a requested page loads.
 	bool IsShowingActivity() const { return fShowingActivity; }
 	bool Bounces() const { return fBounces; }
 
 private:
 	bool WillNavigate(const std::string& url, int type) override;
-	void DidStartLoading() override;
 	void DidFinishLoading(const std::string& url) override;
 	void DidFailLoading(const std::string& url, const std::string& message, int code) override;
 	void DidDrawFrame() override { Changed(); }

@@ -181,16 +181,18 @@ void PaintPanel(cairo_t* cr, double w, double h, const char* label, double alpha
 }
 
 // The page's last picture in its frame (at its own size, from the top left), over white
-// when it has a background; while loading, a grey veil with a spinner's ring over it.
+// when it has a background; while loading, a grey veil with a spinner's ring over it. All of
+// it is one group, so that the object's alpha applies to the whole.
 void PaintPage(cairo_t* cr, const LinuxWebPage* page, double w, double h, bool hasBackground, bool loading,
 	double alpha)
 {
 	cairo_save(cr);
 	cairo_rectangle(cr, -w / 2, -h / 2, w, h);
 	cairo_clip(cr);
+	cairo_push_group(cr);
 	if (hasBackground)
 	{
-		cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+		cairo_set_source_rgb(cr, 1, 1, 1);
 		cairo_paint(cr);
 	}
 	if (page && !page->GetPixels().empty())
@@ -200,19 +202,21 @@ void PaintPage(cairo_t* cr, const LinuxWebPage* page, double w, double h, bool h
 			reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(page->GetPixels().data())), CAIRO_FORMAT_ARGB32,
 			page->GetFrameWidth(), page->GetFrameHeight(), page->GetFrameWidth() * 4);
 		cairo_set_source_surface(cr, image, -w / 2, -h / 2);
-		cairo_paint_with_alpha(cr, alpha);
+		cairo_paint(cr);
 		cairo_surface_destroy(image);
 	}
 	if (loading)
 	{
-		cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.5 * alpha);
+		cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.5);
 		cairo_paint(cr);
 		const double radius = std::min(18.0, std::min(w, h) / 4);
 		cairo_set_line_width(cr, std::max(2.0, radius / 4));
-		cairo_set_source_rgba(cr, 1, 1, 1, 0.9 * alpha);
+		cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
 		cairo_arc(cr, 0, 0, radius, 0, 4.7);
 		cairo_stroke(cr);
 	}
+	cairo_pop_group_to_source(cr);
+	cairo_paint_with_alpha(cr, alpha);
 	cairo_restore(cr);
 }
 

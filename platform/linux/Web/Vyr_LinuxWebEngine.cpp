@@ -138,6 +138,10 @@ bool LinuxWebEngine::Start(const std::string& dataFolder, const std::string& cac
 		{
 			webkit_web_context_add_path_to_sandbox(fContext, folder.c_str(), TRUE);
 		}
+		if (access("/.dockerenv", F_OK) == 0)
+		{
+			Vyr_Log("WARNING: web pages run without WebKit's sandbox: WebKit leaves it off in a container\n");
+		}
 	}
 	else
 	{

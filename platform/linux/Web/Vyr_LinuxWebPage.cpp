@@ -90,10 +90,6 @@ struct PageSignals
 		{
 			page->fFailed = false;
 			page->fLoadingSince = g_get_monotonic_time();
-			if (page->fClient)
-			{
-				page->fClient->DidStartLoading();
-			}
 		}
 		else if (event == WEBKIT_LOAD_COMMITTED)
 		{

@@ -27,7 +27,6 @@ public:
 		// A navigation WebKit is about to make; false refuses it. type: 0 link, 1 form,
 		// 2 back or forward, 3 reload, 4 form resubmitted, 5 other.
 		virtual bool WillNavigate(const std::string& url, int type) = 0;
-		virtual void DidStartLoading() {}
 		virtual void DidFinishLoading(const std::string& url) = 0;
 		virtual void DidFailLoading(const std::string& url, const std::string& message, int code) = 0;
 		// A new picture of the page.

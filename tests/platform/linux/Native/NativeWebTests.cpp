@@ -8,6 +8,7 @@
 #include "Display/Scene/Vyr_Display.h"
 #include "linux/Native/Vyr_LinuxWebPopup.h"
 #include "linux/Native/Vyr_LinuxWebViewObject.h"
+#include "linux/Native/Vyr_NativeViewsPainter.h"
 #include "linux/Web/Vyr_LinuxWebEngine.h"
 #include "linux/Web/Vyr_LinuxWebUrl.h"
 
@@ -36,8 +37,8 @@ constexpr const char* kPageOne = R"(<html><body style="margin:0">
 class WebGame : public NativeGame
 {
 public:
-	explicit WebGame(const std::string& main = "") :
-		NativeGame(main)
+	explicit WebGame(const std::string& main = "", int width = 320, int height = 480) :
+		NativeGame(main, width, height)
 	{
 		game.platform.SetWebPageWait(0.01);
 	}
@@ -97,12 +98,11 @@ public:
 	{
 		return WaitFor("\x01 never", seconds);
 	}
-	// Runs frames until the page shows a new picture.
+	// Runs frames until the page has drawn what it loaded (WebKit's first picture is empty).
 	void WaitForPicture(const Vyr::LinuxWebPage& page, double seconds = 10)
 	{
-		const unsigned serial = page.GetFrameSerial();
 		const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-		while (page.GetFrameSerial() == serial && std::chrono::steady_clock::now() < until)
+		while ((page.IsBusy() || page.GetFrameSerial() < 2) && std::chrono::steady_clock::now() < until)
 		{
 			Step();
 		}
@@ -270,10 +270,18 @@ TEST(NativeWebViewTest, LinksFormsAndHistoryOfALocalPageAreUrlRequests)
 	game.WaitFor("type=loaded");
 	game.WaitForPicture(*game.View().GetPage());
 	ASSERT_TRUE(game.Click(60, 100));
-	events = game.WaitFor("type=loaded");
+	events = game.WaitFor("type=form");
 	ASSERT_FALSE(events.empty());
 	EXPECT_EQ(0u, events[0].find("urlRequest type=form url=" + game.FileUrl("three.html"))) << Joined(events);
-	EXPECT_TRUE(Has(events, "type=loaded url=" + game.FileUrl("three.html")));
+	// The form's page loads, but only the loads the view waits for are reported.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (game.View().GetPage()->GetUrl().find("three.html") == std::string::npos &&
+		std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	EXPECT_EQ(0u, game.View().GetPage()->GetUrl().find(game.FileUrl("three.html")));
+	EXPECT_FALSE(Has(game.Settle(0.3), "type=loaded"));
 	// Not a native web view: nothing moves.
 	EXPECT_EQ("false", game.Run("return web.back({})"));
 }
@@ -385,7 +393,7 @@ TEST(NativeWebViewTest, CookiesLastUntilDeleted)
 	game.Run("web:request('" + report + "')");
 	Lines events = game.WaitFor("seen=");
 	EXPECT_TRUE(Has(events, "/respond?body=done&seen=flavour=mint")) << Joined(events);
-	game.WaitFor("body=done&seen=flavour=mint");
+	game.WaitForPicture(*game.View().GetPage());
 
 	game.Run("web:deleteCookies()");
 	game.Run("web:request('" + report + "')");
@@ -419,6 +427,54 @@ TEST(NativeWebViewTest, LoadedHtmlResolvesAgainstItsBaseFolderAndShowsItsPixels)
 	EXPECT_EQ("false", game.Run("return web.hasBackground"));
 }
 
+TEST(NativeWebViewTest, ThePageIsPaintedWhereTheObjectIsAtItsAlphaAndScale)
+{
+	// 320 x 480 content in a 640 x 960 window: the page has two pixels per content unit.
+	WebGame game("web = native.newWebView(160, 240, 100, 50)\nweb:addEventListener('urlRequest', record)\n", 640, 960);
+	game.Run("web:load([[<body style='margin:0;background:#0000ff'></body>]])");
+	game.WaitFor("type=loaded");
+	const Vyr::LinuxWebPage& page = *game.View().GetPage();
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while ((page.GetPixels().empty() || page.GetPixels()[0] != 0xff0000ffu) && std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	EXPECT_EQ(200, page.GetFrameWidth());
+	EXPECT_EQ(100, page.GetFrameHeight());
+	std::vector<uint8_t> pixels;
+	// The premultiplied red, green, blue and alpha at a window pixel.
+	const auto at = [&](int x, int y)
+	{
+		const uint8_t* p = pixels.data() + (size_t(y) * 640 + size_t(x)) * 4;
+		return std::vector<int>{p[0], p[1], p[2], p[3]};
+	};
+	const auto paint = [&]
+	{
+		game.Step();
+		pixels.clear();
+		Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 640, 960, pixels);
+	};
+	paint();
+	EXPECT_EQ(at(320, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(at(222, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(0, at(217, 480)[3]);
+	EXPECT_EQ(0, at(320, 428)[3]);
+
+	game.Run("web.alpha = 0.5");
+	paint();
+	EXPECT_NEAR(128, at(320, 480)[2], 2);
+	EXPECT_NEAR(128, at(320, 480)[3], 2);
+
+	game.Run("web.alpha = 1; web.x = 60");
+	paint();
+	EXPECT_EQ(at(120, 480), (std::vector<int>{0, 0, 255, 255}));
+	EXPECT_EQ(0, at(320, 480)[3]);
+
+	game.Run("web.isVisible = false");
+	paint();
+	EXPECT_EQ(0, at(120, 480)[3]);
+}
+
 TEST(NativeWebViewTest, AViewRemovedWhileItLoadsHearsNothingMore)
 {
 	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
@@ -438,6 +494,20 @@ TEST(NativeWebViewTest, AViewRemovedWhileItLoadsHearsNothingMore)
 		game.Step();
 	}
 	EXPECT_EQ(0, WebProcesses());
+}
+
+TEST(NativeWebViewTest, AStoppedLoadEndsWithoutLoadedOrActivity)
+{
+	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
+	WebGame game(kWebView);
+	game.Run("web:request('" + server.Url() + "/respond?type=text/html&body=late&delay=2')");
+	EXPECT_TRUE(Has(game.WaitFor("type=other"), "type=other"));
+	ASSERT_TRUE(game.View().IsShowingActivity());
+	game.Run("web:stop()");
+	EXPECT_FALSE(game.View().IsLoading());
+	EXPECT_FALSE(game.View().IsShowingActivity());
+	EXPECT_FALSE(Has(game.Settle(3), "type=loaded"));
+	EXPECT_TRUE(game.View().GetPage()->GetUrl().find("late") == std::string::npos);
 }
 
 TEST(NativeWebViewTest, AJumpInsideThePageShowsNoActivity)
@@ -563,6 +633,35 @@ TEST_F(NativeWebPopupTest, AFailedLoadClosesUnlessTheListenerKeepsIt)
 	game.Run("answer = false; native.showWebPopup('no-scheme', { urlRequest = std })");
 	EXPECT_FALSE(Popup().IsOpen());
 	EXPECT_TRUE(game.Logged("could not load no-scheme: the URL 'no-scheme' has no scheme"));
+}
+
+TEST_F(NativeWebPopupTest, ABaseUrlTextAndTheBackgroundKey)
+{
+	ToolTest::ServerProcess server({"/usr/bin/python3", VYR_LOOPBACK_SERVER});
+	const std::string show = "native.showWebPopup(0, 0, 100, 100, 'respond?type=text/html&body=x', { baseUrl = '" +
+		server.Url() + "/', hasBackground = ";
+	game.Run(show + "false })");
+	ASSERT_TRUE(Popup().IsOpen());
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while ((Popup().IsLoading() || !Popup().GetPage()->GetFrameSerial()) && std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	game.WaitForPicture(*Popup().GetPage());
+	EXPECT_EQ(server.Url() + "/respond?type=text/html&body=x", Popup().GetPage()->GetUrl());
+	EXPECT_FALSE(Popup().HasBackground());
+	std::vector<uint8_t> pixels;
+	Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 320, 480, pixels);
+	// Beside the page's text, the game shows through.
+	EXPECT_EQ(0, pixels[(90 * 320 + 90) * 4 + 3]);
+
+	// Shown again while open: the same page, now white behind.
+	game.Run(show + "true })");
+	EXPECT_TRUE(Popup().HasBackground());
+	game.WaitForPicture(*Popup().GetPage());
+	Vyr::NativeViewsPainter::Paint(game.game.platform.GetNativeViews(), nullptr, 320, 480, pixels);
+	EXPECT_EQ(255, pixels[(90 * 320 + 90) * 4 + 3]);
+	EXPECT_EQ(255, pixels[(90 * 320 + 90) * 4]);
 }
 
 TEST_F(NativeWebPopupTest, CallsFromTheListenerAreRefused)
