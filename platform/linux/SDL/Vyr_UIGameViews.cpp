@@ -211,8 +211,8 @@ struct UIGameViews::Badge
 		const std::string initial = alias.empty() ? std::string("G") : alias.substr(0, 1);
 		UI::View badge = ZStack(Circle().fill(Color::whiteColor()).frame(kSide, kSide), Circle().fill(Color::systemBlue()).frame(kSide - 6, kSide - 6),
 			Text(initial).font(Font::system(22, FontWeight::bold)).foregroundColor(Color::whiteColor()))
-						 .onTapGesture([this]
-							 { service.triggerAccessPoint(); });
+							 .onTapGesture([this]
+								 { service.triggerAccessPoint(); });
 		std::vector<UI::View> row;
 		if (shown.showHighlights)
 		{
