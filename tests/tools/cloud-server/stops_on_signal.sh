@@ -2,6 +2,9 @@
 # cloud-server stops within a second of SIGTERM or SIGINT, with status 0, idle or after a request.
 # usage: stops_on_signal.sh CLOUD_SERVER
 set -uo pipefail
+# With job control a background job keeps SIGINT as it is, as a server started by hand does;
+# without it the shell starts the job with SIGINT ignored.
+set -m
 server=$1
 scratch=$(mktemp -d); trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/root"
