@@ -86,13 +86,31 @@ struct PageSignals
 	static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 	{
 		auto* page = static_cast<LinuxWebPage*>(data);
-		if (event == WEBKIT_LOAD_STARTED)
+		if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
 		{
-			page->fFailed = false;
-			page->fLoadingSince = g_get_monotonic_time();
+			if (event == WEBKIT_LOAD_STARTED)
+			{
+				page->fFailed = false;
+				page->fLoadingSince = g_get_monotonic_time();
+			}
+			const char* uri = webkit_web_view_get_uri(view);
+			page->fLoadingUrl = uri ? uri : "";
 		}
 		else if (event == WEBKIT_LOAD_COMMITTED)
 		{
+			// WebKit answers a port it refuses (one of another protocol's) with an empty page in
+			// its place, and no failure of its own.
+			const char* uri = webkit_web_view_get_uri(view);
+			if (uri && std::strcmp(uri, "about:blank") == 0 && IsNetworkUrl(page->fLoadingUrl))
+			{
+				page->fFailed = true;
+				if (page->fClient)
+				{
+					page->fClient->DidFailLoading(page->fLoadingUrl, "Not allowed to use restricted network port",
+						int(WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT));
+				}
+				return;
+			}
 			page->fAwaitingFrame = true;
 			page->fAwaitingSince = g_get_monotonic_time();
 		}
@@ -122,6 +140,34 @@ struct PageSignals
 		return TRUE;
 	}
 
+	// A web process that dies takes the page with it: the page's load fails, and the next
+	// load starts a new process.
+	static void ProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data)
+	{
+		auto* page = static_cast<LinuxWebPage*>(data);
+		if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+		{
+			return;
+		}
+		page->fFailed = true;
+		page->fAwaitingFrame = false;
+		page->fProcessFrames = 0;
+		const char* uri = webkit_web_view_get_uri(view);
+		const std::string url = uri && *uri ? uri : page->fLoadingUrl;
+		if (page->fClient)
+		{
+			page->fClient->DidFailLoading(url,
+				reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
+																   : "the web process crashed",
+				-1);
+		}
+	}
+
+	static bool IsNetworkUrl(const std::string& url)
+	{
+		return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+	}
+
 	static gboolean Refuse(WebKitWebView*, gpointer, gpointer) { return TRUE; }
 };
 
@@ -143,6 +189,7 @@ LinuxWebPage::LinuxWebPage(LinuxWebEngine& engine, MClient& client, int width, i
 	g_signal_connect(fView, "decide-policy", G_CALLBACK(&PageSignals::DecidePolicy), this);
 	g_signal_connect(fView, "load-changed", G_CALLBACK(&PageSignals::LoadChanged), this);
 	g_signal_connect(fView, "load-failed", G_CALLBACK(&PageSignals::LoadFailed), this);
+	g_signal_connect(fView, "web-process-terminated", G_CALLBACK(&PageSignals::ProcessEnded), this);
 	// Pages open no dialogs, permission prompts or file choosers of their own here.
 	g_signal_connect(fView, "permission-request", G_CALLBACK(&PageSignals::Refuse), this);
 	g_signal_connect(fView, "run-file-chooser", G_CALLBACK(&PageSignals::Refuse), this);
@@ -307,8 +354,9 @@ void LinuxWebPage::ShowFrame(const uint8_t* data, int width, int height, int str
 	fFrameWidth = width;
 	fFrameHeight = height;
 	++fFrameSerial;
-	// A page's first picture is WebKit's empty one, drawn before any content.
-	if (fFrameSerial > 1)
+	// A page's first picture is WebKit's empty one, drawn before any content (again by the
+	// web process that takes over from one that died).
+	if (++fProcessFrames > 1)
 	{
 		fAwaitingFrame = false;
 	}

@@ -105,7 +105,11 @@ private:
 	int fFrameWidth = 0;
 	int fFrameHeight = 0;
 	unsigned fFrameSerial = 0;
+	// Pictures from the web process drawing the page now.
+	unsigned fProcessFrames = 0;
 	bool fFailed = false;
+	// What the load under way asked for, after its redirects.
+	std::string fLoadingUrl;
 	// A committed load waits for a picture of its content.
 	bool fAwaitingFrame = false;
 	int64_t fAwaitingSince = 0;

@@ -13,6 +13,7 @@
 #include "linux/Web/Vyr_LinuxWebUrl.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -173,9 +175,9 @@ bool ReadProcess(long pid, std::string& name, long& parent)
 }
 
 // The web processes this test process started (through bubblewrap too) that still run.
-int WebProcesses()
+std::vector<long> WebProcessIds()
 {
-	int count = 0;
+	std::vector<long> ids;
 	for (const auto& entry : std::filesystem::directory_iterator("/proc"))
 	{
 		const std::string file = entry.path().filename().string();
@@ -194,7 +196,7 @@ int WebProcesses()
 		{
 			if (parent == long(getpid()))
 			{
-				++count;
+				ids.push_back(std::stol(file));
 				break;
 			}
 			std::string ancestor;
@@ -204,7 +206,12 @@ int WebProcesses()
 			}
 		}
 	}
-	return count;
+	return ids;
+}
+
+int WebProcesses()
+{
+	return int(WebProcessIds().size());
 }
 
 bool Has(const Lines& lines, const std::string& text)
@@ -360,6 +367,64 @@ TEST(NativeWebViewTest, LoopbackPagesLoadAndUnreachableOnesFail)
 			 "e.errorMessage end end)");
 	game.Run("web:request('" + closed + "again')");
 	EXPECT_TRUE(Has(game.WaitFor("message "), "onnect")) << "a message naming the refused connection";
+}
+
+TEST(NativeWebViewTest, ARestrictedPortIsAFailedLoad)
+{
+	WebGame game(kWebView);
+	// WebKit refuses ports of other protocols (9 is discard) and shows an empty page instead.
+	for (const std::string url : {"http://127.0.0.1:9/", "http://127.0.0.1:25/mail"})
+	{
+		game.Run("web:request('" + url + "')");
+		Lines events = game.WaitFor("errorCode");
+		for (const std::string& line : game.Settle(0.5))
+		{
+			events.push_back(line);
+		}
+		ASSERT_EQ(2u, events.size()) << Joined(events);
+		EXPECT_EQ("urlRequest type=other url=" + url, events[0]);
+		EXPECT_EQ(0u, events[1].find("urlRequest url=" + url + " errorCode=")) << events[1];
+		EXPECT_EQ(std::string::npos, events[1].find("errorCode=0"));
+		EXPECT_FALSE(game.View().IsLoading());
+	}
+	// The view still loads what it may.
+	game.Write("one.html", kPageOne);
+	game.Run("web:request('one.html', system.DocumentsDirectory)");
+	EXPECT_TRUE(Has(game.WaitFor("type=loaded"), "type=loaded url=" + game.FileUrl("one.html")));
+}
+
+TEST(NativeWebViewTest, AWebProcessThatDiesFailsThePageShownAndTheViewLoadsAgain)
+{
+	WebGame game(kWebView);
+	game.Write("one.html", kPageOne);
+	game.Write("two.html", "<body style='margin:0;background:#00ff00'></body>");
+	const std::string one = game.FileUrl("one.html");
+	game.Run("web:request('one.html', system.DocumentsDirectory)");
+	game.WaitFor("type=loaded");
+	game.WaitForPicture(*game.View().GetPage());
+	const std::vector<long> processes = WebProcessIds();
+	ASSERT_FALSE(processes.empty());
+	for (const long pid : processes)
+	{
+		kill(pid_t(pid), SIGKILL);
+	}
+	Lines events = game.WaitFor("errorCode");
+	ASSERT_EQ(1u, events.size()) << Joined(events);
+	EXPECT_EQ(0u, events[0].find("urlRequest url=" + one + " errorCode=")) << events[0];
+	EXPECT_EQ(std::string::npos, events[0].find("errorCode=0"));
+	EXPECT_FALSE(game.View().IsLoading());
+
+	game.Run("web:request('two.html', system.DocumentsDirectory)");
+	events = game.WaitFor("type=loaded");
+	EXPECT_EQ(events, (Lines{"urlRequest type=other url=" + game.FileUrl("two.html"), "urlRequest type=loaded url=" + game.FileUrl("two.html")}))
+		<< Joined(events);
+	Vyr::LinuxWebPage& page = *game.View().GetPage();
+	game.WaitForPicture(page);
+	ASSERT_FALSE(page.GetPixels().empty());
+	// The new process draws the new page: green in the middle.
+	const uint32_t middle = page.GetPixels()[size_t(page.GetFrameHeight() / 2) * size_t(page.GetFrameWidth()) +
+		size_t(page.GetFrameWidth() / 2)];
+	EXPECT_EQ(0xff00ff00u, middle) << std::hex << middle;
 }
 
 // Text for a query string.
@@ -633,6 +698,32 @@ TEST_F(NativeWebPopupTest, AFailedLoadClosesUnlessTheListenerKeepsIt)
 	game.Run("answer = false; native.showWebPopup('no-scheme', { urlRequest = std })");
 	EXPECT_FALSE(Popup().IsOpen());
 	EXPECT_TRUE(game.Logged("could not load no-scheme: the URL 'no-scheme' has no scheme"));
+}
+
+TEST_F(NativeWebPopupTest, ARestrictedPortAndADeadWebProcessAreFailedLoads)
+{
+	game.Run("native.showWebPopup('http://127.0.0.1:9/', { urlRequest = std })");
+	Lines events = game.WaitFor("errorCode");
+	ASSERT_EQ(1u, events.size()) << Joined(events);
+	EXPECT_EQ(0u, events[0].find("urlRequest url=http://127.0.0.1:9/ errorCode=")) << events[0];
+	EXPECT_TRUE(game.Settle(0.5).empty());
+	EXPECT_TRUE(Popup().IsOpen());
+
+	game.Run("native.showWebPopup('page.html', { baseUrl = system.DocumentsDirectory, urlRequest = std })");
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (Popup().IsLoading() && std::chrono::steady_clock::now() < until)
+	{
+		game.Step();
+	}
+	for (const long pid : WebProcessIds())
+	{
+		kill(pid_t(pid), SIGKILL);
+	}
+	game.Run("answer = false");
+	events = game.WaitFor("errorCode");
+	ASSERT_EQ(1u, events.size()) << Joined(events);
+	EXPECT_EQ(0u, events[0].find("urlRequest url=" + game.FileUrl("page.html") + " errorCode=")) << events[0];
+	EXPECT_FALSE(Popup().IsOpen());
 }
 
 TEST_F(NativeWebPopupTest, ABaseUrlTextAndTheBackgroundKey)
