@@ -107,6 +107,11 @@ void DrawOver(const std::vector<std::uint8_t>& over, int width, int height, std:
 bool EndBackgroundWork(std::chrono::steady_clock::duration limit)
 {
 	const auto cloud = GameLevelAssetsProvider::shared()->cloud();
+	// A transfer under way is aborted too; its partial file is never recorded.
+	if (const auto& database = cloud->database())
+	{
+		database->stopTransfers();
+	}
 	const auto end = std::chrono::steady_clock::now() + limit;
 	do
 	{

@@ -92,6 +92,12 @@ int reportTransfer(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, cu
     return 0;
 }
 
+// Aborts a JSON call once the database is stopped.
+static int abortWhenStopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 // The server's error form, or a plain failure naming the status.
 [[noreturn]] void throwAnswer(long status, const std::string& body)
 {
@@ -187,6 +193,9 @@ std::string HttpDatabase::post(const std::string& path, const std::string& body,
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, static_cast<long>(options_.requestTimeout.count()));
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendText);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+    curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &stopped_);
     long status = 0;
     try {
         status = handle.perform();
@@ -207,6 +216,11 @@ std::vector<RecordResult> HttpDatabase::fetchRecords(const std::vector<RecordID>
 {
     Fetch fetch(*this, progress, perRecord);
     return fetch.records(ids, desiredKeys);
+}
+
+void HttpDatabase::stopTransfers()
+{
+    stopped_ = true;
 }
 
 Record HttpDatabase::fetchRecord(const RecordID& id)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -45,6 +46,9 @@ public:
     QueryPage continueQuery(const QueryCursor& cursor, const DesiredKeys& desiredKeys, int resultsLimit) override;
     ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes, SavePolicy policy,
         bool atomic, const RecordProgress& progress = {}) override;
+    // Aborts the transfers of fetches and record calls under way within a poll step, and refuses
+    // later ones; the process is ending.
+    void stopTransfers() override;
 
     // A JSON call of the games' record routes, sending the user's token (and the write token when
     // `authorised`); the server's error form is thrown as its CloudError.
@@ -72,6 +76,7 @@ private:
     std::mutex handlesMutex_;
     std::vector<void*> idleHandles_;
     std::vector<void*> idleMultis_;
+    std::atomic<bool> stopped_ { false };
 };
 
 } // namespace Cloud

@@ -53,6 +53,7 @@ struct HttpDatabase::Fetch::Running {
     FileSink sink { nullptr, 0, 0 };
     curl_off_t downloaded = 0;
     Transfer onTransfer;
+    const Fetch* fetch = nullptr;
 };
 
 HttpDatabase::Fetch::Fetch(HttpDatabase& owner, RecordProgress progress, RecordResultHandler perRecord)
@@ -128,6 +129,9 @@ void HttpDatabase::Fetch::askNames()
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(owner_.options_.requestTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendText);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer->text);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
     ++namesRunning_;
     add(std::move(transfer));
 }
@@ -220,11 +224,12 @@ void HttpDatabase::Fetch::startAssets(std::size_t index)
         transfer->handle.prepare(owner_.options_.baseURL + "/assets/" + asset->contentHash, false, nullptr);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeFile);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer->sink);
-        if (progress_) {
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, reportTransfer);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer->onTransfer);
+        if (!progress_) {
+            transfer->onTransfer = nullptr;
         }
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer.get());
         ++slot.running;
         ++assetsRunning_;
         add(std::move(transfer));
@@ -281,8 +286,28 @@ void HttpDatabase::Fetch::complete(std::size_t index)
     }
 }
 
+int HttpDatabase::Fetch::transferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<Running*>(user);
+    if (transfer->fetch->owner_.stopped_) {
+        return 1;
+    }
+    if (transfer->onTransfer) {
+        transfer->onTransfer(downloaded, 0);
+    }
+    return 0;
+}
+
+void HttpDatabase::Fetch::throwIfStopped() const
+{
+    if (owner_.stopped_) {
+        throw CloudError(ErrorCode::networkFailure, "The transfer was stopped");
+    }
+}
+
 void HttpDatabase::Fetch::add(std::unique_ptr<Running> transfer)
 {
+    transfer->fetch = this;
     CURL* curl = transfer->handle.get();
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), curl) != CURLM_OK) {
         throw CloudError(ErrorCode::internalError, "Cannot start an HTTP transfer");
@@ -294,6 +319,7 @@ void HttpDatabase::Fetch::run()
 {
     auto* multi = static_cast<CURLM*>(multi_);
     while (!running_.empty()) {
+        throwIfStopped();
         int active = 0;
         if (curl_multi_perform(multi, &active) != CURLM_OK) {
             throw CloudError(ErrorCode::internalError, "The HTTP transfers failed");
@@ -311,6 +337,8 @@ void HttpDatabase::Fetch::run()
             running_.erase(found);
             curl_multi_remove_handle(multi, done->handle.get());
             done->code = message->data.result;
+            // An aborted transfer is the stop, not a fault of the network.
+            throwIfStopped();
             if (done->asset) {
                 assetArrived(*done);
             } else {

@@ -48,6 +48,9 @@ private:
     void report(Slot& slot, double fraction);
     void complete(std::size_t slot);
     void add(std::unique_ptr<Running> transfer);
+    // Reports an asset's bytes; once the database is stopped it aborts the transfer instead.
+    static int transferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t);
+    void throwIfStopped() const;
     void run();
 
     HttpDatabase& owner_;

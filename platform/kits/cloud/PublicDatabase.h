@@ -74,6 +74,9 @@ public:
     virtual ModifyResult modify(const std::vector<Record>& saves, const std::vector<RecordID>& deletes,
         SavePolicy policy, bool atomic, const RecordProgress& progress = {})
         = 0;
+    // At shutdown: the fetches under way end at once as a network failure, keeping no partial file,
+    // and later ones fail the same way. Back ends whose calls end quickly need not stop.
+    virtual void stopTransfers() { }
 };
 
 } // namespace Cloud

@@ -278,3 +278,67 @@ TEST_F(DownloadScreenTest, PaintsTheDownloadAndErrorLayoutsOnPhoneAndTablet)
         EXPECT_LT(pixel[2], 100);
     }
 }
+
+TEST_F(DownloadScreenTest, ClosedMidDownloadTheTransferEndsAtOnceAndTheNextStartDownloadsTheLevelWhole)
+{
+    using namespace std::chrono_literals;
+    Cloud::CloudHttpServer server(database, Cloud::CloudHttpServerOptions { "token" });
+    Cloud::HttpDatabaseOptions http;
+    http.baseURL = "http://127.0.0.1:" + std::to_string(server.start());
+    const auto startStore = [&] {
+        QDCloudKitResources::Environment environment;
+        environment.database = std::make_shared<Cloud::HttpDatabase>(http);
+        environment.clock = clock;
+        environment.mainQueue = &mainQueue;
+        environment.pool = pool;
+        environment.fetchTimeout = std::chrono::hours(1);
+        return QDCloudKitResources::make("iCloud.test.remote", "Assets", environment);
+    };
+    // The catalogue answers from a store of its own; only the download waits on the slow server.
+    QDCloudKitResources::Environment quiet;
+    quiet.database = std::make_shared<Cloud::FolderDatabase>(root / "container");
+    quiet.clock = clock;
+    quiet.mainQueue = &mainQueue;
+    quiet.pool = pool;
+    const auto catalogue = GameLevelProvider::make({ QDCloudKitResources::make("iCloud.test.quiet", "Assets", quiet), store, bundle(), clock, Kit::TaskPool::makeInline() });
+    const std::string folder = "Levels/" + cafe;
+
+    const auto remote = startStore();
+    ASSERT_FALSE(remote->assetInfoProvider().infos(folder, "Assets").empty());
+    auto made = services(screenPool);
+    made.catalogue = catalogue;
+    made.assets = GameLevelAssetsProvider::make({ remote, catalogue, bundle(), Kit::TaskPool::makeInline() });
+    const auto before = database->calls();
+    database->setDelay(60s);
+    showDownload(R"({"id": ")" + cafe + R"("})", made);
+    // The server holds its answer while the download is under way.
+    ASSERT_TRUE(waitFor([&] { return shows("cancel") && database->calls().fetchRecords > before.fetchRecords; }));
+    const auto request = remote->queueManager().request(folder);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->state(), QDCloudRequest::State::downloading);
+
+    // The host closes: its transfers stop, and the download ends without waiting for the server.
+    const auto closed = std::chrono::steady_clock::now();
+    remote->database()->stopTransfers();
+    ASSERT_TRUE(waitFor([&] { return request->state() != QDCloudRequest::State::downloading; }));
+    const auto took = std::chrono::steady_clock::now() - closed;
+    // Loose: within a poll step or so, where the server holds its answer for a minute.
+    EXPECT_LT(took, 600ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(request->state(), QDCloudRequest::State::error);
+    database->releaseDelays();
+    EXPECT_FALSE(remote->isFolderAvailable(folder)) << "nothing of the stopped download is recorded";
+    host.reset();
+
+    // The next start downloads the level whole and sends it to the game.
+    const auto next = startStore();
+    EXPECT_FALSE(next->isFolderAvailable(folder));
+    auto again = services(screenPool);
+    again.catalogue = catalogue;
+    again.assets = GameLevelAssetsProvider::make({ next, catalogue, bundle(), Kit::TaskPool::makeInline() });
+    const int dismissed = dismissals;
+    showDownload(R"({"id": ")" + cafe + R"("})", again);
+    ASSERT_TRUE(waitFor([&] { return dismissals > dismissed || model->error.get(); }));
+    EXPECT_FALSE(model->error.get());
+    EXPECT_TRUE(model->gameLevel.get());
+    EXPECT_TRUE(next->isFolderAvailable(folder));
+}
