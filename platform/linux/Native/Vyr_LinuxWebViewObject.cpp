@@ -246,7 +246,7 @@ void LinuxWebViewObject::ShowActivity(bool shown)
 
 bool LinuxWebViewObject::WillNavigate(const std::string& url, int type)
 {
-	const bool known = type >= kLink && type <= kOther;
+	const bool known = type >= LinuxWebPage::kLink && type <= LinuxWebPage::kOther;
 	DispatchEvent(UrlRequestEvent(url.c_str(), known ? type : -1));
 	const std::string refusal = LinuxWebUrl::Refusal(url, fFolders);
 	if (!refusal.empty())
@@ -261,7 +261,7 @@ bool LinuxWebViewObject::WillNavigate(const std::string& url, int type)
 		}
 		return false;
 	}
-	if (type == kLink || type == kHistory || type == kReload)
+	if (type == LinuxWebPage::kLink || type == LinuxWebPage::kHistory || type == LinuxWebPage::kReload)
 	{
 		fLoading = true;
 	}

@@ -22,17 +22,8 @@ class MPlatform;
 class LinuxWebViewObject : public LinuxDisplayObject, private LinuxWebPage::MClient
 {
 public:
-	// Navigation types of "urlRequest".
-	enum NavigationType
-	{
-		kLink = 0,
-		kForm,
-		kHistory,
-		kReload,
-		kFormResubmit,
-		kOther,
-		kLoaded,
-	};
+	// "urlRequest" numbers navigations as the page does, and a finished load after them.
+	static constexpr int kLoaded = LinuxWebPage::kOther + 1;
 
 	LinuxWebViewObject(Vyr_Allocator* allocator, LinuxNativeViews& views, MPlatform& platform, const Rect& bounds);
 	~LinuxWebViewObject() override;

@@ -297,18 +297,20 @@ void LinuxWebPage::SetOpaque(bool opaque)
 namespace
 {
 
-GParamSpec* FindSetting(WebKitSettings* settings, const char* name)
+// The view's settings when they hold a setting of that name and type, else null.
+WebKitSettings* SettingsWith(WebKitWebView* view, const char* name, GType type)
 {
-	return g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name);
+	WebKitSettings* settings = webkit_web_view_get_settings(view);
+	const GParamSpec* setting = g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name);
+	return setting && setting->value_type == type ? settings : nullptr;
 }
 
 } // namespace
 
 bool LinuxWebPage::SetSetting(const char* name, bool flag)
 {
-	WebKitSettings* settings = webkit_web_view_get_settings(fView);
-	GParamSpec* spec = FindSetting(settings, name);
-	if (!spec || spec->value_type != G_TYPE_BOOLEAN)
+	WebKitSettings* settings = SettingsWith(fView, name, G_TYPE_BOOLEAN);
+	if (!settings)
 	{
 		return false;
 	}
@@ -318,9 +320,8 @@ bool LinuxWebPage::SetSetting(const char* name, bool flag)
 
 bool LinuxWebPage::SetSetting(const char* name, double number)
 {
-	WebKitSettings* settings = webkit_web_view_get_settings(fView);
-	GParamSpec* spec = FindSetting(settings, name);
-	if (!spec || spec->value_type != G_TYPE_UINT)
+	WebKitSettings* settings = SettingsWith(fView, name, G_TYPE_UINT);
+	if (!settings)
 	{
 		return false;
 	}
@@ -330,9 +331,8 @@ bool LinuxWebPage::SetSetting(const char* name, double number)
 
 bool LinuxWebPage::SetSetting(const char* name, const char* text)
 {
-	WebKitSettings* settings = webkit_web_view_get_settings(fView);
-	GParamSpec* spec = FindSetting(settings, name);
-	if (!spec || spec->value_type != G_TYPE_STRING)
+	WebKitSettings* settings = SettingsWith(fView, name, G_TYPE_STRING);
+	if (!settings)
 	{
 		return false;
 	}
