@@ -296,7 +296,7 @@ int LuaProxy::NewIndex(lua_State* L)
 	return 0;
 }
 
-int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value)
+int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value, const void* caller, int line)
 {
 	// As NewIndex, whose call this replaces; an extension's setters are left to it.
 	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
@@ -304,7 +304,7 @@ int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value
 	{
 		return 0;
 	}
-	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, key, value) ? 1 : 0;
+	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, NumberWrite{key, value, caller, line}) ? 1 : 0;
 }
 
 int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, double* value)

@@ -27,6 +27,16 @@ protected:
 	~LuaProxyOwner() = default;
 };
 
+// A number write the VM hands over past the metamethod: the key, the value (a lua_Number),
+// and the writing Lua function with its current line (null and 0 when the writer is none).
+struct NumberWrite
+{
+	const char* key;
+	double value;
+	const void* caller;
+	int line;
+};
+
 class LuaProxyVTable
 {
 public:
@@ -35,13 +45,13 @@ public:
 	virtual int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const = 0;
 	// True when handled; the new value is at valueIndex.
 	virtual bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const = 0;
-	// A number written to key from Lua, taken without the call of the proxy's metamethod:
-	// true when handled as SetValueForKey would. The writing function is at level 0. It must
-	// not use the stack, call Lua or raise errors, so it answers false for any write that
-	// might; SetValueForKey then takes it. (value is a lua_Number.)
-	virtual bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	// A number written from Lua, taken without the call of the proxy's metamethod: true when
+	// handled as SetValueForKey would. The writing function is at level 0. It must not use the
+	// stack, call Lua or raise errors, so it answers false for any write that might;
+	// SetValueForKey then takes it.
+	virtual bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 	{
-		(void)L, (void)owner, (void)key, (void)value;
+		(void)L, (void)owner, (void)write;
 		return false;
 	}
 	// A number read of key from Lua, given without the call of the proxy's metamethod: true,

@@ -832,33 +832,31 @@ bool LuaDisplayObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& ow
 	return true;
 }
 
-bool LuaDisplayObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+bool LuaDisplayObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
-	return SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+	return SetNumber(L, static_cast<DisplayObject&>(owner), write);
 }
 
-bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object, const char* key, lua_Number value)
+bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object, const NumberWrite& write)
 {
-	int line = 0;
-	const void* function = lua_getcallerline(L, 0, &line);
 	const char* name = nullptr;
-	if (function)
+	if (write.caller)
 	{
 		// A new writer's name is found on the stack: the ordinary write does that.
 		LuaContext* context = LuaContext::GetContext(L);
-		if (!context || context->GetLastWriter().function != function)
+		if (!context || context->GetLastWriter().function != write.caller)
 		{
 			return false;
 		}
 		name = context->GetLastWriter().name;
 	}
-	if (!SetNumberAt(object, WriteHash().Lookup(key), value))
+	if (!SetNumberAt(object, WriteHash().Lookup(write.key), write.value))
 	{
 		return false;
 	}
 	if (name)
 	{
-		object.SetLastChangeFrom(name, line);
+		object.SetLastChangeFrom(name, write.line);
 	}
 	return true;
 }

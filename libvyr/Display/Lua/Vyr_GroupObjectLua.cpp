@@ -127,10 +127,10 @@ bool LuaGroupObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 }
 
 bool LuaGroupObjectProxyVTable::SetNumberForKey(
-	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// "anchorChildren" is no number key of the DisplayObject table: it takes the ordinary way.
-	return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+	return LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), write);
 }
 
 bool LuaGroupObjectProxyVTable::GetNumberForKey(

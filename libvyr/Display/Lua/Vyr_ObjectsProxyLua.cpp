@@ -99,14 +99,14 @@ bool LuaObjectsProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner, c
 	return handled != 0;
 }
 
-bool LuaObjectsProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+bool LuaObjectsProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// With a write record every write goes through SetValueForKey, which runs the callbacks.
 	if (fFieldsOf(owner).Has(kOrvaneObjectsMethodSetValueForKey))
 	{
 		return false;
 	}
-	return fParent.SetNumberForKey(L, owner, key, value);
+	return fParent.SetNumberForKey(L, owner, write);
 }
 
 } // namespace Vyr

@@ -273,11 +273,11 @@ bool LuaShapeObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owne
 }
 
 bool LuaShapeObjectProxyVTable::SetNumberForKey(
-	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// The shape's own keys take the ordinary way.
-	return !MayBeShapeWriteKey(key) &&
-		LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), key, value);
+	return !MayBeShapeWriteKey(write.key) &&
+		LuaDisplayObjectProxyVTable::SetNumber(L, static_cast<DisplayObject&>(owner), write);
 }
 
 bool LuaShapeObjectProxyVTable::GetNumberForKey(

@@ -199,10 +199,10 @@ bool LuaSpriteObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& own
 }
 
 bool LuaSpriteObjectProxyVTable::SetNumberForKey(
-	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// The sprite's own keys take the ordinary way.
-	return WriteHash().Lookup(key) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, key, value);
+	return WriteHash().Lookup(write.key) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, write);
 }
 
 bool LuaSpriteObjectProxyVTable::GetNumberForKey(

@@ -190,11 +190,11 @@ bool LuaTextObjectProxyVTable::SetValueForKey(lua_State* L, LuaProxyOwner& owner
 	return true;
 }
 
-bool LuaTextObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+bool LuaTextObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// The text's own keys take the ordinary way.
-	return std::strcmp(key, "text") != 0 && std::strcmp(key, "size") != 0 &&
-		Parent().SetNumberForKey(L, owner, key, value);
+	return std::strcmp(write.key, "text") != 0 && std::strcmp(write.key, "size") != 0 &&
+		Parent().SetNumberForKey(L, owner, write);
 }
 
 const LuaEmbossedTextObjectProxyVTable& LuaEmbossedTextObjectProxyVTable::Constant()
@@ -259,9 +259,9 @@ bool LuaEmbossedTextObjectProxyVTable::SetValueForKey(
 }
 
 bool LuaEmbossedTextObjectProxyVTable::SetNumberForKey(
-	lua_State* L, LuaProxyOwner& owner, const char* key, double value) const
+	lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
-	return Parent().SetNumberForKey(L, owner, key, value);
+	return Parent().SetNumberForKey(L, owner, write);
 }
 
 int LuaEmbossedTextObjectProxyVTable::SetText(lua_State* L)

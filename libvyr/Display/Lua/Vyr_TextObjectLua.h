@@ -17,7 +17,7 @@ public:
 
 	int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const override;
 	bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const override;
-	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const override;
+	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const override;
 	const LuaProxyVTable& Parent() const override;
 
 private:
@@ -32,7 +32,7 @@ public:
 
 	int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const override;
 	bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const override;
-	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const char* key, double value) const override;
+	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const override;
 	const LuaProxyVTable& Parent() const override;
 
 private:

@@ -22,10 +22,15 @@ std::string gLog;
 int gAnswer = 1;
 const char kMeta[] = "numbersetter.box";
 
-int Setter(lua_State* L, void* block, const char* key, lua_Number value)
+int Setter(lua_State* L, void* block, const char* key, lua_Number value, const void* caller, int line)
 {
-	int line = 0;
-	lua_getcallerline(L, 0, &line);
+	// The writer and line given are the ones the stack shows.
+	int stackLine = 0;
+	const void* stackCaller = lua_getcallerline(L, 0, &stackLine);
+	if (caller != stackCaller || line != (stackCaller ? stackLine : 0))
+	{
+		gLog += "wrong writer ";
+	}
 	gLog += "s:" + std::string(key) + "=" + std::to_string(int(value)) + "@" + std::to_string(line) + ":" +
 		std::to_string(*static_cast<int*>(block)) + " ";
 	return gAnswer;
@@ -106,6 +111,19 @@ TEST(NumberSetter, ADeclinedWriteGoesOnToTheClosure)
 	gAnswer = 0;
 	ASSERT_EQ(RunLua(L, "setmetatable({_box = box}, meta).x = 1").status, 0);
 	EXPECT_EQ(gLog, "s:x=1@1:7 c:x ");
+}
+
+// A write made by C code, not by a Lua function, names no writer.
+TEST(NumberSetter, AWriteFromCNamesNoWriter)
+{
+	LuaTestState L;
+	Open(L);
+	ASSERT_EQ(RunLua(L, "t = setmetatable({_box = box}, meta)").status, 0);
+	lua_getglobal(L, "t");
+	lua_pushnumber(L, 6);
+	lua_setfield(L, -2, "x");
+	lua_pop(L, 1);
+	EXPECT_EQ(gLog, "s:x=6@0:7 ");
 }
 
 // The upvalues are read at each write, so a C caller that changes them is followed.
