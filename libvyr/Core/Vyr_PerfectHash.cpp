@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace Vyr
 {
@@ -56,6 +59,38 @@ constexpr size_t kMissLength = sizeof(Miss::text);
 thread_local Miss tMisses[kMissCount];
 std::atomic<uint64_t> sNextId{1};
 
+// The tags of the keys of every hash made so far, one number a text for the process: a
+// tag found for a text stays that text's. 0 is a string not tagged yet, 0xFF no tag.
+struct TagTable
+{
+	std::mutex mutex;
+	std::unordered_map<std::string, uint8_t> byText;
+	uint8_t next = 1;
+};
+
+TagTable& Tags()
+{
+	static TagTable* sTable = new TagTable; // left to the process: hashes outlive static destruction
+	return *sTable;
+}
+
+uint8_t TagOf(const char* text, bool add, uint8_t none)
+{
+	TagTable& table = Tags();
+	std::lock_guard<std::mutex> lock(table.mutex);
+	auto found = table.byText.find(text);
+	if (found != table.byText.end())
+	{
+		return found->second;
+	}
+	if (!add || table.next == none)
+	{
+		return none;
+	}
+	table.byText.emplace(text, table.next);
+	return table.next++;
+}
+
 } // namespace
 
 PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint32_t count, uint32_t seedIndex,
@@ -72,6 +107,7 @@ PerfectHash::PerfectHash(Vyr_Allocator* allocator, const char* const* keys, uint
 	fRecent{},
 	fId(sNextId.fetch_add(1, std::memory_order_relaxed))
 {
+	std::fill(std::begin(fByTag), std::end(fByTag), int16_t(-1));
 	size_t longest = 0;
 	for (uint32_t i = 0; i < count; ++i)
 	{
@@ -169,9 +205,31 @@ bool PerfectHash::TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t s
 	}
 	fSlots = slots;
 	fSlotCount = slotCount;
+	// Tagged look-ups answer what Lookup does, so only a built table tags its keys.
+	for (uint32_t i = 0; i < fKeyCount; ++i)
+	{
+		const uint8_t tag = TagOf(fStoredKeys[i], true, kNoTag);
+		if (tag != kNoTag)
+		{
+			fByTag[tag] = int16_t(i);
+		}
+	}
 	fSeedIndex = seedIndex;
 	fSampleLength = sampleLength;
 	return true;
+}
+
+int PerfectHash::LookupTagging(const char* key, uint8_t* tag) const
+{
+	if (*tag == 0 && key)
+	{
+		*tag = TagOf(key, false, kNoTag);
+		if (*tag != kNoTag)
+		{
+			return fByTag[*tag];
+		}
+	}
+	return Lookup(key);
 }
 
 int PerfectHash::Find(const char* key) const

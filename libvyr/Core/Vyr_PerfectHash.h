@@ -40,6 +40,19 @@ public:
 		return Find(key);
 	}
 
+	// Lookup with a byte kept with the key's text (a Lua string's tag): 0 at first, then a
+	// number every hash gives the same text, which finds the index in one read. The byte
+	// must only ever have been set by these look-ups.
+	int Lookup(const char* key, uint8_t* tag) const
+	{
+		const uint8_t t = *tag;
+		if (t != 0 && t != kNoTag)
+		{
+			return fByTag[t];
+		}
+		return LookupTagging(key, tag);
+	}
+
 	uint32_t GetKeyCount() const { return fKeyCount; }
 	const char* const* GetKeys() const { return fKeys; }
 	// False when the search found no table (an error in the list itself).
@@ -52,6 +65,9 @@ public:
 private:
 	static constexpr uint16_t kEmptySlot = 0xFFFF;
 	static constexpr uint32_t kRecentCount = 32;
+	// A text that no hash had among its keys when it was first tagged, or one past the
+	// tags there are.
+	static constexpr uint8_t kNoTag = 0xFF;
 
 	// Addresses of user space fit in 48 bits; strings lie at least 32 bytes apart.
 	static uint64_t Address(const char* key) { return uint64_t(reinterpret_cast<uintptr_t>(key)) & 0xFFFFFFFFFFFFull; }
@@ -67,6 +83,8 @@ private:
 	}
 	// Lookup past the recent keys.
 	int Find(const char* key) const;
+	// Lookup of a key whose byte holds no tag yet or none there is.
+	int LookupTagging(const char* key, uint8_t* tag) const;
 	uint32_t Hash(const char* s, uint32_t seedIndex, uint32_t sampleLength) const;
 	bool TryBuild(uint32_t seedIndex, uint32_t sampleLength, uint32_t slotCount);
 
@@ -83,6 +101,8 @@ private:
 	// interned strings frame after frame. A guess only, checked against the stored key, so
 	// a reused address cannot give a wrong index.
 	mutable std::atomic<uint64_t> fRecent[kRecentCount];
+	// The index of each tag's text, -1 for the texts not in the list.
+	int16_t fByTag[256];
 	// Names this hash in the threads' caches of keys that missed (never reused, unlike an
 	// address).
 	uint64_t fId;

@@ -296,7 +296,8 @@ int LuaProxy::NewIndex(lua_State* L)
 	return 0;
 }
 
-int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value, const void* caller, int line)
+int LuaProxy::SetNumber(
+	lua_State* L, void* block, const char* key, uint8_t* keyTag, double value, const void* caller, int line)
 {
 	// As NewIndex, whose call this replaces; an extension's setters are left to it.
 	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
@@ -304,10 +305,10 @@ int LuaProxy::SetNumber(lua_State* L, void* block, const char* key, double value
 	{
 		return 0;
 	}
-	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, NumberWrite{key, value, caller, line}) ? 1 : 0;
+	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, NumberWrite{key, keyTag, value, caller, line}) ? 1 : 0;
 }
 
-int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, double* value)
+int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value)
 {
 	// As Index, whose call this replaces: the property table answers before an extension's.
 	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
@@ -315,7 +316,7 @@ int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, double* valu
 	{
 		return 0;
 	}
-	return proxy->fPropertyTable->GetNumberForKey(L, *proxy->fOwner, key, *value) ? 1 : 0;
+	return proxy->fPropertyTable->GetNumberForKey(L, *proxy->fOwner, key, keyTag, *value) ? 1 : 0;
 }
 
 int LuaProxy::Register(lua_State* L)

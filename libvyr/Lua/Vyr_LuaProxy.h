@@ -64,8 +64,9 @@ private:
 
 	static int Index(lua_State* L);
 	static int NewIndex(lua_State* L);
-	static int SetNumber(lua_State* L, void* block, const char* key, double value, const void* caller, int line);
-	static int GetNumber(lua_State* L, void* block, const char* key, double* value);
+	static int SetNumber(
+		lua_State* L, void* block, const char* key, uint8_t* keyTag, double value, const void* caller, int line);
+	static int GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value);
 	static int Finalize(lua_State* L);
 
 	LuaProxyOwner* fOwner;

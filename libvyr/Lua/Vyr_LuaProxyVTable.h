@@ -3,6 +3,8 @@
 // engine object carries.
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
 
 namespace Vyr
@@ -32,6 +34,7 @@ protected:
 struct NumberWrite
 {
 	const char* key;
+	uint8_t* keyTag; // the key string's tag byte (see PerfectHash::Lookup)
 	double value;
 	const void* caller;
 	int line;
@@ -57,9 +60,11 @@ public:
 	// A number read of key from Lua, given without the call of the proxy's metamethod: true,
 	// with the number in value, when ValueForKey would push that number. The same rules as
 	// for SetNumberForKey hold; ValueForKey takes the reads it declines.
-	virtual bool GetNumberForKey(lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	// keyTag is the key string's tag byte (see PerfectHash::Lookup).
+	virtual bool GetNumberForKey(
+		lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const
 	{
-		(void)L, (void)owner, (void)key, (void)value;
+		(void)L, (void)owner, (void)key, (void)keyTag, (void)value;
 		return false;
 	}
 	// The table this one extends; the root tables answer themselves.

@@ -850,7 +850,7 @@ bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object,
 		}
 		name = context->GetLastWriter().name;
 	}
-	if (!SetNumberAt(object, WriteHash().Lookup(write.key), write.value))
+	if (!SetNumberAt(object, WriteHash().Lookup(write.key, write.keyTag), write.value))
 	{
 		return false;
 	}
@@ -862,16 +862,17 @@ bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object,
 }
 
 bool LuaDisplayObjectProxyVTable::GetNumberForKey(
-	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const
 {
-	return GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+	return GetNumber(static_cast<const DisplayObject&>(owner), key, keyTag, value);
 }
 
-bool LuaDisplayObjectProxyVTable::GetNumber(const DisplayObject& constObject, const char* key, double& value)
+bool LuaDisplayObjectProxyVTable::GetNumber(
+	const DisplayObject& constObject, const char* key, uint8_t* keyTag, double& value)
 {
 	// As Value reads these keys; every other key of the read list takes the ordinary way.
 	auto& object = const_cast<DisplayObject&>(constObject);
-	const int index = ReadHash().Lookup(key);
+	const int index = ReadHash().Lookup(key, keyTag);
 	switch (index)
 	{
 	case kAlpha:
@@ -894,7 +895,7 @@ bool LuaDisplayObjectProxyVTable::GetNumber(const DisplayObject& constObject, co
 		}
 		break;
 	}
-	const int writeIndex = WriteHash().Lookup(key);
+	const int writeIndex = WriteHash().Lookup(key, keyTag);
 	if (writeIndex < kWriteGeometric)
 	{
 		return false;

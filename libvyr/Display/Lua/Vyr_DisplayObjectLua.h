@@ -24,14 +24,15 @@ public:
 	int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const override;
 	bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const override;
 	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const override;
-	bool GetNumberForKey(lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const override;
+	bool GetNumberForKey(
+		lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const override;
 	const LuaProxyVTable& Parent() const override { return *this; }
 
 	// The number write of this table, for the tables over it whose own keys take no
 	// number (the write's line is recorded as RecordLastChange does).
 	static bool SetNumber(lua_State* L, DisplayObject& object, const NumberWrite& write);
 	// The number read of this table, for the tables over it whose own keys it leaves alone.
-	static bool GetNumber(const DisplayObject& object, const char* key, double& value);
+	static bool GetNumber(const DisplayObject& object, const char* key, uint8_t* keyTag, double& value);
 
 	// The read of key on behalf of table, the derived table that was asked, so that a
 	// "_properties" dump resolves keys as a normal read of that table does.

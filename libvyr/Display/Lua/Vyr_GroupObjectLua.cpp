@@ -134,11 +134,11 @@ bool LuaGroupObjectProxyVTable::SetNumberForKey(
 }
 
 bool LuaGroupObjectProxyVTable::GetNumberForKey(
-	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const
 {
 	// The group's own keys are none of the number keys GetNumber answers, so they still take
 	// the ordinary way, and a read of x or y misses no hash of the group's first.
-	return LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+	return LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, keyTag, value);
 }
 
 int LuaGroupObjectProxyVTable::Insert(lua_State* L)

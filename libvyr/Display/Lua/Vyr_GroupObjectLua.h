@@ -21,7 +21,8 @@ public:
 	int ValueForKey(lua_State* L, const LuaProxyOwner& owner, const char* key) const override;
 	bool SetValueForKey(lua_State* L, LuaProxyOwner& owner, const char* key, int valueIndex) const override;
 	bool SetNumberForKey(lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const override;
-	bool GetNumberForKey(lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const override;
+	bool GetNumberForKey(
+		lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const override;
 	const LuaProxyVTable& Parent() const override;
 
 	static int Value(const LuaProxyVTable& table, lua_State* L, const GroupObject& group, const char* key);

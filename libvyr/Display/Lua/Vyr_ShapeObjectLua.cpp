@@ -281,11 +281,11 @@ bool LuaShapeObjectProxyVTable::SetNumberForKey(
 }
 
 bool LuaShapeObjectProxyVTable::GetNumberForKey(
-	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const
 {
 	// The shape's own keys take the ordinary way.
-	return ReadHash().Lookup(key) < 0 &&
-		LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, value);
+	return ReadHash().Lookup(key, keyTag) < 0 &&
+		LuaDisplayObjectProxyVTable::GetNumber(static_cast<const DisplayObject&>(owner), key, keyTag, value);
 }
 
 int LuaShapeObjectProxyVTable::SetFillColor(lua_State* L)

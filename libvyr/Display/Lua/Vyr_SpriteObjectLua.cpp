@@ -202,14 +202,15 @@ bool LuaSpriteObjectProxyVTable::SetNumberForKey(
 	lua_State* L, LuaProxyOwner& owner, const NumberWrite& write) const
 {
 	// The sprite's own keys take the ordinary way.
-	return WriteHash().Lookup(write.key) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, write);
+	return WriteHash().Lookup(write.key, write.keyTag) < 0 && LuaShapeObjectProxyVTable::Constant().SetNumberForKey(L, owner, write);
 }
 
 bool LuaSpriteObjectProxyVTable::GetNumberForKey(
-	lua_State* L, const LuaProxyOwner& owner, const char* key, double& value) const
+	lua_State* L, const LuaProxyOwner& owner, const char* key, uint8_t* keyTag, double& value) const
 {
 	// The sprite's own keys take the ordinary way.
-	return ReadHash().Lookup(key) < 0 && LuaShapeObjectProxyVTable::Constant().GetNumberForKey(L, owner, key, value);
+	return ReadHash().Lookup(key, keyTag) < 0 &&
+		LuaShapeObjectProxyVTable::Constant().GetNumberForKey(L, owner, key, keyTag, value);
 }
 
 int LuaSpriteObjectProxyVTable::Play(lua_State* L)

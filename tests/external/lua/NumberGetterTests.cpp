@@ -23,7 +23,7 @@ const char kMeta[] = "numbergetter.box";
 
 // "x" reads 7 times the boxed number, "n" is declined; the closure answers 7 times the boxed
 // number for "x" as well, so that a script cannot tell the two apart.
-int Getter(lua_State* L, void* block, const char* key, lua_Number* value)
+int Getter(lua_State* L, void* block, const char* key, unsigned char* /*tag*/, lua_Number* value)
 {
 	gLog += "g:" + std::string(key) + " ";
 	if (std::strcmp(key, "x") != 0)

@@ -20,9 +20,11 @@ using VyrTest::RunLua;
 std::string gLog;
 // The setter's answer; 0 hands the write on to the closure.
 int gAnswer = 1;
+// The tag bytes the setter found, each then set to 42.
+std::string gTags;
 const char kMeta[] = "numbersetter.box";
 
-int Setter(lua_State* L, void* block, const char* key, lua_Number value, const void* caller, int line)
+int Setter(lua_State* L, void* block, const char* key, unsigned char* tag, lua_Number value, const void* caller, int line)
 {
 	// The writer and line given are the ones the stack shows.
 	int stackLine = 0;
@@ -31,6 +33,8 @@ int Setter(lua_State* L, void* block, const char* key, lua_Number value, const v
 	{
 		gLog += "wrong writer ";
 	}
+	gTags += std::to_string(*tag) + " ";
+	*tag = 42;
 	gLog += "s:" + std::string(key) + "=" + std::to_string(int(value)) + "@" + std::to_string(line) + ":" +
 		std::to_string(*static_cast<int*>(block)) + " ";
 	return gAnswer;
@@ -47,6 +51,7 @@ int Closure(lua_State* L)
 void Open(lua_State* L)
 {
 	gLog.clear();
+	gTags.clear();
 	gAnswer = 1;
 	lua_pushliteral(L, "_box");
 	luaL_newmetatable(L, kMeta);
@@ -124,6 +129,19 @@ TEST(NumberSetter, AWriteFromCNamesNoWriter)
 	lua_setfield(L, -2, "x");
 	lua_pop(L, 1);
 	EXPECT_EQ(gLog, "s:x=6@0:7 ");
+}
+
+// The tag byte belongs to the key's string: every write under that string sees what the
+// last one left, and a string made anew starts at 0.
+TEST(NumberSetter, TheKeysTagStaysWithItsString)
+{
+	LuaTestState L;
+	Open(L);
+	ASSERT_EQ(RunLua(L, "local t = setmetatable({_box = box}, meta) t.x = 1 t.x = 2 t.y = 3 t['x'] = 4 "
+						"t[string.rep('z', 40) .. '1'] = 5")
+				  .status,
+		0);
+	EXPECT_EQ(gTags, "0 42 0 42 0 ");
 }
 
 // The upvalues are read at each write, so a C caller that changes them is followed.

@@ -141,4 +141,36 @@ TEST(PerfectHash, AKeyThatMissedOneTableIsFoundInAnother)
 	}
 }
 
+// A string's tag byte, set by the first tagged look-up of its text in any table, answers in
+// every table what the text does, also for a table made after the byte was set; texts of no
+// table keep a byte that no table trusts.
+TEST(PerfectHash, ATaggedLookupAnswersAsTheTextInEveryTable)
+{
+	const char* const shapeKeys[] = {"fill", "stroke", "stageBounds#"};
+	const char* const objectKeys[] = {"x", "y", "rotation", "fill"};
+	Vyr::PerfectHash shape(nullptr, shapeKeys, 3, 0, 1);
+	const char* const texts[] = {"x", "y", "fill", "stroke", "rotation", "stageBounds", "stageBounds#", "", "xy",
+		"not a key of any table", "fillExtension"};
+	std::vector<uint8_t> tags(sizeof(texts) / sizeof(texts[0]), 0);
+	for (int round = 0; round < 2; ++round)
+	{
+		Vyr::PerfectHash object(nullptr, objectKeys, 4, 0, 1);
+		for (size_t i = 0; i < tags.size(); ++i)
+		{
+			SCOPED_TRACE(texts[i]);
+			EXPECT_EQ(shape.Lookup(texts[i]), shape.Lookup(texts[i], &tags[i]));
+			EXPECT_EQ(object.Lookup(texts[i]), object.Lookup(texts[i], &tags[i]));
+			EXPECT_NE(0, tags[i]);
+		}
+	}
+	const char* const laterKeys[] = {"rotation", "not a key of any table", "x"};
+	Vyr::PerfectHash later(nullptr, laterKeys, 3, 0, 1);
+	for (size_t i = 0; i < tags.size(); ++i)
+	{
+		SCOPED_TRACE(texts[i]);
+		EXPECT_EQ(later.Lookup(texts[i]), later.Lookup(texts[i], &tags[i]));
+	}
+	EXPECT_EQ(1, later.Lookup("not a key of any table"));
+}
+
 } // namespace
