@@ -361,6 +361,23 @@ constexpr float kMaxBodyCoordinate = 1.0e15f;
 
 void DisplayObject::SetGeometricProperty(int kind, float value)
 {
+	// The commonest write, a move of an object without a physics body, as the cases below
+	// would make it.
+	if ((kind == kOriginX || kind == kOriginY) && !fExtensions)
+	{
+		const bool isX = kind == kOriginX;
+		const float old = isX ? fTransform.GetX() : fTransform.GetY();
+		if (std::isfinite(old))
+		{
+			const float delta = value - old;
+			if (!IsTiny(delta))
+			{
+				fTransform.Translate(isX ? delta : 0, isX ? 0 : delta);
+				Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
+			}
+			return;
+		}
+	}
 	switch (kind)
 	{
 	case kOriginX:

@@ -146,6 +146,59 @@ do
 	outer:removeSelf()
 end
 
+-- Moved twice or more between frames, a group and the groups above it in turns: drawn and
+-- bounded where the last writes put them; likewise a rectangle, and writes a call hook sends
+-- the ordinary way mixed with the short ones.
+do
+	local group = redGroup()
+	expectColor(2, 2, RED, "a group to move twice")
+	group.x, group.y = 20, 20
+	group.x, group.y = 50, 30
+	expectAt(group, 50, 30, "a group moved twice")
+end
+do
+	local outer = display.newGroup()
+	local inner = redGroup(outer)
+	expectColor(2, 2, RED, "nested groups to move")
+	outer.x = 10
+	inner.x = 20
+	outer.x = 30
+	inner.y = 25
+	inner.x = 30
+	outer.y = 5
+	expectAt(outer, 60, 30, "nested groups moved in turns")
+end
+do
+	local group = redGroup()
+	group.x, group.y = 40, 40
+	expectColor(40, 40, RED, "a group drawn once")
+	group.x = 60
+	group.x = 40
+	expectColor(40, 40, RED, "a group moved away and back before a frame")
+	expectColor(60, 40, BLACK, "nothing where it was for a moment")
+	group.x = 41
+	debug.sethook(function() end, "c")
+	group.x = 70
+	debug.sethook()
+	group.y = 10
+	group.y = 80
+	expectAt(group, 70, 80, "a group moved by writes of both ways")
+end
+do
+	local square = display.newRect(20, 20, 10, 10)
+	square:setFillColor(1, 0, 0)
+	expectColor(20, 20, RED, "a square")
+	square.x = 30
+	square.x = 75
+	square.y = 35
+	square.y = 65
+	expectColor(75, 65, RED, "a square moved twice")
+	expectColor(20, 20, BLACK, "a square moved twice not where it was")
+	local bounds = square.contentBounds
+	check(bounds.xMin == 70 and bounds.yMin == 60, string.format("a square moved twice has content bounds from %g,%g", bounds.xMin, bounds.yMin))
+	square:removeSelf()
+end
+
 -- A button made transparent and faded in comes up where it was placed.
 local button = widget.newButton({ label = "", shape = "rect", width = 20, height = 10,
 	fillColor = { default = { 1, 0, 0 }, over = { 1, 0, 0 } } })
