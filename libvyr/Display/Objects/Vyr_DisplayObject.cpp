@@ -151,7 +151,8 @@ void DisplayObject::PropagateBoundsFlag()
 	PropagateBoundsFlag(GetStage());
 }
 
-void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
+// Inline in Invalidate, which every property write reaches.
+__attribute__((always_inline)) inline void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
 {
 	SetDirty(kStageBoundsFlag);
 	const bool anchors = !GroupObject::IsUpdatingTree();

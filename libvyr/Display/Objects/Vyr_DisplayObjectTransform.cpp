@@ -362,18 +362,16 @@ constexpr float kMaxBodyCoordinate = 1.0e15f;
 void DisplayObject::SetGeometricProperty(int kind, float value)
 {
 	// The commonest write, a move of an object without a physics body, as the cases below
-	// would make it.
+	// would make it (Translate stays virtual: extension objects hear of moves).
 	if ((kind == kOriginX || kind == kOriginY) && !fExtensions)
 	{
 		const bool isX = kind == kOriginX;
 		const float old = isX ? fTransform.GetX() : fTransform.GetY();
 		if (std::isfinite(old))
 		{
-			const float delta = value - old;
-			if (!IsTiny(delta))
+			if (value != old)
 			{
-				fTransform.Translate(isX ? delta : 0, isX ? 0 : delta);
-				Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
+				Translate(isX ? value - old : 0, isX ? 0 : value - old);
 			}
 			return;
 		}

@@ -50,6 +50,10 @@ TEST(ExtensionObjects, ACircleIsMadeByTheDisplayConstructorAndLeftAloneOnTheStac
 						   "plain = display.newCircle(0, 0, 3)\n"
 						   "plain:translate(1, 1)"));
 	EXPECT_EQ("Translate< Translate> ", game.Trace());
+	// A script's write of x or y is a move the extension hears of; writing the same value is none.
+	EXPECT_EQ("", game.Run("circle.x = 30 circle.y = 40 circle.x = 30\n"
+						   "assert(circle.x == 30 and circle.y == 40)"));
+	EXPECT_EQ("Translate< Translate> Translate< Translate> ", game.Trace());
 	EXPECT_FALSE(Vyr::ObjectsProxyFields::IsPending());
 	EXPECT_EQ(nullptr, game.game.display().TakePendingObjectFactory());
 }
