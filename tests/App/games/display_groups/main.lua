@@ -260,4 +260,37 @@ do
 	g:removeSelf()
 end
 
+-- A game's own metatable over a group: its Lua functions see every access, number writes
+-- and reads included, and reach the object through the engine's; a table as __newindex
+-- takes the writes raw.
+do
+	local g = display.newGroup()
+	local engine = getmetatable(g)
+	local seen = {}
+	setmetatable(g, {
+		__index = function(t, k)
+			seen[#seen + 1] = "get " .. tostring(k)
+			return engine.__index(t, k)
+		end,
+		__newindex = function(t, k, v)
+			seen[#seen + 1] = "set " .. tostring(k)
+			engine.__newindex(t, k, v)
+		end,
+	})
+	for i = 1, 3 do
+		g.x = i * 10
+	end
+	local x = g.x
+	check(x == 30, "x written through the game's metamethods reads " .. tostring(x))
+	check(#seen == 4 and seen[1] == "set x" and seen[3] == "set x" and seen[4] == "get x",
+		"the game's metamethods saw " .. table.concat(seen, ", "))
+	local store = {}
+	setmetatable(g, { __index = store, __newindex = store })
+	g.x = 99
+	check(store.x == 99 and g.x == 99 and rawget(g, "x") == nil, "a table as __newindex takes the write")
+	setmetatable(g, engine)
+	check(g.x == 30, "the object kept its x: " .. tostring(g.x))
+	g:removeSelf()
+end
+
 print("display checks passed")
