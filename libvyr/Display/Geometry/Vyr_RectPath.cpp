@@ -19,7 +19,7 @@ RectPath* RectPath::NewRectPath(Vyr_Allocator* allocator, float width, float hei
 }
 
 RectPath::RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator) :
-	ShapePath(allocator, tesselator, 4, 10)
+	ShapePath(allocator, tesselator, 4)
 {
 	SetProperty(kIsRectPath, true);
 	SetFillWriter(this);
@@ -46,7 +46,7 @@ void RectPath::Update(RenderData& fill, const Matrix& toContent)
 		UpdateStroke(toContent);
 	}
 	fill.fGeometry = GetFillGeometry();
-	if (fStrokeData)
+	if (fStrokeData && GetStrokeGeometry())
 	{
 		fStrokeData->fGeometry = GetStrokeGeometry();
 	}

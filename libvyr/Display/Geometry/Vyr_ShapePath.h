@@ -1,5 +1,6 @@
 // Vyr::ShapePath: the path of shapes, images, text, snapshots and sprites: a tesselator
-// whose fill and stroke it regenerates stage by stage into two geometries.
+// whose fill and stroke it regenerates stage by stage into two geometries. Most shapes
+// are never stroked, so the stroke's geometry and arrays are made when first needed.
 #pragma once
 
 #include "Display/Geometry/Vyr_ClosedPath.h"
@@ -46,12 +47,14 @@ public:
 	// The path's userdata for the "path" property, made on first push (Vyr_ShapeAdapter.cpp).
 	void PushProxy(lua_State* L);
 	Geometry* GetFillGeometry() const override { return fFillGeometry; }
+	// Null until the shape is stroked or its stroke's vertices are asked for.
 	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
+	Geometry& EnsureStrokeGeometry();
 	PathVertexArrays& GetFillArrays() { return fFillArrays; }
-	PathVertexArrays& GetStrokeArrays() { return fStrokeArrays; }
+	PathVertexArrays& GetStrokeArrays();
 
 protected:
-	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity);
+	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity);
 
 	void UpdateFill(RenderData& fill, const Matrix& toContent);
 	void UpdateStroke(const Matrix& toContent);
@@ -70,7 +73,7 @@ private:
 	PathGeometryWriter* fFillWriter;
 	IndexArray fIndices;
 	PathVertexArrays fFillArrays;
-	PathVertexArrays fStrokeArrays;
+	PathVertexArrays* fStrokeArrays;
 };
 
 } // namespace Vyr
