@@ -127,6 +127,8 @@ void ShapePath::GenerateFillTexture()
 		}
 	}
 	fFillArrays.fTextureCoordinates.Clear();
+	// Exactly the vertices': growth by doubling would keep twice what a rectangle uses.
+	fFillArrays.fTextureCoordinates.Reserve(fTesselator->GetFillVertexCount());
 	fTesselator->GenerateFillTexture(fFillArrays.fTextureCoordinates, transform);
 	fFill->ApplyPaintUVTransformations(fFillArrays.fTextureCoordinates);
 }
