@@ -13,21 +13,22 @@ namespace Vyr
 
 RectPath* RectPath::NewRectPath(Vyr_Allocator* allocator, float width, float height)
 {
-	auto* path = new RectPath(allocator, new TesselatorRect(width, height));
+	auto* path = new RectPath(allocator, width, height);
 	path->SetAdapter(&ShapeAdapterRect::Constant());
 	return path;
 }
 
-RectPath::RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator) :
-	ShapePath(allocator, tesselator, 4)
+RectPath::RectPath(Vyr_Allocator* allocator, float width, float height) :
+	RectPathTesselator(width, height),
+	ShapePath(allocator, &fRect, 4)
 {
-	SetProperty(kIsRectPath, true);
+	SetProperty(kIsRectPath | kHasInlineTesselator, true);
 	SetFillWriter(this);
 }
 
 TesselatorRect* RectPath::GetRectTesselator() const
 {
-	return static_cast<TesselatorRect*>(GetTesselator());
+	return const_cast<TesselatorRect*>(&fRect);
 }
 
 void RectPath::Update(RenderData& fill, const Matrix& toContent)

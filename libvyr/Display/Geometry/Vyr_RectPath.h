@@ -4,13 +4,24 @@
 
 #include "Display/Geometry/Vyr_PathGeometryWriter.h"
 #include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
 
 namespace Vyr
 {
 
-class TesselatorRect;
+// The rectangle lives in the path's block: one allocation fewer for every image. A base
+// before ShapePath, so that it is built before ShapePath reads it.
+struct RectPathTesselator
+{
+	RectPathTesselator(float width, float height) :
+		fRect(width, height)
+	{
+	}
 
-class RectPath : public ShapePath, public PathGeometryWriter
+	TesselatorRect fRect;
+};
+
+class RectPath : private RectPathTesselator, public ShapePath, public PathGeometryWriter
 {
 public:
 	static RectPath* NewRectPath(Vyr_Allocator* allocator, float width, float height);
@@ -21,7 +32,7 @@ public:
 	TesselatorRect* GetRectTesselator() const;
 
 private:
-	RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator);
+	RectPath(Vyr_Allocator* allocator, float width, float height);
 };
 
 } // namespace Vyr

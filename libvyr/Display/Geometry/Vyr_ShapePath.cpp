@@ -70,7 +70,10 @@ ShapePath::~ShapePath()
 		ReleaseGeometry(fStrokeGeometry);
 	}
 	delete fStrokeArrays;
-	delete fTesselator;
+	if (!IsProperty(kHasInlineTesselator))
+	{
+		delete fTesselator;
+	}
 }
 
 Geometry& ShapePath::EnsureStrokeGeometry()
