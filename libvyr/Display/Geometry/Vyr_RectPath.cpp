@@ -26,6 +26,48 @@ RectPath::RectPath(Vyr_Allocator* allocator, float width, float height) :
 	SetFillWriter(this);
 }
 
+bool RectPath::KeepsFillPositions() const
+{
+	return fRect.HasCornerOffsets();
+}
+
+void RectPath::WritePlain(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags)
+{
+	flags &= kPositions | kTextureCoordinates;
+	if (0 == flags)
+	{
+		return;
+	}
+	constexpr unsigned kCount = 4;
+	EnsureCapacity(geometry, kCount, 0);
+	Geometry::Vertex* vertices = geometry.GetVertexData();
+	if (flags & kPositions)
+	{
+		Vertex2 corners[kCount];
+		fRect.GetStripCorners(corners);
+		const Matrix matrix = toContent;
+		for (unsigned i = 0; i < kCount; i++)
+		{
+			matrix.Apply(corners[i]);
+			vertices[i].x = corners[i].x;
+			vertices[i].y = corners[i].y;
+			vertices[i].z = 0.f;
+		}
+	}
+	if (flags & kTextureCoordinates)
+	{
+		const unsigned textureCount = (unsigned)arrays.fTextureCoordinates.Length();
+		for (unsigned i = 0; i < kCount; i++)
+		{
+			const Vertex2 uv = i < textureCount ? arrays.fTextureCoordinates[(int32_t)i] : Vertex2{0, 0};
+			vertices[i].u = uv.x;
+			vertices[i].v = uv.y;
+			vertices[i].q = 1.f;
+		}
+	}
+	geometry.SetVerticesUsed(kCount);
+}
+
 TesselatorRect* RectPath::GetRectTesselator() const
 {
 	return const_cast<TesselatorRect*>(&fRect);
@@ -58,7 +100,7 @@ void RectPath::WriteGeometry(Geometry& geometry, const PathVertexArrays& arrays,
 	const TesselatorRect* rect = GetRectTesselator();
 	if (!rect->HasCornerOffsets())
 	{
-		Write(geometry, arrays, toContent, flags & (kPositions | kTextureCoordinates), nullptr);
+		WritePlain(geometry, arrays, toContent, flags);
 		return;
 	}
 	flags &= kPositions | kTextureCoordinates;

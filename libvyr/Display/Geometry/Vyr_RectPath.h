@@ -31,8 +31,13 @@ public:
 
 	TesselatorRect* GetRectTesselator() const;
 
+protected:
+	// Without corner offsets the four corners come from the rectangle at each write.
+	bool KeepsFillPositions() const override;
+
 private:
 	RectPath(Vyr_Allocator* allocator, float width, float height);
+	void WritePlain(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags);
 };
 
 } // namespace Vyr

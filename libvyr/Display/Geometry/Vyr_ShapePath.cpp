@@ -141,8 +141,11 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	if (IsDirty(kFill))
 	{
 		fFillArrays.fPositions.Clear();
-		fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
-		fTesselator->GenerateFill(fFillArrays.fPositions);
+		if (KeepsFillPositions())
+		{
+			fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
+			fTesselator->GenerateFill(fFillArrays.fPositions);
+		}
 		Invalidate(fFill->IsTextured() ? kFillSource | kFillTexture : kFillSource);
 		ClearDirty(kFill);
 		// The vertex count may have changed, so colours must be written again.

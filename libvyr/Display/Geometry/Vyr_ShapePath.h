@@ -59,6 +59,8 @@ protected:
 	void UpdateFill(RenderData& fill, const Matrix& toContent);
 	void UpdateStroke(const Matrix& toContent);
 	void SetFillWriter(PathGeometryWriter* writer) { fFillWriter = writer; }
+	// A fill writer that makes its positions itself (a plain rectangle) keeps none.
+	virtual bool KeepsFillPositions() const { return true; }
 
 private:
 	void GenerateFillTexture();

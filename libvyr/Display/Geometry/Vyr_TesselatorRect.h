@@ -50,9 +50,10 @@ public:
 	// The projective factor of strip vertex 0 to 3; 1 without corner offsets.
 	float GetProjectiveFactor(int vertex) const { return fCorners ? fCorners->fQ[vertex] : 1.f; }
 
-protected:
 	// The four corners in strip order: top-left, bottom-left, top-right, bottom-right.
 	void GetStripCorners(Vertex2 out[4]) const;
+
+protected:
 	void ComputeProjectiveFactors();
 
 	// Few rectangles are distorted: the offsets and factors are made when first set.
