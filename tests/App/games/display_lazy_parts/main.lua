@@ -127,6 +127,18 @@ steps[60] = function()
 	expectColor(27, 12, GREEN, "a stroke given again")
 	distorted.path.x4, distorted.path.y4 = 0, 0
 	expectColor(31, 30, BLACK, "the corner back")
+	-- Removed with all they were given, while their last draws may still be in flight.
+	for _, picture in ipairs({ stroked, distorted, masked, effect, shifted, coloured }) do
+		picture:removeSelf()
+	end
+	moving = { resized }
+end
+
+-- Frame 62: the removed pictures are gone from the pixels.
+steps[62] = function()
+	expectColor(29, 12, BLACK, "a removed stroke")
+	expectColor(20, 84, BLACK, "a removed effect")
+	expectColor(70, 60, RED, "the picture left")
 	print("display lazy parts checks passed")
 end
 
