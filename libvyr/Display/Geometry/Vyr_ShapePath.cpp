@@ -54,7 +54,7 @@ ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsi
 	fStrokeGeometry(nullptr),
 	fTesselator(tesselator),
 	fFillWriter(nullptr),
-	fIndices(allocator),
+	fIndices(nullptr),
 	fFillArrays(allocator),
 	fStrokeArrays(nullptr)
 {
@@ -70,6 +70,7 @@ ShapePath::~ShapePath()
 		ReleaseGeometry(fStrokeGeometry);
 	}
 	delete fStrokeArrays;
+	delete fIndices;
 	if (!IsProperty(kHasInlineTesselator))
 	{
 		delete fTesselator;
@@ -81,7 +82,7 @@ Geometry& ShapePath::EnsureStrokeGeometry()
 	if (!fStrokeGeometry)
 	{
 		// Its vertices are allocated by the first write, at the size the stroke needs.
-		fStrokeGeometry = new Geometry(fIndices.Allocator(), fTesselator->GetStrokePrimitive(), 0, 0, false);
+		fStrokeGeometry = new Geometry(fFillArrays.fPositions.Allocator(), fTesselator->GetStrokePrimitive(), 0, 0, false);
 	}
 	return *fStrokeGeometry;
 }
@@ -90,7 +91,7 @@ PathVertexArrays& ShapePath::GetStrokeArrays()
 {
 	if (!fStrokeArrays)
 	{
-		fStrokeArrays = new PathVertexArrays(fIndices.Allocator());
+		fStrokeArrays = new PathVertexArrays(fFillArrays.fPositions.Allocator());
 	}
 	return *fStrokeArrays;
 }
@@ -153,8 +154,12 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	}
 	if (IsDirty(kFillIndices))
 	{
-		fIndices.Clear();
-		fTesselator->GenerateFillIndices(fIndices);
+		if (!fIndices)
+		{
+			fIndices = new IndexArray(fFillArrays.fPositions.Allocator());
+		}
+		fIndices->Clear();
+		fTesselator->GenerateFillIndices(*fIndices);
 		ClearDirty(kFillIndices);
 		Invalidate(kFillSourceIndices);
 	}
@@ -179,11 +184,11 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	}
 	if (fFillWriter)
 	{
-		fFillWriter->WriteGeometry(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
+		fFillWriter->WriteGeometry(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
 	}
 	else
 	{
-		PathGeometryWriter::Write(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
+		PathGeometryWriter::Write(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
 	}
 	FitColors(*fFillGeometry, fFillArrays);
 	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);

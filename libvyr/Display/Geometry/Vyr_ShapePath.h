@@ -73,7 +73,8 @@ private:
 	Geometry* fStrokeGeometry;
 	TesselatorShape* fTesselator;
 	PathGeometryWriter* fFillWriter;
-	IndexArray fIndices;
+	// Only shapes drawn as indexed triangles (polygons, meshes) make these.
+	IndexArray* fIndices;
 	PathVertexArrays fFillArrays;
 	PathVertexArrays* fStrokeArrays;
 };
