@@ -23,7 +23,6 @@ RectPath::RectPath(Vyr_Allocator* allocator, float width, float height) :
 	ShapePath(allocator, &fRect, 4)
 {
 	SetProperty(kIsRectPath | kHasInlineTesselator, true);
-	SetFillWriter(this);
 }
 
 bool RectPath::KeepsFillPositions() const

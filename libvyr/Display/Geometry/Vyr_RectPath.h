@@ -34,6 +34,10 @@ public:
 protected:
 	// Without corner offsets the four corners come from the rectangle at each write.
 	bool KeepsFillPositions() const override;
+	void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices) override
+	{
+		WriteGeometry(geometry, arrays, toContent, flags, indices);
+	}
 
 private:
 	RectPath(Vyr_Allocator* allocator, float width, float height);

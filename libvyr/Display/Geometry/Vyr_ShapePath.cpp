@@ -53,7 +53,6 @@ ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsi
 	fFillGeometry(nullptr),
 	fStrokeGeometry(nullptr),
 	fTesselator(tesselator),
-	fFillWriter(nullptr),
 	fIndices(nullptr),
 	fFillArrays(allocator),
 	fStrokeArrays(nullptr)
@@ -182,16 +181,14 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	{
 		flags |= PathGeometryWriter::kIndices;
 	}
-	if (fFillWriter)
-	{
-		fFillWriter->WriteGeometry(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
-	}
-	else
-	{
-		PathGeometryWriter::Write(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
-	}
+	WriteFill(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
 	FitColors(*fFillGeometry, fFillArrays);
 	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);
+}
+
+void ShapePath::WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices)
+{
+	PathGeometryWriter::Write(geometry, arrays, toContent, flags, indices);
 }
 
 void ShapePath::UpdateStroke(const Matrix& toContent)

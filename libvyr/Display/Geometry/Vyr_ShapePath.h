@@ -58,7 +58,8 @@ protected:
 
 	void UpdateFill(RenderData& fill, const Matrix& toContent);
 	void UpdateStroke(const Matrix& toContent);
-	void SetFillWriter(PathGeometryWriter* writer) { fFillWriter = writer; }
+	// The copy of the fill's arrays into its geometry; a rectangle writes its own.
+	virtual void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices);
 	// A fill writer that makes its positions itself (a plain rectangle) keeps none.
 	virtual bool KeepsFillPositions() const { return true; }
 
@@ -72,7 +73,6 @@ private:
 	Geometry* fFillGeometry;
 	Geometry* fStrokeGeometry;
 	TesselatorShape* fTesselator;
-	PathGeometryWriter* fFillWriter;
 	// Only shapes drawn as indexed triangles (polygons, meshes) make these.
 	IndexArray* fIndices;
 	PathVertexArrays fFillArrays;

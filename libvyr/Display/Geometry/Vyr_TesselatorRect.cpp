@@ -23,8 +23,8 @@ float Distance(Vertex2 a, Vertex2 b)
 TesselatorRect::TesselatorRect(float width, float height) :
 	fHalfWidth(0),
 	fHalfHeight(0),
-	fCorners(nullptr),
-	fCornerFlags(0)
+	fCornerFlags(0),
+	fCorners(nullptr)
 {
 	SetSelfBounds(width, height);
 }

@@ -67,8 +67,9 @@ protected:
 
 	float fHalfWidth;
 	float fHalfHeight;
-	Corners* fCorners;
+	// Before the pointer: it fits in the padding the base's fields leave.
 	uint8_t fCornerFlags;
+	Corners* fCorners;
 };
 
 } // namespace Vyr
