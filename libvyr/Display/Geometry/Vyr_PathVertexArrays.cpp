@@ -58,8 +58,7 @@ PathVertexArrays::Extras::Extras(Vyr_Allocator* allocator) :
 	fFloatKeys(allocator),
 	fFloatArrays(allocator),
 	fUInt32Keys(allocator),
-	fUInt32Arrays(allocator),
-	fHasColors(false)
+	fUInt32Arrays(allocator)
 {
 }
 
@@ -74,9 +73,7 @@ PathVertexArrays::Extras& PathVertexArrays::GetExtras()
 
 Array<uint32_t>& PathVertexArrays::GetColors()
 {
-	Extras& extras = GetExtras();
-	extras.fHasColors = true;
-	return extras.fColors;
+	return GetExtras().fColors;
 }
 
 int PathVertexArrays::GetKeyCount() const

@@ -35,7 +35,6 @@ public:
 	// Per-vertex colours the geometry reads; sized by the path before each use. The
 	// list stays where it is for the arrays' life: a geometry keeps its address.
 	Array<uint32_t>& GetColors();
-	bool HasColors() const { return fExtras && fExtras->fHasColors; }
 
 	VertexArray fPositions;
 	VertexArray fTextureCoordinates;
@@ -50,7 +49,6 @@ private:
 		PtrArray<Array<float>> fFloatArrays;
 		Array<const void*> fUInt32Keys;
 		PtrArray<Array<uint32_t>> fUInt32Arrays;
-		bool fHasColors;
 	};
 
 	Extras& GetExtras();
