@@ -20,6 +20,8 @@ public:
 		kIsRectPath = 0x01,
 		kIsFillWeakReference = 0x02,
 		kIsFillLocked = 0x04,
+		// The tesselator is a part of the path's own block, not deleted on its own.
+		kHasInlineTesselator = 0x08,
 	};
 
 	enum DirtyFlags : uint16_t

@@ -10,16 +10,19 @@ namespace Vyr
 DisplayPath::DisplayPath() :
 	fObserver(nullptr),
 	fAdapter(nullptr),
-	fProxy(nullptr),
-	fExtensionProxies{nullptr, nullptr}
+	fProxies(nullptr)
 {
 }
 
 DisplayPath::~DisplayPath()
 {
-	if (fProxy)
+	if (!fProxies)
 	{
-		LuaUserdataProxy* proxy = fProxy;
+		return;
+	}
+	if (fProxies->fPath)
+	{
+		LuaUserdataProxy* proxy = fProxies->fPath;
 		if (fObserver)
 		{
 			fObserver->QueueReleaseProxy(proxy);
@@ -27,7 +30,7 @@ DisplayPath::~DisplayPath()
 		// Scripts still holding the path's userdata must find it empty, not dangling.
 		proxy->Detach();
 	}
-	for (LuaUserdataProxy* proxy : fExtensionProxies)
+	for (LuaUserdataProxy* proxy : fProxies->fExtensions)
 	{
 		if (proxy)
 		{
@@ -39,6 +42,32 @@ DisplayPath::~DisplayPath()
 			proxy->SetAdapter(nullptr);
 			proxy->Detach();
 		}
+	}
+	delete fProxies;
+}
+
+DisplayPath::Proxies& DisplayPath::EnsureProxies()
+{
+	if (!fProxies)
+	{
+		fProxies = new Proxies();
+	}
+	return *fProxies;
+}
+
+void DisplayPath::SetProxy(LuaUserdataProxy* proxy)
+{
+	if (proxy || fProxies)
+	{
+		EnsureProxies().fPath = proxy;
+	}
+}
+
+void DisplayPath::SetExtensionProxy(bool isFill, LuaUserdataProxy* proxy)
+{
+	if (proxy || fProxies)
+	{
+		EnsureProxies().fExtensions[isFill ? 1 : 0] = proxy;
 	}
 }
 

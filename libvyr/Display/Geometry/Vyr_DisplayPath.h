@@ -32,11 +32,11 @@ public:
 	virtual void SetObserver(DisplayObject* observer) { fObserver = observer; }
 	const MLuaUserdataAdapter* GetAdapter() const { return fAdapter; }
 	void SetAdapter(const MLuaUserdataAdapter* adapter) { fAdapter = adapter; }
-	LuaUserdataProxy* GetProxy() const { return fProxy; }
-	void SetProxy(LuaUserdataProxy* proxy) { fProxy = proxy; }
+	LuaUserdataProxy* GetProxy() const { return fProxies ? fProxies->fPath : nullptr; }
+	void SetProxy(LuaUserdataProxy* proxy);
 	// The extended-data userdata of the fill or the stroke geometry, made on first read.
-	LuaUserdataProxy* GetExtensionProxy(bool isFill) const { return fExtensionProxies[isFill ? 1 : 0]; }
-	void SetExtensionProxy(bool isFill, LuaUserdataProxy* proxy) { fExtensionProxies[isFill ? 1 : 0] = proxy; }
+	LuaUserdataProxy* GetExtensionProxy(bool isFill) const { return fProxies ? fProxies->fExtensions[isFill ? 1 : 0] : nullptr; }
+	void SetExtensionProxy(bool isFill, LuaUserdataProxy* proxy);
 
 protected:
 	// Hands the geometry to the observer's scene, which frees it once the renderer is
@@ -46,8 +46,18 @@ protected:
 
 	DisplayObject* fObserver;
 	const MLuaUserdataAdapter* fAdapter;
-	LuaUserdataProxy* fProxy;
-	LuaUserdataProxy* fExtensionProxies[2];
+
+private:
+	// Only paths a script reads have userdata: the record is made with the first.
+	struct Proxies
+	{
+		LuaUserdataProxy* fPath = nullptr;
+		LuaUserdataProxy* fExtensions[2] = {nullptr, nullptr};
+	};
+
+	Proxies& EnsureProxies();
+
+	Proxies* fProxies;
 };
 
 } // namespace Vyr

@@ -157,7 +157,7 @@ void OpenPath::Update(RenderData& stroke, const Matrix& toContent)
 	PathGeometryWriter::Write(*fStrokeGeometry, fStrokeArrays, toContent, fDirtyFlags & (kStrokeSource | kStrokeSourceTexture), nullptr);
 	if (fStrokeGeometry->GetPerVertexColorData())
 	{
-		fStrokeArrays.fColors.PadToSize((int32_t)fStrokeGeometry->GetVerticesUsed(), kColorWhite);
+		fStrokeArrays.GetColors().PadToSize((int32_t)fStrokeGeometry->GetVerticesUsed(), kColorWhite);
 	}
 	fDirtyFlags &= (uint8_t) ~(kStrokeSource | kStrokeSourceTexture);
 	stroke.fGeometry = fStrokeGeometry;
@@ -195,8 +195,8 @@ bool OpenPath::SetStrokeVertexColor(unsigned index, uint32_t rgba)
 {
 	// The estimate can undercount, so the colours also cover the vertices in use.
 	const unsigned count = std::max(GetStrokeVertexCount(), fStrokeGeometry->GetVerticesUsed());
-	fStrokeGeometry->AttachPerVertexColors(&fStrokeArrays.fColors, count);
-	fStrokeArrays.fColors.PadToSize((int32_t)count, kColorWhite);
+	fStrokeGeometry->AttachPerVertexColors(&fStrokeArrays.GetColors(), count);
+	fStrokeArrays.GetColors().PadToSize((int32_t)count, kColorWhite);
 	return fStrokeGeometry->SetVertexColor(index, rgba);
 }
 

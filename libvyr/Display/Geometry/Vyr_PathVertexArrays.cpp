@@ -44,8 +44,16 @@ Array<T>* GetOrCreate(Array<const void*>& keys, PtrArray<Array<T>>& arrays, cons
 PathVertexArrays::PathVertexArrays(Vyr_Allocator* allocator) :
 	fPositions(allocator),
 	fTextureCoordinates(allocator),
-	fCounts(allocator),
-	fIndices(allocator),
+	fExtras(nullptr)
+{
+}
+
+PathVertexArrays::~PathVertexArrays()
+{
+	delete fExtras;
+}
+
+PathVertexArrays::Extras::Extras(Vyr_Allocator* allocator) :
 	fColors(allocator),
 	fFloatKeys(allocator),
 	fFloatArrays(allocator),
@@ -54,40 +62,67 @@ PathVertexArrays::PathVertexArrays(Vyr_Allocator* allocator) :
 {
 }
 
-PathVertexArrays::~PathVertexArrays() = default;
+PathVertexArrays::Extras& PathVertexArrays::GetExtras()
+{
+	if (!fExtras)
+	{
+		fExtras = new Extras(fPositions.Allocator());
+	}
+	return *fExtras;
+}
+
+Array<uint32_t>& PathVertexArrays::GetColors()
+{
+	return GetExtras().fColors;
+}
+
+int PathVertexArrays::GetKeyCount() const
+{
+	return fExtras ? fExtras->fFloatKeys.Length() + fExtras->fUInt32Keys.Length() : 0;
+}
 
 Array<float>* PathVertexArrays::GetFloatArray(const void* key, bool create)
 {
-	return GetOrCreate<float>(fFloatKeys, fFloatArrays, key, create);
+	if (!key || (!create && !fExtras))
+	{
+		return nullptr;
+	}
+	Extras& extras = GetExtras();
+	return GetOrCreate<float>(extras.fFloatKeys, extras.fFloatArrays, key, create);
 }
 
 Array<uint32_t>* PathVertexArrays::GetUInt32Array(const void* key, bool create)
 {
-	return GetOrCreate<uint32_t>(fUInt32Keys, fUInt32Arrays, key, create);
+	if (!key || (!create && !fExtras))
+	{
+		return nullptr;
+	}
+	Extras& extras = GetExtras();
+	return GetOrCreate<uint32_t>(extras.fUInt32Keys, extras.fUInt32Arrays, key, create);
 }
 
 const Array<float>* PathVertexArrays::FindFloatArray(const void* key) const
 {
-	const int index = key ? FindKey(fFloatKeys, key) : -1;
-	return index >= 0 ? fFloatArrays[index] : nullptr;
+	const int index = key && fExtras ? FindKey(fExtras->fFloatKeys, key) : -1;
+	return index >= 0 ? fExtras->fFloatArrays[index] : nullptr;
 }
 
 const Array<uint32_t>* PathVertexArrays::FindUInt32Array(const void* key) const
 {
-	const int index = key ? FindKey(fUInt32Keys, key) : -1;
-	return index >= 0 ? fUInt32Arrays[index] : nullptr;
+	const int index = key && fExtras ? FindKey(fExtras->fUInt32Keys, key) : -1;
+	return index >= 0 ? fExtras->fUInt32Arrays[index] : nullptr;
 }
 
 bool PathVertexArrays::AddFloatKey(const void* key)
 {
-	const bool isNew = key && FindKey(fFloatKeys, key) < 0;
+	const bool isNew = key && !FindFloatArray(key);
 	GetFloatArray(key, true);
 	return isNew;
 }
 
 bool PathVertexArrays::AddUInt32Key(const void* key)
 {
-	const bool isNew = key && FindKey(fUInt32Keys, key) < 0;
+	const bool isNew = key && !FindUInt32Array(key);
 	GetUInt32Array(key, true);
 	return isNew;
 }
@@ -96,7 +131,6 @@ void PathVertexArrays::Clear()
 {
 	fPositions.Clear();
 	fTextureCoordinates.Clear();
-	fIndices.Clear();
 }
 
 } // namespace Vyr

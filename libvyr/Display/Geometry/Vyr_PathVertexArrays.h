@@ -1,5 +1,6 @@
-// Vyr::PathVertexArrays: what a path generates for one draw (positions, texture
-// coordinates, counts and indices) and extra per-vertex arrays kept under pointer keys.
+// Vyr::PathVertexArrays: what a path generates for one draw (positions and texture
+// coordinates), per-vertex colours and extra per-vertex arrays kept under pointer keys.
+// Colours and keyed arrays are few paths' need: they live apart, made on first use.
 #pragma once
 
 #include "Core/Vyr_Array.h"
@@ -28,21 +29,31 @@ public:
 	// Answers whether the key was new.
 	bool AddFloatKey(const void* key);
 	bool AddUInt32Key(const void* key);
-	int GetKeyCount() const { return fFloatKeys.Length() + fUInt32Keys.Length(); }
+	int GetKeyCount() const;
 	void Clear();
+
+	// Per-vertex colours the geometry reads; sized by the path before each use. The
+	// list stays where it is for the arrays' life: a geometry keeps its address.
+	Array<uint32_t>& GetColors();
 
 	VertexArray fPositions;
 	VertexArray fTextureCoordinates;
-	Array<uint16_t> fCounts;
-	Array<uint32_t> fIndices;
-	// Per-vertex colours the geometry reads; sized by the path before each use.
-	Array<uint32_t> fColors;
 
 private:
-	Array<const void*> fFloatKeys;
-	PtrArray<Array<float>> fFloatArrays;
-	Array<const void*> fUInt32Keys;
-	PtrArray<Array<uint32_t>> fUInt32Arrays;
+	struct Extras
+	{
+		explicit Extras(Vyr_Allocator* allocator);
+
+		Array<uint32_t> fColors;
+		Array<const void*> fFloatKeys;
+		PtrArray<Array<float>> fFloatArrays;
+		Array<const void*> fUInt32Keys;
+		PtrArray<Array<uint32_t>> fUInt32Arrays;
+	};
+
+	Extras& GetExtras();
+
+	Extras* fExtras;
 };
 
 } // namespace Vyr

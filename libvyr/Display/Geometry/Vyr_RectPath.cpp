@@ -13,21 +13,63 @@ namespace Vyr
 
 RectPath* RectPath::NewRectPath(Vyr_Allocator* allocator, float width, float height)
 {
-	auto* path = new RectPath(allocator, new TesselatorRect(width, height));
+	auto* path = new RectPath(allocator, width, height);
 	path->SetAdapter(&ShapeAdapterRect::Constant());
 	return path;
 }
 
-RectPath::RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator) :
-	ShapePath(allocator, tesselator, 4, 10)
+RectPath::RectPath(Vyr_Allocator* allocator, float width, float height) :
+	RectPathTesselator(width, height),
+	ShapePath(allocator, &fRect, 4)
 {
-	SetProperty(kIsRectPath, true);
-	SetFillWriter(this);
+	SetProperty(kIsRectPath | kHasInlineTesselator, true);
+}
+
+bool RectPath::KeepsFillPositions() const
+{
+	return fRect.HasCornerOffsets();
+}
+
+void RectPath::WritePlain(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags)
+{
+	flags &= kPositions | kTextureCoordinates;
+	if (0 == flags)
+	{
+		return;
+	}
+	constexpr unsigned kCount = 4;
+	EnsureCapacity(geometry, kCount, 0);
+	Geometry::Vertex* vertices = geometry.GetVertexData();
+	if (flags & kPositions)
+	{
+		Vertex2 corners[kCount];
+		fRect.GetStripCorners(corners);
+		const Matrix matrix = toContent;
+		for (unsigned i = 0; i < kCount; i++)
+		{
+			matrix.Apply(corners[i]);
+			vertices[i].x = corners[i].x;
+			vertices[i].y = corners[i].y;
+			vertices[i].z = 0.f;
+		}
+	}
+	if (flags & kTextureCoordinates)
+	{
+		const unsigned textureCount = (unsigned)arrays.fTextureCoordinates.Length();
+		for (unsigned i = 0; i < kCount; i++)
+		{
+			const Vertex2 uv = i < textureCount ? arrays.fTextureCoordinates[(int32_t)i] : Vertex2{0, 0};
+			vertices[i].u = uv.x;
+			vertices[i].v = uv.y;
+			vertices[i].q = 1.f;
+		}
+	}
+	geometry.SetVerticesUsed(kCount);
 }
 
 TesselatorRect* RectPath::GetRectTesselator() const
 {
-	return static_cast<TesselatorRect*>(GetTesselator());
+	return const_cast<TesselatorRect*>(&fRect);
 }
 
 void RectPath::Update(RenderData& fill, const Matrix& toContent)
@@ -46,7 +88,7 @@ void RectPath::Update(RenderData& fill, const Matrix& toContent)
 		UpdateStroke(toContent);
 	}
 	fill.fGeometry = GetFillGeometry();
-	if (fStrokeData)
+	if (fStrokeData && GetStrokeGeometry())
 	{
 		fStrokeData->fGeometry = GetStrokeGeometry();
 	}
@@ -57,7 +99,7 @@ void RectPath::WriteGeometry(Geometry& geometry, const PathVertexArrays& arrays,
 	const TesselatorRect* rect = GetRectTesselator();
 	if (!rect->HasCornerOffsets())
 	{
-		Write(geometry, arrays, toContent, flags & (kPositions | kTextureCoordinates), nullptr);
+		WritePlain(geometry, arrays, toContent, flags);
 		return;
 	}
 	flags &= kPositions | kTextureCoordinates;

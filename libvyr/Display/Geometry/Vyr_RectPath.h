@@ -4,13 +4,24 @@
 
 #include "Display/Geometry/Vyr_PathGeometryWriter.h"
 #include "Display/Geometry/Vyr_ShapePath.h"
+#include "Display/Geometry/Vyr_TesselatorRect.h"
 
 namespace Vyr
 {
 
-class TesselatorRect;
+// The rectangle lives in the path's block: one allocation fewer for every image. A base
+// before ShapePath, so that it is built before ShapePath reads it.
+struct RectPathTesselator
+{
+	RectPathTesselator(float width, float height) :
+		fRect(width, height)
+	{
+	}
 
-class RectPath : public ShapePath, public PathGeometryWriter
+	TesselatorRect fRect;
+};
+
+class RectPath : private RectPathTesselator, public ShapePath, public PathGeometryWriter
 {
 public:
 	static RectPath* NewRectPath(Vyr_Allocator* allocator, float width, float height);
@@ -20,8 +31,17 @@ public:
 
 	TesselatorRect* GetRectTesselator() const;
 
+protected:
+	// Without corner offsets the four corners come from the rectangle at each write.
+	bool KeepsFillPositions() const override;
+	void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices) override
+	{
+		WriteGeometry(geometry, arrays, toContent, flags, indices);
+	}
+
 private:
-	RectPath(Vyr_Allocator* allocator, TesselatorRect* tesselator);
+	RectPath(Vyr_Allocator* allocator, float width, float height);
+	void WritePlain(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags);
 };
 
 } // namespace Vyr

@@ -45,29 +45,54 @@ ShapePath* ShapePath::NewPolygon(Vyr_Allocator* allocator)
 }
 
 ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator) :
-	ShapePath(allocator, tesselator, 0, 0)
+	ShapePath(allocator, tesselator, 0)
 {
 }
 
-ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity) :
+ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity) :
 	fFillGeometry(nullptr),
 	fStrokeGeometry(nullptr),
 	fTesselator(tesselator),
-	fFillWriter(nullptr),
-	fIndices(allocator),
+	fIndices(nullptr),
 	fFillArrays(allocator),
-	fStrokeArrays(allocator)
+	fStrokeArrays(nullptr)
 {
 	const Geometry::_Mode fillMode = tesselator->GetFillPrimitive();
 	fFillGeometry = new Geometry(allocator, fillMode, fillCapacity, 0, Geometry::kIndexedTriangles == fillMode);
-	fStrokeGeometry = new Geometry(allocator, tesselator->GetStrokePrimitive(), strokeCapacity, 0, false);
 }
 
 ShapePath::~ShapePath()
 {
 	ReleaseGeometry(fFillGeometry);
-	ReleaseGeometry(fStrokeGeometry);
-	delete fTesselator;
+	if (fStrokeGeometry)
+	{
+		ReleaseGeometry(fStrokeGeometry);
+	}
+	delete fStrokeArrays;
+	delete fIndices;
+	if (!IsProperty(kHasInlineTesselator))
+	{
+		delete fTesselator;
+	}
+}
+
+Geometry& ShapePath::EnsureStrokeGeometry()
+{
+	if (!fStrokeGeometry)
+	{
+		// Its vertices are allocated by the first write, at the size the stroke needs.
+		fStrokeGeometry = new Geometry(fFillArrays.fPositions.Allocator(), fTesselator->GetStrokePrimitive(), 0, 0, false);
+	}
+	return *fStrokeGeometry;
+}
+
+PathVertexArrays& ShapePath::GetStrokeArrays()
+{
+	if (!fStrokeArrays)
+	{
+		fStrokeArrays = new PathVertexArrays(fFillArrays.fPositions.Allocator());
+	}
+	return *fStrokeArrays;
 }
 
 void ShapePath::Update(RenderData& fill, const Matrix& toContent)
@@ -82,7 +107,7 @@ void ShapePath::Update(RenderData& fill, const Matrix& toContent)
 		UpdateStroke(toContent);
 	}
 	fill.fGeometry = fFillGeometry;
-	if (fStrokeData)
+	if (fStrokeData && fStrokeGeometry)
 	{
 		fStrokeData->fGeometry = fStrokeGeometry;
 	}
@@ -105,6 +130,8 @@ void ShapePath::GenerateFillTexture()
 		}
 	}
 	fFillArrays.fTextureCoordinates.Clear();
+	// Exactly the vertices': growth by doubling would keep twice what a rectangle uses.
+	fFillArrays.fTextureCoordinates.Reserve(fTesselator->GetFillVertexCount());
 	fTesselator->GenerateFillTexture(fFillArrays.fTextureCoordinates, transform);
 	fFill->ApplyPaintUVTransformations(fFillArrays.fTextureCoordinates);
 }
@@ -114,8 +141,11 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	if (IsDirty(kFill))
 	{
 		fFillArrays.fPositions.Clear();
-		fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
-		fTesselator->GenerateFill(fFillArrays.fPositions);
+		if (KeepsFillPositions())
+		{
+			fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
+			fTesselator->GenerateFill(fFillArrays.fPositions);
+		}
 		Invalidate(fFill->IsTextured() ? kFillSource | kFillTexture : kFillSource);
 		ClearDirty(kFill);
 		// The vertex count may have changed, so colours must be written again.
@@ -123,8 +153,12 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	}
 	if (IsDirty(kFillIndices))
 	{
-		fIndices.Clear();
-		fTesselator->GenerateFillIndices(fIndices);
+		if (!fIndices)
+		{
+			fIndices = new IndexArray(fFillArrays.fPositions.Allocator());
+		}
+		fIndices->Clear();
+		fTesselator->GenerateFillIndices(*fIndices);
 		ClearDirty(kFillIndices);
 		Invalidate(kFillSourceIndices);
 	}
@@ -147,27 +181,27 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	{
 		flags |= PathGeometryWriter::kIndices;
 	}
-	if (fFillWriter)
-	{
-		fFillWriter->WriteGeometry(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
-	}
-	else
-	{
-		PathGeometryWriter::Write(*fFillGeometry, fFillArrays, toContent, flags, &fIndices);
-	}
+	WriteFill(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
 	FitColors(*fFillGeometry, fFillArrays);
 	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);
 }
 
+void ShapePath::WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices)
+{
+	PathGeometryWriter::Write(geometry, arrays, toContent, flags, indices);
+}
+
 void ShapePath::UpdateStroke(const Matrix& toContent)
 {
+	Geometry& geometry = EnsureStrokeGeometry();
+	PathVertexArrays& arrays = GetStrokeArrays();
 	fTesselator->SetInnerWidth((float)fInnerStrokeWidth);
 	fTesselator->SetOuterWidth((float)fOuterStrokeWidth);
 	if (IsDirty(kStroke))
 	{
-		fStrokeArrays.fPositions.Clear();
-		fStrokeArrays.fPositions.Reserve(fTesselator->GetStrokeVertexCount());
-		fTesselator->GenerateStroke(fStrokeArrays.fPositions);
+		arrays.fPositions.Clear();
+		arrays.fPositions.Reserve(fTesselator->GetStrokeVertexCount());
+		fTesselator->GenerateStroke(arrays.fPositions);
 		Invalidate(fStroke->IsTextured() ? kStrokeSource | kStrokeTexture : kStrokeSource);
 		ClearDirty(kStroke);
 		InvalidateObserver(DisplayObject::kColorFlag);
@@ -175,13 +209,13 @@ void ShapePath::UpdateStroke(const Matrix& toContent)
 	if (fStroke->IsTextured() && (fStroke->IsDirty(Paint::kTextureTransformFlag) || IsDirty(kStrokeTexture)))
 	{
 		fStroke->ClearDirty(Paint::kTextureTransformFlag);
-		fStrokeArrays.fTextureCoordinates.Clear();
-		fTesselator->GenerateStrokeTexture(fStrokeArrays.fTextureCoordinates, fStrokeArrays.fPositions.Length());
+		arrays.fTextureCoordinates.Clear();
+		fTesselator->GenerateStrokeTexture(arrays.fTextureCoordinates, arrays.fPositions.Length());
 		ClearDirty(kStrokeTexture);
 		Invalidate(kStrokeSourceTexture);
 	}
-	PathGeometryWriter::Write(*fStrokeGeometry, fStrokeArrays, toContent, fDirtyFlags & (kStrokeSource | kStrokeSourceTexture), nullptr);
-	FitColors(*fStrokeGeometry, fStrokeArrays);
+	PathGeometryWriter::Write(geometry, arrays, toContent, fDirtyFlags & (kStrokeSource | kStrokeSourceTexture), nullptr);
+	FitColors(geometry, arrays);
 	ClearDirty(kStrokeSource | kStrokeSourceTexture);
 }
 
@@ -191,7 +225,7 @@ void ShapePath::UpdateResources(Renderer& renderer) const
 	{
 		renderer.QueueUpdate(fFillGeometry);
 	}
-	if (HasStroke() && fStrokeGeometry->GetStoredOnGPU())
+	if (HasStroke() && fStrokeGeometry && fStrokeGeometry->GetStoredOnGPU())
 	{
 		renderer.QueueUpdate(fStrokeGeometry);
 	}
@@ -211,7 +245,7 @@ void ShapePath::Translate(float dx, float dy)
 {
 	ClosedPath::Translate(dx, dy);
 	TranslateVertices(*fFillGeometry, dx, dy);
-	if (fStroke)
+	if (fStroke && fStrokeGeometry)
 	{
 		TranslateVertices(*fStrokeGeometry, dx, dy);
 	}
@@ -244,7 +278,7 @@ unsigned ShapePath::GetFillVertexCount() const
 
 unsigned ShapePath::GetStrokeVertexCount() const
 {
-	const unsigned allocated = fStrokeGeometry->GetVerticesAllocated();
+	const unsigned allocated = fStrokeGeometry ? fStrokeGeometry->GetVerticesAllocated() : 0;
 	return allocated ? allocated : (unsigned)std::max(fTesselator->GetStrokeVertexCount(), 0);
 }
 
@@ -253,8 +287,9 @@ uint32_t* ShapePath::AttachColors(Geometry& geometry, PathVertexArrays& arrays, 
 	// Estimates can undercount (a wide stroke deepens the curve), so the colours also
 	// cover every vertex already in use.
 	count = std::max(count, geometry.GetVerticesUsed());
-	geometry.AttachPerVertexColors(&arrays.fColors, count);
-	arrays.fColors.PadToSize((int32_t)count, kColorWhite);
+	Array<uint32_t>& colors = arrays.GetColors();
+	geometry.AttachPerVertexColors(&colors, count);
+	colors.PadToSize((int32_t)count, kColorWhite);
 	return geometry.GetWriteablePerVertexColorData();
 }
 
@@ -262,7 +297,7 @@ void ShapePath::FitColors(Geometry& geometry, PathVertexArrays& arrays)
 {
 	if (geometry.GetPerVertexColorData())
 	{
-		arrays.fColors.PadToSize((int32_t)geometry.GetVerticesUsed(), kColorWhite);
+		arrays.GetColors().PadToSize((int32_t)geometry.GetVerticesUsed(), kColorWhite);
 	}
 }
 
@@ -274,7 +309,8 @@ bool ShapePath::SetFillVertexColor(unsigned index, uint32_t rgba)
 
 bool ShapePath::SetStrokeVertexColor(unsigned index, uint32_t rgba)
 {
-	AttachColors(*fStrokeGeometry, fStrokeArrays, GetStrokeVertexCount());
+	const unsigned count = GetStrokeVertexCount();
+	AttachColors(EnsureStrokeGeometry(), GetStrokeArrays(), count);
 	return fStrokeGeometry->SetVertexColor(index, rgba);
 }
 
@@ -285,7 +321,8 @@ uint32_t* ShapePath::GetFillVertexColors()
 
 uint32_t* ShapePath::GetStrokeVertexColors()
 {
-	return AttachColors(*fStrokeGeometry, fStrokeArrays, GetStrokeVertexCount());
+	const unsigned count = GetStrokeVertexCount();
+	return AttachColors(EnsureStrokeGeometry(), GetStrokeArrays(), count);
 }
 
 } // namespace Vyr

@@ -1,5 +1,6 @@
 // Vyr::ShapePath: the path of shapes, images, text, snapshots and sprites: a tesselator
-// whose fill and stroke it regenerates stage by stage into two geometries.
+// whose fill and stroke it regenerates stage by stage into two geometries. Most shapes
+// are never stroked, so the stroke's geometry and arrays are made when first needed.
 #pragma once
 
 #include "Display/Geometry/Vyr_ClosedPath.h"
@@ -46,16 +47,21 @@ public:
 	// The path's userdata for the "path" property, made on first push (Vyr_ShapeAdapter.cpp).
 	void PushProxy(lua_State* L);
 	Geometry* GetFillGeometry() const override { return fFillGeometry; }
+	// Null until the shape is stroked or its stroke's vertices are asked for.
 	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
+	Geometry& EnsureStrokeGeometry();
 	PathVertexArrays& GetFillArrays() { return fFillArrays; }
-	PathVertexArrays& GetStrokeArrays() { return fStrokeArrays; }
+	PathVertexArrays& GetStrokeArrays();
 
 protected:
-	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity, unsigned strokeCapacity);
+	ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity);
 
 	void UpdateFill(RenderData& fill, const Matrix& toContent);
 	void UpdateStroke(const Matrix& toContent);
-	void SetFillWriter(PathGeometryWriter* writer) { fFillWriter = writer; }
+	// The copy of the fill's arrays into its geometry; a rectangle writes its own.
+	virtual void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices);
+	// A fill writer that makes its positions itself (a plain rectangle) keeps none.
+	virtual bool KeepsFillPositions() const { return true; }
 
 private:
 	void GenerateFillTexture();
@@ -67,10 +73,10 @@ private:
 	Geometry* fFillGeometry;
 	Geometry* fStrokeGeometry;
 	TesselatorShape* fTesselator;
-	PathGeometryWriter* fFillWriter;
-	IndexArray fIndices;
+	// Only shapes drawn as indexed triangles (polygons, meshes) make these.
+	IndexArray* fIndices;
 	PathVertexArrays fFillArrays;
-	PathVertexArrays fStrokeArrays;
+	PathVertexArrays* fStrokeArrays;
 };
 
 } // namespace Vyr

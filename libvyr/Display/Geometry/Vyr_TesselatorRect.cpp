@@ -23,11 +23,21 @@ float Distance(Vertex2 a, Vertex2 b)
 TesselatorRect::TesselatorRect(float width, float height) :
 	fHalfWidth(0),
 	fHalfHeight(0),
-	fOffsets{},
-	fQ{1, 1, 1, 1},
-	fCornerFlags(0)
+	fCornerFlags(0),
+	fCorners(nullptr)
 {
 	SetSelfBounds(width, height);
+}
+
+TesselatorRect::~TesselatorRect()
+{
+	delete fCorners;
+}
+
+const float* TesselatorRect::Offsets() const
+{
+	static const float kNone[kCornerOffsetCount] = {};
+	return fCorners ? fCorners->fOffsets : kNone;
 }
 
 bool TesselatorRect::SetSelfBounds(float width, float height)
@@ -59,7 +69,15 @@ void TesselatorRect::SetCornerOffset(int index, float value)
 	{
 		return;
 	}
-	fOffsets[index] = value;
+	if (!fCorners)
+	{
+		if (0.f == value)
+		{
+			return;
+		}
+		fCorners = new Corners();
+	}
+	fCorners->fOffsets[index] = value;
 	const uint8_t bit = (uint8_t)(1u << index);
 	if (std::fabs(value) < kThreshold)
 	{
@@ -73,12 +91,12 @@ void TesselatorRect::SetCornerOffset(int index, float value)
 
 float TesselatorRect::GetCornerOffset(int index) const
 {
-	return index >= 0 && index < kCornerOffsetCount ? fOffsets[index] : 0.f;
+	return index >= 0 && index < kCornerOffsetCount ? Offsets()[index] : 0.f;
 }
 
 void TesselatorRect::GetStripCorners(Vertex2 out[4]) const
 {
-	const float* o = fOffsets;
+	const float* o = Offsets();
 	out[0] = {-fHalfWidth + o[kX1], -fHalfHeight + o[kY1]};
 	out[1] = {-fHalfWidth + o[kX2], fHalfHeight + o[kY2]};
 	out[2] = {fHalfWidth + o[kX4], -fHalfHeight + o[kY4]};
@@ -104,9 +122,14 @@ void TesselatorRect::ComputeProjectiveFactors()
 {
 	Vertex2 v[4];
 	GetStripCorners(v);
-	for (float& q : fQ)
+	if (!fCorners)
 	{
-		q = 1.f;
+		return;
+	}
+	float* q = fCorners->fQ;
+	for (int i = 0; i < 4; i++)
+	{
+		q[i] = 1.f;
 	}
 	// The diagonals run from strip vertex 0 to 3 and from 1 to 2.
 	const float d1x = v[3].x - v[0].x, d1y = v[3].y - v[0].y;
@@ -129,7 +152,7 @@ void TesselatorRect::ComputeProjectiveFactors()
 		// A corner on the crossing (a folded quad) has no usable ratio.
 		if (opposite > kThreshold && std::isfinite(d[i] / opposite))
 		{
-			fQ[i] = d[i] / opposite + 1.f;
+			q[i] = d[i] / opposite + 1.f;
 		}
 	}
 }
@@ -178,7 +201,7 @@ void TesselatorRect::GenerateStroke(VertexArray& out)
 	const float b = fOuterWidth;
 	const float hw = fHalfWidth;
 	const float hh = fHalfHeight;
-	const float* o = fOffsets;
+	const float* o = Offsets();
 	if (HasCornerOffsets())
 	{
 		VertexArray corners(out.Allocator());

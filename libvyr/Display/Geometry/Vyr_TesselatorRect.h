@@ -25,6 +25,7 @@ public:
 	};
 
 	TesselatorRect(float width, float height);
+	~TesselatorRect() override;
 
 	void GenerateFill(VertexArray& out) override;
 	void GenerateFillTexture(VertexArray& out, const Transform& textureTransform) override;
@@ -47,18 +48,28 @@ public:
 	float GetCornerOffset(int index) const;
 	bool HasCornerOffsets() const { return 0 != fCornerFlags; }
 	// The projective factor of strip vertex 0 to 3; 1 without corner offsets.
-	float GetProjectiveFactor(int vertex) const { return fQ[vertex]; }
+	float GetProjectiveFactor(int vertex) const { return fCorners ? fCorners->fQ[vertex] : 1.f; }
 
-protected:
 	// The four corners in strip order: top-left, bottom-left, top-right, bottom-right.
 	void GetStripCorners(Vertex2 out[4]) const;
+
+protected:
 	void ComputeProjectiveFactors();
+
+	// Few rectangles are distorted: the offsets and factors are made when first set.
+	struct Corners
+	{
+		float fOffsets[kCornerOffsetCount] = {};
+		float fQ[4] = {1, 1, 1, 1};
+	};
+
+	const float* Offsets() const;
 
 	float fHalfWidth;
 	float fHalfHeight;
-	float fOffsets[kCornerOffsetCount];
-	float fQ[4];
+	// Before the pointer: it fits in the padding the base's fields leave.
 	uint8_t fCornerFlags;
+	Corners* fCorners;
 };
 
 } // namespace Vyr

@@ -255,7 +255,7 @@ int BitmapPaintAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L,
 	{
 		return PaintAdapter::ValueForKey(proxy, L, key);
 	}
-	const float value = bitmap->GetTextureTransform().GetProperty(kTransformProperties[index]);
+	const float value = bitmap->ReadTextureTransform().GetProperty(kTransformProperties[index]);
 	// Scripts see how often the texture repeats: the reciprocal of the stored scale.
 	lua_pushnumber(L, IsScale(index) ? 1.0 / value : value);
 	return 1;

@@ -170,7 +170,7 @@ Geometry* ShapeExtensionLua::GetShapeGeometry(DisplayObject& object, bool isFill
 		return nullptr;
 	}
 	ShapePath& path = static_cast<ShapeObject&>(object).GetPath();
-	return isFill ? path.GetFillGeometry() : path.GetStrokeGeometry();
+	return isFill ? path.GetFillGeometry() : &path.EnsureStrokeGeometry();
 }
 
 void ShapeExtensionLua::Attach(lua_State* L, DisplayObject& object, bool isFill, int valueIndex)

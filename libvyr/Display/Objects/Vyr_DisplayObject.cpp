@@ -15,9 +15,57 @@
 #include "Renderer/Vyr_Uniform.h"
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace Vyr
 {
+
+namespace
+{
+
+// Position texts by their text, with how many objects hold each. Runtimes on other
+// threads make objects too, hence the lock; it is taken once an object, not per write.
+struct PositionTexts
+{
+	std::mutex fMutex;
+	std::unordered_map<std::string, size_t> fCounts;
+};
+
+PositionTexts& Positions()
+{
+	// Never destroyed: objects may outlive static destruction at exit.
+	static PositionTexts* texts = new PositionTexts;
+	return *texts;
+}
+
+const char* AcquirePositionText(const char* text)
+{
+	PositionTexts& texts = Positions();
+	std::lock_guard<std::mutex> lock(texts.fMutex);
+	auto entry = texts.fCounts.try_emplace(text, 0).first;
+	++entry->second;
+	return entry->first.c_str();
+}
+
+void ReleasePositionText(const char* text)
+{
+	if (!text)
+	{
+		return;
+	}
+	PositionTexts& texts = Positions();
+	std::lock_guard<std::mutex> lock(texts.fMutex);
+	auto entry = texts.fCounts.find(text);
+	if (entry != texts.fCounts.end() && 0 == --entry->second)
+	{
+		texts.fCounts.erase(entry);
+	}
+}
+
+} // namespace
 
 DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
 	fDirtyFlags(kDefaultFlags),
@@ -35,8 +83,8 @@ DisplayObject::DisplayObject(Vyr_Allocator* allocator) :
 	fProxy(nullptr),
 	fFocusId(nullptr),
 	fClassName("DisplayObject"),
-	fDefinedAt(allocator),
-	fLastChangeAt(allocator),
+	fDefinedAt(nullptr),
+	fLastChangeAt(nullptr),
 	fMaskUniform(nullptr)
 {
 }
@@ -61,6 +109,8 @@ DisplayObject::~DisplayObject()
 	}
 	delete fMask;
 	ReleaseExtensions();
+	ReleasePositionText(fDefinedAt);
+	delete fLastChangeAt;
 	// Deleted outside a finalization: the table is let go so that Lua can collect it.
 	if (LuaProxy* proxy = fProxy)
 	{
@@ -80,9 +130,11 @@ void DisplayObject::Prepare(const Display&)
 
 void DisplayObject::SetDefinedAt(const char* position)
 {
-	if (position && *position)
+	if (position && *position && !(fDefinedAt && std::strcmp(fDefinedAt, position) == 0))
 	{
-		fDefinedAt.Set(position);
+		const char* old = fDefinedAt;
+		fDefinedAt = AcquirePositionText(position);
+		ReleasePositionText(old);
 	}
 }
 
@@ -90,9 +142,18 @@ void DisplayObject::SetLastChangeAt(const char* position)
 {
 	if (position && *position)
 	{
-		fLastChangeAt.Set(position);
+		LastChangeText().Set(position);
 		fLastChangeChunk = nullptr;
 	}
+}
+
+String& DisplayObject::LastChangeText() const
+{
+	if (!fLastChangeAt)
+	{
+		fLastChangeAt = new String(fAllocator);
+	}
+	return *fLastChangeAt;
 }
 
 const char* DisplayObject::GetLastChangeAt() const
@@ -101,10 +162,10 @@ const char* DisplayObject::GetLastChangeAt() const
 	{
 		char position[512];
 		std::snprintf(position, sizeof(position), "%s:%d: ", fLastChangeChunk, fLastChangeLine);
-		fLastChangeAt.Set(position);
+		LastChangeText().Set(position);
 		fLastChangeChunk = nullptr;
 	}
-	return fLastChangeAt.GetString();
+	return fLastChangeAt ? fLastChangeAt->GetString() : nullptr;
 }
 
 bool DisplayObject::InitExtensions()

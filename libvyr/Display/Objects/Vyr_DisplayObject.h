@@ -243,7 +243,7 @@ public:
 	// The same into buffer, cut to its size; false (and buffer empty) when there is none.
 	static bool CallerPosition(lua_State* L, char* buffer, size_t size);
 	// Where the proxy was made and where a script last set a property; null until known.
-	const char* GetDefinedAt() const { return fDefinedAt.GetString(); }
+	const char* GetDefinedAt() const { return fDefinedAt; }
 	const char* GetLastChangeAt() const;
 	// An empty or null position keeps the stored one.
 	void SetDefinedAt(const char* position);
@@ -291,6 +291,7 @@ private:
 	void MoveBody(bool withRotation);
 	// Either anchor: offset is fAnchorOffsetX or fAnchorOffsetY.
 	void SetAnchorOffset(float& offset, float value);
+	String& LastChangeText() const;
 
 	// Ordered so that a pass over many objects touches as few cache lines of each as it
 	// can. The first 64 bytes are what every pass reads (flags, parent, mask, anchor and
@@ -317,8 +318,10 @@ private:
 	LuaProxy* fProxy;
 	const void* fFocusId;
 	const char* fClassName;
-	String fDefinedAt;
-	mutable String fLastChangeAt;
+	// Shared by every object made on the same line (a loop makes thousands); null when unknown.
+	const char* fDefinedAt;
+	// Made when a position text is set or read: most objects' are never asked for.
+	mutable String* fLastChangeAt;
 	Uniform* fMaskUniform;
 };
 

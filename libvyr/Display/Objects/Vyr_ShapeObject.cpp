@@ -37,7 +37,8 @@ ShapeObject::ShapeObject(Vyr_Allocator* allocator, ShapePath* path) :
 	DisplayObject(allocator),
 	fPath(path),
 	fFillShader(nullptr),
-	fStrokeShader(nullptr)
+	fStrokeShader(nullptr),
+	fStrokeData(nullptr)
 {
 	fPath->SetObserver(this);
 	SetClassName("ShapeObject");
@@ -46,6 +47,18 @@ ShapeObject::ShapeObject(Vyr_Allocator* allocator, ShapePath* path) :
 ShapeObject::~ShapeObject()
 {
 	delete fPath;
+	delete fStrokeData;
+}
+
+RenderData& ShapeObject::EnsureStrokeData()
+{
+	if (!fStrokeData)
+	{
+		fStrokeData = new RenderData();
+		fStrokeData->fMaskTexture = fFillData.fMaskTexture;
+		fStrokeData->fMaskUniform = fFillData.fMaskUniform;
+	}
+	return *fStrokeData;
 }
 
 bool ShapeObject::UpdateTransform(const Matrix& parentToContent)
@@ -94,7 +107,7 @@ void ShapeObject::Prepare(const Display& display)
 	{
 		return;
 	}
-	fPath->SetStrokeData(&fStrokeData);
+	fPath->SetStrokeData(fStrokeData);
 	if (IsDirty(kPaintFlag))
 	{
 		fPath->UpdatePaint(fFillData);
@@ -142,7 +155,7 @@ void ShapeObject::PreparePrograms(const Display& display)
 		return effect;
 	};
 	fFillShader = prepare(fPath->GetFill(), fFillData);
-	fStrokeShader = prepare(fPath->GetStroke(), fStrokeData);
+	fStrokeShader = fStrokeData ? prepare(fPath->GetStroke(), *fStrokeData) : nullptr;
 }
 
 void ShapeObject::Draw(Renderer& renderer) const
@@ -156,9 +169,9 @@ void ShapeObject::Draw(Renderer& renderer) const
 	{
 		fFillShader ? fFillShader->Draw(renderer, fFillData) : renderer.Insert(&fFillData);
 	}
-	if (fPath->HasStroke() && fStrokeData.fProgram)
+	if (fStrokeData && fPath->HasStroke() && fStrokeData->fProgram)
 	{
-		fStrokeShader ? fStrokeShader->Draw(renderer, fStrokeData) : renderer.Insert(&fStrokeData);
+		fStrokeShader ? fStrokeShader->Draw(renderer, *fStrokeData) : renderer.Insert(fStrokeData);
 	}
 }
 
@@ -188,8 +201,11 @@ void ShapeObject::DidSetMask(BitmapMask* mask, Uniform* uniform)
 	Texture* texture = mask ? mask->GetTexture() : nullptr;
 	fFillData.fMaskTexture = texture;
 	fFillData.fMaskUniform = uniform;
-	fStrokeData.fMaskTexture = texture;
-	fStrokeData.fMaskUniform = uniform;
+	if (fStrokeData)
+	{
+		fStrokeData->fMaskTexture = texture;
+		fStrokeData->fMaskUniform = uniform;
+	}
 }
 
 void ShapeObject::SetSelfBounds(float width, float height)
@@ -276,7 +292,10 @@ void ShapeObject::SetStroke(Paint* paint)
 		bits |= kGeometryFlag;
 	}
 	fPath->SetStroke(paint);
-	ClearPaintData(fStrokeData);
+	if (paint || fStrokeData)
+	{
+		ClearPaintData(EnsureStrokeData());
+	}
 	Invalidate(bits);
 }
 

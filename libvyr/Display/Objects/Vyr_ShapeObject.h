@@ -61,7 +61,8 @@ public:
 
 	ShapePath& GetPath() const { return *fPath; }
 	const RenderData& GetFillData() const { return fFillData; }
-	const RenderData& GetStrokeData() const { return fStrokeData; }
+	// Null until the shape is first given a stroke.
+	const RenderData* GetStrokeData() const { return fStrokeData; }
 
 protected:
 	// A draw made from the fill's, through the fill's effect when it has one.
@@ -70,13 +71,14 @@ protected:
 private:
 	void PreparePrograms(const Display& display);
 	static void ClearPaintData(RenderData& data);
+	RenderData& EnsureStrokeData();
 
 	// The path and shaders first: every pass reads them, right after the base's fields.
 	ShapePath* fPath;
 	Shader* fFillShader;
 	Shader* fStrokeShader;
 	RenderData fFillData;
-	RenderData fStrokeData;
+	RenderData* fStrokeData;
 };
 
 } // namespace Vyr

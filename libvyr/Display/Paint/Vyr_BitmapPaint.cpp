@@ -46,12 +46,31 @@ BitmapPaint* BitmapPaint::NewBitmap(
 }
 
 BitmapPaint::BitmapPaint(const SharedPtr<TextureResource>& resource) :
-	Paint(resource)
+	Paint(resource),
+	fTextureTransform(nullptr)
 {
 	SetType(kBitmap);
 }
 
-BitmapPaint::~BitmapPaint() = default;
+BitmapPaint::~BitmapPaint()
+{
+	delete fTextureTransform;
+}
+
+Transform& BitmapPaint::GetTextureTransform()
+{
+	if (!fTextureTransform)
+	{
+		fTextureTransform = new Transform();
+	}
+	return *fTextureTransform;
+}
+
+const Transform& BitmapPaint::ReadTextureTransform() const
+{
+	static const Transform kIdentity;
+	return fTextureTransform ? *fTextureTransform : kIdentity;
+}
 
 BitmapPaint* BitmapPaint::NewBitmapFromText(Display& display, const char* text, const PlatformFont& font, float width,
 	float height, const char* alignment, float& baselineOffset)
@@ -88,7 +107,7 @@ Paint* BitmapPaint::AsPaint(int kind)
 
 void BitmapPaint::GetTransform(Transform& out) const
 {
-	out = fTextureTransform;
+	out = ReadTextureTransform();
 }
 
 void BitmapPaint::ApplyPaintUVTransformations(VertexArray& coordinates) const

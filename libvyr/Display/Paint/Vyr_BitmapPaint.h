@@ -41,10 +41,13 @@ public:
 
 	// The turn that brings the bitmap upright; 0 without a bitmap.
 	int GetBitmapRotation() const;
-	Transform& GetTextureTransform() { return fTextureTransform; }
+	// Made when first written: most pictures keep their texture where it is.
+	Transform& GetTextureTransform();
+	// The identity while none was written.
+	const Transform& ReadTextureTransform() const;
 
 private:
-	Transform fTextureTransform;
+	Transform* fTextureTransform;
 };
 
 } // namespace Vyr
