@@ -221,8 +221,7 @@ void DrawNativeViews(LinuxPlatform& platform, int width, int height, std::vector
 {
 	// A game without native views never loads the painter's libraries.
 	const LinuxVideoPlayer* player = platform.GetLinuxVideoPlayer();
-	if (platform.GetNativeViews().GetViews().empty() && !platform.GetNativeViews().GetPopup() &&
-		!(player && player->IsPresented()))
+	if (!platform.GetNativeViews().MayShowAnything(player))
 	{
 		return;
 	}

@@ -85,10 +85,20 @@ void Host::setSize(int pixelWidth, int pixelHeight, double scale)
     environment_.screenHeight = size_.height;
     if (surface_) {
         cairo_surface_destroy(surface_);
+        surface_ = nullptr;
     }
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    pixelWidth_ = pixelWidth;
+    pixelHeight_ = pixelHeight;
     fullDamage_ = true;
     signal_->mark();
+}
+
+cairo_surface_t* Host::drawingSurface() const
+{
+    if (!surface_) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
+    }
+    return surface_;
 }
 
 void Host::setEnvironment(Environment environment)

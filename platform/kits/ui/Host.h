@@ -75,7 +75,7 @@ public:
 
     // Paints what changed since the last paint; returns the damaged pixels (empty when nothing changed).
     PixelRect paint();
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return drawingSurface(); }
     // Premultiplied RGBA bytes of a rectangle, rows tightly packed.
     std::vector<std::uint8_t> copyRGBA(PixelRect rect) const;
     bool writePNG(const std::string& path);
@@ -108,6 +108,7 @@ public:
     Kit::MainQueue& queue() { return *queue_; }
 
 private:
+    cairo_surface_t* drawingSurface() const;
     void rebuild();
     void layoutAll();
     void addLatePresentations();
@@ -154,7 +155,10 @@ private:
 
     Size size_ { 390, 844 };
     double scale_ = 1;
-    cairo_surface_t* surface_ = nullptr;
+    // Made at the first paint: a host that never shows (a window's idle overlays) keeps no pixels.
+    mutable cairo_surface_t* surface_ = nullptr;
+    int pixelWidth_ = 1;
+    int pixelHeight_ = 1;
     NodePtr root_;
     std::vector<ActivePresentation> presentations_;
     std::vector<NodePtr> overlays_;

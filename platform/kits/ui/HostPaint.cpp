@@ -95,7 +95,7 @@ bool Host::coveredAfter(const Node& scroll) const
 
 void Host::paintRect(const Rect& rect)
 {
-    cairo_t* cr = cairo_create(surface_);
+    cairo_t* cr = cairo_create(drawingSurface());
     cairo_scale(cr, scale_, scale_);
     cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     cairo_clip(cr);
@@ -111,7 +111,8 @@ void Host::paintRect(const Rect& rect)
 PixelRect Host::paint()
 {
     update();
-    const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+    cairo_surface_t* const surface = drawingSurface();
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     if (fullDamage_) {
         fullDamage_ = false;
         scrollDamage_.clear();
@@ -172,7 +173,8 @@ PixelRect Host::paint()
 
 std::vector<std::uint8_t> Host::copyRGBA(PixelRect rect) const
 {
-    const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+    cairo_surface_t* const surface = drawingSurface();
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     rect.width = std::min(rect.width, width - rect.x);
     rect.height = std::min(rect.height, height - rect.y);
     std::vector<std::uint8_t> out;
@@ -199,7 +201,7 @@ std::vector<std::uint8_t> Host::copyRGBA(PixelRect rect) const
 bool Host::writePNG(const std::string& path)
 {
     paint();
-    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(drawingSurface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace UI

@@ -3,6 +3,7 @@
 #include "Display/Scene/Vyr_Display.h"
 #include "linux/Native/Vyr_LinuxNativeViews.h"
 #include "linux/Native/Vyr_LinuxTextObject.h"
+#include "linux/Video/Vyr_LinuxVideoPlayer.h"
 
 #include "lua.h"
 
@@ -12,6 +13,11 @@
 
 namespace Vyr
 {
+
+bool LinuxNativeViews::MayShowAnything(const LinuxVideoPlayer* player) const
+{
+	return !fViews.empty() || fPopup || (player && player->IsPresented());
+}
 
 void LinuxNativeViews::Add(LinuxDisplayObject& view)
 {

@@ -14,6 +14,7 @@ class LinuxNativeObject;
 class LinuxTextObject;
 class LinuxWebPage;
 class LinuxWebPopup;
+class LinuxVideoPlayer;
 
 class LinuxNativeViews
 {
@@ -48,6 +49,8 @@ public:
 		Touch();
 	}
 	LinuxWebPopup* GetPopup() const { return fPopup; }
+	// Whether a drawing of the views could show anything: views, a popup or the presented video.
+	bool MayShowAnything(const LinuxVideoPlayer* player) const;
 	// The page shown at a screen pixel (the popup's first, then the topmost web view's) and
 	// the point in its pixels; null when no page is there. With only, that page's point
 	// wherever it lies.

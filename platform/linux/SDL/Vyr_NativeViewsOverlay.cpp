@@ -228,8 +228,17 @@ void NativeViewsOverlay::Draw(int pixelWidth, int pixelHeight)
 	{
 		fDrawnGeneration = generation;
 		fDrawnVideoSerial = serial;
-		fShowing = NativeViewsPainter::Paint(fPlatform.GetNativeViews(), fPlatform.GetLinuxVideoPlayer(), pixelWidth,
-			pixelHeight, fPixels);
+		const LinuxVideoPlayer* player = fPlatform.GetLinuxVideoPlayer();
+		if (fPlatform.GetNativeViews().MayShowAnything(player))
+		{
+			fShowing = NativeViewsPainter::Paint(fPlatform.GetNativeViews(), player, pixelWidth, pixelHeight, fPixels);
+		}
+		else
+		{
+			// Nothing to show: the window keeps no buffer of its size for it.
+			fShowing = false;
+			std::vector<uint8_t>().swap(fPixels);
+		}
 		if (fShowing)
 		{
 			fTexture.Upload(fPixels.data(), pixelWidth, pixelHeight);
