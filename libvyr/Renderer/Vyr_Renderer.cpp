@@ -49,6 +49,7 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fUpdateQueue(allocator),
 	fDestroyQueue(allocator),
 	fVertexPool(new GeometryPool(allocator, kPoolMinimumSize)),
+	fCompactPool(new GeometryPool(allocator, kPoolMinimumSize, true)),
 	fInstancePool(new GeometryPool(allocator, kPoolMinimumSize)),
 	fFrontCommandBuffer(nullptr),
 	fBackCommandBuffer(nullptr),
@@ -85,6 +86,8 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fSavedExtraCount(0),
 	fFormatBaseOffset(0),
 	fWideBatchIndices(false),
+	fCompactBatches(false),
+	fNextBatchCompact(false),
 	fCurrentMode(Geometry::kTriangleStrip),
 	fWriteCursor(nullptr),
 	fBatchGeometry(nullptr),
@@ -116,6 +119,7 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 Renderer::~Renderer()
 {
 	delete fVertexPool;
+	delete fCompactPool;
 	delete fInstancePool;
 	for (GPUResource* resource : fDestroyQueue)
 	{
@@ -147,6 +151,7 @@ void Renderer::Initialize()
 	fBackCommandBuffer->Initialize();
 	fFrontCommandBuffer->Initialize();
 	fWideBatchIndices = fBackCommandBuffer->DrawsWideIndices();
+	fCompactBatches = fBackCommandBuffer->DrawsCompactVertices();
 }
 
 void Renderer::BeginFrame(float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool)
