@@ -109,7 +109,8 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fGeometryWriters(allocator),
 	fLastGeometryWriterList(nullptr),
 	fWritersAccepted(false),
-	fOnlyDefaultWriter(false)
+	fOnlyDefaultWriter(false),
+	fDefaultWriterList(false)
 {
 	memset(fViewMatrix, 0, sizeof(fViewMatrix));
 	memset(fProjMatrix, 0, sizeof(fProjMatrix));

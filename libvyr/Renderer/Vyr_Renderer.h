@@ -233,6 +233,7 @@ private:
 	void IssueCaptures(Texture* fill);
 	void RemoveWriterScope();
 	void UpdateWriterFastPath();
+	bool IsDefaultWriterList() const;
 
 private:
 	Vyr_Allocator* fAllocator;
@@ -310,6 +311,7 @@ private:
 	const GeometryWriter* fLastGeometryWriterList;
 	bool fWritersAccepted;
 	bool fOnlyDefaultWriter;
+	bool fDefaultWriterList;
 };
 
 } // namespace Vyr
