@@ -57,6 +57,9 @@ public:
 	virtual void GetVertexAttributes(VertexAttributeSupport& support) const = 0;
 	// Whether batches may draw through 32-bit indices, so that one draw reaches any size.
 	virtual bool DrawsWideIndices() const { return false; }
+	// Whether batches may hold Geometry::CompactVertex records, drawn with a vertex format of
+	// that stride and the user data's attribute at its constant 0.
+	virtual bool DrawsCompactVertices() const { return false; }
 
 	virtual ~CommandBuffer();
 

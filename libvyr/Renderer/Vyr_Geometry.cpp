@@ -79,6 +79,7 @@ Geometry::Geometry(Vyr_Allocator* allocator, _Mode mode, unsigned vertexCapacity
 	fIndicesAllocated(indexCapacity),
 	fStoredOnGPU(storedOnGPU),
 	fWideIndices(false),
+	fCompact(false),
 	fPerVertexColors(nullptr),
 	fVertexData(nullptr),
 	fIndexData(nullptr),
@@ -96,6 +97,7 @@ Geometry::Geometry(const Geometry& other) :
 	fIndicesAllocated(other.fIndicesAllocated),
 	fStoredOnGPU(other.fStoredOnGPU),
 	fWideIndices(other.fWideIndices),
+	fCompact(other.fCompact),
 	fPerVertexColors(nullptr),
 	fVertexData(nullptr),
 	fIndexData(nullptr),
@@ -106,7 +108,7 @@ Geometry::Geometry(const Geometry& other) :
 	Allocate();
 	if (fVertexData)
 	{
-		memcpy(fVertexData, other.fVertexData, fVerticesAllocated * sizeof(Vertex));
+		memcpy(fVertexData, other.fVertexData, VertexBytes(fVerticesAllocated));
 	}
 	if (fIndexData)
 	{
@@ -128,16 +130,16 @@ namespace
 
 // Zeroed: writers fill only some components of a vertex (a shape leaves the user data), and
 // whatever is left reaches the GPU.
-Geometry::Vertex* NewVertices(Vyr_Allocator* allocator, unsigned count)
+Geometry::Vertex* NewVertices(Vyr_Allocator* allocator, size_t bytes)
 {
-	if (count == 0)
+	if (bytes == 0)
 	{
 		return nullptr;
 	}
-	auto* vertices = (Geometry::Vertex*)Vyr_Malloc(allocator, count * sizeof(Geometry::Vertex));
+	auto* vertices = (Geometry::Vertex*)Vyr_Malloc(allocator, bytes);
 	if (vertices)
 	{
-		memset(vertices, 0, count * sizeof(Geometry::Vertex));
+		memset(vertices, 0, bytes);
 	}
 	return vertices;
 }
@@ -148,7 +150,7 @@ void Geometry::Allocate()
 {
 	Deallocate();
 	Vyr_Allocator* allocator = GetAllocator();
-	fVertexData = NewVertices(allocator, fVerticesAllocated);
+	fVertexData = NewVertices(allocator, VertexBytes(fVerticesAllocated));
 	fIndexData = fIndicesAllocated ? (Index*)Vyr_Malloc(allocator, fIndicesAllocated * GetIndexSize()) : nullptr;
 }
 
@@ -174,13 +176,13 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 	fVerticesUsed = std::min(fVerticesUsed, vertexCapacity);
 	fIndicesUsed = std::min(fIndicesUsed, indexCapacity);
 
-	fVertexData = NewVertices(allocator, vertexCapacity);
+	fVertexData = NewVertices(allocator, VertexBytes(vertexCapacity));
 	fIndexData = indexCapacity ? (Index*)Vyr_Malloc(allocator, indexCapacity * GetIndexSize()) : nullptr;
 	if (copy)
 	{
 		if (oldVertices && fVerticesUsed)
 		{
-			memcpy(fVertexData, oldVertices, fVerticesUsed * sizeof(Vertex));
+			memcpy(fVertexData, oldVertices, VertexBytes(fVerticesUsed));
 		}
 		if (oldIndices && fIndicesUsed)
 		{
@@ -194,6 +196,23 @@ void Geometry::Resize(unsigned vertexCapacity, unsigned indexCapacity, bool copy
 	{
 		fPerVertexColors->PadToSize((int32_t)vertexCapacity, kColorWhite);
 	}
+}
+
+size_t Geometry::VertexBytes(unsigned count) const
+{
+	return (size_t)count * (fCompact ? sizeof(CompactVertex) : sizeof(Vertex));
+}
+
+void Geometry::SetCompact(bool compact)
+{
+	if (compact == fCompact)
+	{
+		return;
+	}
+	Vyr_Free(GetAllocator(), fVertexData);
+	fCompact = compact;
+	fVertexData = NewVertices(GetAllocator(), VertexBytes(fVerticesAllocated));
+	fVerticesUsed = 0;
 }
 
 void Geometry::SetWideIndices(bool wide)

@@ -9,7 +9,9 @@
 #include "Core/Vyr_PtrArray.h"
 #include "Core/Vyr_SharedPtr.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Vyr
 {
@@ -56,6 +58,16 @@ public:
 		float u, v, q;
 		unsigned char rs, gs, bs, as;
 		float ux, uy, uz, uw;
+	};
+
+	// A batch's vertex when the shader's defaults stand in for the rest: z 0, the user data
+	// 0 (the stream's attribute is off and reads its constant). Half of a Vertex, for draws
+	// whose vertices all have those values.
+	struct CompactVertex
+	{
+		float x, y;
+		float u, v, q;
+		unsigned char rs, gs, bs, as;
 	};
 
 	typedef uint16_t Index;
@@ -119,6 +131,29 @@ public:
 	unsigned GetIndexSize() const { return fWideIndices ? sizeof(uint32_t) : sizeof(Index); }
 	uint32_t* GetWideIndexData() { return reinterpret_cast<uint32_t*>(fIndexData); }
 	const uint32_t* GetWideIndexData() const { return reinterpret_cast<const uint32_t*>(fIndexData); }
+	// Vertices held as CompactVertex records: counts and capacity are of records, and
+	// changing it drops the vertices held. Only batches are compact.
+	void SetCompact(bool compact);
+	bool IsCompact() const { return fCompact; }
+	CompactVertex* GetCompactVertexData() { return reinterpret_cast<CompactVertex*>(fVertexData); }
+	const CompactVertex* GetCompactVertexData() const { return reinterpret_cast<const CompactVertex*>(fVertexData); }
+	// Whether every vertex used has the values a compact record leaves out. Bits, not
+	// values: -0 user data would reach a shader as itself. Inline and without early exits:
+	// every batched draw asks.
+	bool HasCompactVertices() const
+	{
+		if (fCompact || !fVertexData)
+		{
+			return fCompact;
+		}
+		uint32_t other = 0;
+		for (unsigned i = 0; i < fVerticesUsed; i++)
+		{
+			const Vertex& vertex = fVertexData[i];
+			other |= Bits(vertex.z) | Bits(vertex.ux) | Bits(vertex.uy) | Bits(vertex.uz) | Bits(vertex.uw) | (Bits(vertex.q) ^ Bits(1.f));
+		}
+		return 0 == other;
+	}
 
 	void AttachPerVertexColors(Array<unsigned int>* colors, unsigned count);
 	const unsigned int* GetPerVertexColorData() const;
@@ -136,11 +171,21 @@ public:
 	bool HitTest(float x, float y) const;
 
 private:
+	size_t VertexBytes(unsigned count) const;
+	static uint32_t Bits(float value)
+	{
+		uint32_t bits;
+		memcpy(&bits, &value, sizeof(bits));
+		return bits;
+	}
+
+private:
 	_Mode fMode;
 	unsigned fVerticesAllocated;
 	unsigned fIndicesAllocated;
 	bool fStoredOnGPU;
 	bool fWideIndices;
+	bool fCompact;
 	Array<unsigned int>* fPerVertexColors;
 	Vertex* fVertexData;
 	Index* fIndexData;
@@ -150,5 +195,8 @@ private:
 };
 
 static_assert(sizeof(Geometry::Vertex) == 44, "the vertex is 44 bytes");
+static_assert(sizeof(Geometry::CompactVertex) == 24, "the compact vertex is 24 bytes");
+static_assert(offsetof(Geometry::Vertex, rs) == offsetof(Geometry::Vertex, u) + 12 && offsetof(Geometry::CompactVertex, rs) == offsetof(Geometry::CompactVertex, u) + 12,
+	"u, v, q and the colour lie together in both vertices");
 
 } // namespace Vyr

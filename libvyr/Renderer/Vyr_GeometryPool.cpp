@@ -5,11 +5,12 @@
 namespace Vyr
 {
 
-GeometryPool::Bucket::Bucket(Vyr_Allocator* allocator, unsigned vertexSize) :
+GeometryPool::Bucket::Bucket(Vyr_Allocator* allocator, unsigned vertexSize, bool compact) :
 	fAllocator(allocator),
 	fGeometries(allocator),
 	fVertexSize(vertexSize),
-	fNext(0)
+	fNext(0),
+	fCompact(compact)
 {
 }
 
@@ -18,7 +19,13 @@ GeometryPool::Bucket::GetOrCreate()
 {
 	if (fNext >= fGeometries.Length())
 	{
-		fGeometries.Append(new Geometry(fAllocator, Geometry::kTriangleStrip, fVertexSize, 0, false));
+		Geometry* geometry = new Geometry(fAllocator, Geometry::kTriangleStrip, fCompact ? 0 : fVertexSize, 0, false);
+		if (fCompact)
+		{
+			geometry->SetCompact(true);
+			geometry->Resize(fVertexSize, false);
+		}
+		fGeometries.Append(geometry);
 	}
 	Geometry* geometry = fGeometries[fNext++];
 	geometry->SetVerticesUsed(0);
@@ -26,14 +33,15 @@ GeometryPool::Bucket::GetOrCreate()
 	return geometry;
 }
 
-GeometryPool::GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize) :
+GeometryPool::GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize, bool compact) :
 	fAllocator(allocator),
 	fBucketsA(allocator),
 	fBucketsB(allocator),
 	fInactive(&fBucketsA),
 	fActive(&fBucketsB),
 	fMinimumSize(minimumSize),
-	fLog2MinimumSize((unsigned)(log((double)minimumSize) / log(2.0)))
+	fLog2MinimumSize((unsigned)(log((double)minimumSize) / log(2.0))),
+	fCompact(compact)
 {
 }
 
@@ -74,7 +82,7 @@ GeometryPool::GetOrCreate(unsigned vertexCount)
 	while (buckets.Length() <= index)
 	{
 		const unsigned bucketSize = buckets.IsEmpty() ? fMinimumSize : buckets[buckets.Length() - 1]->GetVertexSize() * 2;
-		buckets.Append(new Bucket(fAllocator, bucketSize));
+		buckets.Append(new Bucket(fAllocator, bucketSize, fCompact));
 	}
 	return buckets[index]->GetOrCreate();
 }

@@ -15,7 +15,7 @@ public:
 	class Bucket
 	{
 	public:
-		Bucket(Vyr_Allocator* allocator, unsigned vertexSize);
+		Bucket(Vyr_Allocator* allocator, unsigned vertexSize, bool compact);
 
 		Geometry* GetOrCreate();
 		void Rewind() { fNext = 0; }
@@ -27,10 +27,12 @@ public:
 		PtrArray<Geometry> fGeometries;
 		unsigned fVertexSize;
 		int32_t fNext;
+		bool fCompact;
 	};
 
 public:
-	GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize);
+	// A compact pool's geometries hold Geometry::CompactVertex records.
+	GeometryPool(Vyr_Allocator* allocator, unsigned minimumSize, bool compact = false);
 
 	GeometryPool(const GeometryPool&) = delete;
 	GeometryPool& operator=(const GeometryPool&) = delete;
@@ -50,6 +52,7 @@ private:
 	PtrArray<Bucket>* fActive;
 	unsigned fMinimumSize;
 	unsigned fLog2MinimumSize;
+	bool fCompact;
 };
 
 } // namespace Vyr

@@ -49,6 +49,7 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fUpdateQueue(allocator),
 	fDestroyQueue(allocator),
 	fVertexPool(new GeometryPool(allocator, kPoolMinimumSize)),
+	fCompactPool(new GeometryPool(allocator, kPoolMinimumSize, true)),
 	fInstancePool(new GeometryPool(allocator, kPoolMinimumSize)),
 	fFrontCommandBuffer(nullptr),
 	fBackCommandBuffer(nullptr),
@@ -85,6 +86,8 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fSavedExtraCount(0),
 	fFormatBaseOffset(0),
 	fWideBatchIndices(false),
+	fCompactBatches(false),
+	fNextBatchCompact(false),
 	fCurrentMode(Geometry::kTriangleStrip),
 	fWriteCursor(nullptr),
 	fBatchGeometry(nullptr),
@@ -106,7 +109,8 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 	fGeometryWriters(allocator),
 	fLastGeometryWriterList(nullptr),
 	fWritersAccepted(false),
-	fOnlyDefaultWriter(false)
+	fOnlyDefaultWriter(false),
+	fDefaultWriterList(false)
 {
 	memset(fViewMatrix, 0, sizeof(fViewMatrix));
 	memset(fProjMatrix, 0, sizeof(fProjMatrix));
@@ -116,6 +120,7 @@ Renderer::Renderer(Vyr_Allocator* allocator) :
 Renderer::~Renderer()
 {
 	delete fVertexPool;
+	delete fCompactPool;
 	delete fInstancePool;
 	for (GPUResource* resource : fDestroyQueue)
 	{
@@ -147,6 +152,7 @@ void Renderer::Initialize()
 	fBackCommandBuffer->Initialize();
 	fFrontCommandBuffer->Initialize();
 	fWideBatchIndices = fBackCommandBuffer->DrawsWideIndices();
+	fCompactBatches = fBackCommandBuffer->DrawsCompactVertices();
 }
 
 void Renderer::BeginFrame(float totalTime, float deltaTime, const TimeTransform* defaultTimeTransform, float contentScaleX, float contentScaleY, bool)

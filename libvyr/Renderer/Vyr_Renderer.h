@@ -213,6 +213,8 @@ private:
 	void ReserveIndices(unsigned count);
 	void CopyPlain(const Geometry* geometry, unsigned extraCount);
 	void CopyIndexed(const Geometry* geometry, unsigned extraCount, unsigned formatBase);
+	void AppendQuad(const Geometry* geometry);
+	void CopyCompact(const Geometry* geometry);
 	template <typename T>
 	static void WriteBatchIndices(T* out, const Geometry* geometry, unsigned first, unsigned count);
 	void CopyVertices(const Geometry* geometry, unsigned extraCount, unsigned vertexCount);
@@ -231,6 +233,7 @@ private:
 	void IssueCaptures(Texture* fill);
 	void RemoveWriterScope();
 	void UpdateWriterFastPath();
+	bool IsDefaultWriterList() const;
 
 private:
 	Vyr_Allocator* fAllocator;
@@ -239,6 +242,7 @@ private:
 	LightPtrArray<CPUResource> fUpdateQueue;
 	LightPtrArray<GPUResource> fDestroyQueue;
 	GeometryPool* fVertexPool;
+	GeometryPool* fCompactPool;
 	GeometryPool* fInstancePool;
 	CommandBuffer* fFrontCommandBuffer;
 	CommandBuffer* fBackCommandBuffer;
@@ -278,6 +282,10 @@ private:
 	uint32_t fFormatBaseOffset;
 	// Batches draw through 32-bit indices: one draw reaches the whole batch.
 	bool fWideBatchIndices;
+	// Batches of vertices without z and user data may hold compact records.
+	bool fCompactBatches;
+	// The next batch taken from a pool holds compact vertices.
+	bool fNextBatchCompact;
 	Geometry::_Mode fCurrentMode;
 	Geometry::Vertex* fWriteCursor;
 	Geometry* fBatchGeometry;
@@ -303,6 +311,7 @@ private:
 	const GeometryWriter* fLastGeometryWriterList;
 	bool fWritersAccepted;
 	bool fOnlyDefaultWriter;
+	bool fDefaultWriterList;
 };
 
 } // namespace Vyr

@@ -182,7 +182,7 @@ void Renderer::UpdateBatch(bool spaceFits, bool previousStoredOnGPU, unsigned si
 
 	if (!spaceFits)
 	{
-		fBatchGeometry = fVertexPool->GetOrCreate(size);
+		fBatchGeometry = (fNextBatchCompact ? fCompactPool : fVertexPool)->GetOrCreate(size);
 		fBatchGeometry->SetWideIndices(fWideBatchIndices);
 		fWriteCursor = fBatchGeometry->GetVertexData();
 		fOffset = 0;
@@ -283,11 +283,18 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 
 	RenderData& current = fPrevious;
 
-	if (AppendsToPendingBatch(*data, vertexCount))
+	if (AppendsToPendingBatch(*data, vertexCount) && (!fBatchGeometry->IsCompact() || (fOnlyDefaultWriter && geometry->HasCompactVertices())))
 	{
 		// Same state as the pending draw: copy the vertices and indices and nothing else changes.
 		current.fGeometry = geometry;
-		CopyIndexed(geometry, 0, fFormatBaseOffset);
+		if (4 == vertexCount && Geometry::kTriangleStrip == geometry->GetPrimitiveType() && fOnlyDefaultWriter)
+		{
+			AppendQuad(geometry);
+		}
+		else
+		{
+			CopyIndexed(geometry, 0, fFormatBaseOffset);
+		}
 		fCount += vertexCount;
 		fBatchGeometry->SetVerticesUsed(fBatchGeometry->GetVerticesUsed() + vertexCount);
 		++fPendingDrawCount;
@@ -356,12 +363,16 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		const bool allowMerge = !blendDirty && !equationDirty && maskTextureEqual && maskUniformEqual && !fill0Dirty && !fill1Dirty && !anyUserUniformDirty && !programDirty && formatsMatch && fCaptureGroups.IsEmpty() && !blocksDirty;
 		const bool previousStoredOnGPU = current.fGeometry && current.fGeometry->GetStoredOnGPU();
 		const bool indexed = IsBatchedIndexed(geometry, fWireframeEnabled);
-		const bool append = allowMerge && indexed && Geometry::kIndexedTriangles == fCurrentMode && fPendingDrawCount > 0 && !usesInstancing && !(currentProgramList && currentProgramList->HasInstanceRateData()) && !previousStoredOnGPU && fBatchGeometry && IndexRangeFits(vertexCount, extraCount);
+		// Vertices whose z and user data are 0 go into a compact batch; any other draw
+		// takes a full batch after one.
+		const bool compact = fCompactBatches && indexed && !fWireframeEnabled && fOnlyDefaultWriter && 0 == extraCount && !geometryList && !programList && !usesInstancing && geometry->HasCompactVertices();
+		const bool leavesCompact = fBatchGeometry && fBatchGeometry->IsCompact() && !compact;
+		const bool append = allowMerge && indexed && Geometry::kIndexedTriangles == fCurrentMode && fPendingDrawCount > 0 && !usesInstancing && !(currentProgramList && currentProgramList->HasInstanceRateData()) && !previousStoredOnGPU && fBatchGeometry && IndexRangeFits(vertexCount, extraCount) && !leavesCompact;
 
 		current.fGeometry = geometry;
 
 		const unsigned space = vertexCount * (1 + extraCount);
-		bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed();
+		bool fits = fBatchGeometry && space <= fBatchGeometry->GetVerticesAllocated() - fBatchGeometry->GetVerticesUsed() && !leavesCompact;
 		if (!fits && append && fBatchGeometry->GetVerticesUsed() + space <= kMaxBatchVertices)
 		{
 			// A draw that merges keeps merging: the batch grows rather than splitting the draw.
@@ -370,7 +381,9 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		}
 		if (!fits || !append)
 		{
+			fNextBatchCompact = compact;
 			UpdateBatch(fits, previousStoredOnGPU, space);
+			fNextBatchCompact = false;
 			fIndexOffset = fBatchGeometry->GetIndicesUsed();
 			// A vertex format is recorded again where the indices would no longer reach.
 			newDraw = newDraw || 0 == fOffset || previousStoredOnGPU || !formatsMatch || usesInstancing || (indexed && !IndexRangeFits(vertexCount, extraCount));
@@ -520,7 +533,15 @@ void Renderer::Insert(const RenderData* data, const ShaderData* shaderData)
 		{
 			fFormatBaseOffset = fOffset;
 		}
-		FormatExtensionList::ReconcileFormats(fAllocator, fBackCommandBuffer, programList, geometryList, fOffset);
+		if (!storedOnGPU && fBatchGeometry && fBatchGeometry->IsCompact())
+		{
+			FormatExtensionList none;
+			fBackCommandBuffer->BindVertexFormat(&none, 0, (unsigned short)sizeof(Geometry::CompactVertex), fOffset);
+		}
+		else
+		{
+			FormatExtensionList::ReconcileFormats(fAllocator, fBackCommandBuffer, programList, geometryList, fOffset);
+		}
 	}
 
 	if (blocksDirty)
@@ -551,8 +572,31 @@ void Renderer::CopyOne(Geometry::Vertex*& destination, const Geometry* geometry,
 	}
 }
 
+static inline void
+WriteCompact(Geometry::CompactVertex* to, const Geometry::Vertex* from, unsigned count)
+{
+	for (unsigned i = 0; i < count; i++)
+	{
+		const Geometry::Vertex& vertex = from[i];
+		to[i].x = vertex.x;
+		to[i].y = vertex.y;
+		// u, v, q and the colour lie together in both records.
+		memcpy(&to[i].u, &vertex.u, 3 * sizeof(float) + 4);
+	}
+}
+
+void Renderer::CopyCompact(const Geometry* geometry)
+{
+	WriteCompact(fBatchGeometry->GetCompactVertexData() + fBatchGeometry->GetVerticesUsed(), geometry->GetVertexData(), geometry->GetVerticesUsed());
+}
+
 void Renderer::CopyPlain(const Geometry* geometry, unsigned extraCount)
 {
+	if (fBatchGeometry->IsCompact())
+	{
+		CopyCompact(geometry);
+		return;
+	}
 	const unsigned n = geometry->GetVerticesUsed();
 	Geometry::Vertex* cursor = fWriteCursor;
 	if (0 == extraCount)
@@ -670,6 +714,44 @@ void Renderer::CopyIndexed(const Geometry* geometry, unsigned extraCount, unsign
 	}
 	fBatchGeometry->SetIndicesUsed(fBatchGeometry->GetIndicesUsed() + count);
 	fIndexCount += count;
+}
+
+// A picture's four-vertex strip, the most common draw: the general copy's steps for it,
+// without the per-mode switches. The strip's two triangles are the ones
+// WriteBatchIndices gives it, so the same pixels come out.
+void Renderer::AppendQuad(const Geometry* geometry)
+{
+	ReserveIndices(6);
+	const unsigned first = fBatchGeometry->GetVerticesUsed() - fFormatBaseOffset;
+	if (fBatchGeometry->IsCompact())
+	{
+		WriteCompact(fBatchGeometry->GetCompactVertexData() + first + fFormatBaseOffset, geometry->GetVertexData(), 4);
+	}
+	else
+	{
+		memcpy((void*)fWriteCursor, geometry->GetVertexData(), 4 * sizeof(Geometry::Vertex));
+		fWriteCursor += 4;
+	}
+	const unsigned used = fBatchGeometry->GetIndicesUsed();
+	const unsigned quad[6] = {first + 1, first, first + 2, first + 1, first + 2, first + 3};
+	if (fBatchGeometry->HasWideIndices())
+	{
+		uint32_t* out = fBatchGeometry->GetWideIndexData() + used;
+		for (unsigned i = 0; i < 6; i++)
+		{
+			out[i] = quad[i];
+		}
+	}
+	else
+	{
+		Geometry::Index* out = fBatchGeometry->GetIndexData() + used;
+		for (unsigned i = 0; i < 6; i++)
+		{
+			out[i] = (Geometry::Index)quad[i];
+		}
+	}
+	fBatchGeometry->SetIndicesUsed(used + 6);
+	fIndexCount += 6;
 }
 
 void Renderer::CopyWireframe(const Geometry* geometry, unsigned extraCount)

@@ -172,6 +172,10 @@ void Renderer::SetGeometryWriters(const GeometryWriter* writers, unsigned count)
 	{
 		return;
 	}
+	if (!writers && fDefaultWriterList)
+	{
+		return; // Every plain draw asks for the list it already has.
+	}
 	fGeometryWriters.Clear();
 	if (!writers)
 	{
@@ -180,6 +184,7 @@ void Renderer::SetGeometryWriters(const GeometryWriter* writers, unsigned count)
 		fGeometryWriters.Append(copy);
 		fLastGeometryWriterList = &GeometryWriter::CopyGeometryWriter();
 		UpdateWriterFastPath();
+		fDefaultWriterList = true;
 		return;
 	}
 	for (unsigned i = 0; i < count; i++)
@@ -190,6 +195,20 @@ void Renderer::SetGeometryWriters(const GeometryWriter* writers, unsigned count)
 	}
 	fLastGeometryWriterList = writers;
 	UpdateWriterFastPath();
+	fDefaultWriterList = false;
+}
+
+// Whether the writers are what SetGeometryWriters(nullptr, ...) sets up; fDefaultWriterList
+// keeps the answer between changes.
+bool Renderer::IsDefaultWriterList() const
+{
+	const GeometryWriter& copy = GeometryWriter::CopyGeometryWriter();
+	if (fLastGeometryWriterList != &copy || 1 != fGeometryWriters.Length())
+	{
+		return false;
+	}
+	const GeometryWriter& only = fGeometryWriters[0];
+	return only.fContext == copy.fContext && only.fWriter == copy.fWriter && only.fMask == copy.fMask && only.fSaved == copy.fMask && only.fOffset == copy.fOffset && only.fComponentCount == copy.fComponentCount && only.fIsFloat == copy.fIsFloat;
 }
 
 void Renderer::UpdateWriterFastPath()
@@ -211,6 +230,7 @@ bool Renderer::AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast)
 		copy.fSaved = GeometryWriter::kMustBeLast;
 		fGeometryWriters.Append(copy);
 		UpdateWriterFastPath();
+		fDefaultWriterList = false;
 		return true;
 	}
 	int32_t firstLast = fGeometryWriters.Length();
@@ -228,6 +248,7 @@ bool Renderer::AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast)
 	}
 	fGeometryWriters.Insert(firstLast, copy);
 	UpdateWriterFastPath();
+	fDefaultWriterList = false;
 	return true;
 }
 
@@ -259,6 +280,7 @@ void Renderer::RemoveWriterScope()
 	}
 	fGeometryWriters.Remove(i, fGeometryWriters.Length() - i);
 	UpdateWriterFastPath();
+	fDefaultWriterList = IsDefaultWriterList();
 }
 
 void Renderer::WriteGeometry(void* destination, const void* source, unsigned stride, unsigned first, unsigned count, unsigned short mask) const

@@ -123,6 +123,7 @@ void Renderer::Swap()
 	fBackCommandBuffer = front;
 
 	fVertexPool->Swap();
+	fCompactPool->Swap();
 	fInstancePool->Swap();
 
 	for (int32_t i = fCommandsGivenToBack; i < fCustomCommands.Length(); i++)

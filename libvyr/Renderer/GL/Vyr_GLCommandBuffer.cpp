@@ -46,6 +46,13 @@ void GLCommandBuffer::SetUsesWideIndices(bool uses)
 	sUsesWideIndices.store(uses, std::memory_order_relaxed);
 }
 
+static std::atomic<bool> sUsesCompactVertices{true};
+
+void GLCommandBuffer::SetUsesCompactVertices(bool uses)
+{
+	sUsesCompactVertices.store(uses, std::memory_order_relaxed);
+}
+
 static GPUResource*
 GPU(const CPUResource* resource)
 {
@@ -145,6 +152,11 @@ void GLCommandBuffer::GetVertexAttributes(VertexAttributeSupport& support) const
 	support.instanceIDSuffix = GLGeometry::InstanceIDSuffix();
 }
 
+bool GLCommandBuffer::DrawsCompactVertices() const
+{
+	return sUsesCompactVertices.load(std::memory_order_relaxed);
+}
+
 bool GLCommandBuffer::DrawsWideIndices() const
 {
 	return sUsesWideIndices.load(std::memory_order_relaxed) && GLGeometry::SupportsWideIndices();
@@ -162,6 +174,7 @@ void GLCommandBuffer::Initialize()
 	{
 		glEnableVertexAttribArray(array);
 	}
+	GLGeometry::ResetUserDataArray();
 	InitializeFBO();
 	InitializeCachedParams();
 	GLCapabilities::CacheMaxTextureSize();

@@ -69,6 +69,9 @@ public:
 	// Whether renderers initialised from now on batch through 32-bit indices where the
 	// context draws them (the default); off, batches split where 16-bit indices end.
 	static void SetUsesWideIndices(bool uses);
+	// Whether renderers initialised from now on batch vertices that need no z and no user
+	// data as compact records (the default); off, every batch holds full vertices.
+	static void SetUsesCompactVertices(bool uses);
 
 	explicit GLCommandBuffer(Vyr_Allocator* allocator);
 	~GLCommandBuffer() override;
@@ -101,6 +104,7 @@ public:
 	void Draw(unsigned offset, unsigned count, Geometry::_Mode mode) override;
 	void DrawIndexed(unsigned offset, unsigned count, Geometry::_Mode mode) override;
 	bool DrawsWideIndices() const override;
+	bool DrawsCompactVertices() const override;
 	int GetCachedParam(QueryableParams param) override;
 
 	void AddCommand(const OrvaneCommand* command) override;

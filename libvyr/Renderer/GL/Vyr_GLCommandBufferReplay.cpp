@@ -60,6 +60,7 @@ float GLCommandBuffer::Execute(bool)
 	{
 		glDisableVertexAttribArray(kFirstExtensionArray + i);
 	}
+	GLGeometry::RestoreUserDataArray();
 	return fGPUTime;
 }
 
@@ -70,6 +71,8 @@ void GLCommandBuffer::ReplayCustomCommand(uint32_t opcode, void* handle)
 	const unsigned char* payload = fOffset;
 	if (id < (uint32_t)fCustomCommands.Length() && fCustomCommands[id]->reader)
 	{
+		// A plug-in's own GL calls find the stock arrays as they were before compact batches.
+		GLGeometry::RestoreUserDataArray();
 		fCustomCommands[id]->reader(handle, payload, size);
 	}
 	// An unknown command's payload is skipped too, so the records after it stay in step.

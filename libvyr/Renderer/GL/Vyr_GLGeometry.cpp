@@ -24,6 +24,35 @@ enum : unsigned
 	kUserDataOffset = 28
 };
 static constexpr unsigned kVertexSize = sizeof(Geometry::Vertex);
+static constexpr unsigned kCompactSize = sizeof(Geometry::CompactVertex);
+enum : unsigned
+{
+	kCompactTexCoordOffset = 8,
+	kCompactColorScaleOffset = 20
+};
+
+// Compact batches leave the user data's array off; everything else finds it on, as set up.
+// One context's state, touched on its thread only.
+static bool sUserDataArrayOff = false;
+
+static void
+SetUserDataArray(bool on)
+{
+	if (on == !sUserDataArrayOff)
+	{
+		return;
+	}
+	sUserDataArrayOff = !on;
+	if (on)
+	{
+		glEnableVertexAttribArray(kUserDataArray);
+	}
+	else
+	{
+		glDisableVertexAttribArray(kUserDataArray);
+		glVertexAttrib4f(kUserDataArray, 0.f, 0.f, 0.f, 0.f);
+	}
+}
 
 // Addresses as integers: a buffer offset is an address counted from 0, which pointer
 // arithmetic on null may not express.
@@ -345,9 +374,42 @@ void GLGeometry::Bind()
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fIndexBuffer);
 }
 
+void GLGeometry::RestoreUserDataArray()
+{
+	if (!sUserDataArrayOff)
+	{
+		return;
+	}
+	// The state belongs to the default vertex array object, where compact batches are drawn.
+	GLint bound = 0;
+	if (HasVertexArrayObjects())
+	{
+		glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
+	}
+	BindVertexArray(0);
+	SetUserDataArray(true);
+	BindVertexArray((GLuint)bound);
+}
+
+void GLGeometry::ResetUserDataArray()
+{
+	sUserDataArrayOff = false;
+}
+
 void GLGeometry::BindStockAttributes(size_t stride, unsigned byteOffset)
 {
 	const GLsizei size = (GLsizei)stride;
+	if (kCompactSize == stride && 0 == fVertexBuffer)
+	{
+		// x, y; u, v, q; the colour: z reads as 0 and the user data as its constant 0.
+		const uintptr_t start = Address(fPositionStart) + byteOffset;
+		glVertexAttribPointer(kPositionArray, 2, GL_FLOAT, GL_FALSE, size, Offset(start));
+		glVertexAttribPointer(kTexCoordArray, 3, GL_FLOAT, GL_FALSE, size, Offset(start + kCompactTexCoordOffset));
+		glVertexAttribPointer(kColorScaleArray, 4, GL_UNSIGNED_BYTE, GL_TRUE, size, Offset(start + kCompactColorScaleOffset));
+		SetUserDataArray(false);
+		return;
+	}
+	SetUserDataArray(true);
 	if (0 != fVertexBuffer)
 	{
 		glVertexAttribPointer(kPositionArray, 3, GL_FLOAT, GL_FALSE, size, Offset(0));
@@ -371,7 +433,9 @@ void GLGeometry::ResolveVertexFormat(const FormatExtensionList* list, unsigned s
 	}
 	if (0 == fVertexArrayObject)
 	{
-		BindStockAttributes(stride, firstVertex * kVertexSize);
+		// A compact batch's vertex format counts its records.
+		const bool compact = kCompactSize == stride && (!list || 0 == list->GetAttributeCount());
+		BindStockAttributes(stride, firstVertex * (compact ? kCompactSize : kVertexSize));
 	}
 
 	uintptr_t instanceBase = Address(instanceData);

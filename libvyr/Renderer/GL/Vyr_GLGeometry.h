@@ -33,7 +33,12 @@ public:
 	void Destroy() override;
 
 	void Bind();
+	// A stride of Geometry::CompactVertex binds a compact batch's records.
 	void BindStockAttributes(size_t stride, unsigned byteOffset);
+	// The user data's array back on after compact batches, for whoever draws next.
+	static void RestoreUserDataArray();
+	// A new context has every stock array on.
+	static void ResetUserDataArray();
 	void ResolveVertexFormat(const FormatExtensionList* list, unsigned stride, unsigned firstVertex, const Geometry::Vertex* instanceData, unsigned instanceCount);
 	void SpliceVertexRateData(const Geometry::Vertex* source, Geometry::Vertex* destination, const FormatExtensionList* list, size_t& count);
 

@@ -56,6 +56,7 @@ public:
 	bool HasFramebufferBlit(bool* canScale) const override;
 	void GetVertexAttributes(VertexAttributeSupport& support) const override;
 	bool DrawsWideIndices() const override { return fWideIndices; }
+	bool DrawsCompactVertices() const override { return fCompactVertices; }
 
 	void Initialize() override { ++fInitializeCount; }
 	void Denitialize() override {}
@@ -99,6 +100,7 @@ public:
 	void SetHasFramebufferBlit(bool value) { fHasBlit = value; }
 	// Whether the renderer may batch through 32-bit indices (read at its Initialize).
 	void SetDrawsWideIndices(bool value) { fWideIndices = value; }
+	void SetDrawsCompactVertices(bool value) { fCompactVertices = value; }
 	// What GetVertexAttributes answers, for tests of the capability rules.
 	void SetVertexAttributes(const VertexAttributeSupport& support) { fVertexAttributes = support; }
 
@@ -120,6 +122,7 @@ private:
 	int fExecuteCount;
 	bool fHasBlit;
 	bool fWideIndices = false;
+	bool fCompactVertices = false;
 	VertexAttributeSupport fVertexAttributes;
 };
 

@@ -300,6 +300,105 @@ TEST_F(RendererBatchingTest, WithThirtyTwoBitIndicesTheBatchStaysOneDrawPastSixt
 	EXPECT_TRUE(std::equal(strip, strip + 12, batch->GetWideIndexData() + 98298)) << "past 65,535 in one draw";
 }
 
+// Vertices with q 1 and no z or user data, as pictures have: with a back end that draws
+// compact records they go into a compact batch, drawn with a vertex format of 24 bytes.
+TEST_F(RendererBatchingTest, PlainVerticesGoIntoACompactBatchUntilADrawNeedsMore)
+{
+	auto plain = [&](unsigned vertices)
+	{
+		Geometry* geometry = MakeGeometry(Geometry::kTriangleStrip, vertices);
+		for (unsigned i = 0; i < vertices; i++)
+		{
+			Geometry::Vertex& vertex = geometry->GetVertexData()[i];
+			vertex.u = 0.5f;
+			vertex.v = (float)i;
+			vertex.q = 1.f;
+			vertex.rs = (unsigned char)(10 + i);
+			vertex.as = 255;
+		}
+		return geometry;
+	};
+	struct Case
+	{
+		const char* name;
+		void (*change)(Geometry::Vertex&);
+	};
+	// Each keeps its draw out of the compact batch; -0 too, which a shader could tell apart.
+	const Case needsMore[] = {
+		{"z", [](Geometry::Vertex& vertex)
+			{ vertex.z = 2.f; }},
+		{"q", [](Geometry::Vertex& vertex)
+			{ vertex.q = 0.5f; }},
+		{"user data", [](Geometry::Vertex& vertex)
+			{ vertex.uw = 1.f; }},
+		{"negative zero user data", [](Geometry::Vertex& vertex)
+			{ vertex.ux = -0.f; }},
+	};
+	renderer.Back().SetDrawsCompactVertices(true);
+	renderer.Initialize();
+	bool first = true;
+	for (const Case& entry : needsMore)
+	{
+		if (!first)
+		{
+			// The last frame goes to the front and is replayed, so the back starts empty.
+			renderer.Swap();
+			renderer.Render();
+		}
+		first = false;
+		BeginFrame();
+		Geometry* a = plain(4);
+		Geometry* b = plain(5);
+		Geometry* other = plain(4);
+		entry.change(other->GetVertexData()[2]);
+		Geometry* after = plain(4);
+		Vyr::RenderData first = Data(a, &texture), second = Data(b, &texture), third = Data(other, &texture), fourth = Data(after, &texture);
+		renderer.Insert(&first);
+		renderer.Insert(&second);
+		renderer.Insert(&third);
+		renderer.Insert(&fourth);
+		renderer.EndFrame();
+
+		// The draw that needs more takes a full batch, and the plain draw after it joins that one.
+		EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 24 0", "DrawIndexed 0 15 3", "BindGeometry", "BindVertexFormat 0 44 0", "DrawIndexed 0 12 3"}))
+			<< entry.name;
+		const auto& commands = renderer.Back().GetCommands();
+		const Geometry* compact = static_cast<const Geometry*>(commands[kFrameSetUp].object);
+		const Geometry* full = static_cast<const Geometry*>(commands[kFrameSetUp + 6].object);
+		ASSERT_TRUE(compact->IsCompact()) << entry.name;
+		EXPECT_FALSE(full->IsCompact()) << entry.name;
+		ASSERT_EQ(9u, compact->GetVerticesUsed()) << entry.name;
+		const Geometry::CompactVertex& last = compact->GetCompactVertexData()[8];
+		EXPECT_EQ(4.f, last.x) << entry.name;
+		EXPECT_EQ(0.f, last.y) << entry.name;
+		EXPECT_EQ(0.5f, last.u) << entry.name;
+		EXPECT_EQ(4.f, last.v) << entry.name;
+		EXPECT_EQ(1.f, last.q) << entry.name;
+		EXPECT_EQ(14, last.rs) << entry.name;
+		EXPECT_EQ(255, last.as) << entry.name;
+		const Geometry::Index indices[] = {1, 0, 2, 1, 2, 3, 5, 4, 6, 5, 6, 7, 7, 6, 8};
+		EXPECT_TRUE(std::equal(indices, indices + 15, compact->GetIndexData())) << entry.name;
+		ASSERT_EQ(8u, full->GetVerticesUsed()) << entry.name;
+		EXPECT_EQ(other->GetVertexData()[2].uw, full->GetVertexData()[2].uw) << entry.name;
+		EXPECT_EQ(3.f, full->GetVertexData()[7].x) << entry.name;
+	}
+}
+
+TEST_F(RendererBatchingTest, BackEndsWithoutCompactRecordsKeepFullVertices)
+{
+	Geometry* quad = MakeGeometry(Geometry::kTriangleStrip, 4);
+	for (unsigned i = 0; i < 4; i++)
+	{
+		quad->GetVertexData()[i].q = 1.f;
+	}
+	BeginFrame();
+	Vyr::RenderData data = Data(quad, &texture);
+	renderer.Insert(&data);
+	renderer.EndFrame();
+	EXPECT_EQ(Frame(), (Strings{"BindGeometry", "BindTexture texture 0", "BindUniform 6", "BindProgram program 0", "BindVertexFormat 0 44 0", "DrawIndexed 0 6 3"}));
+	EXPECT_FALSE(static_cast<const Geometry*>(renderer.Back().GetCommands()[kFrameSetUp].object)->IsCompact());
+}
+
 TEST_F(RendererBatchingTest, ATriangleGeometryTooLargeForIndicesIsDrawnOnItsOwn)
 {
 	BeginFrame();

@@ -154,6 +154,72 @@ TEST_F(GLRendererTest, QuadsPastTheSixteenBitIndicesDrawInTheirPlaces)
 	}
 }
 
+// Pictures' vertices (q 1, no z, no user data) go into compact batches; a draw with user
+// data takes a full batch, and geometry on the GPU draws between them: every quad comes out
+// as it does with full batches only, its user data and q read by the vertex shader.
+TEST_F(GLRendererTest, CompactBatchesDrawWhatFullBatchesDraw)
+{
+	Vyr::Program* reads = MakeProgram(
+		"attribute vec3 a_Position;\n"
+		"attribute vec3 a_TexCoord;\n"
+		"attribute vec4 a_ColorScale;\n"
+		"attribute vec4 a_UserData;\n"
+		"uniform mat4 u_ViewProjectionMatrix;\n"
+		"varying vec2 v_TexCoord;\n"
+		"varying vec4 v_ColorScale;\n"
+		"void main()\n"
+		"{\n"
+		"	v_TexCoord = a_TexCoord.xy;\n"
+		"	v_ColorScale = a_ColorScale + vec4( a_UserData.x, a_UserData.y, 1.0 - a_TexCoord.z, a_Position.z );\n"
+		"	gl_Position = u_ViewProjectionMatrix * vec4( a_Position.xy, 0.0, 1.0 );\n"
+		"}\n",
+		StockFragmentSource(false));
+	auto picture = [&](float x, float y, const Color& color, float userX = 0.f, float userY = 0.f)
+	{
+		Geometry* quad = Quad(x, y, x + 8, y + 8, color);
+		for (unsigned i = 0; i < 4; i++)
+		{
+			Geometry::Vertex& vertex = quad->GetVertexData()[i];
+			vertex.q = 1.f;
+			vertex.ux = userX;
+			vertex.uy = userY;
+		}
+		return quad;
+	};
+	// The compact batch goes on after the geometry on the GPU, until the draw with user data.
+	const std::vector<Geometry*> first = {picture(0, 0, {255, 0, 0, 255}), picture(16, 0, {0, 0, 255, 255})};
+	Geometry* stored = MakeGeometry(Geometry::kTriangleStrip, {{0, 16, 0, 0}, {0, 24, 0, 0}, {8, 16, 0, 0}, {8, 24, 0, 0}}, {0, 255, 0, 255}, true);
+	const std::vector<Geometry*> second = {picture(48, 0, {255, 0, 0, 255}), picture(32, 0, {0, 0, 0, 255}, 0.f, 1.f), picture(16, 16, {0, 0, 0, 255}, 1.f), picture(32, 16, {0, 0, 255, 255})};
+	auto draw = [&]
+	{
+		Frame([&]
+			{
+				for (Geometry* quad : first)
+				{
+					renderer->Insert(&Data(quad, reads));
+				}
+				renderer->Insert(&Data(stored, ColorProgram()));
+				for (Geometry* quad : second)
+				{
+					renderer->Insert(&Data(quad, reads));
+				} });
+		return Host()->ReadPixels(0, 0, kWidth, kHeight);
+	};
+	const std::vector<unsigned char> compact = draw();
+	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(4, 4)));
+	EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(20, 4)));
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(4, 20))) << "geometry on the GPU";
+	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(52, 4))) << "the compact batch after it";
+	EXPECT_TRUE(Near({0, 255, 0, 255}, Pixel(36, 4))) << "user data after a compact batch";
+	EXPECT_TRUE(Near({255, 0, 0, 255}, Pixel(20, 20)));
+	EXPECT_TRUE(Near({0, 0, 255, 255}, Pixel(36, 20))) << "a plain quad in the full batch";
+
+	Vyr::GLCommandBuffer::SetUsesCompactVertices(false);
+	renderer->Initialize();
+	Vyr::GLCommandBuffer::SetUsesCompactVertices(true);
+	EXPECT_TRUE(compact == draw());
+}
+
 TEST_F(GLRendererTest, StoredGeometryRedrawsAfterAnUpdate)
 {
 	Geometry* geometry = MakeGeometry(Geometry::kTriangleStrip, {{0, 0, 0, 0}, {0, 16, 0, 0}, {16, 0, 0, 0}, {16, 16, 0, 0}}, {0, 0, 255, 255}, true);
