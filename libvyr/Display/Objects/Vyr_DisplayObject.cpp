@@ -193,7 +193,7 @@ void DisplayObject::ReleaseExtensions()
 
 void DisplayObject::ReleaseProxy()
 {
-	// The proxy belongs to its Lua userdata, which deletes it when collected.
+	// The proxy lives in its Lua userdata, which frees it when collected.
 	if (fProxy)
 	{
 		fProxy->ClearOwner();
