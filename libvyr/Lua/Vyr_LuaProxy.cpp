@@ -6,6 +6,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <mutex>
 #include <new>
 
 namespace Vyr
@@ -62,21 +63,75 @@ void PushAnchors(lua_State* L)
 	}
 }
 
+// The open states that have proxies, by the slot a proxy keeps (slot 0: none). A slot is
+// given back when its state closes, after every proxy of it has let go of its owner.
+constexpr int kStateSlots = 256;
+lua_State* gStates[kStateSlots];
+std::mutex gStatesLock;
+const char kStateSlotKey[] = "ProxyStateSlot";
+// The last state asked about, by its registry (the same for all its threads).
+const void* gLastRegistry = nullptr;
+uint8_t gLastSlot = 0;
+
+uint8_t LookUpStateSlot(lua_State* L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	bool known = lua_isnumber(L, -1) != 0;
+	int slot = known ? int(lua_tointeger(L, -1)) : 0;
+	lua_pop(L, 1);
+	if (known)
+	{
+		return uint8_t(slot);
+	}
+	// States made without the runtime's libraries have no main state to reach: their
+	// references go when the state closes.
+	if (LuaContext* context = LuaContext::GetContext(L))
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		for (int i = 1; i < kStateSlots; ++i)
+		{
+			if (!gStates[i])
+			{
+				gStates[i] = context->L();
+				slot = i;
+				break;
+			}
+		}
+	}
+	lua_pushinteger(L, slot);
+	lua_setfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	return uint8_t(slot);
+}
+
+uint8_t StateSlotOf(lua_State* L)
+{
+	const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		if (registry == gLastRegistry)
+		{
+			return gLastSlot;
+		}
+	}
+	uint8_t slot = LookUpStateSlot(L);
+	std::lock_guard<std::mutex> lock(gStatesLock);
+	gLastRegistry = registry;
+	gLastSlot = slot;
+	return slot;
+}
+
 static_assert(sizeof(lua_Number) == sizeof(double) && lua_Number(0.5) == 0.5, "lua_Number is a double");
 
 } // namespace
 
+static_assert(sizeof(LuaProxy) == 24, "a proxy and its userdata header fill one 64-byte block");
+
 LuaProxy::LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable) :
 	fOwner(&owner),
 	fPropertyTable(&propertyTable),
-	fExtensionTable(nullptr),
 	fTableRef(kNoRef),
-	fState{AliveMarker(), nullptr}
+	fStateSlot(StateSlotOf(L))
 {
-	if (LuaContext* context = LuaContext::GetContext(L))
-	{
-		fState = context->GetWeakStateHandle();
-	}
 }
 
 LuaProxy* LuaProxy::New(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className)
@@ -100,10 +155,10 @@ LuaProxy* LuaProxy::New(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable
 void LuaProxy::Forget()
 {
 	fOwner = nullptr;
-	fExtensionTable = nullptr;
+	fHasExtension = false;
 	fTableRef = kNoRef;
+	fStateSlot = 0;
 	fFinalized = true;
-	fState = LuaStateHandle{AliveMarker(), nullptr};
 }
 
 void LuaProxy::CreateTable(lua_State* L, const char* className)
@@ -212,6 +267,18 @@ void LuaProxy::CloseState(lua_State* L)
 		lua_pop(L, 1);
 	}
 	lua_pop(L, 1);
+	lua_getfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	int slot = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
+	lua_pop(L, 1);
+	// A proxy made while the state closes has no state to reach.
+	lua_pushinteger(L, 0);
+	lua_setfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	std::lock_guard<std::mutex> lock(gStatesLock);
+	gLastRegistry = nullptr;
+	if (slot > 0 && slot < kStateSlots)
+	{
+		gStates[slot] = nullptr;
+	}
 }
 
 void LuaProxy::Invalidate(lua_State* L)
@@ -236,8 +303,14 @@ void LuaProxy::Invalidate(lua_State* L)
 void LuaProxy::OwnerDestroyed()
 {
 	fOwner = nullptr;
+	lua_State* L = nullptr;
+	if (fStateSlot)
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		L = gStates[fStateSlot];
+	}
 	// The table stays a proxy whose reads give nil; Lua collects it and then this.
-	ReleaseTableRef(fState.Get());
+	ReleaseTableRef(L);
 }
 
 bool LuaProxy::IsProxy(lua_State* L, int index)
@@ -317,9 +390,9 @@ int LuaProxy::Index(lua_State* L)
 	{
 		return n;
 	}
-	if (proxy->fExtensionTable && proxy->fOwner)
+	if (const LuaProxyVTable* extension = proxy->GetExtensionTable())
 	{
-		n = proxy->fExtensionTable->ValueForKey(L, *proxy->fOwner, key);
+		n = extension->ValueForKey(L, *proxy->fOwner, key);
 		if (n > 0)
 		{
 			return n;
@@ -357,7 +430,8 @@ int LuaProxy::NewIndex(lua_State* L)
 		lua_pushvalue(L, 2);
 		key = lua_tostring(L, -1);
 	}
-	if (proxy->fExtensionTable && proxy->fExtensionTable->SetValueForKey(L, *proxy->fOwner, key, 3))
+	const LuaProxyVTable* extension = proxy->GetExtensionTable();
+	if (extension && extension->SetValueForKey(L, *proxy->fOwner, key, 3))
 	{
 		return 0;
 	}
@@ -376,7 +450,7 @@ int LuaProxy::SetNumber(
 {
 	// As NewIndex, whose call this replaces; an extension's setters are left to it.
 	auto* proxy = static_cast<LuaProxy*>(block);
-	if (!proxy->fOwner || proxy->fExtensionTable)
+	if (!proxy->fOwner || proxy->fHasExtension)
 	{
 		return 0;
 	}

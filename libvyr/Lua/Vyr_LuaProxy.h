@@ -5,6 +5,9 @@
 #pragma once
 
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaProxyVTable.h"
+
+#include <cstdint>
 
 struct lua_State;
 
@@ -40,8 +43,12 @@ public:
 	LuaProxyOwner* GetOwner() const { return fOwner; }
 	void ClearOwner() { fOwner = nullptr; }
 	const LuaProxyVTable& GetPropertyTable() const { return *fPropertyTable; }
-	const LuaProxyVTable* GetExtensionTable() const { return fExtensionTable; }
-	void SetExtensionTable(const LuaProxyVTable* table) { fExtensionTable = table; }
+	// The owner's (GetProxyExtensionTable) while one is set.
+	const LuaProxyVTable* GetExtensionTable() const
+	{
+		return fHasExtension && fOwner ? fOwner->GetProxyExtensionTable() : nullptr;
+	}
+	void SetExtensionTable(const LuaProxyVTable* table) { fHasExtension = table != nullptr; }
 	bool HasTableRef() const { return fTableRef != kNoRef; }
 
 	// A table whose raw "_proxy" is a userdata.
@@ -65,7 +72,7 @@ private:
 
 	LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable);
 	~LuaProxy() = default;
-	// What Finalize does to a proxy that is gone: no owner, no reference, no state handle.
+	// What Finalize does to a proxy that is gone: no owner, no reference, no state.
 	void Forget();
 
 	void CreateTable(lua_State* L, const char* className);
@@ -77,16 +84,18 @@ private:
 	static int GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value);
 	static int Finalize(lua_State* L);
 
-	// First, read on every access with the property table beside it.
+	// 24 bytes, so that with Lua's userdata header the block is one 64-byte pool block: an
+	// access reads the header and these from one cache line.
 	LuaProxyOwner* fOwner;
 	const LuaProxyVTable* fPropertyTable;
-	const LuaProxyVTable* fExtensionTable;
 	// The userdata's reference in the registry's anchors (its environment is the table): it
 	// stays while the owner holds it, whatever a script puts into the table's "_proxy".
-	int fTableRef;
+	int32_t fTableRef;
+	// Lets an owner destroyed outside a Lua call drop the reference: the state's slot among
+	// the open states that have proxies (0: none known).
+	uint8_t fStateSlot;
+	bool fHasExtension = false;
 	bool fFinalized = false;
-	// Lets an owner destroyed outside a Lua call drop the reference while the state lives.
-	LuaStateHandle fState;
 };
 
 } // namespace Vyr

@@ -191,6 +191,11 @@ void DisplayObject::ReleaseExtensions()
 	fExtensions = nullptr;
 }
 
+const LuaProxyVTable* DisplayObject::GetProxyExtensionTable() const
+{
+	return fExtensions;
+}
+
 void DisplayObject::ReleaseProxy()
 {
 	// The proxy lives in its Lua userdata, which frees it when collected.
