@@ -43,6 +43,7 @@ void Lua::Delete(lua_State* L)
 {
 	if (L)
 	{
+		LuaProxy::CloseState(L);
 		lua_close(L);
 	}
 }

@@ -3,6 +3,7 @@
 #include "Core/Vyr_Log.h"
 #include "Lua/Vyr_LuaBlockPool.h"
 #include "Lua/Vyr_Lua.h"
+#include "Lua/Vyr_LuaProxy.h"
 #include "Lua/Vyr_LuaLibraryBase.h"
 #include "Lua/Vyr_LuaLibraryModules.h"
 #include "Platform/Vyr_MPlatform.h"
@@ -117,6 +118,7 @@ LuaContext::LuaContext(lua_State* L) :
 LuaContext::~LuaContext()
 {
 	StateUserData* userData = UserDataFor(fState.state);
+	LuaProxy::CloseState(fState.state);
 	lua_close(fState.state);
 	fState.marker.MarkDead();
 	delete userData;

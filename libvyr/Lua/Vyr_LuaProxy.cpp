@@ -6,6 +6,9 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <mutex>
+#include <new>
+
 namespace Vyr
 {
 
@@ -25,11 +28,10 @@ constexpr int kMetatableUpvalue = 3;
 // way of every property access.
 LuaProxy* ProxyOfSelf(lua_State* L)
 {
-	void** box = static_cast<void**>(
-		lua_rawgetudata(L, 1, lua_upvalueindex(kProxyKeyUpvalue), lua_upvalueindex(kMetatableUpvalue)));
-	if (box)
+	void* block = lua_rawgetudata(L, 1, lua_upvalueindex(kProxyKeyUpvalue), lua_upvalueindex(kMetatableUpvalue));
+	if (block)
 	{
-		return static_cast<LuaProxy*>(*box);
+		return static_cast<LuaProxy*>(block);
 	}
 	if (!lua_istable(L, 1))
 	{
@@ -46,21 +48,94 @@ void PushProxyClosure(lua_State* L, lua_CFunction function)
 	lua_pushcclosure(L, function, 3);
 }
 
+// The registry table holding every proxy userdata whose owner holds its table.
+const char kAnchorsKey[] = "ProxyAnchors";
+
+void PushAnchors(lua_State* L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, kAnchorsKey);
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_newtable(L);
+		lua_pushvalue(L, -1);
+		lua_setfield(L, LUA_REGISTRYINDEX, kAnchorsKey);
+	}
+}
+
+// The open states that have proxies, by the slot a proxy keeps (slot 0: none). A slot is
+// given back when its state closes, after every proxy of it has let go of its owner.
+constexpr int kStateSlots = 256;
+lua_State* gStates[kStateSlots];
+std::mutex gStatesLock;
+const char kStateSlotKey[] = "ProxyStateSlot";
+// The last state asked about, by its registry (the same for all its threads).
+const void* gLastRegistry = nullptr;
+uint8_t gLastSlot = 0;
+
+uint8_t LookUpStateSlot(lua_State* L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	bool known = lua_isnumber(L, -1) != 0;
+	int slot = known ? int(lua_tointeger(L, -1)) : 0;
+	lua_pop(L, 1);
+	if (known)
+	{
+		return uint8_t(slot);
+	}
+	// States made without the runtime's libraries have no main state to reach: their
+	// references go when the state closes.
+	if (LuaContext* context = LuaContext::GetContext(L))
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		for (int i = 1; i < kStateSlots; ++i)
+		{
+			if (!gStates[i])
+			{
+				gStates[i] = context->L();
+				slot = i;
+				break;
+			}
+		}
+	}
+	lua_pushinteger(L, slot);
+	lua_setfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	return uint8_t(slot);
+}
+
+uint8_t StateSlotOf(lua_State* L)
+{
+	const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		if (registry == gLastRegistry)
+		{
+			return gLastSlot;
+		}
+	}
+	uint8_t slot = LookUpStateSlot(L);
+	std::lock_guard<std::mutex> lock(gStatesLock);
+	gLastRegistry = registry;
+	gLastSlot = slot;
+	return slot;
+}
+
 static_assert(sizeof(lua_Number) == sizeof(double) && lua_Number(0.5) == 0.5, "lua_Number is a double");
 
 } // namespace
 
-LuaProxy::LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className) :
+static_assert(sizeof(LuaProxy) == 24, "a proxy and its userdata header fill one 64-byte block");
+
+LuaProxy::LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable) :
 	fOwner(&owner),
 	fPropertyTable(&propertyTable),
-	fExtensionTable(nullptr),
 	fTableRef(kNoRef),
-	fState{AliveMarker(), nullptr}
+	fStateSlot(StateSlotOf(L))
 {
-	if (LuaContext* context = LuaContext::GetContext(L))
-	{
-		fState = context->GetWeakStateHandle();
-	}
+}
+
+LuaProxy* LuaProxy::New(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className)
+{
 	// States made without the runtime's libraries still collect their proxies.
 	luaL_getmetatable(L, kMetatableName);
 	bool registered = lua_istable(L, -1);
@@ -69,19 +144,35 @@ LuaProxy::LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& pro
 	{
 		InitializeMetatable(L);
 	}
-	Lua::PushUserdata(L, this, kMetatableName);
-	CreateTable(L, className);
+	auto* proxy = new (lua_newuserdata(L, sizeof(LuaProxy))) LuaProxy(L, owner, propertyTable);
+	luaL_getmetatable(L, kMetatableName);
+	lua_setmetatable(L, -2);
+	proxy->CreateTable(L, className);
 	lua_pop(L, 1);
+	return proxy;
+}
+
+void LuaProxy::Forget()
+{
+	fOwner = nullptr;
+	fHasExtension = false;
+	fTableRef = kNoRef;
+	fStateSlot = 0;
+	fFinalized = true;
 }
 
 void LuaProxy::CreateTable(lua_State* L, const char* className)
 {
 	int userdata = lua_gettop(L);
 	lua_createtable(L, 0, 2);
+	lua_pushvalue(L, -1);
+	lua_setfenv(L, userdata);
 	if (fTableRef == kNoRef)
 	{
-		lua_pushvalue(L, -1);
-		fTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+		PushAnchors(L);
+		lua_pushvalue(L, userdata);
+		fTableRef = luaL_ref(L, -2);
+		lua_pop(L, 1);
 	}
 	lua_pushvalue(L, userdata);
 	lua_setfield(L, -2, "_proxy");
@@ -111,17 +202,29 @@ int LuaProxy::PushTable(lua_State* L) const
 	}
 	else
 	{
-		lua_rawgeti(L, LUA_REGISTRYINDEX, fTableRef);
+		PushAnchors(L);
+		lua_rawgeti(L, -1, fTableRef);
+		lua_getfenv(L, -1);
+		lua_replace(L, -3);
+		lua_pop(L, 1);
 	}
 	return 1;
 }
 
 void LuaProxy::AcquireTableRef(lua_State* L)
 {
-	if (fTableRef == kNoRef)
+	// Only the table's own userdata can be held: the proxy is its block.
+	if (fTableRef == kNoRef && lua_istable(L, -1))
 	{
-		lua_pushvalue(L, -1);
-		fTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+		lua_pushliteral(L, "_proxy");
+		lua_rawget(L, -2);
+		if (lua_touserdata(L, -1) == this)
+		{
+			PushAnchors(L);
+			lua_insert(L, -2);
+			fTableRef = luaL_ref(L, -2);
+		}
+		lua_pop(L, 1);
 	}
 }
 
@@ -129,13 +232,52 @@ void LuaProxy::ReleaseTableRef(lua_State* L)
 {
 	if (fTableRef != kNoRef && L)
 	{
-		luaL_unref(L, LUA_REGISTRYINDEX, fTableRef);
+		PushAnchors(L);
+		luaL_unref(L, -1, fTableRef);
+		lua_pop(L, 1);
 	}
 	fTableRef = kNoRef;
-	// Its userdata was collected first, so nothing else will delete it.
-	if (fUserdataGone && !fOwner)
+}
+
+void LuaProxy::CloseState(lua_State* L)
+{
+	// A script may have given a userdata another metatable, so that closing the state frees
+	// it without its finalizer: every owner still holding a proxy lets go of it first.
+	lua_getfield(L, LUA_REGISTRYINDEX, kAnchorsKey);
+	if (!lua_istable(L, -1))
 	{
-		delete this;
+		lua_pop(L, 1);
+		return;
+	}
+	lua_pushnil(L);
+	while (lua_next(L, -2))
+	{
+		if (lua_type(L, -1) == LUA_TUSERDATA)
+		{
+			auto* proxy = static_cast<LuaProxy*>(lua_touserdata(L, -1));
+			if (!proxy->fFinalized)
+			{
+				if (LuaProxyOwner* owner = proxy->fOwner)
+				{
+					owner->ReleaseProxy();
+				}
+				proxy->Forget();
+			}
+		}
+		lua_pop(L, 1);
+	}
+	lua_pop(L, 1);
+	lua_getfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	int slot = lua_isnumber(L, -1) ? int(lua_tointeger(L, -1)) : 0;
+	lua_pop(L, 1);
+	// A proxy made while the state closes has no state to reach.
+	lua_pushinteger(L, 0);
+	lua_setfield(L, LUA_REGISTRYINDEX, kStateSlotKey);
+	std::lock_guard<std::mutex> lock(gStatesLock);
+	gLastRegistry = nullptr;
+	if (slot > 0 && slot < kStateSlots)
+	{
+		gStates[slot] = nullptr;
 	}
 }
 
@@ -161,8 +303,14 @@ void LuaProxy::Invalidate(lua_State* L)
 void LuaProxy::OwnerDestroyed()
 {
 	fOwner = nullptr;
+	lua_State* L = nullptr;
+	if (fStateSlot)
+	{
+		std::lock_guard<std::mutex> lock(gStatesLock);
+		L = gStates[fStateSlot];
+	}
 	// The table stays a proxy whose reads give nil; Lua collects it and then this.
-	ReleaseTableRef(fState.Get());
+	ReleaseTableRef(L);
 }
 
 bool LuaProxy::IsProxy(lua_State* L, int index)
@@ -190,9 +338,9 @@ LuaProxy* LuaProxy::GetProxy(lua_State* L, int index)
 	// "Proxy" metatable is a proxy.
 	lua_pushliteral(L, "_proxy");
 	luaL_getmetatable(L, kMetatableName);
-	void** box = static_cast<void**>(lua_rawgetudata(L, index, -2, -1));
+	void* block = lua_rawgetudata(L, index, -2, -1);
 	lua_pop(L, 2);
-	return box ? static_cast<LuaProxy*>(*box) : nullptr;
+	return static_cast<LuaProxy*>(block);
 }
 
 LuaProxyOwner* LuaProxy::GetProxyOwner(lua_State* L, int index)
@@ -242,9 +390,9 @@ int LuaProxy::Index(lua_State* L)
 	{
 		return n;
 	}
-	if (proxy->fExtensionTable && proxy->fOwner)
+	if (const LuaProxyVTable* extension = proxy->GetExtensionTable())
 	{
-		n = proxy->fExtensionTable->ValueForKey(L, *proxy->fOwner, key);
+		n = extension->ValueForKey(L, *proxy->fOwner, key);
 		if (n > 0)
 		{
 			return n;
@@ -282,7 +430,8 @@ int LuaProxy::NewIndex(lua_State* L)
 		lua_pushvalue(L, 2);
 		key = lua_tostring(L, -1);
 	}
-	if (proxy->fExtensionTable && proxy->fExtensionTable->SetValueForKey(L, *proxy->fOwner, key, 3))
+	const LuaProxyVTable* extension = proxy->GetExtensionTable();
+	if (extension && extension->SetValueForKey(L, *proxy->fOwner, key, 3))
 	{
 		return 0;
 	}
@@ -300,8 +449,8 @@ int LuaProxy::SetNumber(
 	lua_State* L, void* block, const char* key, uint8_t* keyTag, double value, const void* caller, int line)
 {
 	// As NewIndex, whose call this replaces; an extension's setters are left to it.
-	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
-	if (!proxy || !proxy->fOwner || proxy->fExtensionTable)
+	auto* proxy = static_cast<LuaProxy*>(block);
+	if (!proxy->fOwner || proxy->fHasExtension)
 	{
 		return 0;
 	}
@@ -311,8 +460,8 @@ int LuaProxy::SetNumber(
 int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value)
 {
 	// As Index, whose call this replaces: the property table answers before an extension's.
-	LuaProxy* proxy = *static_cast<LuaProxy**>(block);
-	if (!proxy || !proxy->fOwner)
+	auto* proxy = static_cast<LuaProxy*>(block);
+	if (!proxy->fOwner)
 	{
 		return 0;
 	}
@@ -337,41 +486,24 @@ int LuaProxy::Register(lua_State* L)
 
 int LuaProxy::Finalize(lua_State* L)
 {
-	auto* proxy = static_cast<LuaProxy*>(Lua::CheckUserdata(L, 1, kMetatableName));
-	if (!proxy)
+	auto* proxy = static_cast<LuaProxy*>(luaL_checkudata(L, 1, kMetatableName));
+	if (!proxy || proxy->fFinalized)
 	{
 		return 0;
 	}
-	if (proxy->fTableRef != kNoRef)
+	// While the registry holds the userdata, Lua collects it only when the state closes, with
+	// no Lua function running; a script calling "__gc" itself changes nothing.
+	lua_Debug caller;
+	if (proxy->fTableRef != kNoRef && lua_getstack(L, 1, &caller))
 	{
-		proxy->PushTable(L);
-		lua_pushliteral(L, "_proxy");
-		lua_rawget(L, -2);
-		const bool held = lua_rawequal(L, -1, 1) != 0;
-		lua_pop(L, 2);
-		// While the registry holds the table and the table this userdata, Lua collects the
-		// userdata only when the state closes, with no Lua function running; a script calling
-		// "__gc" itself changes nothing.
-		lua_Debug caller;
-		if (held && lua_getstack(L, 1, &caller))
-		{
-			return 0;
-		}
-		// A script put something else into "_proxy": the object still has its proxy, which goes
-		// when the object lets go of it.
-		if (!held && proxy->fOwner)
-		{
-			proxy->fUserdataGone = true;
-			*static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
-			return 0;
-		}
+		return 0;
 	}
 	if (LuaProxyOwner* owner = proxy->fOwner)
 	{
 		owner->ReleaseProxy();
 	}
-	delete proxy;
-	*static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
+	// Lua frees the block; what the proxy holds goes now, and a second call finds it gone.
+	proxy->Forget();
 	return 0;
 }
 

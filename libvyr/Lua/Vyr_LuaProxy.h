@@ -1,9 +1,13 @@
 // Vyr::LuaProxy: the link between a native object and the Lua table scripts hold for it.
-// The table's "_proxy" userdata owns the link; its metatable routes the keys the table
-// lacks to the class's property table. The system library's proxy functions live here.
+// The link lives inside the table's "_proxy" userdata, so a property access reads the owner
+// and the property table from the block it already holds; its metatable routes the keys the
+// table lacks to the class's property table. The system library's proxy functions live here.
 #pragma once
 
 #include "Lua/Vyr_LuaContext.h"
+#include "Lua/Vyr_LuaProxyVTable.h"
+
+#include <cstdint>
 
 struct lua_State;
 
@@ -18,9 +22,9 @@ class LuaProxy
 public:
 	static constexpr const char* kMetatableName = "Proxy";
 
-	// Makes the proxy userdata and the object's table; the stack is unchanged.
-	LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className);
-	virtual ~LuaProxy() = default;
+	// Makes the proxy userdata, the proxy in it, and the object's table; the stack is unchanged.
+	// Lua frees the proxy with its userdata.
+	static LuaProxy* New(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable, const char* className);
 
 	LuaProxy(const LuaProxy&) = delete;
 	LuaProxy& operator=(const LuaProxy&) = delete;
@@ -29,7 +33,7 @@ public:
 	int PushTable(lua_State* L) const;
 	// Takes a new reference to the table on top when there is none.
 	void AcquireTableRef(lua_State* L);
-	// Deletes the proxy when its owner has let go and its userdata is gone.
+	// Lets Lua collect the table and the userdata.
 	void ReleaseTableRef(lua_State* L);
 	// Detaches the table (no "_proxy", "_class" or metatable) and lets the owner go.
 	void Invalidate(lua_State* L);
@@ -39,8 +43,12 @@ public:
 	LuaProxyOwner* GetOwner() const { return fOwner; }
 	void ClearOwner() { fOwner = nullptr; }
 	const LuaProxyVTable& GetPropertyTable() const { return *fPropertyTable; }
-	const LuaProxyVTable* GetExtensionTable() const { return fExtensionTable; }
-	void SetExtensionTable(const LuaProxyVTable* table) { fExtensionTable = table; }
+	// The owner's (GetProxyExtensionTable) while one is set.
+	const LuaProxyVTable* GetExtensionTable() const
+	{
+		return fHasExtension && fOwner ? fOwner->GetProxyExtensionTable() : nullptr;
+	}
+	void SetExtensionTable(const LuaProxyVTable* table) { fHasExtension = table != nullptr; }
 	bool HasTableRef() const { return fTableRef != kNoRef; }
 
 	// A table whose raw "_proxy" is a userdata.
@@ -50,6 +58,8 @@ public:
 	static LuaProxy* GetProxy(lua_State* L, int index);
 	static LuaProxyOwner* GetProxyOwner(lua_State* L, int index);
 
+	// Before the state closes: owners let go of their proxies, which Lua frees.
+	static void CloseState(lua_State* L);
 	// Registers the "Proxy" metatable.
 	static void InitializeMetatable(lua_State* L);
 	// Pushes the system library's "__proxyindex", "__proxynewindex" and "__proxyregister".
@@ -60,6 +70,11 @@ public:
 private:
 	static constexpr int kNoRef = -2;
 
+	LuaProxy(lua_State* L, LuaProxyOwner& owner, const LuaProxyVTable& propertyTable);
+	~LuaProxy() = default;
+	// What Finalize does to a proxy that is gone: no owner, no reference, no state.
+	void Forget();
+
 	void CreateTable(lua_State* L, const char* className);
 
 	static int Index(lua_State* L);
@@ -69,14 +84,18 @@ private:
 	static int GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value);
 	static int Finalize(lua_State* L);
 
+	// 24 bytes, so that with Lua's userdata header the block is one 64-byte pool block: an
+	// access reads the header and these from one cache line.
 	LuaProxyOwner* fOwner;
 	const LuaProxyVTable* fPropertyTable;
-	const LuaProxyVTable* fExtensionTable;
-	int fTableRef;
-	// Collected while the owner lived (a script replaced the table's "_proxy").
-	bool fUserdataGone = false;
-	// Lets an owner destroyed outside a Lua call drop the reference while the state lives.
-	LuaStateHandle fState;
+	// The userdata's reference in the registry's anchors (its environment is the table): it
+	// stays while the owner holds it, whatever a script puts into the table's "_proxy".
+	int32_t fTableRef;
+	// Lets an owner destroyed outside a Lua call drop the reference: the state's slot among
+	// the open states that have proxies (0: none known).
+	uint8_t fStateSlot;
+	bool fHasExtension = false;
+	bool fFinalized = false;
 };
 
 } // namespace Vyr

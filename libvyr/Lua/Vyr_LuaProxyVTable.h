@@ -11,6 +11,7 @@ namespace Vyr
 {
 
 class LuaProxy;
+class LuaProxyVTable;
 class String;
 
 class LuaProxyOwner
@@ -21,6 +22,8 @@ public:
 	virtual LuaProxy* GetProxy() const = 0;
 	// The proxy loses its owner and the owner forgets it.
 	virtual void ReleaseProxy() = 0;
+	// The table asked after the property table, while the proxy has one (SetExtensionTable).
+	virtual const LuaProxyVTable* GetProxyExtensionTable() const { return nullptr; }
 
 	// The owner of constant proxies: it has no proxy and does nothing.
 	static LuaProxyOwner& Dummy();

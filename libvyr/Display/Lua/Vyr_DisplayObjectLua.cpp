@@ -53,7 +53,7 @@ void DisplayObject::InitProxy(lua_State* L)
 {
 	if (!fProxy)
 	{
-		fProxy = new LuaProxy(L, *this, GetProxyVTable(), "DisplayObject");
+		fProxy = LuaProxy::New(L, *this, GetProxyVTable(), "DisplayObject");
 		fProxy->SetExtensionTable(fExtensions);
 	}
 	SetDefinedAt(CallerPosition(L).c_str());

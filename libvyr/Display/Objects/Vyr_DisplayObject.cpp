@@ -191,9 +191,14 @@ void DisplayObject::ReleaseExtensions()
 	fExtensions = nullptr;
 }
 
+const LuaProxyVTable* DisplayObject::GetProxyExtensionTable() const
+{
+	return fExtensions;
+}
+
 void DisplayObject::ReleaseProxy()
 {
-	// The proxy belongs to its Lua userdata, which deletes it when collected.
+	// The proxy lives in its Lua userdata, which frees it when collected.
 	if (fProxy)
 	{
 		fProxy->ClearOwner();

@@ -140,6 +140,7 @@ public:
 	void InitProxy(lua_State* L) override;
 	LuaProxy* GetProxy() const override { return fProxy; }
 	void ReleaseProxy() override;
+	const LuaProxyVTable* GetProxyExtensionTable() const override;
 	// The class's property table, which the proxy is made with.
 	virtual const LuaProxyVTable& GetProxyVTable() const;
 	virtual void AddedToParent(lua_State* L, GroupObject* parent) {}

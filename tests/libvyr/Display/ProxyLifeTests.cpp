@@ -98,8 +98,8 @@ TEST_F(ProxyLife, ARemovedObjectLivesUntilTheOrphansAreReleasedThenItsTableIsPla
 	Collect();
 }
 
-// A script that replaces "_proxy" leaves its userdata to be collected while the object lives;
-// the proxy then goes with the object, by either way out (checked by the leak sanitizer).
+// A script that replaces "_proxy" leaves the object its proxy, held with its userdata while the
+// object lives; the proxy then goes with the object, by either way out (checked by the sanitizers).
 TEST_F(ProxyLife, AReplacedProxyFieldLeavesTheObjectWhoseProxyStillGoesWithIt)
 {
 	ASSERT_EQ("", Run(R"(
@@ -118,6 +118,33 @@ TEST_F(ProxyLife, AReplacedProxyFieldLeavesTheObjectWhoseProxyStillGoesWithIt)
 	RunCadence();
 	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
 	EXPECT_EQ("", Run("deleted = nil; released = nil; collectgarbage('collect')"));
+	Collect();
+}
+
+// The proxy lives in its userdata: a script calling its collector or taking its metatable away
+// frees nothing the object still reaches, up to the state's close (checked by the sanitizers).
+TEST_F(ProxyLife, AProxyUserdataCollectedByHandOrStrippedOfItsMetatableLeavesTheObjectSound)
+{
+	ASSERT_EQ("", Run(R"(
+		called = display.newRect(0, 0, 4, 4)
+		stripped = display.newRect(0, 0, 4, 4)
+		removed = display.newRect(0, 0, 4, 4)
+		removed:removeSelf()
+		debug.getmetatable(called._proxy).__gc(called._proxy)
+		called.x = 7
+		assert(called.x == 7, "a script's call of the collector changes nothing")
+		debug.setmetatable(stripped._proxy, nil)
+		debug.setmetatable(removed._proxy, {})
+		assert(stripped.x == nil and removed.x == nil, "a proxy without its metatable is no proxy")
+		stripped.x = 9
+		collectgarbage("collect")
+		collectgarbage("collect")
+	)"));
+	ASSERT_EQ(2, game.stage().NumChildren());
+	EXPECT_NE(nullptr, game.stage().ChildAt(1).GetProxy()) << "the stripped object keeps its proxy";
+	RunCadence();
+	EXPECT_EQ(0, game.display().GetOrphanage().NumChildren());
+	EXPECT_EQ("", Run("removed = nil; collectgarbage('collect')"));
 	Collect();
 }
 
