@@ -184,7 +184,6 @@ void Renderer::SetGeometryWriters(const GeometryWriter* writers, unsigned count)
 		fGeometryWriters.Append(copy);
 		fLastGeometryWriterList = &GeometryWriter::CopyGeometryWriter();
 		UpdateWriterFastPath();
-		fDefaultWriterList = true;
 		return;
 	}
 	for (unsigned i = 0; i < count; i++)
@@ -195,11 +194,9 @@ void Renderer::SetGeometryWriters(const GeometryWriter* writers, unsigned count)
 	}
 	fLastGeometryWriterList = writers;
 	UpdateWriterFastPath();
-	fDefaultWriterList = false;
 }
 
-// Whether the writers are what SetGeometryWriters(nullptr, ...) sets up; fDefaultWriterList
-// keeps the answer between changes.
+// Whether the writers are what SetGeometryWriters(nullptr, ...) sets up.
 bool Renderer::IsDefaultWriterList() const
 {
 	const GeometryWriter& copy = GeometryWriter::CopyGeometryWriter();
@@ -215,6 +212,7 @@ void Renderer::UpdateWriterFastPath()
 {
 	const GeometryWriter& copy = GeometryWriter::CopyGeometryWriter();
 	fOnlyDefaultWriter = 1 == fGeometryWriters.Length() && fGeometryWriters[0].fWriter == copy.fWriter && !fGeometryWriters[0].fContext && 0 == fGeometryWriters[0].fOffset;
+	fDefaultWriterList = IsDefaultWriterList();
 }
 
 bool Renderer::AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast)
@@ -230,7 +228,6 @@ bool Renderer::AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast)
 		copy.fSaved = GeometryWriter::kMustBeLast;
 		fGeometryWriters.Append(copy);
 		UpdateWriterFastPath();
-		fDefaultWriterList = false;
 		return true;
 	}
 	int32_t firstLast = fGeometryWriters.Length();
@@ -248,7 +245,6 @@ bool Renderer::AddGeometryWriter(const GeometryWriter& writer, bool mustBeLast)
 	}
 	fGeometryWriters.Insert(firstLast, copy);
 	UpdateWriterFastPath();
-	fDefaultWriterList = false;
 	return true;
 }
 
@@ -280,7 +276,6 @@ void Renderer::RemoveWriterScope()
 	}
 	fGeometryWriters.Remove(i, fGeometryWriters.Length() - i);
 	UpdateWriterFastPath();
-	fDefaultWriterList = IsDefaultWriterList();
 }
 
 void Renderer::WriteGeometry(void* destination, const void* source, unsigned stride, unsigned first, unsigned count, unsigned short mask) const
