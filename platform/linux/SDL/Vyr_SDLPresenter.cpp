@@ -305,12 +305,17 @@ bool SDLPresenter::PutOnWindow(const Frame& frame)
 	uint8_t* pixels = fImage->Pixels(width, height, error);
 	if (pixels)
 	{
-		fRows.resize(stride * std::size_t(height));
-		glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, fRows.data());
-		// GL's rows run bottom-up, the window's top-down.
-		for (int y = 0; y < height; ++y)
+		// Read straight into the shared memory: a second frame-sized copy would stay resident.
+		glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+		// GL's rows run bottom-up, the window's top-down: swapped in place through one row.
+		fRow.resize(stride);
+		for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
 		{
-			std::memcpy(pixels + stride * std::size_t(y), fRows.data() + stride * std::size_t(height - 1 - y), stride);
+			uint8_t* upper = pixels + stride * std::size_t(top);
+			uint8_t* lower = pixels + stride * std::size_t(bottom);
+			std::memcpy(fRow.data(), upper, stride);
+			std::memcpy(upper, lower, stride);
+			std::memcpy(lower, fRow.data(), stride);
 		}
 		if (fImage->Put(width, height, error))
 		{

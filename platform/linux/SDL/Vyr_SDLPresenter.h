@@ -81,8 +81,8 @@ private:
 	std::string fDisplayName;
 	uint32_t fX11Window;
 	std::unique_ptr<X11ShmImage> fImage;
-	// A frame as read, bottom row first.
-	std::vector<uint8_t> fRows;
+	// One row, for turning a frame read bottom row first the window's way up.
+	std::vector<uint8_t> fRow;
 	// Fences after each copy, per texture, for the engine's context to wait on.
 	std::vector<std::pair<unsigned, void*>> fReads;
 	std::thread fThread;

@@ -99,7 +99,9 @@ bool SDLWindowSurface::CreateScreen(std::string& error)
 	GLfloat color[4] = {0, 0, 0, 0};
 	glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
 	glClearColor(0, 0, 0, 1);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+	// Depth and stencil are left to the draws that use them: a software driver keeps
+	// their window-sized storage out of memory until one does.
+	glClear(GL_COLOR_BUFFER_BIT);
 	glClearColor(color[0], color[1], color[2], color[3]);
 	return true;
 }
