@@ -18,9 +18,9 @@ Transform::Transform() :
 
 void Transform::Reset()
 {
-	uint32_t reference = fFlags & kReferencePosition;
+	uint32_t kept = fFlags & (kReferencePosition | kScriptOffset);
 	*this = Transform();
-	fFlags |= reference;
+	fFlags |= kept;
 }
 
 bool Transform::IsIdentity() const

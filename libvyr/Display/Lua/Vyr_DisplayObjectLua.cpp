@@ -341,8 +341,7 @@ lua_Integer ContentExtent(DisplayObject& object, bool width)
 
 bool UsesLegacyReferencePoint(const DisplayObject& object)
 {
-	return object.IsProperty(DisplayObject::kIsV1Compatibility) &&
-		object.IsProperty(DisplayObject::kIsUsingReferencePoint);
+	return object.HasScriptOffset();
 }
 
 // x or y as scripts read it.

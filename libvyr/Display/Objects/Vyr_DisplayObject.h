@@ -167,6 +167,14 @@ public:
 	void SetParent(GroupObject* parent);
 
 	bool IsProperty(uint16_t mask) const { return (fProperties & mask) != 0; }
+	// A legacy reference point in use: scripts' x and y are offset by the anchor.
+	bool UsesScriptOffset() const
+	{
+		return IsProperty(kIsV1Compatibility) && IsProperty(kIsUsingReferencePoint);
+	}
+	// The same, from the transform's copy (SetProperty keeps it): on the line of x and y, so
+	// that a script's read of x reads no other line of the object.
+	bool HasScriptOffset() const { return fTransform.IsScriptOffset(); }
 	void SetProperty(uint16_t mask, bool on);
 	uint16_t GetDirtyFlags() const { return fDirtyFlags; }
 	bool IsDirty(uint16_t mask) const { return (fDirtyFlags & mask) != 0; }

@@ -479,7 +479,10 @@ bool DisplayObject::ContentToLocal(Vertex2& point) const
 
 void DisplayObject::SetTransform(const Transform& transform)
 {
+	// Whether scripts' x and y are offset is the object's, not the copied transform's.
+	const bool offset = fTransform.IsScriptOffset();
 	fTransform = transform;
+	fTransform.SetScriptOffset(offset);
 	fTransform.Invalidate();
 	Invalidate(kStageMatrixFlag);
 }
