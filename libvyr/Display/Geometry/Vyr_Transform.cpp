@@ -7,12 +7,12 @@ namespace Vyr
 {
 
 Transform::Transform() :
+	fFlags(kMatrixValid),
 	fX(0),
 	fY(0),
 	fRotation(0),
 	fXScale(1),
-	fYScale(1),
-	fFlags(kMatrixValid)
+	fYScale(1)
 {
 }
 

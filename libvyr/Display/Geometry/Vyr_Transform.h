@@ -63,13 +63,15 @@ private:
 		kScriptOffset = 0x4,
 	};
 
-	Matrix fMatrix;
+	// The flags and the position first: a script's read or write of x or y touches only
+	// these, and its owner keeps them on the line of what else a write touches.
+	uint32_t fFlags;
 	float fX;
 	float fY;
 	float fRotation;
 	float fXScale;
 	float fYScale;
-	uint32_t fFlags;
+	Matrix fMatrix;
 };
 
 } // namespace Vyr

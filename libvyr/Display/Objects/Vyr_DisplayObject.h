@@ -305,7 +305,8 @@ private:
 	// Ordered so that a pass over many objects touches as few cache lines of each as it
 	// can. The first 64 bytes are what every pass reads (flags, parent, mask, anchor and
 	// stage matrix with the vtable pointer); the next are what a script's property write
-	// reads (the transform, the physics record, the last change); then the bounds.
+	// reads (the physics record, the last change, then the transform, whose flags and
+	// position come first: 32 bytes in all); then the bounds.
 	uint16_t fDirtyFlags;
 	uint16_t fProperties;
 	uint8_t fAlpha;
@@ -318,10 +319,10 @@ private:
 	float fAnchorOffsetX;
 	float fAnchorOffsetY;
 	Matrix fStageMatrix;
-	mutable Transform fTransform;
 	DisplayObjectExtensions* fExtensions;
 	mutable const char* fLastChangeChunk = nullptr;
 	int fLastChangeLine = 0;
+	mutable Transform fTransform;
 	Rect fStageBounds;
 	Vyr_Allocator* fAllocator;
 	LuaProxy* fProxy;
