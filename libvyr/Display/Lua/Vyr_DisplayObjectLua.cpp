@@ -760,7 +760,10 @@ __attribute__((always_inline)) inline bool SetNumberAt(DisplayObject& object, in
 			Vertex2 offset = object.GetAnchorOffset();
 			value += index == kWriteX ? offset.x : offset.y;
 		}
-		object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
+		if (!object.MoveWithoutBody(index == kWriteX, value))
+		{
+			object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
+		}
 		return true;
 	}
 	case kWriteAnchorX:

@@ -10,6 +10,7 @@
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_LuaProxyVTable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -218,6 +219,22 @@ public:
 
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
+	// SetGeometricProperty's commonest case, inline for scripts' writes: a move along x or y
+	// of an object without a physics body from a finite position (Translate stays virtual:
+	// extension objects hear of moves). False, having done nothing, for any other.
+	bool MoveWithoutBody(bool isX, float value)
+	{
+		const float old = isX ? fTransform.GetX() : fTransform.GetY();
+		if (fExtensions || !std::isfinite(old))
+		{
+			return false;
+		}
+		if (value != old)
+		{
+			Translate(isX ? value - old : 0, isX ? 0 : value - old);
+		}
+		return true;
+	}
 	// 0 without a mask; setting does nothing without one.
 	float GetMaskGeometricProperty(int kind) const;
 	void SetMaskGeometricProperty(int kind, float value);
