@@ -7,20 +7,20 @@ namespace Vyr
 {
 
 Transform::Transform() :
+	fFlags(kMatrixValid),
 	fX(0),
 	fY(0),
 	fRotation(0),
 	fXScale(1),
-	fYScale(1),
-	fFlags(kMatrixValid)
+	fYScale(1)
 {
 }
 
 void Transform::Reset()
 {
-	uint32_t reference = fFlags & kReferencePosition;
+	uint32_t kept = fFlags & (kReferencePosition | kScriptOffset);
 	*this = Transform();
-	fFlags |= reference;
+	fFlags |= kept;
 }
 
 bool Transform::IsIdentity() const

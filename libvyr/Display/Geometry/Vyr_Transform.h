@@ -41,6 +41,10 @@ public:
 	float GetProperty(int kind) const;
 	void SetReferencePosition(bool on);
 	bool IsReferencePosition() const { return (fFlags & kReferencePosition) != 0; }
+	// Kept by the owner: scripts' x and y are offset by the anchor (a legacy reference point).
+	// Beside the position, so that a script's read of x finds it on the line it reads.
+	void SetScriptOffset(bool on) { fFlags = on ? (fFlags | kScriptOffset) : (fFlags & ~kScriptOffset); }
+	bool IsScriptOffset() const { return (fFlags & kScriptOffset) != 0; }
 
 	// Rebuilds the matrix when it was dropped; either vector may be null.
 	const Matrix& GetMatrix(const Vertex2* anchorOffset, const Vertex2* pivot);
@@ -56,15 +60,18 @@ private:
 	{
 		kMatrixValid = 0x1,
 		kReferencePosition = 0x2,
+		kScriptOffset = 0x4,
 	};
 
-	Matrix fMatrix;
+	// The flags and the position first: a script's read or write of x or y touches only
+	// these, and its owner keeps them on the line of what else a write touches.
+	uint32_t fFlags;
 	float fX;
 	float fY;
 	float fRotation;
 	float fXScale;
 	float fYScale;
-	uint32_t fFlags;
+	Matrix fMatrix;
 };
 
 } // namespace Vyr

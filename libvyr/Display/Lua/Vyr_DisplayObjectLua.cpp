@@ -341,8 +341,7 @@ lua_Integer ContentExtent(DisplayObject& object, bool width)
 
 bool UsesLegacyReferencePoint(const DisplayObject& object)
 {
-	return object.IsProperty(DisplayObject::kIsV1Compatibility) &&
-		object.IsProperty(DisplayObject::kIsUsingReferencePoint);
+	return object.HasScriptOffset();
 }
 
 // x or y as scripts read it.
@@ -761,7 +760,10 @@ __attribute__((always_inline)) inline bool SetNumberAt(DisplayObject& object, in
 			Vertex2 offset = object.GetAnchorOffset();
 			value += index == kWriteX ? offset.x : offset.y;
 		}
-		object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
+		if (!object.MoveWithoutBody(index == kWriteX, value))
+		{
+			object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
+		}
 		return true;
 	}
 	case kWriteAnchorX:

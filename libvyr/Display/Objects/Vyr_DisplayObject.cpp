@@ -267,7 +267,30 @@ void DisplayObject::Invalidate(uint16_t bits)
 		bits &= ~kMaskFlag;
 	}
 	fDirtyFlags |= bits;
-	// Every property write lands here: the stage is looked up once.
+	// Every property write lands here: the stage is looked up once. A stage's own child has
+	// that stage as GetStage answers (a group's pointer is set from its parent's), found from
+	// the parent instead of a group's own pointer, which lies on a line a write reads for
+	// nothing else.
+	GroupObject* parent = fParent;
+	StageObject* top = parent ? parent->GetStagePointer() : nullptr;
+	if (top && static_cast<const DisplayObject*>(top) == parent)
+	{
+		// PropagateBoundsFlag's walk up ends at once, at the stage.
+		if (bits & (kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag))
+		{
+			SetDirty(kStageBoundsFlag);
+			if (fIsGroup && static_cast<GroupObject*>(this)->IsAnchoredOnChildren() && !GroupObject::IsUpdatingTree())
+			{
+				static_cast<GroupObject*>(this)->ChildrenBoundsChanged();
+			}
+		}
+		if (bits & kGeometryFlag)
+		{
+			fTransform.Invalidate();
+		}
+		top->InvalidateDisplay();
+		return;
+	}
 	StageObject* stage = GetStage();
 	if (bits & (kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag))
 	{
@@ -337,6 +360,10 @@ void DisplayObject::SetParent(GroupObject* parent)
 void DisplayObject::SetProperty(uint16_t mask, bool on)
 {
 	fProperties = on ? (fProperties | mask) : (fProperties & ~mask);
+	if (mask & (kIsV1Compatibility | kIsUsingReferencePoint))
+	{
+		fTransform.SetScriptOffset(UsesScriptOffset());
+	}
 }
 
 void DisplayObject::SetVisible(bool on)

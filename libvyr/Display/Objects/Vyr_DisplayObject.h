@@ -10,6 +10,7 @@
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_LuaProxyVTable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -167,6 +168,14 @@ public:
 	void SetParent(GroupObject* parent);
 
 	bool IsProperty(uint16_t mask) const { return (fProperties & mask) != 0; }
+	// A legacy reference point in use: scripts' x and y are offset by the anchor.
+	bool UsesScriptOffset() const
+	{
+		return IsProperty(kIsV1Compatibility) && IsProperty(kIsUsingReferencePoint);
+	}
+	// The same, from the transform's copy (SetProperty keeps it): on the line of x and y, so
+	// that a script's read of x reads no other line of the object.
+	bool HasScriptOffset() const { return fTransform.IsScriptOffset(); }
 	void SetProperty(uint16_t mask, bool on);
 	uint16_t GetDirtyFlags() const { return fDirtyFlags; }
 	bool IsDirty(uint16_t mask) const { return (fDirtyFlags & mask) != 0; }
@@ -210,6 +219,22 @@ public:
 
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
+	// SetGeometricProperty's commonest case, inline for scripts' writes: a move along x or y
+	// of an object without a physics body from a finite position (Translate stays virtual:
+	// extension objects hear of moves). False, having done nothing, for any other.
+	bool MoveWithoutBody(bool isX, float value)
+	{
+		const float old = isX ? fTransform.GetX() : fTransform.GetY();
+		if (fExtensions || !std::isfinite(old))
+		{
+			return false;
+		}
+		if (value != old)
+		{
+			Translate(isX ? value - old : 0, isX ? 0 : value - old);
+		}
+		return true;
+	}
 	// 0 without a mask; setting does nothing without one.
 	float GetMaskGeometricProperty(int kind) const;
 	void SetMaskGeometricProperty(int kind, float value);
@@ -297,7 +322,8 @@ private:
 	// Ordered so that a pass over many objects touches as few cache lines of each as it
 	// can. The first 64 bytes are what every pass reads (flags, parent, mask, anchor and
 	// stage matrix with the vtable pointer); the next are what a script's property write
-	// reads (the transform, the physics record, the last change); then the bounds.
+	// reads (the physics record, the last change, then the transform, whose flags and
+	// position come first: 32 bytes in all); then the bounds.
 	uint16_t fDirtyFlags;
 	uint16_t fProperties;
 	uint8_t fAlpha;
@@ -310,10 +336,10 @@ private:
 	float fAnchorOffsetX;
 	float fAnchorOffsetY;
 	Matrix fStageMatrix;
-	mutable Transform fTransform;
 	DisplayObjectExtensions* fExtensions;
 	mutable const char* fLastChangeChunk = nullptr;
 	int fLastChangeLine = 0;
+	mutable Transform fTransform;
 	Rect fStageBounds;
 	Vyr_Allocator* fAllocator;
 	LuaProxy* fProxy;

@@ -361,20 +361,10 @@ constexpr float kMaxBodyCoordinate = 1.0e15f;
 
 void DisplayObject::SetGeometricProperty(int kind, float value)
 {
-	// The commonest write, a move of an object without a physics body, as the cases below
-	// would make it (Translate stays virtual: extension objects hear of moves).
-	if ((kind == kOriginX || kind == kOriginY) && !fExtensions)
+	// The commonest write, as the cases below would make it.
+	if ((kind == kOriginX || kind == kOriginY) && MoveWithoutBody(kind == kOriginX, value))
 	{
-		const bool isX = kind == kOriginX;
-		const float old = isX ? fTransform.GetX() : fTransform.GetY();
-		if (std::isfinite(old))
-		{
-			if (value != old)
-			{
-				Translate(isX ? value - old : 0, isX ? 0 : value - old);
-			}
-			return;
-		}
+		return;
 	}
 	switch (kind)
 	{
@@ -479,7 +469,10 @@ bool DisplayObject::ContentToLocal(Vertex2& point) const
 
 void DisplayObject::SetTransform(const Transform& transform)
 {
+	// Whether scripts' x and y are offset is the object's, not the copied transform's.
+	const bool offset = fTransform.IsScriptOffset();
 	fTransform = transform;
+	fTransform.SetScriptOffset(offset);
 	fTransform.Invalidate();
 	Invalidate(kStageMatrixFlag);
 }

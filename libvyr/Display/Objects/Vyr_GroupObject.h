@@ -67,7 +67,8 @@ public:
 
 	// A group anchored on its children is placed again when what it holds moves or grows;
 	// the frame's own update and preparation, which move nothing within a group, do not count.
-	bool IsAnchoredOnChildren() const { return fAnchorFollowsChildren && IsProperty(kIsAnchorChildren); }
+	// The property first: it is on the line every write reads, the switch on a line of its own.
+	bool IsAnchoredOnChildren() const { return IsProperty(kIsAnchorChildren) && fAnchorFollowsChildren; }
 	void ChildrenBoundsChanged();
 	static bool IsUpdatingTree() { return sUpdateDepth > 0; }
 	void SetStagePointer(StageObject* stage) { fStage = stage; }

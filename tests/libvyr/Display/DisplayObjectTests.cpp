@@ -166,10 +166,77 @@ TEST_F(DisplayObjectTest, ReferencePointsAndAnchorOffsets)
 	rect->ResetReferencePoint();
 	EXPECT_FALSE(rect->IsProperty(DisplayObject::kIsUsingReferencePoint));
 
+	// Whether scripts' x and y are offset is kept beside them, for legacy objects with a
+	// reference point only, whatever transform the object is given.
+	struct Case
+	{
+		bool legacy;
+		bool referencePoint;
+	};
+	for (Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}})
+	{
+		ShapeObject* shape = Add<VyrTest::FilledRect>(game.stage(), 20.0f, 10.0f);
+		shape->SetV1Compatibility(c.legacy);
+		if (c.referencePoint)
+		{
+			shape->SetReferencePoint(1);
+		}
+		const bool offset = c.legacy && c.referencePoint;
+		EXPECT_EQ(offset, shape->HasScriptOffset()) << c.legacy << c.referencePoint;
+		Vyr::Transform other;
+		other.SetScriptOffset(!offset);
+		shape->SetTransform(other);
+		EXPECT_EQ(offset, shape->HasScriptOffset()) << "a copied transform keeps the object's";
+		shape->ResetReferencePoint();
+		EXPECT_FALSE(shape->HasScriptOffset());
+		shape->SetReferencePoint(2);
+		shape->SetV1Compatibility(false);
+		EXPECT_FALSE(shape->HasScriptOffset()) << "leaving legacy mode drops it";
+	}
+
 	GroupObject* empty = Add<GroupObject>(game.stage(), nullptr);
 	empty->SetAnchorX(0);
 	EXPECT_FLOAT_EQ(0, empty->GetAnchorOffset().x);
 	EXPECT_FLOAT_EQ(0, empty->GetAnchorOffset().y);
+}
+
+TEST_F(DisplayObjectTest, AMoveMarksTheStageOfAStagesChildAndTheOldStageOfARemovedSubtree)
+{
+	GroupObject* group = Add<GroupObject>(game.stage(), nullptr);
+	ShapeObject* rect = Add<VyrTest::FilledRect>(game.stage(), 10.0f, 10.0f);
+	GroupObject* outer = Add<GroupObject>(game.stage(), nullptr);
+	GroupObject* inner = Add<GroupObject>(*outer, nullptr);
+	for (DisplayObject* object : {static_cast<DisplayObject*>(group), static_cast<DisplayObject*>(rect)})
+	{
+		Settle();
+		ASSERT_TRUE(game.display().GetScene().IsValid());
+		object->Translate(5, 0);
+		EXPECT_TRUE(object->IsDirty(DisplayObject::kGeometryFlag | DisplayObject::kStageMatrixFlag));
+		EXPECT_TRUE(object->IsDirty(DisplayObject::kStageBoundsFlag));
+		EXPECT_FALSE(object->GetTransform().IsValid());
+		EXPECT_FALSE(game.display().GetScene().IsValid()) << "the frame is drawn again";
+	}
+
+	// A group anchored on its children is placed again when its bounds change.
+	group->SetAnchorChildren(true);
+	Add<VyrTest::FilledRect>(*group, 10.0f, 10.0f);
+	Settle();
+	Settle();
+	ASSERT_FALSE(group->IsDirty(DisplayObject::kStageMatrixFlag));
+	group->Invalidate(DisplayObject::kStageBoundsFlag);
+	EXPECT_TRUE(group->IsDirty(DisplayObject::kStageMatrixFlag));
+	group->SetAnchorChildren(false);
+	Settle();
+	group->Invalidate(DisplayObject::kStageBoundsFlag);
+	EXPECT_FALSE(group->IsDirty(DisplayObject::kStageMatrixFlag)) << "unless it is anchored so";
+
+	// A group inside a removed one still names the stage it was on.
+	game.stage().Remove(game.stage().Find(outer));
+	Settle();
+	ASSERT_TRUE(game.display().GetScene().IsValid());
+	inner->Translate(1, 0);
+	EXPECT_FALSE(game.display().GetScene().IsValid());
+	delete outer;
 }
 
 TEST_F(DisplayObjectTest, StageBoundsFollowAParentMovedSinceTheLastFrame)

@@ -48,6 +48,13 @@ TEST(LegacyModeLua, ReferencePointsMoveTheAnchorAndCorrectXAndYButNotTheOrigins)
 		end
 		rect.x = 50
 		check(rect.xOrigin == 70 and rect.x == 50, "writing x sets the corrected origin: " .. rect.xOrigin)
+		local holder = display.newGroup()
+		holder:insert(rect, true)
+		check(rect.xOrigin == 0 and rect.x == -20 and rect.y == -5, "a transform reset on insert keeps x and y corrected: " .. rect.x)
+		for i = 1, 3 do
+			rect.x = i
+		end
+		check(rect.xOrigin == 23 and rect.x == 3, "writes in a loop set the corrected origin: " .. rect.xOrigin)
 		rect:setReferencePoint(nil)
 		check(rect.anchorX == 0.5 and rect.x == rect.xOrigin, "nil resets the reference point")
 		local group = display.newGroup()
