@@ -3,6 +3,7 @@
 #include "Display/Lua/Vyr_ShapeAdapter.h"
 
 #include "Display/Geometry/Vyr_PathVertexArrays.h"
+#include "Display/Paint/Vyr_Paint.h"
 #include "Display/Geometry/Vyr_TesselatorMesh.h"
 #include "Display/Geometry/Vyr_TesselatorRect.h"
 #include "Renderer/Vyr_Geometry.h"
@@ -65,6 +66,16 @@ void RectPath::WritePlain(Geometry& geometry, const PathVertexArrays& arrays, co
 		}
 	}
 	geometry.SetVerticesUsed(kCount);
+}
+
+bool RectPath::UpdatesInPlace() const
+{
+	constexpr uint16_t kRewrites = kFillSource | kFillSourceTexture | kStrokeSource | kStrokeSourceTexture;
+	const Geometry* geometry = GetFillGeometry();
+	const Paint* fill = GetFill();
+	return !GetStroke() && !fRect.HasCornerOffsets() && 0 == (GetDirtyFlags() & ~kRewrites) &&
+		!(fill && fill->IsDirty(Paint::kTextureTransformFlag)) && geometry && geometry->GetVerticesAllocated() >= 4 &&
+		!geometry->GetPerVertexColorData();
 }
 
 TesselatorRect* RectPath::GetRectTesselator() const

@@ -30,6 +30,9 @@ public:
 	void WriteGeometry(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices) override;
 
 	TesselatorRect* GetRectTesselator() const;
+	// Whether the next update only rewrites positions and texture coordinates into the fill
+	// vertices it already has: no stroke, no corner offsets, no list or paint to make again.
+	bool UpdatesInPlace() const;
 
 protected:
 	// Without corner offsets the four corners come from the rectangle at each write.

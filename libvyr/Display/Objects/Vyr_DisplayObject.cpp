@@ -417,8 +417,7 @@ void DisplayObject::SetAlpha(uint8_t alpha)
 
 void DisplayObject::UpdateCumulativeAlpha(uint8_t parentCumulativeAlpha)
 {
-	// A shift in place of a division by 255: an opaque parent passes the alpha on unchanged.
-	uint8_t value = parentCumulativeAlpha == 255 ? fAlpha : uint8_t((unsigned(fAlpha) * parentCumulativeAlpha) >> 8);
+	const uint8_t value = CumulativeAlphaUnder(parentCumulativeAlpha);
 	if (value != fCumulativeAlpha)
 	{
 		SetDirty(kColorFlag);

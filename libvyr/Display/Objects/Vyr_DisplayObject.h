@@ -68,6 +68,8 @@ public:
 		kIsBeingReleased = 0x0800,
 		kSkipsCulling = 0x1000,
 		kSkipsHitTesting = 0x2000,
+		// A plain rectangle or image (RectObject itself): its update may run beside its siblings'.
+		kIsPlainRect = 0x4000,
 	};
 
 	enum ListenerMask : uint8_t
@@ -196,6 +198,11 @@ public:
 	void SetAlpha(uint8_t alpha);
 	uint8_t GetCumulativeAlpha() const { return fCumulativeAlpha; }
 	void UpdateCumulativeAlpha(uint8_t parentCumulativeAlpha);
+	// A shift in place of a division by 255: an opaque parent passes the alpha on unchanged.
+	uint8_t CumulativeAlphaUnder(uint8_t parentCumulativeAlpha) const
+	{
+		return parentCumulativeAlpha == 255 ? fAlpha : uint8_t((unsigned(fAlpha) * parentCumulativeAlpha) >> 8);
+	}
 
 	// Takes part in the transform update and preparation.
 	bool ShouldUpdate() const;

@@ -3,10 +3,15 @@
 #include "Display/Paint/Vyr_BitmapMask.h"
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_Scene.h"
+#include "Display/Objects/Vyr_RectObject.h"
 #include "Display/Objects/Vyr_StageObject.h"
+#include "Display/Scene/Vyr_UpdateWorkers.h"
 
 #include "Core/Vyr_Log.h"
 #include "Renderer/Vyr_Renderer.h"
+
+#include <atomic>
+#include <vector>
 
 namespace Vyr
 {
@@ -49,9 +54,8 @@ void FinalizeTree(lua_State* L, DisplayObject& object, Scene& scene)
 // what it points to, then what those point to.
 constexpr int kPrefetchDistance = 4;
 
-inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
+inline void PrefetchChildren(DisplayObject* const* children, int count, int i)
 {
-	const int count = children.Length();
 	if (i + 3 * kPrefetchDistance < count)
 	{
 		const char* child = reinterpret_cast<const char*>(children[i + 3 * kPrefetchDistance]);
@@ -66,6 +70,65 @@ inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
 	if (i + kPrefetchDistance < count)
 	{
 		children[i + kPrefetchDistance]->PrefetchFrameData(1);
+	}
+}
+
+inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
+{
+	PrefetchChildren(children.ReadAccess(), children.Length(), i);
+}
+
+// Groups of at least this many children share their update with the scene's workers, in
+// blocks of kSharedBlock children.
+constexpr int kSharedMinimum = 2048;
+constexpr int kSharedBlock = 256;
+
+// One shared update of a group's children. The children that qualify are updated and
+// prepared on whichever thread takes their block; the others are marked in serial and
+// left to the group's thread, which runs them afterwards in order.
+struct SharedUpdate
+{
+	DisplayObject* const* children;
+	int count;
+	const Matrix* stageMatrix;
+	const Rect* screenBounds;
+	const Display* display;
+	uint8_t alpha;
+	uint8_t* serial;
+	std::atomic<bool> moved{false};
+};
+
+void UpdateSharedBlock(void* context, int begin, int end)
+{
+	SharedUpdate& run = *static_cast<SharedUpdate*>(context);
+	bool moved = false;
+	for (int i = begin; i < end; ++i)
+	{
+		PrefetchChildren(run.children, run.count, i);
+		DisplayObject* child = run.children[i];
+		const bool own = child->IsProperty(DisplayObject::kIsPlainRect) &&
+			static_cast<const RectObject*>(child)->UpdatesOnItsOwn(run.alpha);
+		run.serial[i] = own ? 0 : 1;
+		if (!own)
+		{
+			continue;
+		}
+		// Its cumulative alpha is already the group's share; what follows is the serial
+		// loop's body for such a child.
+		moved = child->UpdateTransform(*run.stageMatrix) || moved;
+		if (child->ShouldUpdate() && !child->IsProperty(DisplayObject::kSkipsCulling))
+		{
+			child->UpdateStageBounds();
+			child->CullOffscreen(*run.screenBounds);
+		}
+		if (!child->IsOffscreen())
+		{
+			child->Prepare(*run.display);
+		}
+	}
+	if (moved)
+	{
+		run.moved.store(true, std::memory_order_relaxed);
 	}
 }
 
@@ -149,34 +212,95 @@ bool GroupObject::UpdateTransform(const Matrix& parentToContent)
 		const Rect* culling = fStage->GetCullingBounds();
 		screenBounds = culling ? *culling : fStage->GetDisplay().GetScreenContentBounds();
 	}
-	const Matrix& stageMatrix = GetStageMatrix();
+	if (display && !changed && fStage && fChildren.Length() >= kSharedMinimum &&
+		0 == (GetDirtyFlags() & (kGeometryFlag | kColorFlag)))
+	{
+		UpdateChildrenShared(*display, screenBounds);
+		return changed;
+	}
 	for (int i = 0; i < fChildren.Length(); ++i)
 	{
 		PrefetchChildren(fChildren, i);
-		DisplayObject* child = fChildren[i];
-		child->UpdateCumulativeAlpha(GetCumulativeAlpha());
-		if (changed)
-		{
-			child->Invalidate(kGeometryFlag | kStageMatrixFlag);
-		}
-		const bool prepares = display && child->CanPrepareWithTransform();
-		// A child that is not prepared here prepares its own subtree in Prepare too.
-		sPrepareDisplay = prepares ? display : nullptr;
-		child->UpdateTransform(stageMatrix);
-		sPrepareDisplay = display;
-		if (child->ShouldUpdate() && !child->IsProperty(kSkipsCulling) && child->CanCull())
-		{
-			child->UpdateStageBounds();
-			child->CullOffscreen(screenBounds);
-		}
-		if (prepares)
-		{
-			PrepareChild(*child, *display);
-		}
-		allPrepared = allPrepared && prepares;
+		allPrepared = UpdateChild(*fChildren[i], changed, display, screenBounds) && allPrepared;
 	}
 	fChildrenPrepared = allPrepared;
 	return changed;
+}
+
+bool GroupObject::UpdateChild(DisplayObject& child, bool changed, const Display* display, const Rect& screenBounds)
+{
+	child.UpdateCumulativeAlpha(GetCumulativeAlpha());
+	if (changed)
+	{
+		child.Invalidate(kGeometryFlag | kStageMatrixFlag);
+	}
+	const bool prepares = display && child.CanPrepareWithTransform();
+	// A child that is not prepared here prepares its own subtree in Prepare too.
+	sPrepareDisplay = prepares ? display : nullptr;
+	child.UpdateTransform(GetStageMatrix());
+	sPrepareDisplay = display;
+	if (child.ShouldUpdate() && !child.IsProperty(kSkipsCulling) && child.CanCull())
+	{
+		child.UpdateStageBounds();
+		child.CullOffscreen(screenBounds);
+	}
+	if (prepares)
+	{
+		PrepareChild(child, *display);
+	}
+	return display && prepares;
+}
+
+void GroupObject::UpdateChildrenShared(const Display& display, const Rect& screenBounds)
+{
+	UpdateWorkers& workers = fStage->GetScene().GetUpdateWorkers();
+	const int count = fChildren.Length();
+	std::vector<uint8_t>& serial = workers.Marks(sUpdateDepth);
+	if (serial.size() < size_t(count))
+	{
+		serial.resize(size_t(count));
+	}
+	SharedUpdate run;
+	run.children = fChildren.ReadAccess();
+	run.count = count;
+	run.stageMatrix = &GetStageMatrix();
+	run.screenBounds = &screenBounds;
+	run.display = &display;
+	run.alpha = GetCumulativeAlpha();
+	run.serial = serial.data();
+	// Without a stage the children's invalidations stop at themselves: no thread writes
+	// the ancestors' marks or the scene's. Both are made once below, as the first moved
+	// child would have made them.
+	StageObject* stage = fStage;
+	fStage = nullptr;
+	workers.Run(count, kSharedBlock, UpdateSharedBlock, &run);
+	fStage = stage;
+	if (run.moved.load(std::memory_order_relaxed))
+	{
+		for (GroupObject* ancestor = this; ancestor; ancestor = ancestor->GetParent())
+		{
+			if (static_cast<const DisplayObject*>(ancestor) == ancestor->GetStagePointer() ||
+				ancestor->IsDirty(kStageBoundsFlag))
+			{
+				break;
+			}
+			ancestor->SetDirty(kStageBoundsFlag);
+			if (ancestor->IsProperty(kIsRenderedOffscreen))
+			{
+				break;
+			}
+		}
+		stage->InvalidateDisplay();
+	}
+	bool allPrepared = true;
+	for (int i = 0; i < count && i < fChildren.Length(); ++i)
+	{
+		if (serial[size_t(i)])
+		{
+			allPrepared = UpdateChild(*fChildren[i], false, &display, screenBounds) && allPrepared;
+		}
+	}
+	fChildrenPrepared = allPrepared;
 }
 
 // What Prepare does for each child, with this group's pending geometry and colour.

@@ -81,6 +81,10 @@ protected:
 
 private:
 	void PrepareChild(DisplayObject& child, const Display& display);
+	// One step of the update's walk for a child; true when the child was prepared as well.
+	bool UpdateChild(DisplayObject& child, bool changed, const Display* display, const Rect& screenBounds);
+	// The walk of a group of many children, on the scene's workers where children qualify.
+	void UpdateChildrenShared(const Display& display, const Rect& screenBounds);
 
 private:
 	StageObject* fStage;

@@ -8,7 +8,10 @@ namespace Vyr
 
 RectObject* RectObject::NewRect(Vyr_Allocator* allocator, float width, float height)
 {
-	return new RectObject(allocator, RectPath::NewRectPath(allocator, width, height));
+	auto* rect = new RectObject(allocator, RectPath::NewRectPath(allocator, width, height));
+	// Subclasses, which update more than this class does, never come through here.
+	rect->SetProperty(kIsPlainRect, true);
+	return rect;
 }
 
 RectObject* RectObject::NewImage(Vyr_Allocator* allocator, float width, float height)
@@ -31,6 +34,14 @@ void RectObject::GetSelfBoundsForAnchor(Rect& rect) const
 bool RectObject::IsProjective() const
 {
 	return GetRectPath().GetRectTesselator()->HasCornerOffsets();
+}
+
+bool RectObject::UpdatesOnItsOwn(uint8_t parentCumulativeAlpha) const
+{
+	constexpr uint16_t kOwnFlags = kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag | 0x20;
+	return 0 == (GetDirtyFlags() & ~kOwnFlags) && !IsProperty(kIsRenderedOffscreen) && !GetMask() &&
+		!GetExtensions() && !GetStrokeData() && CumulativeAlphaUnder(parentCumulativeAlpha) == GetCumulativeAlpha() &&
+		GetRectPath().UpdatesInPlace();
 }
 
 RectPath& RectObject::GetRectPath() const

@@ -23,6 +23,11 @@ public:
 	bool IsProjective() const override;
 
 	RectPath& GetRectPath() const;
+	// Whether this frame's update (matrix, bounds, culling, fill vertices) reaches only the
+	// object's own state, every part it needs already made, so that it may run beside its
+	// siblings' on another thread: no mask, stroke, physics body or extension, no paint,
+	// colour or program to prepare. Only for an object marked kIsPlainRect.
+	bool UpdatesOnItsOwn(uint8_t parentCumulativeAlpha) const;
 };
 
 } // namespace Vyr

@@ -75,6 +75,11 @@ void ShapeObject::PrefetchFrameData(int step) const
 {
 	if (0 == step)
 	{
+		// The fill's draw record and the stroke's pointer end the object, over two or three
+		// lines the group's prefetch of the child does not reach; the draw compares them all.
+		const char* data = reinterpret_cast<const char*>(&fFillData);
+		__builtin_prefetch(data + 64);
+		__builtin_prefetch(data + sizeof(RenderData) + sizeof(fStrokeData) - 1);
 		__builtin_prefetch(fPath);
 		__builtin_prefetch(reinterpret_cast<const char*>(fPath) + 64);
 		// The geometry's counts and vertex pointer straddle its first two lines. Offsets from

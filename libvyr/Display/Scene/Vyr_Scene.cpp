@@ -5,6 +5,7 @@
 #include "Lua/Vyr_LuaUserdataProxy.h"
 #include "Platform/Vyr_PlatformSurface.h"
 #include "Display/Scene/Vyr_Profiling.h"
+#include "Display/Scene/Vyr_UpdateWorkers.h"
 #include "Display/Objects/Vyr_StageObject.h"
 #include "Display/Paint/Vyr_TextureFactory.h"
 
@@ -65,6 +66,16 @@ Scene::~Scene()
 	}
 	fListA.Empty();
 	fListB.Empty();
+	delete fUpdateWorkers;
+}
+
+UpdateWorkers& Scene::GetUpdateWorkers()
+{
+	if (!fUpdateWorkers)
+	{
+		fUpdateWorkers = new UpdateWorkers();
+	}
+	return *fUpdateWorkers;
 }
 
 bool Scene::IsValid() const

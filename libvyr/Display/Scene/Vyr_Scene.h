@@ -21,6 +21,7 @@ class LuaUserdataProxy;
 class PlatformSurface;
 class Renderer;
 class StageObject;
+class UpdateWorkers;
 
 class ProfilingScope;
 
@@ -66,6 +67,8 @@ public:
 	StageObject& GetReserveStage() const { return *fReserveStage; }
 	StageObject& GetOverlay() const { return *fOverlay; }
 	uint8_t GetFrameCounter() const { return fCounter; }
+	// The threads that share the update of a group of many plain children; made when first asked.
+	UpdateWorkers& GetUpdateWorkers();
 
 private:
 	void Clear(Renderer& renderer) const;
@@ -83,6 +86,7 @@ private:
 	StageObject* fReserveStage;
 	StageObject* fOverlay;
 	Array<MUpdatable*> fUpdatables;
+	UpdateWorkers* fUpdateWorkers = nullptr;
 	bool fDrawn;
 	uint8_t fCounter;
 };

@@ -1,0 +1,1 @@
+application = { content = { width = 384, height = 400 } }
