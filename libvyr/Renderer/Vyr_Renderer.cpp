@@ -216,13 +216,20 @@ void Renderer::CaptureFrameBuffer(RenderingStream& stream, BufferBitmap& bitmap,
 	stream.ReadFrameBuffer(bitmap, x, y, width, height);
 }
 
+Renderer::Statistics Renderer::GetFrameStatistics() const
+{
+	Statistics statistics = fStatistics;
+	statistics.fRenderTimeCPU = fRenderTimeCPU.load(std::memory_order_relaxed);
+	statistics.fRenderTimeGPU = fRenderTimeGPU.load(std::memory_order_relaxed);
+	return statistics;
+}
+
 void Renderer::Render()
 {
 	const uint64_t start = fStatisticsEnabled ? Vyr_GetPreciseAbsoluteTime() : 0;
-	fStatistics.fRenderTimeGPU = fFrontCommandBuffer->Execute(fStatisticsEnabled);
-	fStatistics.fRenderTimeCPU = fStatisticsEnabled
-		? Vyr_PreciseAbsoluteToMilliseconds(Vyr_GetPreciseAbsoluteTime() - start)
-		: 0.f;
+	fRenderTimeGPU.store(fFrontCommandBuffer->Execute(fStatisticsEnabled), std::memory_order_relaxed);
+	fRenderTimeCPU.store(fStatisticsEnabled ? Vyr_PreciseAbsoluteToMilliseconds(Vyr_GetPreciseAbsoluteTime() - start) : 0.f,
+		std::memory_order_relaxed);
 }
 
 void Renderer::BeginDrawing()

@@ -12,6 +12,7 @@
 #include "Renderer/Vyr_RenderData.h"
 #include "orvane/OrvaneRendererRecords.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Vyr
@@ -137,7 +138,8 @@ public:
 	void SetWireframeEnabled(bool enabled) { fWireframeEnabled = enabled; }
 	bool GetStatisticsEnabled() const { return fStatisticsEnabled; }
 	void SetStatisticsEnabled(bool enabled) { fStatisticsEnabled = enabled; }
-	const Statistics& GetFrameStatistics() const { return fStatistics; }
+	// The frame's figures, with the render times of the last frame the GL thread executed.
+	Statistics GetFrameStatistics() const;
 	uint32_t GetMaximumRenderDataCount() const { return fRenderDataLimit; }
 	void SetMaximumRenderDataCount(uint32_t count) { fRenderDataLimit = count; }
 
@@ -258,6 +260,9 @@ private:
 	bool fStatisticsEnabled;
 	bool fMaskOverflowWarned;
 	Statistics fStatistics;
+	// Written by the thread that executes the frames, read by the one that prepares them.
+	std::atomic<float> fRenderTimeCPU{0.f};
+	std::atomic<float> fRenderTimeGPU{0.f};
 	uint64_t fStartTime;
 	float fViewMatrix[16];
 	float fProjMatrix[16];

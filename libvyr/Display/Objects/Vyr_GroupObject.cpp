@@ -89,7 +89,6 @@ constexpr int kSharedBlock = 256;
 struct SharedUpdate
 {
 	DisplayObject* const* children;
-	int count;
 	const Matrix* stageMatrix;
 	const Rect* screenBounds;
 	const Display* display;
@@ -104,7 +103,8 @@ void UpdateSharedBlock(void* context, int begin, int end)
 	bool moved = false;
 	for (int i = begin; i < end; ++i)
 	{
-		PrefetchChildren(run.children, run.count, i);
+		// Only within the block: the next block's children are being written by another thread.
+		PrefetchChildren(run.children, end, i);
 		DisplayObject* child = run.children[i];
 		const bool own = child->IsProperty(DisplayObject::kIsPlainRect) &&
 			static_cast<const RectObject*>(child)->UpdatesOnItsOwn(run.alpha);
@@ -262,7 +262,6 @@ void GroupObject::UpdateChildrenShared(const Display& display, const Rect& scree
 	}
 	SharedUpdate run;
 	run.children = fChildren.ReadAccess();
-	run.count = count;
 	run.stageMatrix = &GetStageMatrix();
 	run.screenBounds = &screenBounds;
 	run.display = &display;
