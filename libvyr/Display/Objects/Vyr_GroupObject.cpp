@@ -94,13 +94,14 @@ struct SharedUpdate
 	const Display* display;
 	uint8_t alpha;
 	uint8_t* serial;
-	std::atomic<bool> moved{false};
+	// One child that moved, any of them: its bounds mark is what reaches the ancestors.
+	std::atomic<DisplayObject*> moved{nullptr};
 };
 
 void UpdateSharedBlock(void* context, int begin, int end)
 {
 	SharedUpdate& run = *static_cast<SharedUpdate*>(context);
-	bool moved = false;
+	DisplayObject* moved = nullptr;
 	for (int i = begin; i < end; ++i)
 	{
 		// Only within the block: the next block's children are being written by another thread.
@@ -115,7 +116,10 @@ void UpdateSharedBlock(void* context, int begin, int end)
 		}
 		// Its cumulative alpha is already the group's share; what follows is the serial
 		// loop's body for such a child.
-		moved = child->UpdateTransform(*run.stageMatrix) || moved;
+		if (child->UpdateTransform(*run.stageMatrix))
+		{
+			moved = child;
+		}
 		if (child->ShouldUpdate() && !child->IsProperty(DisplayObject::kSkipsCulling))
 		{
 			child->UpdateStageBounds();
@@ -128,7 +132,7 @@ void UpdateSharedBlock(void* context, int begin, int end)
 	}
 	if (moved)
 	{
-		run.moved.store(true, std::memory_order_relaxed);
+		run.moved.store(moved, std::memory_order_relaxed);
 	}
 }
 
@@ -268,28 +272,15 @@ void GroupObject::UpdateChildrenShared(const Display& display, const Rect& scree
 	run.alpha = GetCumulativeAlpha();
 	run.serial = serial.data();
 	// Without a stage the children's invalidations stop at themselves: no thread writes
-	// the ancestors' marks or the scene's. Both are made once below, as the first moved
-	// child would have made them.
+	// the ancestors' marks or the scene's. One moved child's mark made again with the
+	// stage back makes both, as the first moved child would have.
 	StageObject* stage = fStage;
 	fStage = nullptr;
 	workers.Run(count, kSharedBlock, UpdateSharedBlock, &run);
 	fStage = stage;
-	if (run.moved.load(std::memory_order_relaxed))
+	if (DisplayObject* moved = run.moved.load(std::memory_order_relaxed))
 	{
-		for (GroupObject* ancestor = this; ancestor; ancestor = ancestor->GetParent())
-		{
-			if (static_cast<const DisplayObject*>(ancestor) == ancestor->GetStagePointer() ||
-				ancestor->IsDirty(kStageBoundsFlag))
-			{
-				break;
-			}
-			ancestor->SetDirty(kStageBoundsFlag);
-			if (ancestor->IsProperty(kIsRenderedOffscreen))
-			{
-				break;
-			}
-		}
-		stage->InvalidateDisplay();
+		moved->Invalidate(kStageBoundsFlag);
 	}
 	bool allPrepared = true;
 	for (int i = 0; i < count && i < fChildren.Length(); ++i)
