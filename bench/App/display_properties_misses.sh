@@ -3,9 +3,10 @@
 # plain Lua table's, by callgrind's cache simulation (32 KB 8-way first level, 512 KB 8-way
 # last level, the size of one core's second-level cache here): a game reads or writes x of
 # 10,000 groups (each with a script field, as bench/App/display_properties makes them) or of
-# 10,000 tables {x, y, vx}, REPS times over inside pcall, and only the pcall is counted; the
-# same game with no loop is taken off. Prints per access: instructions, first-level read
-# misses, first-level write misses, last-level read misses.
+# 10,000 tables {x, y, vx}, REPS times over inside pcall, and only the pcall is counted (the
+# call itself is a few hundred instructions against the accesses' tens of millions). Prints
+# per access: instructions, first-level read misses, first-level write misses, last-level read
+# misses.
 # usage: display_properties_misses.sh ORVANE [REPS]
 set -euo pipefail
 orvane=$1 reps=${2:-10}
@@ -51,9 +52,8 @@ measure() {
 "$(dirname "$0")/../support/machine.sh"
 for side in object table; do
   for mode in read write; do
-    read -r i0 r0 w0 l0 <<< "$(measure $side $mode 0)"
-    read -r i1 r1 w1 l1 <<< "$(measure $side $mode "$reps")"
-    awk -v side=$side -v mode=$mode -v n=$((count * reps)) -v i=$((i1 - i0)) -v r=$((r1 - r0)) -v w=$((w1 - w0)) -v l=$((l1 - l0)) \
+    read -r i r w l <<< "$(measure $side $mode "$reps")"
+    awk -v side=$side -v mode=$mode -v n=$((count * reps)) -v i=$i -v r=$r -v w=$w -v l=$l \
       'BEGIN { printf "%-6s %-5s x: %6.1f instructions, %5.2f first-level read misses, %5.2f write misses, %5.2f last-level read misses\n", side, mode, i / n, r / n, w / n, l / n }'
   done
 done
