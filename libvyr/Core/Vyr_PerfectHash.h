@@ -53,6 +53,14 @@ public:
 		return LookupTagging(key, tag);
 	}
 
+	// Lookup's answer from the byte alone, without a call: -2 while it holds no tag or holds
+	// the one for texts none of the hashes had (Lookup then finds the key).
+	int LookupTagged(const uint8_t* tag) const
+	{
+		const uint8_t t = *tag;
+		return t != 0 && t != kNoTag ? fByTag[t] : -2;
+	}
+
 	uint32_t GetKeyCount() const { return fKeyCount; }
 	const char* const* GetKeys() const { return fKeys; }
 	// False when the search found no table (an error in the list itself).

@@ -58,6 +58,7 @@ public:
 		const char* name = nullptr;
 	};
 	LastWriter& GetLastWriter() { return fLastWriter; }
+	const LastWriter& GetLastWriter() const { return fLastWriter; }
 
 private:
 	LuaContext(lua_State* L);

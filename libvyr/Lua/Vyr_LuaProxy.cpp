@@ -67,6 +67,10 @@ void PushAnchors(lua_State* L)
 // given back when its state closes, after every proxy of it has let go of its owner.
 constexpr int kStateSlots = 256;
 lua_State* gStates[kStateSlots];
+// Their contexts, by the same slots: a number write reaches its state's last writer from the
+// proxy's slot without asking the state. A slot's entry changes only while its state opens
+// or closes, when none of its proxies is written, so the writes read it without the lock.
+LuaContext* gContexts[kStateSlots];
 std::mutex gStatesLock;
 const char kStateSlotKey[] = "ProxyStateSlot";
 // The last state asked about, by its registry (the same for all its threads).
@@ -93,6 +97,7 @@ uint8_t LookUpStateSlot(lua_State* L)
 			if (!gStates[i])
 			{
 				gStates[i] = context->L();
+				gContexts[i] = context;
 				slot = i;
 				break;
 			}
@@ -278,6 +283,7 @@ void LuaProxy::CloseState(lua_State* L)
 	if (slot > 0 && slot < kStateSlots)
 	{
 		gStates[slot] = nullptr;
+		gContexts[slot] = nullptr;
 	}
 }
 
@@ -454,7 +460,20 @@ int LuaProxy::SetNumber(
 	{
 		return 0;
 	}
-	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, NumberWrite{key, keyTag, value, caller, line}) ? 1 : 0;
+	const char* writerName = nullptr;
+	if (caller)
+	{
+		// A new writer's name is found on the stack: the ordinary write does that.
+		const LuaContext* context = gContexts[proxy->fStateSlot];
+		if (!context || context->GetLastWriter().function != caller)
+		{
+			return 0;
+		}
+		writerName = context->GetLastWriter().name;
+	}
+	return proxy->fPropertyTable->SetNumberForKey(L, *proxy->fOwner, NumberWrite{key, keyTag, value, writerName, line, false})
+		? 1
+		: 0;
 }
 
 int LuaProxy::GetNumber(lua_State* L, void* block, const char* key, uint8_t* keyTag, double* value)

@@ -33,14 +33,18 @@ protected:
 };
 
 // A number write the VM hands over past the metamethod: the key, the value (a lua_Number),
-// and the writing Lua function with its current line (null and 0 when the writer is none).
+// and the writing Lua function's chunk name with its current line (null and 0 when the
+// writer is none). A writer whose name is not yet known never gets here: the ordinary
+// write finds it.
 struct NumberWrite
 {
 	const char* key;
 	uint8_t* keyTag; // the key string's tag byte (see PerfectHash::Lookup)
 	double value;
-	const void* caller;
+	const char* writerName;
 	int line;
+	// The owner hears of its moves (an extension object): x and y go through its Translate.
+	bool movesHeard = false;
 };
 
 class LuaProxyVTable

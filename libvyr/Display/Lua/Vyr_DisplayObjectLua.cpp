@@ -22,6 +22,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <cstring>
@@ -263,6 +264,11 @@ const PerfectHash& ReadHash()
 	static const PerfectHash sHash(nullptr, kReadKeys, kReadKeyCount, 33, 15);
 	return sHash;
 }
+
+// The hashes once a number read or write has built them, for the short ways of x and y
+// without their first use's guard.
+std::atomic<const PerfectHash*> gBuiltReadHash{nullptr};
+std::atomic<const PerfectHash*> gBuiltWriteHash{nullptr};
 
 const PerfectHash& WriteHash()
 {
@@ -744,7 +750,9 @@ float AnchorValue(const DisplayObject& object, lua_Number number)
 
 // The writes that take a number, shared by the two ways in: false for the other keys. index
 // is the key's place in the write keys. Inline: it is most of what a script's write of x does.
-__attribute__((always_inline)) inline bool SetNumberAt(DisplayObject& object, int index, lua_Number number)
+// ownTranslate: the object's Translate is known to be DisplayObject's (see MoveWithoutBody).
+__attribute__((always_inline)) inline bool SetNumberAt(
+	DisplayObject& object, int index, lua_Number number, bool ownTranslate = false)
 {
 	switch (index)
 	{
@@ -760,7 +768,7 @@ __attribute__((always_inline)) inline bool SetNumberAt(DisplayObject& object, in
 			Vertex2 offset = object.GetAnchorOffset();
 			value += index == kWriteX ? offset.x : offset.y;
 		}
-		if (!object.MoveWithoutBody(index == kWriteX, value))
+		if (!object.MoveWithoutBody(index == kWriteX, value, ownTranslate))
 		{
 			object.SetGeometricProperty(index == kWriteX ? DisplayObject::kOriginX : DisplayObject::kOriginY, value);
 		}
@@ -839,28 +847,37 @@ bool LuaDisplayObjectProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& o
 	return SetNumber(L, static_cast<DisplayObject&>(owner), write);
 }
 
-bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object, const NumberWrite& write)
+namespace
 {
-	const char* name = nullptr;
-	if (write.caller)
-	{
-		// A new writer's name is found on the stack: the ordinary write does that.
-		LuaContext* context = LuaContext::GetContext(L);
-		if (!context || context->GetLastWriter().function != write.caller)
-		{
-			return false;
-		}
-		name = context->GetLastWriter().name;
-	}
-	if (!SetNumberAt(object, WriteHash().Lookup(write.key, write.keyTag), write.value))
+
+// SetNumber's writes other than the short one, apart so that that one saves few registers.
+__attribute__((noinline)) bool SetListedNumber(DisplayObject& object, const NumberWrite& write)
+{
+	const PerfectHash& hash = WriteHash();
+	gBuiltWriteHash.store(&hash, std::memory_order_release);
+	if (!SetNumberAt(object, hash.Lookup(write.key, write.keyTag), write.value, !write.movesHeard))
 	{
 		return false;
 	}
-	if (name)
-	{
-		object.SetLastChangeFrom(name, write.line);
-	}
+	object.SetLastChangeFrom(write.writerName, write.line);
 	return true;
+}
+
+} // namespace
+
+bool LuaDisplayObjectProxyVTable::SetNumber(lua_State* L, DisplayObject& object, const NumberWrite& write)
+{
+	// The commonest writes, x and y of an object without a legacy offset whose moves nobody
+	// hears of, from the key's tag alone and with no call on their way but the marks'.
+	const PerfectHash* hash = gBuiltWriteHash.load(std::memory_order_acquire);
+	const int index = hash ? hash->LookupTagged(write.keyTag) : -2;
+	if ((index == kWriteX || index == kWriteY) && !write.movesHeard && !UsesLegacyReferencePoint(object) &&
+		object.MoveWithoutBody(index == kWriteX, float(write.value), true))
+	{
+		object.SetLastChangeFrom(write.writerName, write.line);
+		return true;
+	}
+	return SetListedNumber(object, write);
 }
 
 bool LuaDisplayObjectProxyVTable::GetNumberForKey(
@@ -869,12 +886,19 @@ bool LuaDisplayObjectProxyVTable::GetNumberForKey(
 	return GetNumber(static_cast<const DisplayObject&>(owner), key, keyTag, value);
 }
 
-bool LuaDisplayObjectProxyVTable::GetNumber(
+namespace
+{
+
+// GetNumber's reads other than the short one, apart so that that one saves no registers for
+// these calls. As Value reads these keys; every other key of the read list takes the
+// ordinary way.
+__attribute__((noinline)) bool GetListedNumber(
 	const DisplayObject& constObject, const char* key, uint8_t* keyTag, double& value)
 {
-	// As Value reads these keys; every other key of the read list takes the ordinary way.
 	auto& object = const_cast<DisplayObject&>(constObject);
-	const int index = ReadHash().Lookup(key, keyTag);
+	const PerfectHash& hash = ReadHash();
+	gBuiltReadHash.store(&hash, std::memory_order_release);
+	const int index = hash.Lookup(key, keyTag);
 	switch (index)
 	{
 	case kAlpha:
@@ -904,6 +928,24 @@ bool LuaDisplayObjectProxyVTable::GetNumber(
 	}
 	value = object.GetGeometricProperty(writeIndex - kWriteGeometric);
 	return true;
+}
+
+} // namespace
+
+bool LuaDisplayObjectProxyVTable::GetNumber(
+	const DisplayObject& object, const char* key, uint8_t* keyTag, double& value)
+{
+	// The commonest reads, x and y of an object without a legacy offset, from the key's tag
+	// alone and with no call on their way.
+	const PerfectHash* hash = gBuiltReadHash.load(std::memory_order_acquire);
+	const int index = hash ? hash->LookupTagged(keyTag) : -2;
+	if ((index == kX || index == kY) && !UsesLegacyReferencePoint(object))
+	{
+		const Transform& transform = object.GetTransform();
+		value = index == kX ? transform.GetX() : transform.GetY();
+		return true;
+	}
+	return GetListedNumber(object, key, keyTag, value);
 }
 
 // Declared with the Lua glue, defined here where a display object is a complete type.

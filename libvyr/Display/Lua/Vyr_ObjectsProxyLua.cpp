@@ -106,7 +106,9 @@ bool LuaObjectsProxyVTable::SetNumberForKey(lua_State* L, LuaProxyOwner& owner, 
 	{
 		return false;
 	}
-	return fParent.SetNumberForKey(L, owner, write);
+	NumberWrite heard = write;
+	heard.movesHeard = true;
+	return fParent.SetNumberForKey(L, owner, heard);
 }
 
 } // namespace Vyr

@@ -291,6 +291,11 @@ void DisplayObject::Invalidate(uint16_t bits)
 		top->InvalidateDisplay();
 		return;
 	}
+	InvalidateBelowStage(bits);
+}
+
+void DisplayObject::InvalidateBelowStage(uint16_t bits)
+{
 	StageObject* stage = GetStage();
 	if (bits & (kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag))
 	{

@@ -10,6 +10,7 @@
 #include "Core/Vyr_String.h"
 #include "Lua/Vyr_LuaProxyVTable.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -227,9 +228,11 @@ public:
 	float GetGeometricProperty(int kind) const;
 	void SetGeometricProperty(int kind, float value);
 	// SetGeometricProperty's commonest case, inline for scripts' writes: a move along x or y
-	// of an object without a physics body from a finite position (Translate stays virtual:
-	// extension objects hear of moves). False, having done nothing, for any other.
-	bool MoveWithoutBody(bool isX, float value)
+	// of an object without a physics body from a finite position. False, having done nothing,
+	// for any other. Translate stays virtual (extension objects hear of moves) unless the
+	// caller knows the object's own is DisplayObject's: then the move is made here as that
+	// one makes it, with no body to move.
+	bool MoveWithoutBody(bool isX, float value, bool ownTranslate = false)
 	{
 		const float old = isX ? fTransform.GetX() : fTransform.GetY();
 		if (fExtensions || !std::isfinite(old))
@@ -238,7 +241,16 @@ public:
 		}
 		if (value != old)
 		{
-			Translate(isX ? value - old : 0, isX ? 0 : value - old);
+			const float delta = value - old;
+			if (!ownTranslate)
+			{
+				Translate(isX ? delta : 0, isX ? 0 : delta);
+			}
+			else if (!(std::fabs(delta) < FLT_EPSILON))
+			{
+				fTransform.Translate(isX ? delta : 0, isX ? 0 : delta);
+				Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
+			}
 		}
 		return true;
 	}
@@ -319,6 +331,9 @@ protected:
 	const DisplayObject* TopOfTree() const;
 
 private:
+	// Invalidate's marks for an object that is not a stage's own child; apart, so that the
+	// commoner case saves no registers for this one's calls.
+	__attribute__((noinline)) void InvalidateBelowStage(uint16_t bits);
 	// Places the physics body where the transform now is, when the world may be changed.
 	// Called only for an object with extensions: most have none.
 	void MoveBody(bool withRotation);
