@@ -6,6 +6,10 @@
 -- ratio of the least times of either side over the frames: on a machine with more work than
 -- cores a loop that loses its core midway reads longer, the longer loop more often, and which
 -- loop of a frame ran first moves a frame's own ratio, so the frames' medians are not shown.
+-- The least times may come from different moments, though, and a shared host whose speed
+-- moves within a run gives one side a fast moment the other lacks; so it prints beside them
+-- the in-frame ratio: the ratio of the sides' sums over two frames in a row (one of each
+-- order, a few milliseconds apart), the median of those pairs.
 local count = 10000
 local frames = 60
 
@@ -93,6 +97,17 @@ local function timed(run, list)
 	return (wallClock() - start) * 1000
 end
 
+-- The median over pairs of frames of the sides' ratio within the pair.
+local function inFrameRatio(proxy, plain)
+	local ratios = {}
+	for f = 1, #proxy - 1, 2 do
+		ratios[#ratios + 1] = (proxy[f] + proxy[f + 1]) / (plain[f] + plain[f + 1])
+	end
+	table.sort(ratios)
+	local n = #ratios
+	return n % 2 == 1 and ratios[(n + 1) / 2] or (ratios[n / 2] + ratios[n / 2 + 1]) / 2
+end
+
 local function least(values)
 	local m = math.huge
 	for i = 1, #values do
@@ -143,8 +158,8 @@ Runtime:addEventListener("enterFrame", function()
 					engineProperty = proxy
 				end
 				local goal = c == 4 and "" or string.format(" (goal: at most %d)", case.read and 2 or 3)
-				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f%s",
-					side.label, case.name, proxy, plainTime, ratio, goal))
+				print(string.format("%-14s %-22s display object %7.1f ns, plain table %6.1f ns, ratio %.2f, in-frame %.2f%s",
+					side.label, case.name, proxy, plainTime, ratio, inFrameRatio(r.proxy, r.plain), goal))
 				if c == 4 then
 					print(string.format("%-14s own field / engine property (per access): %.2f (goal: at most 1)", side.label,
 						(proxy / 2) / (engineProperty / 4)))
