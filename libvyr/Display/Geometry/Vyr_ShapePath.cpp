@@ -165,6 +165,7 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	if (IsDirty(kFillTexture))
 	{
 		GenerateFillTexture();
+		SetProperty(kFillTextureInVertices, false);
 		ClearDirty(kFillTexture);
 		Invalidate(kFillSourceTexture);
 	}
@@ -182,6 +183,11 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 		flags |= PathGeometryWriter::kIndices;
 	}
 	WriteFill(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
+	if ((flags & PathGeometryWriter::kTextureCoordinates) && !KeepsFillTextureCoordinates())
+	{
+		fFillArrays.fTextureCoordinates.Release();
+		SetProperty(kFillTextureInVertices, true);
+	}
 	FitColors(*fFillGeometry, fFillArrays);
 	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);
 }
@@ -189,6 +195,23 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 void ShapePath::WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices)
 {
 	PathGeometryWriter::Write(geometry, arrays, toContent, flags, indices);
+}
+
+void ShapePath::CopyFillTextureCoordinates(VertexArray& out) const
+{
+	if (!IsProperty(kFillTextureInVertices))
+	{
+		out = fFillArrays.fTextureCoordinates;
+		return;
+	}
+	out.Clear();
+	const Geometry::Vertex* vertices = fFillGeometry->GetVertexData();
+	const unsigned count = vertices ? fFillGeometry->GetVerticesUsed() : 0;
+	out.Reserve((int32_t)count);
+	for (unsigned i = 0; i < count; i++)
+	{
+		out.Append({vertices[i].u, vertices[i].v});
+	}
 }
 
 void ShapePath::UpdateStroke(const Matrix& toContent)

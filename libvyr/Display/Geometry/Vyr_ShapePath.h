@@ -51,6 +51,8 @@ public:
 	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
 	Geometry& EnsureStrokeGeometry();
 	PathVertexArrays& GetFillArrays() { return fFillArrays; }
+	// The fill's texture coordinates as last generated, one per vertex.
+	void CopyFillTextureCoordinates(VertexArray& out) const;
 	PathVertexArrays& GetStrokeArrays();
 
 protected:
@@ -62,6 +64,9 @@ protected:
 	virtual void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices);
 	// A fill writer that makes its positions itself (a plain rectangle) keeps none.
 	virtual bool KeepsFillPositions() const { return true; }
+	// One that writes the texture coordinates unchanged into the vertices (a plain rectangle)
+	// reads them back from there and keeps no list once they are written.
+	virtual bool KeepsFillTextureCoordinates() const { return true; }
 
 private:
 	void GenerateFillTexture();
