@@ -53,7 +53,7 @@ int ShapeAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const
 	{
 		return 0;
 	}
-	VertexArray coordinates(path->GetFillArrays().fPositions.Allocator());
+	VertexArray coordinates(path->GetFillGeometry()->GetAllocator());
 	path->CopyFillTextureCoordinates(coordinates);
 	if (wantsBounds)
 	{
