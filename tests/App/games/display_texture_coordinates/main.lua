@@ -1,8 +1,8 @@
 -- Pictures' texture coordinates as their paths read them, drawn for frames before and after
 -- each change, beside the pixels they draw: plain pictures, a moved and a scaled texture, a
--- turned photo, an image-sheet frame, corner offsets given and taken back, and pictures of one
--- file each changed alone. The images are written by image_game_files. The run fails at the
--- first failed check.
+-- turned photo, an image-sheet frame, corner offsets given and taken back, vertex colours given
+-- late, and pictures of one file or sheet each changed alone. The images are written by
+-- image_game_files. The run fails at the first failed check.
 local function check(condition, what)
 	if not condition then
 		error("check failed: " .. what, 2)
@@ -39,7 +39,7 @@ local function expectList(got, want, what)
 	end
 end
 
-local RED, GREEN, BLUE = { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }
+local RED, GREEN, BLUE, WHITE = { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 1 }
 local WHOLE = { 0, 0, 0, 1, 1, 0, 1, 1 }
 
 local sheet = graphics.newImageSheet("sheet.png", { width = 16, height = 16, numFrames = 4 })
@@ -121,6 +121,22 @@ local cases = {
 		name = "the other picture of the frame",
 		make = function() return display.newImage(sheet, 1, 30, 80) end,
 		before = { vertices = { 0, 0, 0, 1, 0.25, 0, 0.25, 1 }, color = RED },
+	},
+	{
+		name = "vertex colours given to a drawn rectangle",
+		make = function() return display.newRect(50, 80, 16, 16) end,
+		change = function(r)
+			for i = 1, 4 do
+				r:setFillVertexColor(i, 0, 1, 0, 1)
+			end
+		end,
+		before = { vertices = WHOLE, color = WHITE },
+		after = { vertices = WHOLE, bounds = { 0, 0, 1, 1 }, color = GREEN },
+	},
+	{
+		name = "the rectangle beside it",
+		make = function() return display.newRect(70, 80, 16, 16) end,
+		before = { vertices = WHOLE, color = WHITE },
 	},
 }
 
