@@ -133,6 +133,15 @@ public:
 	// Length 0 without releasing the buffer.
 	void Clear() { fLength = 0; }
 
+	// Length 0 and the buffer given back.
+	void Release()
+	{
+		Vyr_Free(fAllocator, fData);
+		fData = nullptr;
+		fLength = 0;
+		fCapacity = 0;
+	}
+
 	// Makes the length at least n, zero-filling new slots; true when it reallocated.
 	bool Expand(int32_t n) { return ArrayStorage::Expand(sizeof(T), n); }
 

@@ -39,7 +39,7 @@ BlendMode::ParamForString(const char* name)
 const char*
 BlendMode::StringForParam(_Param param)
 {
-	return (param >= 0 && param < kNumParams) ? kParamNames[param] : nullptr;
+	return param < kNumParams ? kParamNames[param] : nullptr;
 }
 
 BlendMode::_Param

@@ -4,13 +4,16 @@
 
 #include "Renderer/Vyr_RenderTypes.h"
 
+#include <cstdint>
+
 namespace Vyr
 {
 
 class BlendMode
 {
 public:
-	enum _Param : int
+	// A byte each: every picture's paint and draw record hold a mode.
+	enum _Param : uint8_t
 	{
 		kZero = 0,
 		kOne,

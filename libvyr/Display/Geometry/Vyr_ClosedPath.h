@@ -22,6 +22,8 @@ public:
 		kIsFillLocked = 0x04,
 		// The tesselator is a part of the path's own block, not deleted on its own.
 		kHasInlineTesselator = 0x08,
+		// The fill's texture coordinates were last written into its vertices and kept nowhere else.
+		kFillTextureInVertices = 0x10,
 	};
 
 	enum DirtyFlags : uint16_t

@@ -31,6 +31,8 @@ public:
 	bool AddUInt32Key(const void* key);
 	int GetKeyCount() const;
 	void Clear();
+	// Whether colours or keyed arrays were ever made here.
+	bool HasExtras() const { return nullptr != fExtras; }
 
 	// Per-vertex colours the geometry reads; sized by the path before each use. The
 	// list stays where it is for the arrays' life: a geometry keeps its address.

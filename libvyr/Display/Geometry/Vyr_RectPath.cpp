@@ -31,6 +31,11 @@ bool RectPath::KeepsFillPositions() const
 	return fRect.HasCornerOffsets();
 }
 
+bool RectPath::KeepsFillTextureCoordinates() const
+{
+	return fRect.HasCornerOffsets();
+}
+
 void RectPath::WritePlain(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags)
 {
 	flags &= kPositions | kTextureCoordinates;

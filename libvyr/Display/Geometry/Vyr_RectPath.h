@@ -37,6 +37,8 @@ public:
 protected:
 	// Without corner offsets the four corners come from the rectangle at each write.
 	bool KeepsFillPositions() const override;
+	// Without them it writes the coordinates as they are, q 1, so its vertices hold them.
+	bool KeepsFillTextureCoordinates() const override;
 	void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices) override
 	{
 		WriteGeometry(geometry, arrays, toContent, flags, indices);

@@ -23,6 +23,14 @@
 namespace Vyr
 {
 
+namespace
+{
+
+// What a plain rectangle's writes are given while it keeps no arrays: they read none.
+const PathVertexArrays kNoArrays(nullptr);
+
+} // namespace
+
 ShapePath* ShapePath::NewRoundedRect(Vyr_Allocator* allocator, float width, float height, float radius)
 {
 	auto* path = new ShapePath(allocator, new TesselatorRoundedRect(width, height, radius));
@@ -51,10 +59,10 @@ ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator) :
 
 ShapePath::ShapePath(Vyr_Allocator* allocator, TesselatorShape* tesselator, unsigned fillCapacity) :
 	fFillGeometry(nullptr),
+	fFillArrays(nullptr),
 	fStrokeGeometry(nullptr),
 	fTesselator(tesselator),
 	fIndices(nullptr),
-	fFillArrays(allocator),
 	fStrokeArrays(nullptr)
 {
 	const Geometry::_Mode fillMode = tesselator->GetFillPrimitive();
@@ -69,6 +77,7 @@ ShapePath::~ShapePath()
 		ReleaseGeometry(fStrokeGeometry);
 	}
 	delete fStrokeArrays;
+	delete fFillArrays;
 	delete fIndices;
 	if (!IsProperty(kHasInlineTesselator))
 	{
@@ -81,7 +90,7 @@ Geometry& ShapePath::EnsureStrokeGeometry()
 	if (!fStrokeGeometry)
 	{
 		// Its vertices are allocated by the first write, at the size the stroke needs.
-		fStrokeGeometry = new Geometry(fFillArrays.fPositions.Allocator(), fTesselator->GetStrokePrimitive(), 0, 0, false);
+		fStrokeGeometry = new Geometry(fFillGeometry->GetAllocator(), fTesselator->GetStrokePrimitive(), 0, 0, false);
 	}
 	return *fStrokeGeometry;
 }
@@ -90,9 +99,18 @@ PathVertexArrays& ShapePath::GetStrokeArrays()
 {
 	if (!fStrokeArrays)
 	{
-		fStrokeArrays = new PathVertexArrays(fFillArrays.fPositions.Allocator());
+		fStrokeArrays = new PathVertexArrays(fFillGeometry->GetAllocator());
 	}
 	return *fStrokeArrays;
+}
+
+PathVertexArrays& ShapePath::GetFillArrays()
+{
+	if (!fFillArrays)
+	{
+		fFillArrays = new PathVertexArrays(fFillGeometry->GetAllocator());
+	}
+	return *fFillArrays;
 }
 
 void ShapePath::Update(RenderData& fill, const Matrix& toContent)
@@ -129,22 +147,28 @@ void ShapePath::GenerateFillTexture()
 			}
 		}
 	}
-	fFillArrays.fTextureCoordinates.Clear();
+	VertexArray& coordinates = GetFillArrays().fTextureCoordinates;
+	coordinates.Clear();
 	// Exactly the vertices': growth by doubling would keep twice what a rectangle uses.
-	fFillArrays.fTextureCoordinates.Reserve(fTesselator->GetFillVertexCount());
-	fTesselator->GenerateFillTexture(fFillArrays.fTextureCoordinates, transform);
-	fFill->ApplyPaintUVTransformations(fFillArrays.fTextureCoordinates);
+	coordinates.Reserve(fTesselator->GetFillVertexCount());
+	fTesselator->GenerateFillTexture(coordinates, transform);
+	fFill->ApplyPaintUVTransformations(coordinates);
 }
 
 void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 {
 	if (IsDirty(kFill))
 	{
-		fFillArrays.fPositions.Clear();
 		if (KeepsFillPositions())
 		{
-			fFillArrays.fPositions.Reserve(fTesselator->GetFillVertexCount());
-			fTesselator->GenerateFill(fFillArrays.fPositions);
+			VertexArray& positions = GetFillArrays().fPositions;
+			positions.Clear();
+			positions.Reserve(fTesselator->GetFillVertexCount());
+			fTesselator->GenerateFill(positions);
+		}
+		else if (fFillArrays)
+		{
+			fFillArrays->fPositions.Release();
 		}
 		Invalidate(fFill->IsTextured() ? kFillSource | kFillTexture : kFillSource);
 		ClearDirty(kFill);
@@ -155,7 +179,7 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	{
 		if (!fIndices)
 		{
-			fIndices = new IndexArray(fFillArrays.fPositions.Allocator());
+			fIndices = new IndexArray(fFillGeometry->GetAllocator());
 		}
 		fIndices->Clear();
 		fTesselator->GenerateFillIndices(*fIndices);
@@ -165,6 +189,7 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	if (IsDirty(kFillTexture))
 	{
 		GenerateFillTexture();
+		SetProperty(kFillTextureInVertices, false);
 		ClearDirty(kFillTexture);
 		Invalidate(kFillSourceTexture);
 	}
@@ -181,14 +206,54 @@ void ShapePath::UpdateFill(RenderData&, const Matrix& toContent)
 	{
 		flags |= PathGeometryWriter::kIndices;
 	}
-	WriteFill(*fFillGeometry, fFillArrays, toContent, flags, fIndices);
-	FitColors(*fFillGeometry, fFillArrays);
+	WriteFill(*fFillGeometry, fFillArrays ? *fFillArrays : kNoArrays, toContent, flags, fIndices);
+	if ((flags & PathGeometryWriter::kTextureCoordinates) && !KeepsFillTextureCoordinates())
+	{
+		SetProperty(kFillTextureInVertices, true);
+		if (fFillArrays && !fFillArrays->HasExtras() && !KeepsFillPositions())
+		{
+			delete fFillArrays;
+			fFillArrays = nullptr;
+		}
+		else if (fFillArrays)
+		{
+			fFillArrays->fTextureCoordinates.Release();
+		}
+	}
+	if (fFillArrays)
+	{
+		FitColors(*fFillGeometry, *fFillArrays);
+	}
 	ClearDirty(kFillSource | kFillSourceTexture | kFillSourceIndices);
 }
 
 void ShapePath::WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices)
 {
 	PathGeometryWriter::Write(geometry, arrays, toContent, flags, indices);
+}
+
+void ShapePath::CopyFillTextureCoordinates(VertexArray& out) const
+{
+	if (!IsProperty(kFillTextureInVertices))
+	{
+		if (fFillArrays)
+		{
+			out = fFillArrays->fTextureCoordinates;
+		}
+		else
+		{
+			out.Clear();
+		}
+		return;
+	}
+	out.Clear();
+	const Geometry::Vertex* vertices = fFillGeometry->GetVertexData();
+	const unsigned count = vertices ? fFillGeometry->GetVerticesUsed() : 0;
+	out.Reserve((int32_t)count);
+	for (unsigned i = 0; i < count; i++)
+	{
+		out.Append({vertices[i].u, vertices[i].v});
+	}
 }
 
 void ShapePath::UpdateStroke(const Matrix& toContent)
@@ -303,7 +368,7 @@ void ShapePath::FitColors(Geometry& geometry, PathVertexArrays& arrays)
 
 bool ShapePath::SetFillVertexColor(unsigned index, uint32_t rgba)
 {
-	AttachColors(*fFillGeometry, fFillArrays, GetFillVertexCount());
+	AttachColors(*fFillGeometry, GetFillArrays(), GetFillVertexCount());
 	return fFillGeometry->SetVertexColor(index, rgba);
 }
 
@@ -316,7 +381,7 @@ bool ShapePath::SetStrokeVertexColor(unsigned index, uint32_t rgba)
 
 uint32_t* ShapePath::GetFillVertexColors()
 {
-	return AttachColors(*fFillGeometry, fFillArrays, GetFillVertexCount());
+	return AttachColors(*fFillGeometry, GetFillArrays(), GetFillVertexCount());
 }
 
 uint32_t* ShapePath::GetStrokeVertexColors()

@@ -50,7 +50,10 @@ public:
 	// Null until the shape is stroked or its stroke's vertices are asked for.
 	Geometry* GetStrokeGeometry() const override { return fStrokeGeometry; }
 	Geometry& EnsureStrokeGeometry();
-	PathVertexArrays& GetFillArrays() { return fFillArrays; }
+	// Made when first asked for: a plain rectangle keeps none between its updates.
+	PathVertexArrays& GetFillArrays();
+	// The fill's texture coordinates as last generated, one per vertex.
+	void CopyFillTextureCoordinates(VertexArray& out) const;
 	PathVertexArrays& GetStrokeArrays();
 
 protected:
@@ -62,6 +65,9 @@ protected:
 	virtual void WriteFill(Geometry& geometry, const PathVertexArrays& arrays, const Matrix& toContent, uint32_t flags, const IndexArray* indices);
 	// A fill writer that makes its positions itself (a plain rectangle) keeps none.
 	virtual bool KeepsFillPositions() const { return true; }
+	// One that writes the texture coordinates unchanged into the vertices (a plain rectangle)
+	// reads them back from there and keeps no list once they are written.
+	virtual bool KeepsFillTextureCoordinates() const { return true; }
 
 private:
 	void GenerateFillTexture();
@@ -69,13 +75,13 @@ private:
 	// Keeps an attached colour list at least as long as the vertices in use.
 	static void FitColors(Geometry& geometry, PathVertexArrays& arrays);
 
-	// Read by every frame's update, before the large arrays.
+	// Read by every frame's update; the fill's arrays beside the geometry, one line with it.
 	Geometry* fFillGeometry;
+	PathVertexArrays* fFillArrays;
 	Geometry* fStrokeGeometry;
 	TesselatorShape* fTesselator;
 	// Only shapes drawn as indexed triangles (polygons, meshes) make these.
 	IndexArray* fIndices;
-	PathVertexArrays fFillArrays;
 	PathVertexArrays* fStrokeArrays;
 };
 

@@ -48,8 +48,14 @@ int ShapeAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const
 		lua_pushstring(L, name);
 		return 1;
 	}
-	const VertexArray& coordinates = path->GetFillArrays().fTextureCoordinates;
-	if (std::strcmp(key, "textureBounds") == 0)
+	const bool wantsBounds = std::strcmp(key, "textureBounds") == 0;
+	if (!wantsBounds && std::strcmp(key, "textureVertices") != 0)
+	{
+		return 0;
+	}
+	VertexArray coordinates(path->GetFillGeometry()->GetAllocator());
+	path->CopyFillTextureCoordinates(coordinates);
+	if (wantsBounds)
 	{
 		Rect bounds;
 		for (const Vertex2& uv : coordinates)
@@ -66,20 +72,16 @@ int ShapeAdapter::ValueForKey(const LuaUserdataProxy& proxy, lua_State* L, const
 		}
 		return 1;
 	}
-	if (std::strcmp(key, "textureVertices") == 0)
+	lua_createtable(L, coordinates.Length() * 2, 0);
+	int n = 0;
+	for (const Vertex2& uv : coordinates)
 	{
-		lua_createtable(L, coordinates.Length() * 2, 0);
-		int n = 0;
-		for (const Vertex2& uv : coordinates)
-		{
-			lua_pushnumber(L, uv.x);
-			lua_rawseti(L, -2, ++n);
-			lua_pushnumber(L, uv.y);
-			lua_rawseti(L, -2, ++n);
-		}
-		return 1;
+		lua_pushnumber(L, uv.x);
+		lua_rawseti(L, -2, ++n);
+		lua_pushnumber(L, uv.y);
+		lua_rawseti(L, -2, ++n);
 	}
-	return 0;
+	return 1;
 }
 
 bool ShapeAdapter::SetValueForKey(LuaUserdataProxy&, lua_State*, const char*, int) const
