@@ -116,6 +116,28 @@ public:
 
 	void Insert(const RenderData* data, const ShaderData* shaderData = nullptr);
 
+	// Where a run of four-vertex strips goes that joins the pending draw with its state.
+	// Filled by ReserveQuads; WriteQuads fills the room before the renderer is called again.
+	struct QuadSlots
+	{
+		Geometry::Vertex* fVertices;
+		Geometry::CompactVertex* fCompactVertices;
+		Geometry::Index* fIndices;
+		uint32_t* fWideIndices;
+		// The record number the run's first index names.
+		unsigned fFirstRecord;
+	};
+	// Books up to count quads drawn with data's state, each a four-vertex strip whose vertices
+	// are compact, as that many Inserts would have, and returns how many it booked: 0 when
+	// an Insert of data would not join the pending draw, or fewer where the draw's indices,
+	// the batch or the render-data limit end.
+	unsigned ReserveQuads(const RenderData& data, unsigned count, QuadSlots& slots);
+	// Writes quads [first, first + count) of a booked run from their vertices as CompactQuad
+	// wrote them, four a quad; only writes the slots, so any thread may write its own quads.
+	static void WriteQuads(const QuadSlots& slots, unsigned first, unsigned count, const Geometry::CompactVertex* vertices);
+	// A four-vertex strip with compact vertices, as WriteQuads takes it.
+	static void CompactQuad(const Geometry& geometry, Geometry::CompactVertex* to);
+
 	void PushMask(Texture* maskTexture, Uniform* maskMatrix);
 	void PopMask();
 	void PushMaskCount();

@@ -9,6 +9,7 @@
 #include "Renderer/Vyr_Texture.h"
 #include "Renderer/Vyr_Uniform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vyr
@@ -752,6 +753,110 @@ void Renderer::AppendQuad(const Geometry* geometry)
 	}
 	fBatchGeometry->SetIndicesUsed(used + 6);
 	fIndexCount += 6;
+}
+
+unsigned Renderer::ReserveQuads(const RenderData& data, unsigned count, QuadSlots& slots)
+{
+	const Geometry* geometry = data.fGeometry;
+	// The checks of Insert's path for such a quad; room is made below as that path grows it.
+	if (0 == count || fInsertionCount > fRenderDataLimit || !data.fProgram || !geometry || !fOnlyDefaultWriter ||
+		4 != geometry->GetVerticesUsed() || Geometry::kTriangleStrip != geometry->GetPrimitiveType() ||
+		!geometry->GetVertexData() || !geometry->HasCompactVertices() || !AppendsToPendingBatch(data, 0))
+	{
+		return 0;
+	}
+	uint64_t quads = count;
+	// The draw that reaches the render-data limit is the last one drawn.
+	quads = std::min<uint64_t>(quads, uint64_t(fRenderDataLimit) - fInsertionCount + 1);
+	const unsigned used = fBatchGeometry->GetVerticesUsed();
+	if (!fWideBatchIndices)
+	{
+		const unsigned records = used - fFormatBaseOffset;
+		quads = std::min<uint64_t>(quads, records < kMaxIndexedRecords ? (kMaxIndexedRecords - records) / 4 : 0);
+	}
+	quads = std::min<uint64_t>(quads, used < kMaxBatchVertices ? (kMaxBatchVertices - used) / 4 : 0);
+	const unsigned n = unsigned(quads);
+	if (0 == n)
+	{
+		return 0;
+	}
+	if (4 * n > fBatchGeometry->GetVerticesAllocated() - used)
+	{
+		GrowBatch(4 * n);
+	}
+	ReserveIndices(6 * n);
+
+	const unsigned indices = fBatchGeometry->GetIndicesUsed();
+	const bool compact = fBatchGeometry->IsCompact();
+	slots.fCompactVertices = compact ? fBatchGeometry->GetCompactVertexData() + used : nullptr;
+	slots.fVertices = compact ? nullptr : fWriteCursor;
+	const bool wide = fBatchGeometry->HasWideIndices();
+	slots.fWideIndices = wide ? fBatchGeometry->GetWideIndexData() + indices : nullptr;
+	slots.fIndices = wide ? nullptr : fBatchGeometry->GetIndexData() + indices;
+	slots.fFirstRecord = used - fFormatBaseOffset;
+
+	if (!compact)
+	{
+		fWriteCursor += 4 * n;
+	}
+	fBatchGeometry->SetVerticesUsed(used + 4 * n);
+	fBatchGeometry->SetIndicesUsed(indices + 6 * n);
+	fIndexCount += 6 * n;
+	fCount += 4 * n;
+	fPendingDrawCount += n;
+	fInsertionCount += n;
+	// Every quad of the run compares as this one does with what comes next.
+	fPrevious.fGeometry = data.fGeometry;
+	return n;
+}
+
+void Renderer::CompactQuad(const Geometry& geometry, Geometry::CompactVertex* to)
+{
+	WriteCompact(to, geometry.GetVertexData(), 4);
+}
+
+void Renderer::WriteQuads(const QuadSlots& slots, unsigned first, unsigned count, const Geometry::CompactVertex* vertices)
+{
+	if (slots.fCompactVertices)
+	{
+		memcpy((void*)(slots.fCompactVertices + 4 * first), vertices, 4 * count * sizeof(Geometry::CompactVertex));
+	}
+	else
+	{
+		// A full batch: the parts a compact vertex leaves out are the zeros it stands for.
+		Geometry::Vertex* to = slots.fVertices + 4 * first;
+		for (unsigned i = 0; i < 4 * count; i++)
+		{
+			const Geometry::CompactVertex& from = vertices[i];
+			to[i].x = from.x;
+			to[i].y = from.y;
+			to[i].z = 0.f;
+			memcpy(&to[i].u, &from.u, 3 * sizeof(float) + 4);
+			to[i].ux = to[i].uy = to[i].uz = to[i].uw = 0.f;
+		}
+	}
+	// Each strip's two triangles as AppendQuad writes them.
+	for (unsigned i = first; i < first + count; i++)
+	{
+		const unsigned at = slots.fFirstRecord + 4 * i;
+		const unsigned quad[6] = {at + 1, at, at + 2, at + 1, at + 2, at + 3};
+		if (slots.fWideIndices)
+		{
+			uint32_t* out = slots.fWideIndices + 6 * i;
+			for (unsigned k = 0; k < 6; k++)
+			{
+				out[k] = quad[k];
+			}
+		}
+		else
+		{
+			Geometry::Index* out = slots.fIndices + 6 * i;
+			for (unsigned k = 0; k < 6; k++)
+			{
+				out[k] = (Geometry::Index)quad[k];
+			}
+		}
+	}
 }
 
 void Renderer::CopyWireframe(const Geometry* geometry, unsigned extraCount)

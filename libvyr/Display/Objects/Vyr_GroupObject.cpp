@@ -4,6 +4,7 @@
 #include "Display/Scene/Vyr_Display.h"
 #include "Display/Scene/Vyr_Scene.h"
 #include "Display/Objects/Vyr_RectObject.h"
+#include "Display/Objects/Vyr_ShapeObject.h"
 #include "Display/Objects/Vyr_StageObject.h"
 #include "Display/Scene/Vyr_UpdateWorkers.h"
 
@@ -78,6 +79,27 @@ inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
 	PrefetchChildren(children.ReadAccess(), children.Length(), i);
 }
 
+// What the serial walk would do with each child of a shared draw: nothing, its own draw, or
+// insert one plain quad, in the same state as the child before it or not.
+enum : uint8_t
+{
+	kDrawNothing = 0,
+	kDrawSerial = 1,
+	kDrawQuad = 2,
+	kDrawQuadLikeLast = 3,
+};
+
+// Quads in a run are written from this many on; a single one is drawn the serial way.
+constexpr int kSharedRunMinimum = 2;
+
+bool SameDrawState(const RenderData& a, const RenderData& b)
+{
+	return a.fProgram == b.fProgram && a.fFillTexture0 == b.fFillTexture0 && a.fFillTexture1 == b.fFillTexture1 &&
+		a.fMaskTexture == b.fMaskTexture && a.fMaskUniform == b.fMaskUniform && a.fUserUniform0 == b.fUserUniform0 &&
+		a.fUserUniform1 == b.fUserUniform1 && a.fUserUniform2 == b.fUserUniform2 && a.fUserUniform3 == b.fUserUniform3 &&
+		a.fBlendMode == b.fBlendMode && a.fBlendEquation == b.fBlendEquation;
+}
+
 // Groups of at least this many children share their update with the scene's workers, in
 // blocks of kSharedBlock children.
 constexpr int kSharedMinimum = 2048;
@@ -94,6 +116,9 @@ struct SharedUpdate
 	const Display* display;
 	uint8_t alpha;
 	uint8_t* serial;
+	// Where the draw's kinds and the plain quads' vertices go; null when not staged.
+	uint8_t* kinds;
+	Geometry::CompactVertex* vertices;
 	// One child that moved, any of them: its bounds mark is what reaches the ancestors.
 	std::atomic<DisplayObject*> moved{nullptr};
 };
@@ -102,6 +127,8 @@ void UpdateSharedBlock(void* context, int begin, int end)
 {
 	SharedUpdate& run = *static_cast<SharedUpdate*>(context);
 	DisplayObject* moved = nullptr;
+	// The block's last plain quad: the one before is another thread's while it is written.
+	const RenderData* last = nullptr;
 	for (int i = begin; i < end; ++i)
 	{
 		// Only within the block: the next block's children are being written by another thread.
@@ -112,6 +139,11 @@ void UpdateSharedBlock(void* context, int begin, int end)
 		run.serial[i] = own ? 0 : 1;
 		if (!own)
 		{
+			if (run.kinds)
+			{
+				run.kinds[i] = kDrawSerial;
+			}
+			last = nullptr;
 			continue;
 		}
 		// Its cumulative alpha is already the group's share; what follows is the serial
@@ -128,6 +160,21 @@ void UpdateSharedBlock(void* context, int begin, int end)
 		if (!child->IsOffscreen())
 		{
 			child->Prepare(*run.display);
+		}
+		if (run.kinds)
+		{
+			// What the serial draw will do with it, and the vertices it will copy. A plain
+			// rectangle's draw is ShapeObject's; its WillDraw and DidDraw do nothing.
+			const bool drawn = !child->IsOffscreen() && child->ShouldDraw();
+			const RenderData* quad = drawn ? static_cast<const ShapeObject*>(child)->GetPlainQuad() : nullptr;
+			run.kinds[i] = !drawn ? kDrawNothing : !quad ? kDrawSerial
+				: last && SameDrawState(*quad, *last)    ? kDrawQuadLikeLast
+														 : kDrawQuad;
+			if (quad)
+			{
+				Renderer::CompactQuad(*quad->fGeometry, run.vertices + 4 * size_t(i));
+			}
+			last = quad;
 		}
 	}
 	if (moved)
@@ -153,6 +200,23 @@ struct UpdatingTree
 } // namespace
 
 int GroupObject::sUpdateDepth = 0;
+uint32_t GroupObject::sDrawFrame = 1;
+
+// A group's children as its last shared update left them for the draw: per child its kind,
+// and four vertices for each plain quad. Good for the draw of the frame it was made in.
+struct GroupObject::StagedDraw
+{
+	std::vector<uint8_t> kinds;
+	std::vector<Geometry::CompactVertex> vertices;
+	uint32_t frame = 0;
+	int count = 0;
+};
+
+void GroupObject::FrameDrawn()
+{
+	// Zero stays the mark of no staged draw.
+	sDrawFrame = sDrawFrame + 1 ? sDrawFrame + 1 : 1;
+}
 
 void GroupObject::ChildrenBoundsChanged()
 {
@@ -184,6 +248,7 @@ GroupObject::GroupObject(Vyr_Allocator* allocator, StageObject* stage) :
 GroupObject::~GroupObject()
 {
 	DeleteChildren();
+	delete fStagedDraw;
 }
 
 void GroupObject::DeleteChildren()
@@ -200,6 +265,10 @@ void GroupObject::DeleteChildren()
 bool GroupObject::UpdateTransform(const Matrix& parentToContent)
 {
 	fChildrenPrepared = false;
+	if (fStagedDraw)
+	{
+		fStagedDraw->frame = 0;
+	}
 	UpdatingTree updating(sUpdateDepth);
 	bool changed = DisplayObject::UpdateTransform(parentToContent);
 	if (!ShouldUpdate())
@@ -271,6 +340,22 @@ void GroupObject::UpdateChildrenShared(const Display& display, const Rect& scree
 	run.display = &display;
 	run.alpha = GetCumulativeAlpha();
 	run.serial = serial.data();
+	run.kinds = nullptr;
+	run.vertices = nullptr;
+	// The draw's copy of the plain quads is made here while they are at hand, where helpers
+	// share the work; on one or two cores the draw walks the children itself.
+	if (workers.HasHelpers())
+	{
+		if (!fStagedDraw)
+		{
+			fStagedDraw = new StagedDraw();
+		}
+		fStagedDraw->kinds.resize(size_t(count));
+		fStagedDraw->vertices.resize(4 * size_t(count));
+		fStagedDraw->count = count;
+		run.kinds = fStagedDraw->kinds.data();
+		run.vertices = fStagedDraw->vertices.data();
+	}
 	// Without a stage the children's invalidations stop at themselves: no thread writes
 	// the ancestors' marks or the scene's. One moved child's mark made again with the
 	// stage back makes both, as the first moved child would have.
@@ -291,6 +376,10 @@ void GroupObject::UpdateChildrenShared(const Display& display, const Rect& scree
 		}
 	}
 	fChildrenPrepared = allPrepared;
+	if (run.kinds)
+	{
+		fStagedDraw->frame = sDrawFrame;
+	}
 }
 
 // What Prepare does for each child, with this group's pending geometry and colour.
@@ -320,6 +409,11 @@ void GroupObject::Prepare(const Display& display)
 	}
 	if (!fChildrenPrepared)
 	{
+		if (fStagedDraw && 0 != (GetDirtyFlags() & (kGeometryFlag | kColorFlag)))
+		{
+			// The children change after the update staged them.
+			fStagedDraw->frame = 0;
+		}
 		for (int i = 0; i < fChildren.Length(); ++i)
 		{
 			PrefetchChildren(fChildren, i);
@@ -341,22 +435,86 @@ void GroupObject::Draw(Renderer& renderer) const
 	{
 		renderer.PushMask(mask->GetTexture(), GetMaskUniform());
 	}
-	for (int i = 0; i < fChildren.Length(); ++i)
+	if (!DrawChildrenShared(renderer))
 	{
-		PrefetchChildren(fChildren, i);
-		const DisplayObject* child = fChildren[i];
-		if (child->IsOffscreen())
+		for (int i = 0; i < fChildren.Length(); ++i)
 		{
-			continue;
+			PrefetchChildren(fChildren, i);
+			const DisplayObject* child = fChildren[i];
+			if (child->IsOffscreen())
+			{
+				continue;
+			}
+			child->WillDraw(renderer);
+			child->Draw(renderer);
+			child->DidDraw(renderer);
 		}
-		child->WillDraw(renderer);
-		child->Draw(renderer);
-		child->DidDraw(renderer);
 	}
 	if (mask)
 	{
 		renderer.PopMask();
 	}
+}
+
+bool GroupObject::DrawChildrenShared(Renderer& renderer) const
+{
+	StagedDraw* staged = fStagedDraw;
+	const int count = fChildren.Length();
+	if (!staged || 0 == staged->frame || staged->frame != sDrawFrame || staged->count != count)
+	{
+		return false;
+	}
+	staged->frame = 0;
+	const uint8_t* kinds = staged->kinds.data();
+	const Geometry::CompactVertex* vertices = staged->vertices.data();
+	DisplayObject* const* children = fChildren.ReadAccess();
+	auto drawOne = [&](int i)
+	{
+		const DisplayObject* child = children[i];
+		child->WillDraw(renderer);
+		child->Draw(renderer);
+		child->DidDraw(renderer);
+	};
+	for (int i = 0; i < count;)
+	{
+		const uint8_t kind = kinds[i];
+		if (kDrawNothing == kind)
+		{
+			++i;
+			continue;
+		}
+		if (kDrawSerial == kind)
+		{
+			// Updated after the shared part, so culled only now.
+			if (!children[i]->IsOffscreen())
+			{
+				drawOne(i);
+			}
+			++i;
+			continue;
+		}
+		int end = i + 1;
+		while (end < count && kDrawQuadLikeLast == kinds[end])
+		{
+			++end;
+		}
+		for (int next = i; next < end;)
+		{
+			Renderer::QuadSlots slots;
+			// The pending draw takes the quads when it has their state; where it does not, or
+			// where it ends (its indices, the batch), one quad drawn the serial way starts the next.
+			const unsigned booked = end - next >= kSharedRunMinimum ? renderer.ReserveQuads(static_cast<const ShapeObject*>(children[next])->GetFillData(), unsigned(end - next), slots) : 0;
+			if (0 == booked)
+			{
+				drawOne(next++);
+				continue;
+			}
+			Renderer::WriteQuads(slots, 0, booked, vertices + 4 * size_t(next));
+			next += int(booked);
+		}
+		i = end;
+	}
+	return true;
 }
 
 void GroupObject::GetSelfBounds(Rect& rect) const

@@ -71,6 +71,8 @@ public:
 	bool IsAnchoredOnChildren() const { return IsProperty(kIsAnchorChildren) && fAnchorFollowsChildren; }
 	void ChildrenBoundsChanged();
 	static bool IsUpdatingTree() { return sUpdateDepth > 0; }
+	// The frame's draw is done: what its update staged for drawing is spent.
+	static void FrameDrawn();
 	void SetStagePointer(StageObject* stage) { fStage = stage; }
 
 protected:
@@ -85,6 +87,9 @@ private:
 	bool UpdateChild(DisplayObject& child, bool changed, const Display* display, const Rect& screenBounds);
 	// The walk of a group of many children, on the scene's workers where children qualify.
 	void UpdateChildrenShared(const Display& display, const Rect& screenBounds);
+	// The draw of a group whose shared update this frame staged its plain quads: runs of them
+	// are copied into the pending draw at once. False when it is left to the serial walk.
+	bool DrawChildrenShared(Renderer& renderer) const;
 
 private:
 	StageObject* fStage;
@@ -92,7 +97,10 @@ private:
 	// Set by a transform update that prepared every child; Prepare takes it.
 	bool fChildrenPrepared = false;
 	bool fAnchorFollowsChildren = true;
+	struct StagedDraw;
+	StagedDraw* fStagedDraw = nullptr;
 	static int sUpdateDepth;
+	static uint32_t sDrawFrame;
 };
 
 } // namespace Vyr

@@ -180,6 +180,21 @@ void ShapeObject::Draw(Renderer& renderer) const
 	}
 }
 
+const RenderData* ShapeObject::GetPlainQuad() const
+{
+	const Geometry* geometry = fFillData.fGeometry;
+	// Without a stroke UpdateResources looks at the fill alone, which is in memory here.
+	if ((fFillShader && !fFillShader->DrawsAsInsert()) || !fFillData.fProgram || !geometry || geometry != fPath->GetFillGeometry() || !fPath->HasFill() ||
+		fPath->HasStroke())
+	{
+		return nullptr;
+	}
+	const bool quad = 4 == geometry->GetVerticesUsed() && Geometry::kTriangleStrip == geometry->GetPrimitiveType() &&
+		geometry->GetVertexData() && !geometry->GetStoredOnGPU() && !geometry->GetExtensionBlock() &&
+		geometry->HasCompactVertices();
+	return quad ? &fFillData : nullptr;
+}
+
 void ShapeObject::DrawFill(Renderer& renderer, const RenderData& data) const
 {
 	fFillShader ? fFillShader->Draw(renderer, data) : renderer.Insert(&data);

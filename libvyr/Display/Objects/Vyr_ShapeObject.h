@@ -63,6 +63,10 @@ public:
 	const RenderData& GetFillData() const { return fFillData; }
 	// Null until the shape is first given a stroke.
 	const RenderData* GetStrokeData() const { return fStrokeData; }
+	// The fill's draw record when Draw, for an object it draws, inserts that one record (its
+	// effect, if any, adding nothing) and does nothing else, a four-vertex strip in memory with compact vertices; null otherwise.
+	// Reads only the object and its parts, so any thread may ask while the tree stands still.
+	const RenderData* GetPlainQuad() const;
 
 protected:
 	// A draw made from the fill's, through the fill's effect when it has one.

@@ -145,6 +145,7 @@ void Scene::Render(Renderer& renderer, PlatformSurface& surface, ProfilingScope*
 			fDisplay.GetRuntime().GetPhysicsWorld().DebugDraw(renderer);
 		}
 		stage.DidDraw(renderer);
+		GroupObject::FrameDrawn();
 		const bool askedWhileDrawn = !fDrawn;
 
 		fOverlay->UpdateTransform(identity);

@@ -110,6 +110,12 @@ std::vector<uint8_t>& UpdateWorkers::Marks(int depth)
 	return fMarks[size_t(depth)];
 }
 
+bool UpdateWorkers::HasHelpers()
+{
+	Start();
+	return !fThreads.empty();
+}
+
 void UpdateWorkers::Work(uint32_t generation)
 {
 	for (;;)

@@ -36,6 +36,8 @@ public:
 	// A list of per-item marks for a run at this depth of the tree: a serial pass after a run
 	// may start a run of its own one level down.
 	std::vector<uint8_t>& Marks(int depth);
+	// Whether runs are shared with helpers at all; starts them at the first call.
+	bool HasHelpers();
 
 private:
 	void Start();

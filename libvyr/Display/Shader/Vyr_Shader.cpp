@@ -161,6 +161,16 @@ void Shader::InsertWithCallbacks(Renderer& renderer, const RenderData& data, con
 	fInCallback = wasInCallback;
 }
 
+bool Shader::DrawsAsInsert() const
+{
+	if (!fResource.IsValid() || fInCallback || fResource->IsTimeDependent())
+	{
+		return false;
+	}
+	const OrvaneEffectDataType* dataType = fResource->GetDataType();
+	return !(dataType && (dataType->drawsItself || dataType->onBeforeDraw || dataType->onAfterDraw));
+}
+
 void Shader::Draw(Renderer& renderer, const RenderData& data, const GeometryWriter* writers, unsigned writerCount)
 {
 	InsertWithCallbacks(renderer, data, writers, writerCount, nullptr);

@@ -61,6 +61,9 @@ public:
 	virtual void DetachProxy();
 	virtual bool UsesUniforms() const;
 	virtual bool HasInputs() const { return false; }
+	// Whether Draw with the default writers does no more than insert the draw record: no
+	// callbacks, nothing rendered into a texture first, no time dependency to tally.
+	virtual bool DrawsAsInsert() const;
 	virtual bool IsGraphOutput(const Shader* shader) const { return shader == this; }
 
 	// Whether the effect's vertex-format extension fits the geometry's.

@@ -34,6 +34,7 @@ public:
 	int PushProxy(lua_State* L) const override;
 	void DetachProxy() override;
 	bool HasInputs() const override { return fInput1.IsValid() || fInput2.IsValid(); }
+	bool DrawsAsInsert() const override { return !HasInputs() && Shader::DrawsAsInsert(); }
 	bool IsGraphOutput(const Shader* shader) const override { return shader == this && !fNodes.empty(); }
 
 	// Index 0 or 1. A graph output re-targets its "paint1" or "paint2" node instead.
