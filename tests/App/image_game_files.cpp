@@ -49,12 +49,16 @@ int main(int argc, char* argv[])
 	const fs::path out = argv[2];
 	std::error_code error;
 	fs::create_directories(out, error);
-	for (const char* name : {"main.lua", "config.lua"})
+	// The games' shared checks lie beside the game folders.
+	const fs::path source = argv[1];
+	const fs::path files[][2] = {{source / "main.lua", out / "main.lua"}, {source / "config.lua", out / "config.lua"},
+		{source.parent_path() / "checks.lua", out / "checks.lua"}};
+	for (const auto& file : files)
 	{
-		fs::copy_file(fs::path(argv[1]) / name, out / name, fs::copy_options::overwrite_existing, error);
+		fs::copy_file(file[0], file[1], fs::copy_options::overwrite_existing, error);
 		if (error)
 		{
-			std::fprintf(stderr, "image_game_files: cannot copy %s: %s\n", name, error.message().c_str());
+			std::fprintf(stderr, "image_game_files: cannot copy %s: %s\n", file[0].string().c_str(), error.message().c_str());
 			return 1;
 		}
 	}

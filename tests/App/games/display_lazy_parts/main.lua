@@ -2,29 +2,8 @@
 -- a moved texture and per-vertex colours, their paths read and written: each change shows
 -- in the pixels of the frame it is made in. The images are written by image_game_files.
 -- The run fails at the first failed check.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
-
-local function sample(x, y)
-	local seen
-	display.colorSample(x, y, function(event)
-		seen = event
-	end)
-	return seen
-end
-
-local function expectColor(x, y, want, what)
-	local c = sample(x, y)
-	local ok = true
-	for i, channel in ipairs({ "r", "g", "b" }) do
-		ok = ok and math.abs(c[channel] - want[i]) <= 0.04
-	end
-	check(ok, string.format("%s at %d,%d drew %.3f %.3f %.3f, wanted %.3f %.3f %.3f", what, x, y, c.r, c.g, c.b,
-		want[1], want[2], want[3]))
-end
+local checks = require("checks")
+local check, sample, expectColor = checks.check, checks.sample, checks.expectColor
 
 local RED, GREEN, BLUE, YELLOW, CYAN, BLACK = { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 0, 1, 1 }, { 0, 0, 0 }
 

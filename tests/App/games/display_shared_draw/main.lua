@@ -4,24 +4,8 @@
 -- and shown, one moved off the screen and back; a rectangle early in the list that later ones
 -- cover and one late that covers earlier ones; and a snapshot and a container of thousands
 -- of such rectangles. Each is checked in the pixels. The images are written by image_game_files.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
-
-local function expectColor(x, y, want, what)
-	local c
-	display.colorSample(x, y, function(event)
-		c = event
-	end)
-	local ok = true
-	for i, channel in ipairs({ "r", "g", "b" }) do
-		ok = ok and math.abs(c[channel] - want[i]) <= 0.04
-	end
-	check(ok, string.format("%s at %.1f,%.1f drew %.3f %.3f %.3f, wanted %.3f %.3f %.3f", what, x, y, c.r, c.g, c.b,
-		want[1], want[2], want[3]))
-end
+local checks = require("checks")
+local check, expectColor = checks.check, checks.expectColor
 
 local RED, GREEN, BLUE = { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }
 local YELLOW, CYAN, MAGENTA, BLACK = { 1, 1, 0 }, { 0, 1, 1 }, { 1, 0, 1 }, { 0, 0, 0 }
