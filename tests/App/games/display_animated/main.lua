@@ -1,5 +1,8 @@
 -- Sprites, emitters, snapshots and containers drawn for a screenshot whose pixels the test
 -- checks; the images are written beside this file by image_game_files.
+local checks = require("checks")
+local check = checks.check
+
 local sheet = graphics.newImageSheet("sheet.png", { width = 16, height = 16, numFrames = 4 })
 
 -- Top left: a sprite that has played its three-frame run to the end, on blue.
@@ -27,11 +30,6 @@ container.x, container.y = 48, 48
 display.newImageRect(container, "mark.png", 40, 40)
 
 -- Each object's property text is one braced list: the shape's part is not braced again.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
 local text = display.newText("T", 0, 0, nil, 10)
 local embossed = display.newEmbossedText("E", 0, 0, nil, 10)
 local rect = display.newRect(0, 0, 4, 4)

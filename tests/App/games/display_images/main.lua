@@ -2,11 +2,8 @@
 -- stretched rectangles, the suffixed file under content scaling, image paints, and the broken
 -- files and bad arguments a game must survive. The images are written by image_game_files;
 -- the screenshot's pixels are checked by the test. The run fails at the first failed check.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
+local checks = require("checks")
+local check = checks.check
 
 -- Row 1: one 16 x 16 image of each kind, centred at x = 10, 28, 46, ...
 local kinds = {"opaque.png", "alpha.png", "grey.png", "palette.png", "deep.png", "interlaced.png", "photo.jpg"}

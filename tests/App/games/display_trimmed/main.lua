@@ -2,19 +2,8 @@
 -- frame and sprites playing frames trimmed differently, with the trim correction off and on.
 -- The sheet (red, green, blue and yellow 16 x 16 bands) is written by image_game_files.
 -- The run fails at the first failed check.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
-
-local function sample(x, y)
-	local seen
-	display.colorSample(x, y, function(event)
-		seen = event
-	end)
-	return seen
-end
+local checks = require("checks")
+local check, sample = checks.check, checks.sample
 
 local function near(a, b)
 	return math.abs(a - b) <= 0.04
