@@ -217,15 +217,22 @@ void DisplayObject::PropagateBoundsFlag()
 	PropagateBoundsFlag(GetStage());
 }
 
-// Inline in Invalidate, which every property write reaches.
-__attribute__((always_inline)) inline void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
+// The object's own bounds mark, and a group anchored on its children placed again (not
+// during the tree's update).
+__attribute__((always_inline)) inline void DisplayObject::MarkOwnBounds()
 {
 	SetDirty(kStageBoundsFlag);
-	const bool anchors = !GroupObject::IsUpdatingTree();
-	if (anchors && fIsGroup && static_cast<GroupObject*>(this)->IsAnchoredOnChildren())
+	if (fIsGroup && static_cast<GroupObject*>(this)->IsAnchoredOnChildren() && !GroupObject::IsUpdatingTree())
 	{
 		static_cast<GroupObject*>(this)->ChildrenBoundsChanged();
 	}
+}
+
+// Inline in Invalidate, which every property write reaches.
+__attribute__((always_inline)) inline void DisplayObject::PropagateBoundsFlag(const StageObject* stage)
+{
+	MarkOwnBounds();
+	const bool anchors = !GroupObject::IsUpdatingTree();
 	if (!stage || IsProperty(kIsRenderedOffscreen))
 	{
 		return;
@@ -275,14 +282,10 @@ void DisplayObject::Invalidate(uint16_t bits)
 	StageObject* top = parent ? parent->GetStagePointer() : nullptr;
 	if (top && static_cast<const DisplayObject*>(top) == parent)
 	{
-		// PropagateBoundsFlag's walk up ends at once, at the stage.
+		// PropagateBoundsFlag's walk up would end at once, at the stage.
 		if (bits & (kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag))
 		{
-			SetDirty(kStageBoundsFlag);
-			if (fIsGroup && static_cast<GroupObject*>(this)->IsAnchoredOnChildren() && !GroupObject::IsUpdatingTree())
-			{
-				static_cast<GroupObject*>(this)->ChildrenBoundsChanged();
-			}
+			MarkOwnBounds();
 		}
 		if (bits & kGeometryFlag)
 		{

@@ -43,6 +43,8 @@ public:
 		kColorFlag = 0x0004,
 		kStageMatrixFlag = 0x0008,
 		kProgramFlag = 0x0010,
+		// Set by nothing now; still counted as pending render work, cleared by a shape's or line's Prepare.
+		kSpareFlag = 0x0020,
 		kMaskFlag = 0x0040,
 		kStageBoundsFlag = 0x0080,
 		kContainerFlag = 0x0100,
@@ -119,7 +121,20 @@ public:
 	// The per-frame update; true when the stage matrix was recomputed.
 	virtual bool UpdateTransform(const Matrix& parentToContent);
 	virtual void Prepare(const Display& display);
-	virtual void Translate(float dx, float dy);
+	// Inline, so that a caller that knows the object's own is this one moves it without a call.
+	virtual void Translate(float dx, float dy)
+	{
+		if (std::fabs(dx) < FLT_EPSILON && std::fabs(dy) < FLT_EPSILON)
+		{
+			return;
+		}
+		fTransform.Translate(dx, dy);
+		if (fExtensions)
+		{
+			MoveBody(false);
+		}
+		Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
+	}
 	virtual void Draw(Renderer& renderer) const = 0;
 	virtual void GetSelfBounds(Rect& rect) const = 0;
 	virtual void GetSelfBoundsForAnchor(Rect& rect) const { GetSelfBounds(rect); }
@@ -230,8 +245,7 @@ public:
 	// SetGeometricProperty's commonest case, inline for scripts' writes: a move along x or y
 	// of an object without a physics body from a finite position. False, having done nothing,
 	// for any other. Translate stays virtual (extension objects hear of moves) unless the
-	// caller knows the object's own is DisplayObject's: then the move is made here as that
-	// one makes it, with no body to move.
+	// caller knows the object's own is DisplayObject's, which is then called inline.
 	bool MoveWithoutBody(bool isX, float value, bool ownTranslate = false)
 	{
 		const float old = isX ? fTransform.GetX() : fTransform.GetY();
@@ -241,16 +255,9 @@ public:
 		}
 		if (value != old)
 		{
-			const float delta = value - old;
-			if (!ownTranslate)
-			{
-				Translate(isX ? delta : 0, isX ? 0 : delta);
-			}
-			else if (!(std::fabs(delta) < FLT_EPSILON))
-			{
-				fTransform.Translate(isX ? delta : 0, isX ? 0 : delta);
-				Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
-			}
+			const float dx = isX ? value - old : 0;
+			const float dy = isX ? 0 : value - old;
+			ownTranslate ? DisplayObject::Translate(dx, dy) : Translate(dx, dy);
 		}
 		return true;
 	}
@@ -334,6 +341,8 @@ private:
 	// Invalidate's marks for an object that is not a stage's own child; apart, so that the
 	// commoner case saves no registers for this one's calls.
 	__attribute__((noinline)) void InvalidateBelowStage(uint16_t bits);
+	// The object's own part of PropagateBoundsFlag.
+	void MarkOwnBounds();
 	// Places the physics body where the transform now is, when the world may be changed.
 	// Called only for an object with extensions: most have none.
 	void MoveBody(bool withRotation);

@@ -48,20 +48,6 @@ bool DisplayObject::UpdateTransform(const Matrix& parentToContent)
 	return true;
 }
 
-void DisplayObject::Translate(float dx, float dy)
-{
-	if (IsTiny(dx) && IsTiny(dy))
-	{
-		return;
-	}
-	fTransform.Translate(dx, dy);
-	if (fExtensions)
-	{
-		MoveBody(false);
-	}
-	Invalidate(kGeometryFlag | kStageMatrixFlag | kMaskFlag);
-}
-
 void DisplayObject::Scale(float sx, float sy, bool isNewValue)
 {
 	if (!isNewValue && IsTiny(sx - 1.0f) && IsTiny(sy - 1.0f))

@@ -79,6 +79,13 @@ inline void PrefetchChildren(const PtrArray<DisplayObject>& children, int i)
 	PrefetchChildren(children.ReadAccess(), children.Length(), i);
 }
 
+void DrawChild(const DisplayObject& child, Renderer& renderer)
+{
+	child.WillDraw(renderer);
+	child.Draw(renderer);
+	child.DidDraw(renderer);
+}
+
 // What the serial walk would do with each child of a shared draw: nothing, its own draw, or
 // insert one plain quad, in the same state as the child before it or not.
 enum : uint8_t
@@ -441,13 +448,10 @@ void GroupObject::Draw(Renderer& renderer) const
 		{
 			PrefetchChildren(fChildren, i);
 			const DisplayObject* child = fChildren[i];
-			if (child->IsOffscreen())
+			if (!child->IsOffscreen())
 			{
-				continue;
+				DrawChild(*child, renderer);
 			}
-			child->WillDraw(renderer);
-			child->Draw(renderer);
-			child->DidDraw(renderer);
 		}
 	}
 	if (mask)
@@ -460,7 +464,8 @@ bool GroupObject::DrawChildrenShared(Renderer& renderer) const
 {
 	StagedDraw* staged = fStagedDraw;
 	const int count = fChildren.Length();
-	if (!staged || 0 == staged->frame || staged->frame != sDrawFrame || staged->count != count)
+	// sDrawFrame is never 0, the frame of a spent staging.
+	if (!staged || staged->frame != sDrawFrame || staged->count != count)
 	{
 		return false;
 	}
@@ -468,13 +473,6 @@ bool GroupObject::DrawChildrenShared(Renderer& renderer) const
 	const uint8_t* kinds = staged->kinds.data();
 	const Geometry::CompactVertex* vertices = staged->vertices.data();
 	DisplayObject* const* children = fChildren.ReadAccess();
-	auto drawOne = [&](int i)
-	{
-		const DisplayObject* child = children[i];
-		child->WillDraw(renderer);
-		child->Draw(renderer);
-		child->DidDraw(renderer);
-	};
 	for (int i = 0; i < count;)
 	{
 		const uint8_t kind = kinds[i];
@@ -488,7 +486,7 @@ bool GroupObject::DrawChildrenShared(Renderer& renderer) const
 			// Updated after the shared part, so culled only now.
 			if (!children[i]->IsOffscreen())
 			{
-				drawOne(i);
+				DrawChild(*children[i], renderer);
 			}
 			++i;
 			continue;
@@ -506,7 +504,7 @@ bool GroupObject::DrawChildrenShared(Renderer& renderer) const
 			const unsigned booked = end - next >= kSharedRunMinimum ? renderer.ReserveQuads(static_cast<const ShapeObject*>(children[next])->GetFillData(), unsigned(end - next), slots) : 0;
 			if (0 == booked)
 			{
-				drawOne(next++);
+				DrawChild(*children[next++], renderer);
 				continue;
 			}
 			Renderer::WriteQuads(slots, 0, booked, vertices + 4 * size_t(next));

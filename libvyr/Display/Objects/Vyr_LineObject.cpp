@@ -70,7 +70,7 @@ void LineObject::Prepare(const Display& display)
 		fPath->UpdateColor(GetCumulativeAlpha());
 		ClearDirty(kColorFlag);
 	}
-	ClearDirty(0x20);
+	ClearDirty(kSpareFlag);
 	if (IsDirty(kProgramFlag))
 	{
 		Rect bounds;

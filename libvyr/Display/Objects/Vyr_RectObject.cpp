@@ -38,7 +38,7 @@ bool RectObject::IsProjective() const
 
 bool RectObject::UpdatesOnItsOwn(uint8_t parentCumulativeAlpha) const
 {
-	constexpr uint16_t kOwnFlags = kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag | 0x20;
+	constexpr uint16_t kOwnFlags = kGeometryFlag | kStageMatrixFlag | kStageBoundsFlag | kSpareFlag;
 	return 0 == (GetDirtyFlags() & ~kOwnFlags) && !IsProperty(kIsRenderedOffscreen) && !GetMask() &&
 		!GetExtensions() && !GetStrokeData() && CumulativeAlphaUnder(parentCumulativeAlpha) == GetCumulativeAlpha() &&
 		GetRectPath().UpdatesInPlace();

@@ -128,7 +128,7 @@ void ShapeObject::Prepare(const Display& display)
 		fPath->UpdateColor(fFillData, GetCumulativeAlpha());
 		ClearDirty(kColorFlag);
 	}
-	ClearDirty(0x20);
+	ClearDirty(kSpareFlag);
 	if (IsDirty(kProgramFlag))
 	{
 		PreparePrograms(display);
