@@ -344,6 +344,9 @@ void GLCommandBuffer::SetViewport(int x, int y, int width, int height)
 	Write<int32_t>(y);
 	Write<int32_t>(width);
 	Write<int32_t>(height);
+	// The replay may widen a viewport and narrow the view projection to match it, so the
+	// next draw of every program takes the matrix again.
+	fUniforms[kViewProjectionSlot].fTimestamp = sBindingCounter++;
 }
 
 void GLCommandBuffer::SetScissorEnabled(bool enabled)

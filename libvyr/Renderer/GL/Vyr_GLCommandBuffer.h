@@ -23,7 +23,9 @@ class GLCommandBuffer : public CommandBuffer
 public:
 	enum
 	{
-		kNumUniformSlots = 13
+		kNumUniformSlots = 13,
+		// The renderer binds its view projection matrix here.
+		kViewProjectionSlot = 0
 	};
 
 	enum Opcode : uint32_t
@@ -146,7 +148,7 @@ private:
 
 	void ReplayCommand(uint32_t opcode, ReplayState& state);
 	void ReplayCustomCommand(uint32_t opcode, void* handle);
-	void ReplayUniform(uint32_t type, GLint location);
+	void ReplayUniform(uint32_t type, GLint location, bool viewProjection);
 	void ReplayCapture(const ReplayState& state);
 	void ReplayVertexFormat(ReplayState& state);
 	void ReplayDraw(bool indexed, ReplayState& state);

@@ -12,6 +12,7 @@
 #include "Renderer/Vyr_Uniform.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace Vyr
@@ -23,6 +24,66 @@ namespace
 // Parts of 4,096 pictures of two triangles: a multiple of six keeps a picture's triangles
 // together, and fewer, larger parts cost the rasteriser less.
 constexpr GLsizei kFlushedIndexCount = 6 * 4096;
+
+// Mesa's software rasterisers bin a screen-aligned picture as one rectangle, with less than
+// half the memory and work of its two triangles, when its six indices reach them together.
+// Their vertex stage cuts a longer draw every 1,023 indices, which splits pictures, so long
+// triangle lists are drawn in parts of 170 pictures.
+constexpr GLsizei kPictureRunIndexCount = 6 * 170;
+
+bool DrawsPictureRuns()
+{
+	static const bool runs = []
+	{
+		const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+		return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+	}();
+	return runs;
+}
+
+// Those rasterisers' vertex stage also sends a part through its clipper, and its pictures
+// to the rasteriser as triangles, when one vertex lies outside the viewport. A viewport
+// twice the target's size around it, with the view projection's x and y halved, maps every
+// vertex to the same window position bit for bit (the scalings are powers of two), so only
+// pictures reaching further than half the target past its edge are clipped.
+struct WidenedViewport
+{
+	GLint fX, fY;
+	GLsizei fWidth, fHeight;
+	bool fWidened;
+};
+// The GL thread's own: GL keeps the viewport from frame to frame.
+WidenedViewport sViewport = {0, 0, 0, 0, false};
+
+bool WidensViewport(GLsizei width, GLsizei height)
+{
+	static const std::pair<GLint, GLint> limit = []
+	{
+		GLint dimensions[2] = {0, 0};
+		glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dimensions);
+		return std::make_pair(dimensions[0], dimensions[1]);
+	}();
+	// An odd size would put the widened viewport's origin between pixels.
+	return DrawsPictureRuns() && width > 0 && height > 0 && 0 == (width & 1) && 0 == (height & 1) &&
+		2 * width <= limit.first && 2 * height <= limit.second;
+}
+
+void ApplyViewport(const WidenedViewport& viewport)
+{
+	if (viewport.fWidened)
+	{
+		glViewport(viewport.fX - viewport.fWidth / 2, viewport.fY - viewport.fHeight / 2, 2 * viewport.fWidth, 2 * viewport.fHeight);
+	}
+	else
+	{
+		glViewport(viewport.fX, viewport.fY, viewport.fWidth, viewport.fHeight);
+	}
+}
+
+bool FlushesLongDraw(const GLGeometry& geometry, GLsizei count)
+{
+	return count > kFlushedIndexCount && !geometry.HasIndexBuffer() && GLCommandBuffer::FlushesLongDraws();
+}
 
 } // namespace
 
@@ -71,18 +132,38 @@ void GLCommandBuffer::ReplayCustomCommand(uint32_t opcode, void* handle)
 	const unsigned char* payload = fOffset;
 	if (id < (uint32_t)fCustomCommands.Length() && fCustomCommands[id]->reader)
 	{
-		// A plug-in's own GL calls find the stock arrays as they were before compact batches.
+		// A plug-in's own GL calls find the stock arrays as they were before compact batches,
+		// and the viewport the target has.
 		GLGeometry::RestoreUserDataArray();
+		if (sViewport.fWidened)
+		{
+			WidenedViewport plain = sViewport;
+			plain.fWidened = false;
+			ApplyViewport(plain);
+		}
 		fCustomCommands[id]->reader(handle, payload, size);
+		if (sViewport.fWidened)
+		{
+			ApplyViewport(sViewport);
+		}
 	}
 	// An unknown command's payload is skipped too, so the records after it stay in step.
 	fOffset += size;
 }
 
-void GLCommandBuffer::ReplayUniform(uint32_t type, GLint location)
+void GLCommandBuffer::ReplayUniform(uint32_t type, GLint location, bool viewProjection)
 {
 	float values[16];
 	ReadBytes(values, Uniform::GetNumValues((Uniform::_DataType)type) * sizeof(float));
+	if (viewProjection && Uniform::kMat4 == type && sViewport.fWidened)
+	{
+		// Column-major: the rows that give clip x and y.
+		for (int column = 0; column < 4; column++)
+		{
+			values[4 * column] *= 0.5f;
+			values[4 * column + 1] *= 0.5f;
+		}
+	}
 	switch (type)
 	{
 	case Uniform::kScalar:
@@ -196,13 +277,23 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 			{
 				GLGeometry::DrawElementsInstanced(mode, count, geometry->GetIndexType(), indices, (GLsizei)state.fInstanceCount);
 			}
-			else if (mode == GL_TRIANGLES && count > kFlushedIndexCount && !geometry->HasIndexBuffer() && FlushesLongDraws())
+			else if (mode == GL_TRIANGLES && (DrawsPictureRuns() ? count > kPictureRunIndexCount : FlushesLongDraw(*geometry, count)))
 			{
 				// The rasteriser draws one part while the next is set up.
-				for (GLsizei done = 0; done < count; done += kFlushedIndexCount)
+				const bool flushes = FlushesLongDraw(*geometry, count);
+				const GLsizei flushed = flushes ? kFlushedIndexCount : count;
+				const GLsizei run = DrawsPictureRuns() ? kPictureRunIndexCount : flushed;
+				for (GLsizei part = 0; part < count; part += flushed)
 				{
-					glDrawElements(mode, std::min<GLsizei>(kFlushedIndexCount, count - done), geometry->GetIndexType(), geometry->GetIndices(first + (unsigned)done));
-					glFlush();
+					const GLsizei end = std::min<GLsizei>(part + flushed, count);
+					for (GLsizei done = part; done < end; done += run)
+					{
+						glDrawElements(mode, std::min<GLsizei>(run, end - done), geometry->GetIndexType(), geometry->GetIndices(first + (unsigned)done));
+					}
+					if (flushes)
+					{
+						glFlush();
+					}
 				}
 			}
 			else
@@ -298,7 +389,8 @@ void GLCommandBuffer::ReplayCommand(uint32_t opcode, ReplayState& state)
 		const GLint y = Read<int32_t>();
 		const GLsizei width = Read<int32_t>();
 		const GLsizei height = Read<int32_t>();
-		glViewport(x, y, width, height);
+		sViewport = {x, y, width, height, WidensViewport(width, height)};
+		ApplyViewport(sViewport);
 		state.fViewportHeight = height;
 		break;
 	}
@@ -351,12 +443,12 @@ void GLCommandBuffer::ReplayCommand(uint32_t opcode, ReplayState& state)
 			GLProgram* program = static_cast<GLProgram*>(Read<GPUResource*>());
 			const uint32_t slot = Read<uint32_t>();
 			const GLint location = program && slot < kNumUniformSlots ? program->GetUniformLocation(slot, fReplayVersion) : -1;
-			ReplayUniform(opcode - kBindUniformBySlot, location);
+			ReplayUniform(opcode - kBindUniformBySlot, location, kViewProjectionSlot == slot);
 		}
 		else
 		{
 			const GLint location = Read<int32_t>();
-			ReplayUniform(opcode - kBindUniformByLocation, location);
+			ReplayUniform(opcode - kBindUniformByLocation, location, false);
 		}
 		break;
 	}

@@ -22,8 +22,6 @@ SDLWindowSurface::SDLWindowSurface(SDLWindow& window, int orientation) :
 	fFramebuffer(0),
 	fTextures{},
 	fTextureSizes{},
-	fDepthStencil(0),
-	fDepthStencilSize{0, 0},
 	fCurrent(0),
 	fScreenFormat(0)
 {
@@ -77,7 +75,6 @@ bool SDLWindowSurface::CreateScreen(std::string& error)
 	fScreenFormat = bgra ? GL_BGRA_EXT : GL_RGBA;
 	glGenFramebuffers(1, &fFramebuffer);
 	glGenTextures(kScreenTextures, fTextures);
-	glGenRenderbuffers(1, &fDepthStencil);
 	fCurrent = kScreenTextures - 1;
 	NextScreenTexture();
 	glBindFramebuffer(GL_FRAMEBUFFER, fFramebuffer);
@@ -99,8 +96,6 @@ bool SDLWindowSurface::CreateScreen(std::string& error)
 	GLfloat color[4] = {0, 0, 0, 0};
 	glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
 	glClearColor(0, 0, 0, 1);
-	// Depth and stencil are left to the draws that use them: a software driver keeps
-	// their window-sized storage out of memory until one does.
 	glClear(GL_COLOR_BUFFER_BIT);
 	glClearColor(color[0], color[1], color[2], color[3]);
 	return true;
@@ -113,7 +108,6 @@ void SDLWindowSurface::DeleteScreen()
 		// Deleting the bound frame buffer binds the window's again.
 		glDeleteFramebuffers(1, &fFramebuffer);
 		glDeleteTextures(kScreenTextures, fTextures);
-		glDeleteRenderbuffers(1, &fDepthStencil);
 	}
 	fFramebuffer = 0;
 	for (int i = 0; i < kScreenTextures; ++i)
@@ -121,8 +115,6 @@ void SDLWindowSurface::DeleteScreen()
 		fTextures[i] = 0;
 		fTextureSizes[i][0] = fTextureSizes[i][1] = 0;
 	}
-	fDepthStencil = 0;
-	fDepthStencilSize[0] = fDepthStencilSize[1] = 0;
 }
 
 void SDLWindowSurface::NextScreenTexture()
@@ -155,17 +147,6 @@ void SDLWindowSurface::NextScreenTexture()
 		glActiveTexture(GLenum(unit));
 		fTextureSizes[next][0] = width;
 		fTextureSizes[next][1] = height;
-	}
-	if (fDepthStencilSize[0] != width || fDepthStencilSize[1] != height)
-	{
-		GLint renderbuffer = 0;
-		glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-		glBindRenderbuffer(GL_RENDERBUFFER, fDepthStencil);
-		glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-		glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fDepthStencil);
-		fDepthStencilSize[0] = width;
-		fDepthStencilSize[1] = height;
 	}
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fTextures[next], 0);
 	glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));

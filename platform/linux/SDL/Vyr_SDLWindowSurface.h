@@ -71,16 +71,15 @@ private:
 	std::function<void()> fPresentHook;
 	std::unique_ptr<GLWorker> fWorker;
 	std::unique_ptr<SDLPresenter> fPresenter;
-	// The screen while presenting off thread: a frame buffer, colour textures used in
-	// turn and one depth and stencil buffer. On a software driver a present completes
-	// only once all the work queued before it is drawn, often the next frame or two, so
-	// four textures let the frames after them be set up meanwhile.
-	static constexpr int kScreenTextures = 4;
+	// The screen while presenting off thread: a frame buffer and colour textures used in
+	// turn. No draw of the engine tests depth or stencil, so it has neither: a software
+	// rasteriser bins screen-aligned pictures as rectangles only without them. Two textures
+	// let the next frame be set up and rasterised while one is shown; each more would hold
+	// one more frame of the rasteriser's binned pictures and the texture itself in memory.
+	static constexpr int kScreenTextures = 2;
 	unsigned fFramebuffer;
 	unsigned fTextures[kScreenTextures];
 	int fTextureSizes[kScreenTextures][2];
-	unsigned fDepthStencil;
-	int fDepthStencilSize[2];
 	int fCurrent;
 	// GL_BGRA_EXT or GL_RGBA.
 	unsigned fScreenFormat;
