@@ -37,3 +37,18 @@ function(vyr_engine_library name)
   target_compile_options(${name} PRIVATE -fno-rtti -fexceptions)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
+
+# vyr_player_executable(target): plug-ins loaded later find the lua_* and Orvane* functions
+# (and the player the modules' openers) in the executable, which exports nothing else: every
+# exported name is looked up by each library's binding and stays resident. Its relative
+# relocations are packed where the linker can, which keeps 1.5 MB of them out of memory.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VYR_LINKER_PACKS_RELOCATIONS)
+function(vyr_player_executable target)
+  set(list "${PROJECT_SOURCE_DIR}/cmake/player_exports.list")
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list}")
+  if(VYR_LINKER_PACKS_RELOCATIONS)
+    target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
+  endif()
+endfunction()
