@@ -277,16 +277,18 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 			{
 				GLGeometry::DrawElementsInstanced(mode, count, geometry->GetIndexType(), indices, (GLsizei)state.fInstanceCount);
 			}
-			else if (mode == GL_TRIANGLES && (DrawsPictureRuns() ? count > kPictureRunIndexCount : FlushesLongDraw(*geometry, count)))
+			else
 			{
-				// The rasteriser draws one part while the next is set up.
-				const bool flushes = FlushesLongDraw(*geometry, count);
-				const GLsizei flushed = flushes ? kFlushedIndexCount : count;
-				const GLsizei run = DrawsPictureRuns() ? kPictureRunIndexCount : flushed;
-				for (GLsizei part = 0; part < count; part += flushed)
+				// Long triangle lists go in flushed parts, so the rasteriser draws one part
+				// while the next is set up, and in runs of pictures on a software rasteriser.
+				const bool triangles = GL_TRIANGLES == mode;
+				const bool flushes = triangles && FlushesLongDraw(*geometry, count);
+				const GLsizei part = flushes ? kFlushedIndexCount : count;
+				const GLsizei run = triangles && DrawsPictureRuns() ? std::min(kPictureRunIndexCount, part) : part;
+				for (GLsizei start = 0; start < count; start += part)
 				{
-					const GLsizei end = std::min<GLsizei>(part + flushed, count);
-					for (GLsizei done = part; done < end; done += run)
+					const GLsizei end = std::min<GLsizei>(start + part, count);
+					for (GLsizei done = start; done < end; done += run)
 					{
 						glDrawElements(mode, std::min<GLsizei>(run, end - done), geometry->GetIndexType(), geometry->GetIndices(first + (unsigned)done));
 					}
@@ -295,10 +297,6 @@ void GLCommandBuffer::ReplayDraw(bool indexed, ReplayState& state)
 						glFlush();
 					}
 				}
-			}
-			else
-			{
-				glDrawElements(mode, count, geometry->GetIndexType(), indices);
 			}
 		}
 	}

@@ -1,29 +1,8 @@
 -- Effects whose parameters are uniforms, drawn through display objects: every built-in one
 -- and a custom one, each parameter change followed by the pixels; uniform effects side by
 -- side in one frame, each drawn with its own values. The run fails at the first failed check.
-local function check(condition, what)
-	if not condition then
-		error("check failed: " .. what, 2)
-	end
-end
-
-local function sample(x, y)
-	local seen
-	display.colorSample(x, y, function(event)
-		seen = event
-	end)
-	return seen
-end
-
-local function expectColor(x, y, want, what)
-	local c = sample(x, y)
-	local ok = true
-	for i, channel in ipairs({ "r", "g", "b" }) do
-		ok = ok and math.abs(c[channel] - want[i]) <= 0.04
-	end
-	check(ok, string.format("%s at %d,%d drew %.3f %.3f %.3f, wanted %.3f %.3f %.3f", what, x, y, c.r, c.g, c.b,
-		want[1], want[2], want[3]))
-end
+local checks = require("checks")
+local check, expectColor = checks.check, checks.expectColor
 
 local RED, GREEN, BLUE, YELLOW, MAGENTA, WHITE, BLACK =
 	{ 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 1, 0, 1 }, { 1, 1, 1 }, { 0, 0, 0 }
